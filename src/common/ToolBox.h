@@ -1,0 +1,118 @@
+#pragma once
+// ToolBox: the small stateless routines every module uses: text, rounding, tolerant number
+// conversion and date text; identifier validators and the state-code table; the message
+// box of the payroll code, amounts in words, file copy, the folder picker and the
+// exception family of user messages.
+//
+// Dates are "mm/dd/yyyy" texts; the empty date is "  /  /    ". Positions are 1-based.
+
+#include "platform/sys/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <bitset>
+#include <cstdint>
+
+namespace qx {
+
+// ---- Text routines -------------------------------------------------------------------
+
+// A set of character codes 0..255; characters above 255 are never members.
+using TCharSet = std::bitset<256>;
+TCharSet MakeCharSet(const QString& members);
+extern const TCharSet DateChars;    // "/" and digits
+extern const TCharSet AmountChars;  // "-", "." and digits
+extern const TCharSet IntegerChars; // "-" and digits
+extern const TCharSet DigitChars;
+
+extern const QString EmptyDateText; // "  /  /    "
+
+bool IsBlankText(const QString& s);
+QString LeftChars(const QString& s, int n);
+QString RightChars(const QString& s, int n);
+QString MidChars(const QString& s, int index, int count);
+QString TextBeforeChar(const QString& s, QChar c);
+QChar FirstCharOrBlank(const QString& s);
+QString FilterChars(const QString& s, const TCharSet& set);
+QString DoubleAmpersands(const QString& s);
+int IndexOfText(const QString& s, const QStringList& list);
+QString AddTrailingPathDelimiter(const QString& path);
+int CountMatchingFiles(const QString& pathMask);
+
+// ---- Numbers -------------------------------------------------------------------------
+
+double RoundToPlaces(double x, int places);
+std::int32_t RoundToWholeNumber(double x);
+// Raise EConvertError for text that is still not a number after filtering.
+double TextToAmount(const QString& s);
+std::int32_t TextToInteger(const QString& s);
+double DigitsToNumber(const QString& s);
+double FitFontSize(const QString& text, double fieldWidthInches);
+
+// ---- Dates ---------------------------------------------------------------------------
+
+bool IsValidDateText(const QString& s);
+void SplitDateText(const QString& s, int& month, int& day, int& year);
+QString JoinDateText(int month, int day, int year);
+// These three raise EConvertError for a text that is not a date.
+int DaysBetweenDates(const QString& a, const QString& b);
+QString AddDaysToDateText(const QString& s, int n);
+bool DateInRange(const QString& s, const QString& first, const QString& last);
+QString AddMonthsToDateText(const QString& s, int n);
+bool IsLeapYearNum(int year);
+
+// ---- Identifier validators and the state-code table ----------------------------------
+
+bool IsValidPhone(const QString& s);
+bool IsValidSSN(const QString& s);
+bool IsValidEIN(const QString& s);
+bool IsValidZip(const QString& s);
+bool IsValidZipPlus4(const QString& s);
+bool IsValidRoutingNumber(const QString& s);
+bool IsValidPTIN(const QString& s);
+QString MaskSSN(const QString& s);
+QString NumberToSSN(double n);
+
+constexpr int StateCount = 54; // also the index meaning "no state"
+extern const char* const StateCodes[StateCount];
+int StateCodeIndex(const QString& code);
+
+// ---- Message box, amount in words, file copy, folder picker --------------------------
+
+QString TildeToLineBreak(const QString& text);
+// Shows text ("~" for line breaks) in a message box; flags are the message-box values
+// (0, 1, 16, 33, 36, 48, 64, 68, 289, 292, 305, 308); returns 1 OK, 2 Cancel, 6 Yes, 7 No.
+int ShowAppMessage(const QString& text, const QString& caption, unsigned flags);
+QString HundredsInWords(int n, const QString& scale);
+QString AmountInWords(double amount);
+
+// Set when the last CopyFileOrRaise failed.
+extern bool CopyFailed;
+void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists);
+bool PickFolder(const QString& caption, QString& folder);
+
+// ---- Exception family ----------------------------------------------------------------
+
+class ECustomException : public Exception {
+public:
+  using Exception::Exception;
+};
+class ECopyFileException : public ECustomException {
+public:
+  using ECustomException::ECustomException;
+};
+class EFieldException : public ECustomException {
+public:
+  using ECustomException::ECustomException;
+};
+class ETransferException : public ECustomException {
+public:
+  using ECustomException::ECustomException;
+};
+class ERecordSetException : public ECustomException {
+public:
+  using ECustomException::ECustomException;
+};
+
+} // namespace qx

@@ -1,0 +1,8 @@
+#include "core/PayRecords.h"
+
+namespace qx {
+
+FederalTaxData FederalRec{};
+PreparerData PreparerRec{};
+
+} // namespace qx

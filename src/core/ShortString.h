@@ -1,0 +1,35 @@
+#pragma once
+// ShortString<N>: the stored form of a text of at most N characters in a record: one
+// length byte and N bytes of Windows-1252 characters. Bytes past the length are kept as
+// read, so a record read and written back is byte-identical.
+
+#include "platform/sys/Win1252.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+
+namespace qx {
+
+template <int N> struct ShortString {
+  static_assert(N > 0 && N < 256);
+  std::uint8_t Len;
+  char Data[N];
+
+  QString Get() const { return FromWin1252(Data, Len <= N ? Len : N); }
+  // Stores the first N characters of text; the unused bytes become zero.
+  void Set(const QString& text) {
+    const QByteArray bytes = ToWin1252(text.left(N));
+    Len = std::uint8_t(bytes.size());
+    std::memset(Data, 0, N);
+    std::memcpy(Data, bytes.constData(), std::size_t(bytes.size()));
+  }
+  operator QString() const { return Get(); }
+  ShortString& operator=(const QString& text) {
+    Set(text);
+    return *this;
+  }
+};
+
+} // namespace qx

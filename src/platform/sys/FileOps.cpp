@@ -1,0 +1,113 @@
+#include "platform/sys/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int f) : fd(f) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+} // namespace
+
+QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool IsSameFile(const QString& a, const QString& b) {
+  struct stat sa {}, sb {};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
+  if (::stat(QFile::encodeName(b).constData(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+void DeleteFileIfExists(const QString& path) {
+  if (QFileInfo::exists(path)) QFile::remove(path);
+}
+
+bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
+  if (IsSameFile(source, target)) {
+    error = "The source and the destination are the same file.";
+    return false;
+  }
+  const QByteArray src = QFile::encodeName(source);
+  const QByteArray dst = QFile::encodeName(target);
+  FileDescriptor in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  if (failIfExists && QFileInfo::exists(target)) {
+    error = SystemErrorText(EEXIST);
+    return false;
+  }
+  const QByteArray temp = dst + ".qxcopy";
+  FileDescriptor out(::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
+  if (out.fd < 0) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = SystemErrorText(errno);
+      ::unlink(temp.constData());
+      return false;
+    }
+    if (!WriteAll(out.fd, buffer, std::size_t(n))) {
+      error = SystemErrorText(errno);
+      ::unlink(temp.constData());
+      return false;
+    }
+  }
+  if (::fsync(out.fd) != 0 || ::close(out.fd) != 0) {
+    out.fd = -1;
+    error = SystemErrorText(errno);
+    ::unlink(temp.constData());
+    return false;
+  }
+  out.fd = -1;
+  if (::rename(temp.constData(), dst.constData()) != 0) {
+    error = SystemErrorText(errno);
+    ::unlink(temp.constData());
+    return false;
+  }
+  return true;
+}
+
+} // namespace qx

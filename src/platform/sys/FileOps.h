@@ -1,0 +1,26 @@
+#pragma once
+// File operations with the results the program needs: a copy that never harms its
+// source, deletion that reports nothing, and the same-file test behind both.
+
+#include <QString>
+
+namespace qx {
+
+// True when both paths name one existing file (same device and inode), whatever the spelling.
+bool IsSameFile(const QString& a, const QString& b);
+
+// Copies source onto target, replacing target unless failIfExists. Copying a file onto
+// itself is refused. The target is written under a temporary name and renamed, so a
+// failed copy leaves an existing target as it was. On failure returns false and sets
+// error to the system's reason.
+bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
+
+// Deletes the file when it exists; failures are ignored (callers clean up best-effort).
+void DeleteFileIfExists(const QString& path);
+
+bool FileExists(const QString& path);
+
+// Text of a POSIX error number, as the platform describes it.
+QString SystemErrorText(int error);
+
+} // namespace qx

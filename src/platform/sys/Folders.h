@@ -1,0 +1,25 @@
+#pragma once
+// Where the program, the user's documents and the settings store live.
+// Tests redirect all three: the program folder through QUILLEX_PROGRAM_DIR,
+// the other two through HOME and the XDG variables.
+
+#include <QString>
+
+namespace qx {
+
+// Folder of the executable (or QUILLEX_PROGRAM_DIR when set), without a trailing separator.
+QString ProgramFolderPath();
+
+// The user's Documents folder (XDG), without a trailing separator.
+QString DocumentsFolderPath();
+
+// Folder that holds the program's settings store.
+QString SettingsFolderPath();
+
+// Makes dir the process's working folder; false when it cannot.
+bool SetWorkingFolder(const QString& dir);
+
+// Creates one folder level when missing; true when it exists afterwards.
+bool CreateFolderIfMissing(const QString& dir);
+
+} // namespace qx

@@ -1,0 +1,18 @@
+#pragma once
+// Windows-1252 ("ANSI") text conversion: stored records and the text files of the
+// client keep their characters in this code page.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qx {
+
+// Characters that have no Windows-1252 code become '?'.
+QByteArray ToWin1252(const QString& text);
+char ToWin1252Char(QChar c);
+
+QString FromWin1252(const QByteArray& bytes);
+QString FromWin1252(const char* bytes, qsizetype length);
+QChar FromWin1252Char(unsigned char byte);
+
+} // namespace qx

@@ -1,0 +1,95 @@
+#include "platform/ui/Application.h"
+
+#include "platform/sys/Exception.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+namespace qx {
+
+TApplication* Application = nullptr;
+TScreen Screen;
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr), Qt(std::make_unique<QApplication>(argc, argv)) {
+  Application = this;
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  // Debian's fonts-wine installs Tahoma and the Windows system faces outside fontconfig's path.
+  const QDir wineFonts("/usr/share/wine/fonts");
+  for (const QString& file : wineFonts.entryList({"*.ttf", "*.TTF"}, QDir::Files))
+    QFontDatabase::addApplicationFont(wineFonts.filePath(file));
+}
+
+void TApplication::Run() {
+  TerminateRequested = false;
+  if (MainForm && !MainForm->Widget()->isVisible()) MainForm->Show();
+  if (!TerminateRequested) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  TerminateRequested = true;
+  QApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+void TApplication::HandleException(const std::exception& e) {
+  const auto* ours = dynamic_cast<const Exception*>(&e);
+  const QString text = ours ? ours->message() : QString::fromUtf8(e.what());
+  MessageBox(text, Title, MB_ICONSTOP);
+}
+
+QStringList TApplication::Params() const { return QApplication::arguments().mid(1); }
+
+int TScreen::Width() const {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+  const QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 0;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == CurrentCursor) return;
+  if (CurrentCursor != TCursor::crDefault) QApplication::restoreOverrideCursor();
+  if (cursor == TCursor::crHourGlass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  CurrentCursor = cursor;
+}
+
+void BlockFor(int milliseconds) {
+  if (TestDriver* driver = TestDriver::Active()) {
+    driver->Delays.push_back(milliseconds);
+    return;
+  }
+  QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    if (Application) Application->HandleException(e);
+    else throw;
+  }
+}
+
+} // namespace qx

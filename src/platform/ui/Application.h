@@ -1,0 +1,82 @@
+#pragma once
+// TApplication: the program's application object (title, help file, window theme, the
+// event loop and the rule that an exception escaping an event handler is shown as a
+// stop message box while the form stays open), and TScreen: the screen's size, its
+// pixels per inch and the mouse cursor.
+
+#include "platform/ui/Component.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+class QApplication;
+
+namespace qx {
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+  // Creates the Qt application; one per process.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // Registers the fonts the forms and reports name (Tahoma, MS Sans Serif...) that the
+  // system's font configuration does not already know.
+  void Initialize();
+
+  QString Title;
+  QString HelpFile;
+
+  // The first form created through CreateForm; closing it ends Run.
+  TForm* MainForm = nullptr;
+  template <class T> T* CreateForm() {
+    T* form = new T(this);
+    if (!MainForm) MainForm = form;
+    return form;
+  }
+
+  // Runs the event loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return TerminateRequested; }
+  // Handles the events waiting now, then returns.
+  void ProcessMessages();
+
+  // Shows the exception's message as a stop box with the application title as caption.
+  void HandleException(const std::exception& e);
+
+  // Command-line parameters after the program name.
+  QStringList Params() const;
+
+private:
+  std::unique_ptr<QApplication> Qt;
+  bool TerminateRequested = false;
+};
+
+// The program's one application object.
+extern TApplication* Application;
+
+enum class TCursor { crDefault, crHourGlass };
+
+class TScreen {
+public:
+  int Width() const;
+  int Height() const;
+  int PixelsPerInch() const { return 96; }
+  TCursor Cursor() const { return CurrentCursor; }
+  void SetCursor(TCursor cursor);
+
+private:
+  TCursor CurrentCursor = TCursor::crDefault;
+};
+
+extern TScreen Screen;
+
+// Blocks the window thread for the given time (the test driver records it instead).
+void BlockFor(int milliseconds);
+
+} // namespace qx

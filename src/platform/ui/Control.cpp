@@ -1,0 +1,280 @@
+#include "platform/ui/Control.h"
+
+#include "platform/ui/EventBridge.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace qx {
+namespace detail {
+namespace {
+
+// A key event re-sent with a character changed by OnKeyPress must reach the widget itself.
+QKeyEvent* ForwardedEvent = nullptr;
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m) {
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  return s;
+}
+
+} // namespace
+
+EventBridge::EventBridge(TControl* control, QObject* parent) : QObject(parent), Control(control) {}
+
+bool EventBridge::HandleKeyPress(QObject* watched, QKeyEvent* event) {
+  auto* win = dynamic_cast<TWinControl*>(Control);
+  if (!win) return false;
+  TForm* form = win->ParentForm();
+  const bool preview = form && form != win && form->KeyPreview;
+  const TShiftState shift = ShiftOf(event->modifiers());
+
+  int key = WindowsKeyCode(event->key());
+  if (key != 0) {
+    if (preview && form->OnKeyDown) RunHandler([&] { form->OnKeyDown(form, key, shift); });
+    if (key != 0 && win->OnKeyDown) RunHandler([&] { win->OnKeyDown(win, key, shift); });
+    if (key == 0) return true;
+  }
+
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  QChar ch = text.at(0);
+  const QChar original = ch;
+  if (preview && form->OnKeyPress) RunHandler([&] { form->OnKeyPress(form, ch); });
+  if (!ch.isNull() && win->OnKeyPress) RunHandler([&] { win->OnKeyPress(win, ch); });
+  if (ch.isNull()) return true;
+  if (ch == original) return false;
+  QKeyEvent changed(QEvent::KeyPress, ch.toUpper().unicode(), event->modifiers(), QString(ch));
+  ForwardedEvent = &changed;
+  QCoreApplication::sendEvent(watched, &changed);
+  ForwardedEvent = nullptr;
+  return true;
+}
+
+bool EventBridge::HandleKeyRelease(QKeyEvent* event) {
+  auto* win = dynamic_cast<TWinControl*>(Control);
+  if (!win) return false;
+  int key = WindowsKeyCode(event->key());
+  if (key == 0) return false;
+  TForm* form = win->ParentForm();
+  const TShiftState shift = ShiftOf(event->modifiers());
+  if (form && form != win && form->KeyPreview && form->OnKeyUp) RunHandler([&] { form->OnKeyUp(form, key, shift); });
+  if (key != 0 && win->OnKeyUp) RunHandler([&] { win->OnKeyUp(win, key, shift); });
+  return key == 0;
+}
+
+bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+  case QEvent::KeyPress:
+    if (event == ForwardedEvent) return false;
+    return HandleKeyPress(watched, static_cast<QKeyEvent*>(event));
+  case QEvent::KeyRelease:
+    return HandleKeyRelease(static_cast<QKeyEvent*>(event));
+  case QEvent::FocusIn:
+    if (auto* win = dynamic_cast<TWinControl*>(Control); win && win->OnEnter) RunHandler([&] { win->OnEnter(win); });
+    return false;
+  case QEvent::FocusOut:
+    if (auto* win = dynamic_cast<TWinControl*>(Control); win && win->OnExit) RunHandler([&] { win->OnExit(win); });
+    return false;
+  case QEvent::Resize:
+    if (auto* win = dynamic_cast<TWinControl*>(Control); win && watched == win->ContainerWidget()) win->AlignControls();
+    return false;
+  case QEvent::MouseButtonRelease:
+    if (Control->OnClick && Control->Enabled() && !dynamic_cast<TWinControl*>(Control))
+      RunHandler([&] { Control->OnClick(Control); });
+    return false;
+  default:
+    return false;
+  }
+}
+
+} // namespace detail
+
+TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), WidgetRef(widget) {
+  WidthPx = widget->width();
+  HeightPx = widget->height();
+  widget->installEventFilter(new detail::EventBridge(this, widget));
+}
+
+TControl::~TControl() {
+  if (ParentRef) {
+    auto& siblings = ParentRef->Children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  delete WidgetRef.data();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (ParentRef == parent) return;
+  if (ParentRef) {
+    auto& siblings = ParentRef->Children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  ParentRef = parent;
+  if (parent) {
+    parent->Children.push_back(this);
+    WidgetRef->setParent(parent->ContainerWidget());
+    WidgetRef->setFont(WidgetRef->font());
+    ApplyGeometry();
+    WidgetRef->setVisible(IsVisible);
+    if (AlignMode != TAlign::alNone) parent->AlignControls();
+  }
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c) {
+    if (auto* f = dynamic_cast<TForm*>(const_cast<TControl*>(c))) return f;
+    c = c->ParentRef;
+  }
+  return nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  LeftPos = left;
+  TopPos = top;
+  WidthPx = width;
+  HeightPx = height;
+  ApplyGeometry();
+  if (auto* win = dynamic_cast<TWinControl*>(this)) win->AlignControls();
+}
+
+void TControl::ApplyGeometry() {
+  if (WidgetRef) WidgetRef->setGeometry(LeftPos, TopPos, WidthPx, HeightPx);
+}
+
+void TControl::SetAlign(TAlign align) {
+  AlignMode = align;
+  if (ParentRef) ParentRef->AlignControls();
+}
+
+void TControl::SetVisible(bool visible) {
+  IsVisible = visible;
+  if (ParentRef) {
+    WidgetRef->setVisible(visible);
+    ParentRef->AlignControls();
+  }
+}
+
+bool TControl::Enabled() const { return WidgetRef && !WidgetRef->testAttribute(Qt::WA_ForceDisabled); }
+
+void TControl::SetEnabled(bool enabled) { WidgetRef->setEnabled(enabled); }
+
+void TControl::SetCaption(const QString& caption) {
+  CaptionText = caption;
+  CaptionChanged();
+}
+
+void TControl::SetHint(const QString& hint) {
+  HintText = hint;
+  WidgetRef->setToolTip(hint);
+}
+
+void TControl::SetFont(const TFont& font) {
+  FontData = font;
+  QFont f(font.Name);
+  f.setPointSize(font.Size);
+  f.setBold(font.Bold);
+  f.setItalic(font.Italic);
+  f.setUnderline(font.Underline);
+  WidgetRef->setFont(f);
+  QPalette p = WidgetRef->palette();
+  p.setColor(QPalette::WindowText, font.Color);
+  p.setColor(QPalette::Text, font.Color);
+  WidgetRef->setPalette(p);
+}
+
+void TControl::SetColor(const QColor& color) {
+  QPalette p = WidgetRef->palette();
+  p.setColor(QPalette::Window, color);
+  p.setColor(QPalette::Base, color);
+  WidgetRef->setPalette(p);
+  WidgetRef->setAutoFillBackground(true);
+}
+
+void TControl::Repaint() {
+  if (WidgetRef) WidgetRef->repaint();
+}
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {
+  widget->setFocusPolicy(Qt::StrongFocus);
+}
+
+TWinControl::~TWinControl() {
+  for (TControl* child : Children) child->ParentRef = nullptr;
+}
+
+int TWinControl::ClientWidth() const { return ContainerWidget()->width(); }
+int TWinControl::ClientHeight() const { return ContainerWidget()->height(); }
+
+void TWinControl::AlignControls() {
+  QWidget* area = ContainerWidget();
+  if (!area) return;
+  QRect rect(0, 0, area->width(), area->height());
+  const auto place = [&](TAlign which) {
+    for (TControl* c : Children) {
+      if (c->AlignMode != which || !c->IsVisible) continue;
+      switch (which) {
+      case TAlign::alTop:
+        c->LeftPos = rect.left(), c->TopPos = rect.top(), c->WidthPx = rect.width();
+        rect.setTop(rect.top() + c->HeightPx);
+        break;
+      case TAlign::alBottom:
+        c->LeftPos = rect.left(), c->WidthPx = rect.width();
+        c->TopPos = rect.bottom() + 1 - c->HeightPx;
+        rect.setBottom(rect.bottom() - c->HeightPx);
+        break;
+      case TAlign::alLeft:
+        c->LeftPos = rect.left(), c->TopPos = rect.top(), c->HeightPx = rect.height();
+        rect.setLeft(rect.left() + c->WidthPx);
+        break;
+      case TAlign::alRight:
+        c->TopPos = rect.top(), c->HeightPx = rect.height();
+        c->LeftPos = rect.right() + 1 - c->WidthPx;
+        rect.setRight(rect.right() - c->WidthPx);
+        break;
+      case TAlign::alClient:
+        c->LeftPos = rect.left(), c->TopPos = rect.top();
+        c->WidthPx = rect.width(), c->HeightPx = rect.height();
+        break;
+      case TAlign::alNone:
+        break;
+      }
+      c->ApplyGeometry();
+    }
+  };
+  for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) place(a);
+}
+
+bool TWinControl::Focused() const { return WidgetRef && WidgetRef->hasFocus(); }
+
+bool TWinControl::CanFocus() const { return WidgetRef && WidgetRef->isVisible() && WidgetRef->isEnabled(); }
+
+void TWinControl::SetFocus() {
+  if (!WidgetRef) return;
+  if (QWidget* window = WidgetRef->window(); window && !window->isActiveWindow()) window->activateWindow();
+  WidgetRef->setFocus(Qt::OtherFocusReason);
+}
+
+QString StripAccelerators(const QString& caption) {
+  QString out;
+  out.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 < caption.size() && caption[i + 1] == '&') {
+        out.append('&');
+        ++i;
+      }
+      continue;
+    }
+    out.append(caption[i]);
+  }
+  return out;
+}
+
+} // namespace qx

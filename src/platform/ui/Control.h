@@ -1,0 +1,148 @@
+#pragma once
+// TControl and TWinControl: visible controls over Qt widgets, with the geometry, alignment,
+// font and events of the Windows controls the forms are written against.
+// Key events reach handlers in the Windows order: OnKeyDown (which may swallow the key by
+// setting it to 0), then OnKeyPress with the character (which the handler may change or
+// drop by setting it to 0), then OnKeyUp. Focus changes fire OnEnter and OnExit.
+
+#include "platform/ui/Component.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace qx {
+
+class TForm;
+class TWinControl;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+using TNotifyEvent = std::function<void(TComponent* sender)>;
+using TKeyEvent = std::function<void(TComponent* sender, int& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TComponent* sender, QChar& key)>;
+
+struct TFont {
+  QString Name = QStringLiteral("Tahoma");
+  int Size = 8; // points
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  QColor Color = Qt::black;
+};
+
+class TControl : public TComponent {
+public:
+  TControl(TComponent* owner, QWidget* widget);
+  ~TControl() override;
+
+  QWidget* Widget() const { return WidgetRef; }
+  TWinControl* Parent() const { return ParentRef; }
+  virtual void SetParent(TWinControl* parent);
+  TForm* ParentForm() const;
+
+  int Left() const { return LeftPos; }
+  int Top() const { return TopPos; }
+  int Width() const { return WidthPx; }
+  int Height() const { return HeightPx; }
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int v) { SetBounds(v, TopPos, WidthPx, HeightPx); }
+  void SetTop(int v) { SetBounds(LeftPos, v, WidthPx, HeightPx); }
+  void SetWidth(int v) { SetBounds(LeftPos, TopPos, v, HeightPx); }
+  void SetHeight(int v) { SetBounds(LeftPos, TopPos, WidthPx, v); }
+
+  TAlign Align() const { return AlignMode; }
+  void SetAlign(TAlign align);
+
+  bool Visible() const { return IsVisible; }
+  virtual void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  const QString& Caption() const { return CaptionText; }
+  virtual void SetCaption(const QString& caption);
+  const QString& Hint() const { return HintText; }
+  void SetHint(const QString& hint);
+
+  const TFont& Font() const { return FontData; }
+  void SetFont(const TFont& font);
+  void SetColor(const QColor& color);
+
+  int HelpContext = 0;
+  TNotifyEvent OnClick;
+
+  // Repaints the control now, without waiting for the event loop.
+  void Repaint();
+
+protected:
+  // Called after the caption changed; controls show it their own way.
+  virtual void CaptionChanged() {}
+  // Geometry the widget actually gets; a form adds its menu bar, for example.
+  virtual void ApplyGeometry();
+
+  QPointer<QWidget> WidgetRef;
+
+private:
+  TWinControl* ParentRef = nullptr;
+  int LeftPos = 0, TopPos = 0, WidthPx = 0, HeightPx = 0;
+  TAlign AlignMode = TAlign::alNone;
+  bool IsVisible = true;
+  QString CaptionText;
+  QString HintText;
+  TFont FontData;
+
+  friend class TWinControl;
+};
+
+// A control that holds other controls and can take the focus.
+class TWinControl : public TControl {
+public:
+  TWinControl(TComponent* owner, QWidget* widget);
+  ~TWinControl() override;
+
+  // Widget into which child controls are placed (the inner area of a scroll box, say).
+  virtual QWidget* ContainerWidget() const { return Widget(); }
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  int ControlCount() const { return int(Children.size()); }
+  TControl* ControlAt(int index) const { return Children[std::size_t(index)]; }
+
+  // Lays out the aligned children inside the client area, in the Windows order:
+  // top, bottom, left, right, then client.
+  void AlignControls();
+
+  bool Focused() const;
+  virtual void SetFocus();
+  bool CanFocus() const;
+  bool TabStop = true;
+  int TabOrder = 0;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+
+private:
+  friend class TControl;
+  std::vector<TControl*> Children;
+};
+
+// Runs an event handler the way the window event loop does: an exception that escapes it
+// is shown by the application as a stop message box, and the form stays open.
+void RunHandler(const std::function<void()>& handler);
+
+// Accelerator markup of labels and panels: "&&" shows "&", a single "&" is dropped.
+QString StripAccelerators(const QString& caption);
+
+
+} // namespace qx

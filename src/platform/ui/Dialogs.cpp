@@ -1,0 +1,105 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qx {
+
+MessageBoxStyle StyleOfFlags(unsigned flags) {
+  MessageBoxStyle style;
+  switch (flags & 0xF) {
+  case MB_OKCANCEL:
+    style.OkCancel = true;
+    break;
+  case MB_YESNO:
+    style.YesNo = true;
+    break;
+  default:
+    break;
+  }
+  switch (flags & 0xF0) {
+  case MB_ICONSTOP:
+    style.IconKind = MessageBoxStyle::Stop;
+    break;
+  case MB_ICONQUESTION:
+    style.IconKind = MessageBoxStyle::Question;
+    break;
+  case MB_ICONWARNING:
+    style.IconKind = MessageBoxStyle::Warning;
+    break;
+  case MB_ICONINFORMATION:
+    style.IconKind = MessageBoxStyle::Information;
+    break;
+  default:
+    break;
+  }
+  const bool second = (flags & MB_DEFBUTTON2) != 0;
+  if (style.YesNo) style.DefaultAnswer = second ? IDNO : IDYES;
+  else if (style.OkCancel) style.DefaultAnswer = second ? IDCANCEL : IDOK;
+  return style;
+}
+
+int MessageBox(const QString& text, const QString& caption, unsigned flags) {
+  if (TestDriver* driver = TestDriver::Active()) return driver->MessageBoxShown(text, caption, flags, false);
+
+  const MessageBoxStyle style = StyleOfFlags(flags);
+  QMessageBox box;
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setTextFormat(Qt::PlainText);
+  static constexpr QMessageBox::Icon Icons[] = {QMessageBox::NoIcon, QMessageBox::Critical, QMessageBox::Question,
+                                                QMessageBox::Warning, QMessageBox::Information};
+  box.setIcon(Icons[style.IconKind]);
+  QPushButton* first = nullptr;
+  QPushButton* second = nullptr;
+  if (style.YesNo) {
+    first = box.addButton(QMessageBox::Yes);
+    second = box.addButton(QMessageBox::No);
+  } else {
+    first = box.addButton(QMessageBox::Ok);
+    if (style.OkCancel) second = box.addButton(QMessageBox::Cancel);
+  }
+  box.setDefaultButton(second && (flags & MB_DEFBUTTON2) ? second : first);
+  if (second && !style.YesNo) box.setEscapeButton(second);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (!clicked) return IDCANCEL;
+  if (style.YesNo) return clicked == first ? IDYES : IDNO;
+  return clicked == first ? IDOK : IDCANCEL;
+}
+
+void ShowMessage(const QString& text) {
+  QString caption = Application && !Application->Title.isEmpty() ? Application->Title : QString();
+  if (caption.isEmpty()) caption = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
+  if (TestDriver* driver = TestDriver::Active()) {
+    driver->MessageBoxShown(text, caption, MB_OK, true);
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+} // namespace qx
+
+namespace qx {
+
+bool BrowseForFolder(const QString& caption, QString& folder) {
+  QString chosen;
+  if (TestDriver* driver = TestDriver::Active()) {
+    chosen = driver->FolderChosen(caption, folder);
+  } else {
+    chosen = QFileDialog::getExistingDirectory(nullptr, caption, folder, QFileDialog::ShowDirsOnly);
+  }
+  if (chosen.isEmpty()) return false;
+  folder = chosen;
+  return true;
+}
+
+} // namespace qx

@@ -1,0 +1,27 @@
+#pragma once
+// Internal: the Qt event filter that turns widget events into the control events of the
+// Windows model (key order, enter/exit on focus moves, realignment on resize).
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace qx {
+class TControl;
+namespace detail {
+
+class EventBridge : public QObject {
+  Q_OBJECT
+public:
+  EventBridge(TControl* control, QObject* parent);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  bool HandleKeyPress(QObject* watched, QKeyEvent* event);
+  bool HandleKeyRelease(QKeyEvent* event);
+
+  TControl* Control;
+};
+
+} // namespace detail
+} // namespace qx

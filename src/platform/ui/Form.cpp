@@ -1,0 +1,236 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/EventBridge.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace qx {
+namespace {
+
+// Window-system events of a form's top-level widget: the close box asks the form.
+class FormCloseFilter : public QObject {
+public:
+  FormCloseFilter(TForm* form, QObject* parent) : QObject(parent), Form(form) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || !event->spontaneous()) return false;
+    event->ignore();
+    Form->SystemCloseRequest();
+    return true;
+  }
+
+private:
+  TForm* Form;
+};
+
+// Windows' frame: 11 pixels of border on each side, a 23-pixel caption, a 20-pixel menu bar.
+constexpr int FrameBorder = 11;
+constexpr int CaptionHeight = 23;
+constexpr int MenuBarHeight = 20;
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Window)) {
+  QWidget* top = Widget();
+  top->installEventFilter(new FormCloseFilter(this, top));
+  top->setFocusPolicy(Qt::NoFocus);
+  Layout = new QVBoxLayout(top);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  ClientArea = new QWidget(top);
+  ClientArea->setObjectName("ClientArea");
+  ClientArea->installEventFilter(new detail::EventBridge(this, ClientArea));
+  Layout->addWidget(ClientArea, 1);
+  SetFont(TFont{});
+  ApplyWindowFlags();
+}
+
+TForm::~TForm() {
+  if (OnDestroy) RunHandler([&] { OnDestroy(this); });
+  if (ModalLoop) ModalLoop->quit();
+  DestroyComponents(); // controls first: their widgets live inside the form's widget
+}
+
+QWidget* TForm::ContainerWidget() const { return ClientArea; }
+
+void TForm::SetCaption(const QString& caption) {
+  TWinControl::SetCaption(caption);
+  Widget()->setWindowTitle(caption);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style) {
+  Border = style;
+  ApplyWindowFlags();
+  ApplyGeometry();
+}
+
+void TForm::ApplyWindowFlags() {
+  QWidget* top = Widget();
+  const bool wasVisible = top->isVisible();
+  Qt::WindowFlags flags = Qt::Window;
+  switch (Border) {
+  case TBorderStyle::bsNone:
+    flags |= Qt::FramelessWindowHint;
+    break;
+  case TBorderStyle::bsDialog:
+  case TBorderStyle::bsToolWindow:
+    flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    break;
+  case TBorderStyle::bsSingle:
+    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+             Qt::WindowCloseButtonHint;
+    break;
+  case TBorderStyle::bsSizeable:
+    break;
+  }
+  top->setWindowFlags(flags);
+  if (wasVisible) top->show();
+}
+
+int TForm::NonClientWidth() const { return Border == TBorderStyle::bsNone ? 0 : 2 * FrameBorder; }
+
+int TForm::NonClientHeight() const {
+  const int menu = MenuRef ? MenuBarHeight : 0;
+  return Border == TBorderStyle::bsNone ? menu : 2 * FrameBorder + CaptionHeight + menu;
+}
+
+void TForm::SetClientSize(int width, int height) {
+  SetBounds(Left(), Top(), width + NonClientWidth(), height + NonClientHeight());
+}
+
+void TForm::ApplyGeometry() {
+  int w = Width(), h = Height();
+  const TSizeConstraints& c = Constraints;
+  if (c.MinWidth) w = std::max(w, c.MinWidth);
+  if (c.MaxWidth) w = std::min(w, c.MaxWidth);
+  if (c.MinHeight) h = std::max(h, c.MinHeight);
+  if (c.MaxHeight) h = std::min(h, c.MaxHeight);
+  const int menuBar = MenuRef ? MenuRef->MenuBar()->sizeHint().height() : 0;
+  const int clientW = std::max(0, w - NonClientWidth());
+  const int clientH = std::max(0, h - NonClientHeight());
+  QWidget* top = Widget();
+  const QSize size(clientW, clientH + menuBar);
+  if (Border != TBorderStyle::bsSizeable)
+    top->setFixedSize(size);
+  else
+    top->resize(size);
+  ClientArea->setFixedSize(clientW, clientH);
+  if (Border != TBorderStyle::bsSizeable || Position == TPosition::poDesigned) top->move(Left(), Top());
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (MenuRef) Layout->removeWidget(MenuRef->MenuBar());
+  MenuRef = menu;
+  if (menu) Layout->insertWidget(0, menu->MenuBar());
+  ApplyGeometry();
+}
+
+void TForm::CenterOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize size = Widget()->frameGeometry().size();
+  SetBounds(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2, Width(), Height());
+  Widget()->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void TForm::Show() {
+  QWidget* top = Widget();
+  if (Position == TPosition::poScreenCenter) CenterOnScreen();
+  if (TestDriver* driver = TestDriver::Active()) driver->FormShown(*this);
+  top->show();
+  top->raise();
+  top->activateWindow();
+  AlignControls();
+  if (OnShow) RunHandler([&] { OnShow(this); });
+}
+
+void TForm::Hide() {
+  QWidget* top = Widget();
+  if (!top->isVisible()) return;
+  top->hide();
+  if (OnHide) RunHandler([&] { OnHide(this); });
+}
+
+TModalResult TForm::ShowModal() {
+  Result = mrNone;
+  ModalState = true;
+  Closing = false;
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (TestDriver* driver = TestDriver::Active()) {
+    if (ModalState) driver->RunModalHandler(*this);
+    if (ModalState) SetModalResult(mrCancel); // the handler left it open: closed by the box
+  } else if (ModalState) {
+    QEventLoop loop;
+    ModalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    ModalLoop = nullptr;
+  }
+  ModalState = false;
+  Widget()->setWindowModality(Qt::NonModal);
+  return Result;
+}
+
+bool TForm::CloseQueryAllows() {
+  bool canClose = true;
+  if (OnCloseQuery) RunHandler([&] { OnCloseQuery(this, canClose); });
+  return canClose;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  Result = result;
+  if (!ModalState || result == mrNone || Closing) return;
+  // Closing a modal form: ask, then hide and leave the modal loop.
+  if (!CloseQueryAllows()) {
+    Result = mrNone;
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) RunHandler([&] { OnClose(this, action); });
+  if (action == TCloseAction::caNone) {
+    Result = mrNone;
+    return;
+  }
+  Closing = true;
+  Hide();
+  ModalState = false;
+  if (ModalLoop) ModalLoop->quit();
+  if (action == TCloseAction::caFree) Release();
+}
+
+void TForm::Close() {
+  if (ModalState) {
+    SetModalResult(Result == mrNone ? mrCancel : Result);
+    return;
+  }
+  if (Closing || !CloseQueryAllows()) return;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) RunHandler([&] { OnClose(this, action); });
+  if (action == TCloseAction::caNone) return;
+  Closing = true;
+  Hide();
+  Closing = false;
+  if (Application && Application->MainForm == this) {
+    Application->Terminate();
+    return;
+  }
+  if (action == TCloseAction::caFree) Release();
+}
+
+void TForm::SystemCloseRequest() { Close(); }
+
+void TForm::Release() {
+  QTimer::singleShot(0, Widget(), [this] { delete this; });
+}
+
+} // namespace qx

@@ -1,0 +1,103 @@
+#pragma once
+// TForm: a top-level window. Shown without waiting (Show) or modally (ShowModal, which
+// returns the ModalResult that closed it). Closing runs OnCloseQuery, then OnClose with
+// the close action; the main form's close ends the program's event loop.
+// Sizes follow the Windows convention: Width and Height are the outer size, the client
+// area is smaller by the border, caption and menu bar.
+
+#include "platform/ui/Control.h"
+
+#include <QString>
+
+class QEventLoop;
+class QMenuBar;
+class QVBoxLayout;
+
+namespace qx {
+
+class TMainMenu;
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow };
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+struct TSizeConstraints {
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0; // 0 = no limit
+};
+
+class TForm : public TWinControl {
+public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  QWidget* ContainerWidget() const override;
+  void SetCaption(const QString& caption) override;
+
+  TBorderStyle BorderStyle() const { return Border; }
+  void SetBorderStyle(TBorderStyle style);
+  TPosition Position = TPosition::poDesigned;
+  TWindowState WindowState = TWindowState::wsNormal;
+  TSizeConstraints Constraints;
+  bool KeyPreview = false;
+
+  // Sets the outer size from the wanted client area.
+  void SetClientSize(int width, int height);
+
+  TMainMenu* Menu() const { return MenuRef; }
+  void SetMenu(TMainMenu* menu);
+
+  void Show();
+  void Hide();
+  TModalResult ShowModal();
+  void Close();
+  // Destroys the form once the current event handler has returned.
+  void Release();
+  bool IsModal() const { return ModalState; }
+
+  TModalResult ModalResult() const { return Result; }
+  // Setting a non-zero result closes a modal form.
+  void SetModalResult(TModalResult result);
+
+  std::function<void(TForm* sender)> OnShow;
+  std::function<void(TForm* sender)> OnHide;
+  std::function<void(TForm* sender, bool& canClose)> OnCloseQuery;
+  std::function<void(TForm* sender, TCloseAction& action)> OnClose;
+  // Asked before every resize; answering false keeps the size.
+  std::function<bool(TForm* sender, int& newWidth, int& newHeight)> OnCanResize;
+  std::function<void(TForm* sender)> OnDestroy;
+
+  // Called by the window system when the user closes the window.
+  void SystemCloseRequest();
+
+protected:
+  void ApplyGeometry() override;
+
+private:
+  int NonClientWidth() const;
+  int NonClientHeight() const;
+  void ApplyWindowFlags();
+  void CenterOnScreen();
+  bool CloseQueryAllows();
+
+  QWidget* ClientArea;
+  QVBoxLayout* Layout;
+  TMainMenu* MenuRef = nullptr;
+  TBorderStyle Border = TBorderStyle::bsSizeable;
+  TModalResult Result = mrNone;
+  bool ModalState = false;
+  bool Closing = false;
+  QEventLoop* ModalLoop = nullptr;
+};
+
+} // namespace qx

@@ -1,0 +1,80 @@
+#include "platform/ui/Menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace qx {
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), ActionRef(new QAction()) {
+  QObject::connect(ActionRef, &QAction::triggered, [this] { Click(); });
+}
+
+TMenuItem::~TMenuItem() {
+  if (ParentRef) ParentRef->Detach(this);
+  for (TMenuItem* child : Items) child->ParentRef = nullptr;
+  delete SubMenu;
+  delete ActionRef;
+}
+
+void TMenuItem::Detach(TMenuItem* child) {
+  Items.erase(std::remove(Items.begin(), Items.end(), child), Items.end());
+  if (SubMenu) SubMenu->removeAction(child->ActionRef);
+}
+
+void TMenuItem::SetCaption(const QString& caption) {
+  CaptionText = caption;
+  ActionRef->setSeparator(caption == "-");
+  ActionRef->setText(caption);
+}
+
+bool TMenuItem::Enabled() const { return ActionRef->isEnabled(); }
+void TMenuItem::SetEnabled(bool enabled) { ActionRef->setEnabled(enabled); }
+bool TMenuItem::Visible() const { return ActionRef->isVisible(); }
+void TMenuItem::SetVisible(bool visible) { ActionRef->setVisible(visible); }
+bool TMenuItem::Checked() const { return ActionRef->isChecked(); }
+
+void TMenuItem::SetChecked(bool checked) {
+  ActionRef->setCheckable(true);
+  ActionRef->setChecked(checked);
+}
+
+void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
+  ActionRef->setShortcut(shortcut);
+  ActionRef->setShortcutContext(Qt::ApplicationShortcut);
+}
+
+QKeySequence TMenuItem::ShortCut() const { return ActionRef->shortcut(); }
+
+TMenuItem* TMenuItem::Add(TMenuItem* item) {
+  if (!SubMenu) {
+    SubMenu = new QMenu();
+    ActionRef->setMenu(SubMenu);
+  }
+  item->ParentRef = this;
+  Items.push_back(item);
+  SubMenu->addAction(item->ActionRef);
+  return item;
+}
+
+void TMenuItem::Click() {
+  if (!Enabled()) return;
+  if (OnClick) RunHandler([&] { OnClick(this); });
+}
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), Bar(new QMenuBar()) { Bar->setNativeMenuBar(false); }
+
+TMainMenu::~TMainMenu() {
+  for (TMenuItem* item : Items) item->ParentRef = nullptr;
+  delete Bar;
+}
+
+TMenuItem* TMainMenu::Add(TMenuItem* item) {
+  Items.push_back(item);
+  Bar->addAction(item->ActionRef);
+  return item;
+}
+
+} // namespace qx

@@ -1,0 +1,138 @@
+#include "platform/ui/StdCtrls.h"
+
+#include "platform/ui/EventBridge.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace qx {
+namespace {
+
+Qt::Alignment QtAlignment(TAlignment a) {
+  switch (a) {
+  case TAlignment::taLeftJustify:
+    return Qt::AlignLeft | Qt::AlignVCenter;
+  case TAlignment::taRightJustify:
+    return Qt::AlignRight | Qt::AlignVCenter;
+  case TAlignment::taCenter:
+    return Qt::AlignCenter;
+  }
+  return Qt::AlignLeft;
+}
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel()) { Label()->setTextFormat(Qt::PlainText); }
+
+QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+
+void TLabel::CaptionChanged() {
+  Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
+  if (AutoSize && !Label()->wordWrap()) {
+    const QSize hint = Label()->sizeHint();
+    SetBounds(Left(), Top(), hint.width(), hint.height());
+  }
+}
+
+void TLabel::SetAlignment(TAlignment alignment) { Label()->setAlignment(QtAlignment(alignment)); }
+void TLabel::SetWordWrap(bool wrap) { Label()->setWordWrap(wrap); }
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton()) {
+  QObject::connect(Button(), &QPushButton::clicked, [this] { Click(); });
+}
+
+QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+
+void TButton::CaptionChanged() { Button()->setText(Caption()); }
+void TButton::SetDefault(bool isDefault) { Button()->setDefault(isDefault); }
+
+void TButton::Click() {
+  if (!Enabled()) return;
+  if (OnClick) RunHandler([&] { OnClick(this); });
+  if (ModalResult != mrNone)
+    if (TForm* form = ParentForm()) form->SetModalResult(ModalResult);
+}
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner, new QFrame()), CaptionLabel(new QLabel(Widget())) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  TabStop = false;
+  CaptionLabel->setTextFormat(Qt::PlainText);
+  CaptionLabel->setAlignment(Qt::AlignCenter);
+  CaptionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  CaptionLabel->lower();
+  SetBevelOuter(TBevelCut::bvRaised);
+  struct Resizer : QObject {
+    QLabel* Label;
+    explicit Resizer(QLabel* l) : QObject(l), Label(l) {}
+    bool eventFilter(QObject* w, QEvent* e) override {
+      if (e->type() == QEvent::Resize) Label->setGeometry(static_cast<QWidget*>(w)->rect().adjusted(2, 1, -2, -1));
+      return false;
+    }
+  };
+  Widget()->installEventFilter(new Resizer(CaptionLabel));
+}
+
+void TPanel::CaptionChanged() { CaptionLabel->setText(StripAccelerators(Caption())); }
+QString TPanel::ShownText() const { return CaptionLabel->text(); }
+void TPanel::SetAlignment(TAlignment alignment) { CaptionLabel->setAlignment(QtAlignment(alignment)); }
+
+void TPanel::SetBevelOuter(TBevelCut bevel) {
+  auto* frame = static_cast<QFrame*>(Widget());
+  switch (bevel) {
+  case TBevelCut::bvNone:
+    frame->setFrameStyle(QFrame::NoFrame);
+    break;
+  case TBevelCut::bvLowered:
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    break;
+  case TBevelCut::bvRaised:
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    break;
+  }
+}
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner, new QToolButton()) {
+  Button()->setFocusPolicy(Qt::NoFocus);
+  Button()->setAutoRaise(true);
+  QObject::connect(Button(), &QToolButton::clicked, [this] { Click(); });
+}
+
+QToolButton* TSpeedButton::Button() const { return static_cast<QToolButton*>(Widget()); }
+
+void TSpeedButton::SetGlyph(const QString& imagePath) {
+  Button()->setIcon(QIcon(imagePath));
+  Button()->setIconSize(QSize(Width() - 6, Height() - 6));
+}
+
+void TSpeedButton::SetFlat(bool flat) { Button()->setAutoRaise(flat); }
+
+void TSpeedButton::Click() {
+  if (Enabled() && OnClick) RunHandler([&] { OnClick(this); });
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new QScrollArea()), Inner(new QWidget()) {
+  Area()->setWidget(Inner);
+  Area()->setWidgetResizable(false);
+  Area()->setFrameStyle(QFrame::NoFrame);
+  Inner->installEventFilter(new detail::EventBridge(this, Inner));
+}
+
+QScrollArea* TScrollBox::Area() const { return static_cast<QScrollArea*>(Widget()); }
+
+void TScrollBox::FitContents() {
+  int right = 0, bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = ControlAt(i);
+    if (!c->Visible()) continue;
+    right = std::max(right, c->Left() + c->Width());
+    bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  Inner->resize(std::max(right, Area()->viewport()->width()), std::max(bottom, Area()->viewport()->height()));
+}
+
+} // namespace qx

@@ -1,0 +1,89 @@
+#pragma once
+// The standard controls: label, push button, panel (a container with a caption),
+// flat speed button and scroll box.
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace qx {
+
+class TLabel : public TControl {
+public:
+  explicit TLabel(TComponent* owner);
+  void SetAlignment(TAlignment alignment);
+  void SetWordWrap(bool wrap);
+  bool AutoSize = true;
+  // A label's "&" marks an accelerator unless ShowAccelChar is off.
+  bool ShowAccelChar = true;
+
+protected:
+  void CaptionChanged() override;
+
+private:
+  QLabel* Label() const;
+};
+
+class TButton : public TWinControl {
+public:
+  explicit TButton(TComponent* owner);
+  // A non-zero result is given to the form when the button is clicked.
+  TModalResult ModalResult = mrNone;
+  void SetDefault(bool isDefault);
+  // Esc presses the cancel button of a form.
+  bool Cancel = false;
+  // Runs the button's click as a mouse click does.
+  void Click();
+
+protected:
+  void CaptionChanged() override;
+
+private:
+  QPushButton* Button() const;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TWinControl {
+public:
+  explicit TPanel(TComponent* owner);
+  void SetAlignment(TAlignment alignment);
+  void SetBevelOuter(TBevelCut bevel);
+  // The caption as shown (accelerator markup resolved).
+  QString ShownText() const;
+
+protected:
+  void CaptionChanged() override;
+
+private:
+  QLabel* CaptionLabel;
+};
+
+class TSpeedButton : public TControl {
+public:
+  explicit TSpeedButton(TComponent* owner);
+  void SetGlyph(const QString& imagePath);
+  void SetFlat(bool flat);
+  void Click();
+
+private:
+  QToolButton* Button() const;
+};
+
+class TScrollBox : public TWinControl {
+public:
+  explicit TScrollBox(TComponent* owner);
+  QWidget* ContainerWidget() const override { return Inner; }
+  // Makes the scrollable area as large as its lowest and rightmost control.
+  void FitContents();
+
+private:
+  QScrollArea* Area() const;
+  QWidget* Inner;
+};
+
+} // namespace qx

@@ -1,0 +1,113 @@
+#include "platform/ui/TestDriver.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace qx {
+namespace {
+
+TestDriver* Current = nullptr;
+
+QString TextOfKey(int windowsKey, TShiftState shift) {
+  switch (windowsKey) {
+  case VK_RETURN:
+    return QStringLiteral("\r");
+  case VK_ESCAPE:
+    return QString(QChar(27));
+  case VK_BACK:
+    return QStringLiteral("\b");
+  case VK_TAB:
+    return QStringLiteral("\t");
+  case VK_SPACE:
+    return QStringLiteral(" ");
+  default:
+    break;
+  }
+  if (shift & (ssCtrl | ssAlt)) return {};
+  if (windowsKey >= 'A' && windowsKey <= 'Z')
+    return QString(QChar(shift & ssShift ? windowsKey : windowsKey + ('a' - 'A')));
+  if (windowsKey >= '0' && windowsKey <= '9') return QString(QChar(windowsKey));
+  return {};
+}
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
+  Qt::KeyboardModifiers m;
+  if (shift & ssShift) m |= Qt::ShiftModifier;
+  if (shift & ssAlt) m |= Qt::AltModifier;
+  if (shift & ssCtrl) m |= Qt::ControlModifier;
+  return m;
+}
+
+void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+TestDriver::TestDriver() : Previous(Current) { Current = this; }
+TestDriver::~TestDriver() { Current = Previous; }
+TestDriver* TestDriver::Active() { return Current; }
+
+void TestDriver::Answer(int result) { Answers.push_back(result); }
+
+void TestDriver::OnModal(const QString& className, std::function<void(TForm&)> handler) {
+  ModalHandlers[className] = std::move(handler);
+}
+
+int TestDriver::MessageBoxShown(const QString& text, const QString& caption, unsigned flags, bool plain) {
+  const MessageBoxStyle style = StyleOfFlags(flags);
+  ShownBox box{text, caption, flags, plain, IDOK};
+  if (style.OkCancel || style.YesNo) {
+    if (Answers.empty()) {
+      box.Answer = style.DefaultAnswer;
+      Unexpected.push_back(box);
+    } else {
+      box.Answer = Answers.front();
+      Answers.pop_front();
+    }
+  }
+  Boxes.push_back(box);
+  return box.Answer;
+}
+
+void TestDriver::FormShown(TForm& form) { ShownForms.push_back(form.ClassName()); }
+
+void TestDriver::RunModalHandler(TForm& form) {
+  const auto it = ModalHandlers.find(form.ClassName());
+  if (it == ModalHandlers.end()) {
+    UnexpectedForms.push_back(form.ClassName());
+    return;
+  }
+  it->second(form);
+}
+
+QString TestDriver::FolderChosen(const QString& caption, const QString&) {
+  FolderCaptions.push_back(caption);
+  if (FolderAnswers.empty()) return {};
+  QString folder = FolderAnswers.front();
+  FolderAnswers.pop_front();
+  return folder;
+}
+
+void TestDriver::Focus(TWinControl& control) {
+  control.SetFocus();
+  QApplication::processEvents();
+}
+
+void TestDriver::PressKey(TWinControl& control, int windowsKey, TShiftState shift) {
+  SendKey(control.Widget(), QtKeyCode(windowsKey), ModifiersOf(shift), TextOfKey(windowsKey, shift));
+}
+
+void TestDriver::TypeText(TWinControl& control, const QString& text) {
+  for (const QChar c : text) SendKey(control.Widget(), c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+} // namespace qx

@@ -1,0 +1,76 @@
+#pragma once
+// The test driver: while one exists, message boxes do not wait for a person but are
+// recorded and answered from a queue, modal forms are handed to handlers registered by
+// class name instead of running a nested event loop, and blocking pauses are recorded
+// instead of slept. Key and focus simulation go through the same event order as a real
+// keyboard. Only tests create a driver.
+
+#include "platform/ui/Control.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace qx {
+
+class TForm;
+
+struct ShownBox {
+  QString Text;
+  QString Caption;
+  unsigned Flags = 0;
+  bool Plain = false; // a plain message (ShowMessage) rather than a message box
+  int Answer = 0;
+};
+
+class TestDriver {
+public:
+  TestDriver();
+  ~TestDriver();
+  TestDriver(const TestDriver&) = delete;
+  TestDriver& operator=(const TestDriver&) = delete;
+
+  static TestDriver* Active();
+
+  // Queues the answer of the next message box that offers a choice. Boxes with only an
+  // OK button need no answer; a choice with an empty queue is recorded as unexpected and
+  // answered with its default button.
+  void Answer(int result);
+  std::vector<ShownBox> Boxes;
+  std::vector<ShownBox> Unexpected;
+
+  // Registers what happens when a form of that class is shown modally: the handler fills
+  // controls and presses buttons. A form left open by its handler closes with Cancel;
+  // a modal form without a handler is recorded in UnexpectedForms and cancelled.
+  void OnModal(const QString& className, std::function<void(TForm&)> handler);
+  std::vector<QString> ShownForms;
+  std::vector<QString> UnexpectedForms;
+
+  std::vector<int> Delays;
+
+  // Answers of the folder-browse dialog, in order; an empty text (or none queued) cancels.
+  void ChooseFolder(const QString& folder) { FolderAnswers.push_back(folder); }
+  std::vector<QString> FolderCaptions;
+
+  // Layer hooks.
+  int MessageBoxShown(const QString& text, const QString& caption, unsigned flags, bool plain);
+  void FormShown(TForm& form);
+  void RunModalHandler(TForm& form);
+  QString FolderChosen(const QString& caption, const QString& start);
+
+  // Input simulation through the control's own event order.
+  static void Focus(TWinControl& control);
+  static void PressKey(TWinControl& control, int windowsKey, TShiftState shift = 0);
+  static void TypeText(TWinControl& control, const QString& text);
+
+private:
+  std::deque<int> Answers;
+  std::deque<QString> FolderAnswers;
+  std::map<QString, std::function<void(TForm&)>> ModalHandlers;
+  TestDriver* Previous;
+};
+
+} // namespace qx
