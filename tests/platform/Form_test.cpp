@@ -1,0 +1,175 @@
+#include "platform/sys/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+class TFrmSample : public TForm {
+public:
+  explicit TFrmSample(TComponent* owner) : TForm(owner) {
+    SetClientSize(300, 200);
+    BtnOk = new TButton(this);
+    BtnOk->SetParent(this);
+    BtnOk->ModalResult = mrOk;
+    BtnFail = new TButton(this);
+    BtnFail->SetParent(this);
+    BtnFail->OnClick = [](TComponent*) { throw Exception("Field is missing."); };
+  }
+  TButton* BtnOk;
+  TButton* BtnFail;
+};
+
+TEST(Form, ModalHandlerPressesButtonsAndTheResultReturns) {
+  TestDriver driver;
+  driver.OnModal("TFrmSample", [](TForm& f) { static_cast<TFrmSample&>(f).BtnOk->Click(); });
+  TFrmSample form(Application);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.Widget()->isVisible());
+  EXPECT_EQ(driver.ShownForms, std::vector<QString>{"TFrmSample"});
+}
+
+TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {
+  TestDriver driver;
+  Application->Title = "Quillex 2021";
+  driver.OnModal("TFrmSample", [](TForm& f) {
+    auto& s = static_cast<TFrmSample&>(f);
+    s.BtnFail->Click();
+    EXPECT_TRUE(s.IsModal());
+    s.BtnOk->Click();
+  });
+  TFrmSample form(Application);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  ASSERT_EQ(driver.Boxes.size(), 1u);
+  EXPECT_EQ(driver.Boxes[0].Text, "Field is missing.");
+  EXPECT_EQ(driver.Boxes[0].Caption, "Quillex 2021");
+  EXPECT_EQ(driver.Boxes[0].Flags, MB_ICONSTOP);
+}
+
+TEST(Form, CloseQueryVetoKeepsAModalFormOpen) {
+  TestDriver driver;
+  int asked = 0;
+  driver.OnModal("TFrmSample", [&](TForm& f) {
+    auto& s = static_cast<TFrmSample&>(f);
+    s.BtnOk->Click();
+    EXPECT_EQ(s.ModalResult(), mrNone);
+    EXPECT_TRUE(s.IsModal());
+    s.OnCloseQuery = nullptr;
+    s.BtnOk->Click();
+  });
+  TFrmSample form(Application);
+  form.OnCloseQuery = [&](TForm*, bool& canClose) {
+    ++asked;
+    canClose = false;
+  };
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(Form, ModalFormWithoutHandlerIsRecordedAndCancelled) {
+  TestDriver driver;
+  TFrmSample form(Application);
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(driver.UnexpectedForms, std::vector<QString>{"TFrmSample"});
+}
+
+TEST(Form, OuterSizeAndClientAreaFollowTheWindowsFrame) {
+  TForm form(Application);
+  form.SetBorderStyle(TBorderStyle::bsSingle);
+  TMainMenu menu(&form);
+  form.SetMenu(&menu);
+  form.SetClientSize(628, 450);
+  EXPECT_EQ(form.Width(), 650);
+  EXPECT_EQ(form.Height(), 515);
+  EXPECT_EQ(form.ClientWidth(), 628);
+  EXPECT_EQ(form.ClientHeight(), 450);
+}
+
+TEST(Form, RefusedResizeKeepsTheSize) {
+  TestDriver driver;
+  TFrmSample form(Application);
+  form.OnCanResize = [](TForm*, int&, int&) { return false; };
+  form.Show();
+  const int width = form.Width();
+  form.SetWidth(width + 100);
+  EXPECT_EQ(form.Width(), width);
+  form.Close();
+}
+
+TEST(Form, AlignedChildrenFillTheClientAreaInWindowsOrder) {
+  TForm form(Application);
+  form.SetClientSize(400, 300);
+  auto* top = new TPanel(&form);
+  top->SetParent(&form);
+  top->SetHeight(37);
+  top->SetAlign(TAlign::alTop);
+  auto* bottom = new TPanel(&form);
+  bottom->SetParent(&form);
+  bottom->SetHeight(20);
+  bottom->SetAlign(TAlign::alBottom);
+  auto* client = new TPanel(&form);
+  client->SetParent(&form);
+  client->SetAlign(TAlign::alClient);
+  EXPECT_EQ(top->Width(), 400);
+  EXPECT_EQ(bottom->Top(), 280);
+  EXPECT_EQ(client->Top(), 37);
+  EXPECT_EQ(client->Height(), 300 - 37 - 20);
+}
+
+TEST(Form, KeysArriveInWindowsOrderWithPreviewFirst) {
+  TestDriver driver;
+  TFrmSample form(Application);
+  form.Show();
+  std::vector<QString> order;
+  form.KeyPreview = true;
+  form.OnKeyDown = [&](TComponent*, int& key, TShiftState) { order.push_back("form down " + QString::number(key)); };
+  form.OnKeyPress = [&](TComponent*, QChar& c) { order.push_back(QString("form press ") + c); };
+  form.BtnOk->OnKeyDown = [&](TComponent*, int& key, TShiftState) { order.push_back("down " + QString::number(key)); };
+  form.BtnOk->OnKeyPress = [&](TComponent*, QChar& c) {
+    order.push_back(QString("press ") + c);
+    c = QChar(); // swallowed: the button must not see it
+  };
+  form.BtnOk->OnKeyUp = [&](TComponent*, int& key, TShiftState) { order.push_back("up " + QString::number(key)); };
+  TestDriver::PressKey(*form.BtnOk, 'A', ssShift);
+  const std::vector<QString> expected = {"form down 65", "down 65", "form press A", "press A", "up 65"};
+  EXPECT_EQ(order, expected);
+  form.Close();
+}
+
+TEST(Form, KeyDownHandlerCanSwallowTheKey) {
+  TestDriver driver;
+  TFrmSample form(Application);
+  form.Show();
+  bool pressed = false;
+  form.BtnOk->OnKeyDown = [](TComponent*, int& key, TShiftState) {
+    if (key == VK_RETURN) key = 0;
+  };
+  form.BtnOk->OnKeyPress = [&](TComponent*, QChar&) { pressed = true; };
+  TestDriver::PressKey(*form.BtnOk, VK_RETURN);
+  EXPECT_FALSE(pressed);
+  form.Close();
+}
+
+TEST(Form, MenuItemClickRunsItsHandlerOnlyWhenEnabled) {
+  TForm form(Application);
+  TMainMenu menu(&form);
+  auto* file = menu.Add(new TMenuItem(&form));
+  auto* exit = file->Add(new TMenuItem(&form));
+  int clicks = 0;
+  exit->OnClick = [&](TComponent*) { ++clicks; };
+  exit->Click();
+  exit->SetEnabled(false);
+  exit->Click();
+  EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace qx

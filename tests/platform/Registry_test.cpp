@@ -1,0 +1,83 @@
+#include "platform/sys/Exception.h"
+#include "platform/sys/Registry.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+class RegistryTest : public testing::Test {
+protected:
+  void SetUp() override { QFile::remove(TRegistry::StorePath()); }
+};
+
+TEST_F(RegistryTest, MissingKeyOpensOnlyWhenCreated) {
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("Software\\Quillex\\2021\\Splash", false));
+  EXPECT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Splash", true));
+  EXPECT_TRUE(reg.KeyExists("software\\quillex\\2021\\SPLASH"));
+  EXPECT_TRUE(reg.KeyExists("Software\\Quillex")); // parents are created too
+}
+
+TEST_F(RegistryTest, TypedValuesPersistAcrossAccessors) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", true));
+    reg.WriteInteger("ScalingPct", 92);
+    reg.WriteBool("Flag", true);
+    reg.WriteString("Name", QString::fromUtf8("Café & Co"));
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", false));
+  EXPECT_EQ(reg.ReadInteger("scalingpct"), 92);
+  EXPECT_TRUE(reg.ReadBool("Flag"));
+  EXPECT_EQ(reg.ReadString("Name"), QString::fromUtf8("Café & Co"));
+}
+
+TEST_F(RegistryTest, MissingAndMistypedValues) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  reg.WriteString("Text", "12");
+  EXPECT_EQ(reg.ReadString("Absent"), QString());
+  EXPECT_FALSE(reg.ValueExists("Absent"));
+  EXPECT_THROW(reg.ReadInteger("Absent"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger("Text"), ERegistryException);
+  EXPECT_TRUE(reg.DeleteValue("Text"));
+  EXPECT_FALSE(reg.ValueExists("Text"));
+}
+
+TEST_F(RegistryTest, TwoAccessorsDoNotLoseEachOthersWrites) {
+  TRegistry first, second;
+  ASSERT_TRUE(first.OpenKey("K", true));
+  ASSERT_TRUE(second.OpenKey("K", true));
+  first.WriteString("A", "1");
+  second.WriteString("B", "2"); // second's snapshot predates A; the store must keep both
+  TRegistry reader;
+  ASSERT_TRUE(reader.OpenKey("K", false));
+  EXPECT_EQ(reader.ReadString("A"), "1");
+  EXPECT_EQ(reader.ReadString("B"), "2");
+}
+
+TEST_F(RegistryTest, DamagedStoreIsReportedNotDiscarded) {
+  QFile file(TRegistry::StorePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{not json");
+  file.close();
+  TRegistry reg;
+  EXPECT_THROW(reg.OpenKey("K", true), ERegistryException);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("{not json"));
+}
+
+TEST_F(RegistryTest, DeleteKeyRemovesSubkeys) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("A\\B\\C", true));
+  reg.CloseKey();
+  EXPECT_TRUE(reg.DeleteKey("A\\B"));
+  EXPECT_FALSE(reg.KeyExists("A\\B\\C"));
+  EXPECT_TRUE(reg.KeyExists("A"));
+}
+
+} // namespace
+} // namespace qx

@@ -10,10 +10,11 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
+
 
 namespace qx {
 
@@ -87,6 +88,8 @@ protected:
   virtual void CaptionChanged() {}
   // Geometry the widget actually gets; a form adds its menu bar, for example.
   virtual void ApplyGeometry();
+  // Records a size without applying it (a form whose resize was refused keeps its size).
+  void KeepSize(int width, int height) { WidthPx = width, HeightPx = height; }
 
   QPointer<QWidget> WidgetRef;
 

@@ -109,6 +109,15 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::ApplyGeometry() {
   int w = Width(), h = Height();
+  if (OnCanResize && Widget()->isVisible() && (w != AppliedSize.width() || h != AppliedSize.height())) {
+    int askedW = w, askedH = h;
+    if (!OnCanResize(this, askedW, askedH)) {
+      KeepSize(AppliedSize.width(), AppliedSize.height());
+      return;
+    }
+    w = askedW, h = askedH;
+    KeepSize(w, h);
+  }
   const TSizeConstraints& c = Constraints;
   if (c.MinWidth) w = std::max(w, c.MinWidth);
   if (c.MaxWidth) w = std::min(w, c.MaxWidth);
@@ -124,6 +133,7 @@ void TForm::ApplyGeometry() {
   else
     top->resize(size);
   ClientArea->setFixedSize(clientW, clientH);
+  AppliedSize = QSize(w, h);
   if (Border != TBorderStyle::bsSizeable || Position == TPosition::poDesigned) top->move(Left(), Top());
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <QSize>
 #include <QString>
 
 class QEventLoop;
@@ -98,6 +99,7 @@ private:
   bool ModalState = false;
   bool Closing = false;
   QEventLoop* ModalLoop = nullptr;
+  QSize AppliedSize;
 };
 
 } // namespace qx

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -41,6 +42,12 @@ void TLabel::CaptionChanged() {
 
 void TLabel::SetAlignment(TAlignment alignment) { Label()->setAlignment(QtAlignment(alignment)); }
 void TLabel::SetWordWrap(bool wrap) { Label()->setWordWrap(wrap); }
+
+TImage::TImage(TComponent* owner) : TControl(owner, new QLabel()) {
+  static_cast<QLabel*>(Widget())->setScaledContents(true);
+}
+
+void TImage::SetPicture(const QString& imagePath) { static_cast<QLabel*>(Widget())->setPixmap(QPixmap(imagePath)); }
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton()) {
   QObject::connect(Button(), &QPushButton::clicked, [this] { Click(); });

@@ -28,6 +28,13 @@ private:
   QLabel* Label() const;
 };
 
+// A picture from an image file or resource, drawn scaled to the control.
+class TImage : public TControl {
+public:
+  explicit TImage(TComponent* owner);
+  void SetPicture(const QString& imagePath);
+};
+
 class TButton : public TWinControl {
 public:
   explicit TButton(TComponent* owner);

@@ -1,0 +1,72 @@
+#pragma once
+// SharedFile: one open file with a Windows-style share mode, emulated with a whole-file
+// open-file-description lock, so that a second running copy of the program is kept out
+// the way Windows keeps it out. Reads and writes are positioned; every call reports its
+// outcome, and a lock held by someone else is told apart from other failures.
+//
+// The lock an opener takes (whole file):
+//   deny none, read only       no lock: it never keeps anyone out nor is kept out
+//   deny none, writing         shared: it keeps out whoever denies writing
+//   deny write, read only      shared: it keeps out writers that take a lock
+//   deny write, writing        exclusive: it keeps out every other locking opener
+//   deny read, exclusive       exclusive
+// So an exclusive holder keeps out every opener except a read-only deny-none one, which
+// is the program's browse-only fallback. One lock type cannot say everything Windows
+// says: a read-only deny-write opener does not keep out a deny-none writer.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace qx {
+
+enum class FileAccess { Read, Write, ReadWrite };
+enum class FileSharing { DenyNone, DenyWrite, DenyRead, Exclusive };
+enum class FileCreation { OpenExisting, CreateNew };
+
+enum class FileResult {
+  Done,
+  Missing, // the file (or a folder of its path) does not exist
+  InUse,   // another opener holds the file with a share mode that keeps us out
+  Failed,  // any other failure; Reason says why
+};
+
+struct [[nodiscard]] FileStatus {
+  FileResult Result = FileResult::Done;
+  QString Reason; // the system's description of the failure; empty when Done
+  explicit operator bool() const { return Result == FileResult::Done; }
+};
+
+class SharedFile {
+public:
+  SharedFile() = default;
+  ~SharedFile();
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+
+  // Opens path (closing any file open before) and takes the lock of the share mode.
+  // CreateNew creates the file and fails when it exists. On failure nothing stays open.
+  FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
+                  FileCreation creation = FileCreation::OpenExisting);
+  // Closes the file, which releases the lock. Closing a closed file does nothing.
+  FileStatus Close();
+
+  bool IsOpen() const { return Fd >= 0; }
+  // The path the file was opened with.
+  const QString& Path() const { return FilePath; }
+
+  FileStatus Size(std::int64_t& size) const;
+  // Reads exactly size bytes; a file that ends before them is a failure.
+  FileStatus ReadAt(std::int64_t offset, void* data, std::int64_t size) const;
+  // Writes exactly size bytes. When the write fails after it made the file longer, the
+  // file is cut back to its former length; bytes it overwrote inside the former length
+  // before failing cannot be restored.
+  FileStatus WriteAt(std::int64_t offset, const void* data, std::int64_t size);
+  FileStatus Truncate(std::int64_t size);
+
+private:
+  int Fd = -1;
+  QString FilePath;
+};
+
+} // namespace qx
