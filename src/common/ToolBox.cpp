@@ -1,0 +1,426 @@
+#include "common/ToolBox.h"
+
+#include "platform/sys/FileOps.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace qx {
+namespace {
+
+// The fixed character sets only hold codes below 64, so they fit the constexpr
+// constructor of std::bitset and are ready before any other module's globals.
+constexpr unsigned long long LowCodeMask(std::string_view members) {
+  unsigned long long mask = 0;
+  for (const char c : members) mask |= 1ULL << static_cast<unsigned char>(c);
+  return mask;
+}
+
+bool IsBlankChar(QChar c) { return c.unicode() <= 32; }
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+QString TrimBlanks(const QString& s) {
+  qsizetype first = 0;
+  qsizetype last = s.size();
+  while (first < last && IsBlankChar(s[first])) ++first;
+  while (last > first && IsBlankChar(s[last - 1])) --last;
+  return s.mid(first, last - first);
+}
+
+// ---- Decimal text of a double ----
+
+// Beyond this many places every double's 18 significant digits are kept whole.
+constexpr int MaxPlaces = 350;
+
+struct SignificantDigits {
+  std::string Digits; // 18 digits, the first one weighing 10^Exponent
+  int Exponent = 0;
+};
+
+SignificantDigits FirstEighteenDigits(double magnitude) {
+  char buffer[40];
+  char* end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::scientific, 17).ptr;
+  char* e = std::find(buffer, end, 'e');
+  SignificantDigits result;
+  result.Digits.push_back(buffer[0]);
+  result.Digits.append(buffer + 2, e); // skip the point
+  const char* exponent = e + 1;
+  if (*exponent == '+') ++exponent;
+  std::from_chars(exponent, end, result.Exponent);
+  return result;
+}
+
+void IncrementDigits(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return;
+    }
+    *it = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+// A finite magnitude as fixed-point text with exactly `places` decimals, made from its first
+// 18 significant digits and rounded by the digit after the last kept one (5 to 9 round up),
+// so halves go away from zero on the digits as written.
+std::string FixedDecimalText(double magnitude, int places) {
+  const SignificantDigits significant = FirstEighteenDigits(magnitude);
+  const std::string& all = significant.Digits;
+  const int kept = significant.Exponent + places + 1; // digits down to 10^-places
+  const int available = static_cast<int>(all.size());
+  std::string digits = all.substr(0, std::clamp(kept, 0, available));
+  if (kept > available) digits.append(static_cast<std::size_t>(kept - available), '0');
+  if (kept >= 0 && kept < available && all[static_cast<std::size_t>(kept)] >= '5') IncrementDigits(digits);
+  const auto whole = static_cast<std::size_t>(places) + 1; // at least "0" before the point
+  if (digits.size() < whole) digits.insert(0, whole - digits.size(), '0');
+  if (places > 0) digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
+  return digits;
+}
+
+// ---- Number text ----
+
+template <typename T> QString NotANumberText(const QString& original) {
+  if constexpr (std::is_integral_v<T>) return "'" + original + "' is not a valid integer value";
+  else return "'" + original + "' is not a valid floating point value";
+}
+
+// Reads the whole of an already filtered text; anything left unread, or a value out of
+// range, is a conversion error naming the caller's original text.
+template <typename T> T ReadNumber(const QString& kept, const QString& original) {
+  const QByteArray text = kept.toLatin1();
+  T value{};
+  const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
+  if (error != std::errc() || end != text.cend()) throw EConvertError(NotANumberText<T>(original));
+  return value;
+}
+
+// ---- Date text ----
+
+// A month/day/year text with "/" separators, one or two digits for month and day and four
+// for the year; the invalid date for anything else, whatever the user's locale.
+QDate ParseDateText(const QString& s) {
+  static const QRegularExpression Pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})")));
+  const QRegularExpressionMatch match = Pattern.match(s);
+  if (!match.hasMatch()) return {};
+  return QDate(match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+QDate DateOrRaise(const QString& s) {
+  const QDate date = ParseDateText(s);
+  if (!date.isValid()) throw EConvertError("'" + s + "' is not a valid date");
+  return date;
+}
+
+// The date of a full "mm/dd/yyyy" text; the invalid date for shorter forms and non-dates.
+QDate ValidDate(const QString& s) {
+  return FilterChars(s, DateChars).size() >= 10 ? ParseDateText(s) : QDate();
+}
+
+QString DateText(const QDate& date) { return JoinDateText(date.month(), date.day(), date.year()); }
+
+// ---- Identifiers ----
+
+// True when s has the pattern's length and each character matches: 'N' any digit
+// "0" to "9", every other pattern character itself.
+bool MatchesPattern(const QString& s, std::string_view pattern) {
+  if (s.size() != static_cast<qsizetype>(pattern.size())) return false;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char p = pattern[static_cast<std::size_t>(i)];
+    if (p == 'N' ? !IsAsciiDigit(s[i]) : s[i] != QLatin1Char(p)) return false;
+  }
+  return true;
+}
+
+constexpr const char* UnassignedEinPrefixes[] = {"00", "07", "08", "09", "17", "18", "19", "28",
+                                                 "29", "49", "69", "70", "78", "79", "89"};
+
+// ---- Words ----
+
+constexpr const char* Ones[] = {"", "One ", "Two ", "Three ", "Four ", "Five ", "Six ", "Seven ", "Eight ", "Nine "};
+constexpr const char* Teens[] = {"Ten ",     "Eleven ",  "Twelve ",    "Thirteen ", "Fourteen ",
+                                 "Fifteen ", "Sixteen ", "Seventeen ", "Eighteen ", "Nineteen "};
+constexpr const char* Tens[] = {"", "", "Twenty ", "Thirty ", "Forty ", "Fifty ", "Sixty ", "Seventy ", "Eighty ", "Ninety "};
+constexpr const char* Scales[] = {"Trillion ", "Billion ", "Million ", "Thousand ", ""};
+
+constexpr std::size_t AmountTextWidth = 18; // 15 dollar digits, the point, 2 cent digits
+constexpr std::size_t DollarDigits = 15;
+
+int GroupValue(std::string_view threeDigits) {
+  return (threeDigits[0] - '0') * 100 + (threeDigits[1] - '0') * 10 + (threeDigits[2] - '0');
+}
+
+QString DollarWords(std::string_view dollars) {
+  QString words;
+  for (std::size_t group = 0; group < std::size(Scales); ++group)
+    words += HundredsInWords(GroupValue(dollars.substr(group * 3, 3)), Scales[group]);
+  return words;
+}
+
+} // namespace
+
+// ---- Text routines -------------------------------------------------------------------
+
+TCharSet MakeCharSet(const QString& members) {
+  TCharSet set;
+  for (const QChar c : members)
+    if (c.unicode() < set.size()) set.set(c.unicode());
+  return set;
+}
+
+constinit const TCharSet DateChars{LowCodeMask("/0123456789")};
+constinit const TCharSet AmountChars{LowCodeMask("-.0123456789")};
+constinit const TCharSet IntegerChars{LowCodeMask("-0123456789")};
+constinit const TCharSet DigitChars{LowCodeMask("0123456789")};
+
+const QString EmptyDateText = QStringLiteral("  /  /    ");
+
+bool IsBlankText(const QString& s) { return std::all_of(s.begin(), s.end(), IsBlankChar); }
+
+QString LeftChars(const QString& s, int n) { return n > 0 ? s.left(n) : QString(); }
+
+QString RightChars(const QString& s, int n) { return n > 0 ? s.right(n) : QString(); }
+
+QString MidChars(const QString& s, int index, int count) {
+  if (count <= 0) return {};
+  return s.mid(std::max(index, 1) - 1, count);
+}
+
+QString TextBeforeChar(const QString& s, QChar c) {
+  const qsizetype at = s.indexOf(c);
+  return at < 0 ? QString() : s.left(at);
+}
+
+QChar FirstCharOrBlank(const QString& s) { return IsBlankText(s) ? QChar(u' ') : s.front(); }
+
+QString FilterChars(const QString& s, const TCharSet& set) {
+  QString kept;
+  kept.reserve(s.size());
+  for (const QChar c : s)
+    if (c.unicode() < set.size() && set.test(c.unicode())) kept += c;
+  return kept;
+}
+
+QString DoubleAmpersands(const QString& s) {
+  QString doubled = s;
+  return doubled.replace(u'&', QStringLiteral("&&"));
+}
+
+int IndexOfText(const QString& s, const QStringList& list) {
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (QString::compare(s, list[i], Qt::CaseInsensitive) == 0) return static_cast<int>(i + 1);
+  return 0;
+}
+
+QString AddTrailingPathDelimiter(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+// Wildcards match without regard to letter case, as the folder-mask matching of the
+// program's original platform did; "." and ".." are not entries.
+int CountMatchingFiles(const QString& pathMask) {
+  const QFileInfo mask(pathMask);
+  const QDir folder(mask.path());
+  const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+  return static_cast<int>(folder.entryList({mask.fileName()}, filters, QDir::Unsorted).size());
+}
+
+// ---- Numbers -------------------------------------------------------------------------
+
+double RoundToPlaces(double x, int places) {
+  if (!std::isfinite(x)) return 0;
+  const std::string text = FixedDecimalText(std::fabs(x), std::clamp(places, 0, MaxPlaces));
+  double value = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return 0;
+  // A value that rounds to zero comes back unsigned, so it never shows as "-0.00".
+  return std::signbit(x) && value != 0 ? -value : value;
+}
+
+std::int32_t RoundToWholeNumber(double x) { return TextToInteger(QString::number(RoundToPlaces(x, 0), 'f', 0)); }
+
+double TextToAmount(const QString& s) {
+  const QString kept = FilterChars(s, AmountChars);
+  if (kept.isEmpty() || kept == u"-" || kept == u".") return 0;
+  return ReadNumber<double>(kept, s);
+}
+
+std::int32_t TextToInteger(const QString& s) {
+  const QString kept = FilterChars(s, IntegerChars);
+  if (kept.isEmpty() || kept == u"-") return 0;
+  return ReadNumber<std::int32_t>(kept, s);
+}
+
+double DigitsToNumber(const QString& s) { return ReadNumber<double>(FilterChars(s, DigitChars), s); }
+
+// Up to ten characters per inch print at 12 points; denser text shrinks to keep that width.
+double FitFontSize(const QString& text, double fieldWidthInches) {
+  const double ratio = RoundToPlaces(static_cast<double>(text.size()) / fieldWidthInches, 2);
+  return ratio <= 10 ? 12 : 120 / ratio;
+}
+
+// ---- Dates ---------------------------------------------------------------------------
+
+bool IsValidDateText(const QString& s) { return ValidDate(s).isValid(); }
+
+void SplitDateText(const QString& s, int& month, int& day, int& year) {
+  const QDate date = ValidDate(s); // an invalid date answers 0 for each part
+  month = date.month();
+  day = date.day();
+  year = date.year();
+}
+
+QString JoinDateText(int month, int day, int year) {
+  const auto twoDigits = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+  return twoDigits(month) + u'/' + twoDigits(day) + u'/' + QString::number(year);
+}
+
+int DaysBetweenDates(const QString& a, const QString& b) {
+  return static_cast<int>(DateOrRaise(a).daysTo(DateOrRaise(b)));
+}
+
+QString AddDaysToDateText(const QString& s, int n) { return DateText(DateOrRaise(s).addDays(n)); }
+
+bool DateInRange(const QString& s, const QString& first, const QString& last) {
+  const QDate date = DateOrRaise(s);
+  return DateOrRaise(first) <= date && date <= DateOrRaise(last);
+}
+
+QString AddMonthsToDateText(const QString& s, int n) {
+  const QDate date = ValidDate(s);
+  return date.isValid() ? DateText(date.addMonths(n)) : QString();
+}
+
+bool IsLeapYearNum(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// ---- Identifier validators and the state-code table ----------------------------------
+
+bool IsValidPhone(const QString& s) { return MatchesPattern(TrimBlanks(s), "NNN-NNN-NNNN"); }
+
+bool IsValidSSN(const QString& s) {
+  const QString t = TrimBlanks(s);
+  if (!MatchesPattern(t, "NNN-NN-NNNN") || t[0] == u'9') return false;
+  const QString area = t.left(3);
+  return area != u"666" && area != u"000" && t.mid(4, 2) != u"00" && t.right(4) != u"0000" && t != u"123-45-6789";
+}
+
+bool IsValidEIN(const QString& s) {
+  const QString t = TrimBlanks(s);
+  if (!MatchesPattern(t, "NN-NNNNNNN")) return false;
+  const QString prefix = t.left(2);
+  return std::none_of(std::begin(UnassignedEinPrefixes), std::end(UnassignedEinPrefixes),
+                      [&](const char* unassigned) { return prefix == QLatin1String(unassigned); });
+}
+
+bool IsValidZip(const QString& s) {
+  const QString t = TrimBlanks(s);
+  return MatchesPattern(t, "NNNNN") || MatchesPattern(t, "NNNNN-NNNN");
+}
+
+bool IsValidZipPlus4(const QString& s) { return MatchesPattern(TrimBlanks(s), "NNNNN-NNNN"); }
+
+// The ABA checksum: weights 3, 7, 1 over the first eight digits; no routing number begins with 5.
+bool IsValidRoutingNumber(const QString& s) {
+  const QString t = TrimBlanks(s);
+  if (!MatchesPattern(t, "NNNNNNNNN") || t[0] == u'5') return false;
+  static constexpr int Weights[] = {3, 7, 1, 3, 7, 1, 3, 7};
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) sum += Weights[i] * t[i].digitValue();
+  return t[8].digitValue() == (10 - sum % 10) % 10;
+}
+
+bool IsValidPTIN(const QString& s) { return MatchesPattern(TrimBlanks(s), "PNNNNNNNN"); }
+
+QString MaskSSN(const QString& s) {
+  return IsValidSSN(s) ? QStringLiteral("***-**-") + TrimBlanks(s).right(4) : QString();
+}
+
+// An SSN kept as a number lost its leading zeros; they come back for 7- and 8-digit values.
+QString NumberToSSN(double n) {
+  QString digits = QString::number(n, 'f', QLocale::FloatingPointShortest);
+  if (digits.size() == 7 || digits.size() == 8) digits = digits.rightJustified(9, u'0');
+  const QString ssn = digits.left(3) + u'-' + digits.mid(3, 2) + u'-' + digits.mid(5);
+  return IsValidSSN(ssn) ? ssn : QString();
+}
+
+const char* const StateCodes[StateCount] = {
+    "AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "GU", "HI", "IA", "ID", "IL", "IN", "KS",
+    "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY",
+    "OH", "OK", "OR", "PA", "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VI", "VT", "WA", "WI", "WV", "WY"};
+
+int StateCodeIndex(const QString& code) {
+  for (int i = 0; i < StateCount; ++i)
+    if (QString::compare(code, QLatin1String(StateCodes[i]), Qt::CaseInsensitive) == 0) return i;
+  return StateCount;
+}
+
+// ---- Message box, amount in words, file copy, folder picker --------------------------
+
+QString TildeToLineBreak(const QString& text) {
+  QString converted = text;
+  return converted.replace(u'~', u'\r');
+}
+
+int ShowAppMessage(const QString& text, const QString& caption, unsigned flags) {
+  return MessageBox(TildeToLineBreak(text), caption, flags);
+}
+
+QString HundredsInWords(int n, const QString& scale) {
+  Q_ASSERT(n >= 0 && n <= 999);
+  if (n == 0) return {};
+  QString words;
+  if (n >= 100) {
+    words += QLatin1String(Ones[n / 100]);
+    words += QLatin1String("Hundred ");
+  }
+  const int tens = n / 10 % 10;
+  const int units = n % 10;
+  if (tens == 1) {
+    words += QLatin1String(Teens[units]);
+  } else {
+    words += QLatin1String(Tens[tens]);
+    words += QLatin1String(Ones[units]);
+  }
+  return words + scale;
+}
+
+// Negative amounts read "Zero" dollars (checks are never written for them); cents that
+// round up into the dollars (0.999) are read as the dollars they make.
+QString AmountInWords(double amount) {
+  const QString overflow = QStringLiteral("(Overflow)");
+  if (!std::isfinite(amount)) return overflow;
+  std::string text = FixedDecimalText(std::fabs(amount), 2);
+  if (text.size() > AmountTextWidth) return overflow;
+  text.insert(0, AmountTextWidth - text.size(), '0');
+  const std::string_view dollars(text.data(), DollarDigits);
+  const bool noDollars = amount < 0 || dollars.find_first_not_of('0') == std::string_view::npos;
+  const QString dollarWords = noDollars ? QStringLiteral("Zero ") : DollarWords(dollars);
+  return dollarWords + QLatin1String("and ") + QString::fromLatin1(text.data() + DollarDigits + 1, 2) +
+         QLatin1String("/100");
+}
+
+bool CopyFailed = false;
+
+void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists) {
+  CopyFailed = false;
+  QString reason;
+  if (CopyFileTo(source, target, failIfExists, reason)) return;
+  CopyFailed = true;
+  throw ECopyFileException(TildeToLineBreak(QStringLiteral("The following error occured during the copy file process:~")) +
+                           reason);
+}
+
+bool PickFolder(const QString& caption, QString& folder) { return BrowseForFolder(caption, folder); }
+
+} // namespace qx
