@@ -1,0 +1,316 @@
+#include "core/RecordSet.h"
+
+#include "common/ToolBox.h"
+#include "platform/sys/FileOps.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <utility>
+
+namespace qx {
+namespace {
+
+QString ApplicationTitle() { return Application ? Application->Title : QString(); }
+
+QString CaptionOrTitle(const QString& caption) { return IsBlankText(caption) ? ApplicationTitle() : caption; }
+
+FileAccess AccessOf(TFileOpenMode mode) {
+  switch (mode) {
+  case omOpenRead:
+    return FileAccess::Read;
+  case omOpenWrite:
+    return FileAccess::Write;
+  case omOpenReadWrite:
+    break;
+  }
+  return FileAccess::ReadWrite;
+}
+
+// Compatibility mode lets other programs in, as deny-none does.
+FileSharing SharingOf(TFileShareMode mode) {
+  switch (mode) {
+  case smShareExclusive:
+    return FileSharing::Exclusive;
+  case smShareDenyWrite:
+    return FileSharing::DenyWrite;
+  case smShareDenyRead:
+    return FileSharing::DenyRead;
+  case smShareCompat:
+  case smShareDenyNone:
+    break;
+  }
+  return FileSharing::DenyNone;
+}
+
+} // namespace
+
+TRecordSet::TRecordSet(TComponent* owner) : TComponent(owner), FBuffer(std::size_t(FRecSize)) {}
+
+void TRecordSet::SetRecSize(int size) {
+  if (size == FRecSize || size < 32) return;
+  FBuffer.assign(std::size_t(size), 0);
+  FRecSize = size;
+}
+
+int TRecordSet::RecordCount() const {
+  if (!FActive) return 0;
+  std::int64_t size = 0;
+  Check(FFile.Size(size), "find the size of");
+  return int(size / FRecSize);
+}
+
+void TRecordSet::SetCurrentRecord(int n) {
+  if (FActive && n >= FirstRecord() && n <= FLastRec) FCurRec = n;
+}
+
+// ---- Events -------------------------------------------------------------------------
+
+// Runs a Before event; false when a handler vetoed the step. The veto flag is cleared
+// before and after, so a veto never carries over to another step.
+bool TRecordSet::Allowed(const TNotifyEvent& before) {
+  FCancel = false;
+  Fire(before);
+  return !std::exchange(FCancel, false);
+}
+
+void TRecordSet::Fire(const TNotifyEvent& event) {
+  if (event) event(this);
+}
+
+bool TRecordSet::HasCurrentRecord() const { return FActive && FCurRec >= FirstRecord() && FCurRec <= FLastRec; }
+
+void TRecordSet::RefuseInBrowseMode() const {
+  if (FBrowseOnly) throw ERecordSetException(QStringLiteral("Function is not executable in browse mode."));
+}
+
+// ---- Open and close -----------------------------------------------------------------
+
+void TRecordSet::ShowOpenError() const { ShowAppMessage(OpenErrText, OpenErrCaption, MB_ICONSTOP); }
+
+void TRecordSet::OpenRecSet() {
+  if (FActive) return;
+  if (IsBlankText(OpenErrCaption)) OpenErrCaption = ApplicationTitle();
+  if (IsBlankText(AppTitle)) AppTitle = ApplicationTitle();
+  if (!Allowed(OnBeforeOpen)) return;
+  if (IsBlankText(FileName)) return ShowOpenError();
+  FBrowseOnly = false;
+  FileStatus status = FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
+  const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
+  if (opened) Fire(OnAfterOpen);
+}
+
+// Completes the open of an existing file. When the normal open failed and the share mode
+// denies writing, whatever kept the file from us, it is opened browse-only.
+bool TRecordSet::OpenExistingFile(FileStatus status) {
+  if (!status && FileShareMode == smShareDenyWrite) {
+    status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
+    FBrowseOnly = bool(status);
+  }
+  if (!status) {
+    ShowOpenError();
+    return false;
+  }
+  FActive = true;
+  FCurRec = FirstRecord();
+  FLastRec = RecordCount();
+  if (FBrowseOnly && ShowOpenMode)
+    ShowAppMessage(QFileInfo(FileName).absoluteFilePath() +
+                       " is already in use!~~The file has been opened in browse only"
+                       " mode. You will not be able to record any changes.",
+                   AppTitle, MB_ICONINFORMATION);
+  return true;
+}
+
+// Creates the missing file with one zeroed record; it stays held with no sharing until
+// closed. When the record cannot be written the new file is removed again.
+bool TRecordSet::CreateNewFile() {
+  if (!AutoCreate ||
+      !FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew)) {
+    ShowOpenError();
+    return false;
+  }
+  std::ranges::fill(FBuffer, 0);
+  if (const FileStatus written = FFile.WriteAt(0, FBuffer.data(), FRecSize); !written) {
+    DeleteFileIfExists(FFile.Path());
+    static_cast<void>(FFile.Close()); // the failed write is the error to report
+    Check(written, "write to");
+  }
+  FActive = true;
+  FCurRec = FLastRec = FirstRecord();
+  Fire(OnCreateFile);
+  return true;
+}
+
+// Runs OnBeforeClose; while it runs, a browse-only set skips the handlers' write-back.
+bool TRecordSet::AllowedToClose() {
+  FClosing = true;
+  const auto done = qScopeGuard([this] { FClosing = false; });
+  return Allowed(OnBeforeClose);
+}
+
+void TRecordSet::CloseRecSet() {
+  if (!FActive || !AllowedToClose()) return;
+  const FileStatus closed = FFile.Close();
+  FActive = false;
+  Fire(OnAfterClose);
+  Check(closed, "close");
+}
+
+// ---- Reading and navigation ---------------------------------------------------------
+
+void TRecordSet::GetRec() {
+  if (!HasCurrentRecord()) return;
+  ReadRecord(FCurRec, FBuffer.data());
+  Fire(OnAfterRead);
+}
+
+void TRecordSet::FirstRec() {
+  if (!FActive) return;
+  FCurRec = FirstRecord();
+  GetRec();
+}
+
+void TRecordSet::LastRec() {
+  if (!FActive) return;
+  FCurRec = FLastRec;
+  GetRec();
+}
+
+void TRecordSet::NextRec() {
+  if (!FActive) return;
+  FCurRec = FCurRec >= FLastRec ? FirstRecord() : FCurRec + 1;
+  GetRec();
+}
+
+void TRecordSet::PriorRec() {
+  if (!FActive) return;
+  FCurRec = FCurRec <= FirstRecord() ? FLastRec : FCurRec - 1;
+  GetRec();
+}
+
+void TRecordSet::PushRec() {
+  if (FActive) FPriorRec = FCurRec;
+}
+
+void TRecordSet::PopRec() {
+  if (!FActive) return;
+  FCurRec = FPriorRec;
+  GetRec();
+}
+
+void TRecordSet::RootRec() {
+  if (!FActive) return;
+  PushRec();
+  FCurRec = 0;
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+void TRecordSet::NewRecData() {
+  if (FActive) std::ranges::fill(FBuffer, 0);
+}
+
+void TRecordSet::PostRec() {
+  if (!FActive) return;
+  if (FBrowseOnly && FClosing) return; // nothing can be saved; closing goes on
+  RefuseInBrowseMode();
+  if (!HasCurrentRecord() || !Allowed(OnBeforePost)) return;
+  WriteRecord(FCurRec, FBuffer.data());
+  Fire(OnAfterPost);
+}
+
+void TRecordSet::NewRec() {
+  if (!FActive) return;
+  RefuseInBrowseMode();
+  if (FLastRec >= MaxRec) {
+    ShowAppMessage(NewErrText, CaptionOrTitle(NewErrCaption), MB_ICONSTOP);
+    return;
+  }
+  if (!Allowed(OnBeforeNewRec)) return;
+  NewRecData();
+  WriteRecord(FLastRec + 1, FBuffer.data());
+  FCurRec = ++FLastRec;
+  GetRec();
+  Fire(OnAfterNewRec);
+}
+
+void TRecordSet::DeleteRec() {
+  if (!FActive) return;
+  RefuseInBrowseMode();
+  if (!HasCurrentRecord()) return;
+  if (RecordCount() <= 1) {
+    ShowAppMessage(DelErrText, CaptionOrTitle(DelErrCaption), MB_ICONSTOP);
+    return;
+  }
+  if (ShowAppMessage(DelMsgText, CaptionOrTitle(DelMsgCaption), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+    return;
+  if (!Allowed(OnBeforeDelete)) return;
+  {
+    Screen.SetCursor(TCursor::crHourGlass);
+    const auto normalCursor = qScopeGuard([] { Screen.SetCursor(TCursor::crDefault); });
+    const int d = FCurRec;
+    RemoveRecord(d);
+    FLastRec = RecordCount();
+    FCurRec = d > FLastRec ? FirstRecord() : d;
+    GetRec();
+  }
+  Fire(OnAfterDelete);
+}
+
+// Moves records d + 1 .. last down by one place, each read through GetRec as the handlers
+// expect, and cuts the last place off. On any failure the moved records are put back and
+// record d is read again, so the file and the handlers' copy are as they were.
+void TRecordSet::RemoveRecord(int d) {
+  std::vector<std::uint8_t> removed(static_cast<std::size_t>(FRecSize));
+  ReadRecord(d, removed.data());
+  int moved = d; // places d .. moved - 1 hold their successors
+  try {
+    for (; moved < FLastRec; ++moved) {
+      FCurRec = moved + 1;
+      GetRec();
+      WriteRecord(moved, FBuffer.data());
+    }
+    Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
+  } catch (...) {
+    PutBackMovedRecords(d, moved, removed);
+    FCurRec = d;
+    GetRec();
+    throw;
+  }
+}
+
+// Undoes the moves of RemoveRecord: place p gets back its record (now one place lower)
+// for p = moved down to d + 1, then place d gets the removed record. Place `moved` may be
+// the one whose write failed, so a failure there does not stop the others; any later
+// failure stops, because going on would overwrite the last copy of a record. This runs
+// while an error is already on its way to the caller, so it reports nothing itself.
+void TRecordSet::PutBackMovedRecords(int d, int moved, const std::vector<std::uint8_t>& removed) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(FRecSize));
+  for (int p = moved; p > d; --p) {
+    const bool restored = FFile.ReadAt(OffsetOf(p - 1), record.data(), FRecSize) &&
+                          FFile.WriteAt(OffsetOf(p), record.data(), FRecSize);
+    if (!restored && p < moved) return;
+  }
+  static_cast<void>(FFile.WriteAt(OffsetOf(d), removed.data(), FRecSize));
+}
+
+// ---- Checked file access ------------------------------------------------------------
+
+void TRecordSet::ReadRecord(int n, std::uint8_t* data) const { Check(FFile.ReadAt(OffsetOf(n), data, FRecSize), "read"); }
+
+void TRecordSet::WriteRecord(int n, const std::uint8_t* data) {
+  Check(FFile.WriteAt(OffsetOf(n), data, FRecSize), "write to");
+}
+
+void TRecordSet::Check(const FileStatus& status, const char* action) const {
+  if (status) return;
+  throw ERecordSetException(TildeToLineBreak(QStringLiteral("Unable to %1 the file %2~%3")
+                                                 .arg(QLatin1String(action),
+                                                      QFileInfo(FFile.Path()).absoluteFilePath(), status.Reason)));
+}
+
+} // namespace qx

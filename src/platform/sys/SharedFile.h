@@ -44,8 +44,9 @@ public:
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
 
-  // Opens path (closing any file open before) and takes the lock of the share mode.
-  // CreateNew creates the file and fails when it exists. On failure nothing stays open.
+  // Opens path and takes the lock of the share mode; a SharedFile that is already open
+  // refuses. CreateNew creates the file and fails when it exists. On failure nothing
+  // stays open.
   FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
                   FileCreation creation = FileCreation::OpenExisting);
   // Closes the file, which releases the lock. Closing a closed file does nothing.
@@ -61,11 +62,15 @@ public:
   // Writes exactly size bytes. When the write fails after it made the file longer, the
   // file is cut back to its former length; bytes it overwrote inside the former length
   // before failing cannot be restored.
+  // A file opened for reading only refuses writes and truncation.
   FileStatus WriteAt(std::int64_t offset, const void* data, std::int64_t size);
   FileStatus Truncate(std::int64_t size);
 
 private:
+  FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
+
   int Fd = -1;
+  bool Writable = false;
   QString FilePath;
 };
 

@@ -1,0 +1,138 @@
+#pragma once
+// TRecordSet: a file of equal-sized records numbered from 1, with one record buffer, a
+// current record and one saved position. It reads, writes, appends and deletes records,
+// walks them with wrap-around, and reports each step through Before and After events; a
+// Before handler may veto the step by calling Cancel, or stop it by raising.
+//
+// The file has no header: record n occupies bytes (n - 1) x RecSize up to n x RecSize - 1,
+// and a partial record at the end is ignored. When the share mode denies writing, a file
+// the normal open cannot get (another program holds it, or it cannot be written) is
+// opened browse-only; a browse-only set refuses every write ("Function is not executable
+// in browse mode.") and skips the handlers' write-back while it closes.
+// Every read, write and truncation is checked: a failure raises ERecordSetException
+// naming the file and the system's reason, and leaves the file as it was.
+
+#include "platform/sys/SharedFile.h"
+#include "platform/ui/Control.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace qx {
+
+enum TFileOpenMode { omOpenRead, omOpenWrite, omOpenReadWrite };
+enum TFileShareMode { smShareCompat, smShareExclusive, smShareDenyWrite, smShareDenyRead, smShareDenyNone };
+
+class TRecordSet : public TComponent {
+public:
+  // Destroying a set releases its file without events or write-back: owners close it first.
+  explicit TRecordSet(TComponent* owner);
+
+  // ---- Operations (all but OpenRecSet do nothing while the set is closed) -----------
+
+  virtual void OpenRecSet();
+  virtual void CloseRecSet();
+  // Saves the position and steps before record 1, so that the next NextRec reads it.
+  virtual void RootRec();
+  virtual void PostRec();
+  // Appends a zeroed record and reads it; the new record becomes current.
+  virtual void NewRec();
+  virtual void GetRec();
+  virtual void FirstRec();
+  virtual void LastRec();
+  virtual void NextRec();  // after the last record comes the first
+  virtual void PriorRec(); // before the first record comes the last
+  virtual void PushRec();
+  virtual void PopRec();
+  virtual void NewRecData(); // zero-fills the buffer
+  // Asks for confirmation, then removes the current record, moving the following ones down.
+  virtual void DeleteRec();
+
+  // Vetoes the step whose Before event is running.
+  void Cancel() { FCancel = true; }
+
+  // ---- Properties --------------------------------------------------------------------
+
+  int RecSize() const { return FRecSize; }
+  // A value below 32 or equal to the current one is ignored; any other value gives a new
+  // zero-filled buffer.
+  void SetRecSize(int size);
+
+  QString FileName;
+  TFileOpenMode FileOpenMode = omOpenReadWrite;
+  TFileShareMode FileShareMode = smShareDenyNone;
+  int MaxRec = 10000;
+  bool AutoCreate = true;
+  bool ShowOpenMode = true;
+  QString OpenErrText = QStringLiteral("Unable to open database file");
+  QString OpenErrCaption;
+  QString NewErrText = QStringLiteral("Unable to create new record.~You have reached the maximum number of "
+                                      "records that~can be created with this version of the program.");
+  QString NewErrCaption;
+  QString DelErrText = QStringLiteral("Unable to delete current record~you cannot delete the first record "
+                                      "when~its the only record in the database.");
+  QString DelErrCaption;
+  QString DelMsgText = QStringLiteral("Confirm request~Delete current record from database?");
+  QString DelMsgCaption;
+  QString AppTitle; // caption of the browse-only notice
+
+  // Every handler receives the record set as sender.
+  TNotifyEvent OnCreateFile;
+  TNotifyEvent OnAfterClose;
+  TNotifyEvent OnAfterDelete;
+  TNotifyEvent OnAfterNewRec;
+  TNotifyEvent OnAfterOpen;
+  TNotifyEvent OnAfterPost;
+  TNotifyEvent OnAfterRead;
+  TNotifyEvent OnBeforeClose;
+  TNotifyEvent OnBeforeDelete;
+  TNotifyEvent OnBeforeNewRec;
+  TNotifyEvent OnBeforeOpen;
+  TNotifyEvent OnBeforePost;
+
+  std::uint8_t* RecordBuffer() { return FBuffer.data(); }
+  const std::uint8_t* RecordBuffer() const { return FBuffer.data(); }
+  int FirstRecord() const { return 1; }
+  int PriorRecord() const { return FPriorRec; }
+  int LastRecord() const { return FLastRec; }
+  // Whole records in the file while open, else 0.
+  int RecordCount() const;
+  int CurrentRecord() const { return FCurRec; }
+  // Makes record n current without reading it; ignored unless open and 1 <= n <= LastRecord.
+  void SetCurrentRecord(int n);
+  bool Active() const { return FActive; }
+  bool Bof() const { return FCurRec == FirstRecord(); }
+  bool Eof() const { return FCurRec == FLastRec; }
+  bool BrowseOnly() const { return FBrowseOnly; }
+
+private:
+  bool Allowed(const TNotifyEvent& before);
+  void Fire(const TNotifyEvent& event);
+  bool HasCurrentRecord() const;
+  void RefuseInBrowseMode() const;
+  void ShowOpenError() const;
+  bool OpenExistingFile(FileStatus status);
+  bool CreateNewFile();
+  bool AllowedToClose();
+  void RemoveRecord(int d);
+  void PutBackMovedRecords(int d, int moved, const std::vector<std::uint8_t>& removed);
+  std::int64_t OffsetOf(int n) const { return std::int64_t(n - 1) * FRecSize; }
+  void ReadRecord(int n, std::uint8_t* data) const;
+  void WriteRecord(int n, const std::uint8_t* data);
+  void Check(const FileStatus& status, const char* action) const;
+
+  int FRecSize = 32;
+  std::vector<std::uint8_t> FBuffer;
+  SharedFile FFile;
+  int FPriorRec = 0;
+  int FLastRec = 0;
+  int FCurRec = 0;
+  bool FActive = false;
+  bool FCancel = false;
+  bool FBrowseOnly = false;
+  bool FClosing = false; // OnBeforeClose is running
+};
+
+} // namespace qx

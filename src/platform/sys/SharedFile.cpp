@@ -1,0 +1,139 @@
+#include "platform/sys/SharedFile.h"
+
+#include "platform/sys/FileOps.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+constexpr int NoLock = -1;
+
+// The whole-file lock of a share mode (table in the header).
+int LockTypeFor(FileAccess access, FileSharing sharing) {
+  const bool writes = access != FileAccess::Read;
+  switch (sharing) {
+  case FileSharing::DenyNone:
+    return writes ? F_RDLCK : NoLock;
+  case FileSharing::DenyWrite:
+    return writes ? F_WRLCK : F_RDLCK;
+  case FileSharing::DenyRead:
+  case FileSharing::Exclusive:
+    break;
+  }
+  return F_WRLCK;
+}
+
+// A lock needs a descriptor open for its kind (reading for a shared lock, writing for an
+// exclusive one), on top of what the caller asked for.
+int OpenFlagsFor(FileAccess access, int lockType, FileCreation creation) {
+  const bool reads = access != FileAccess::Write || lockType == F_RDLCK;
+  const bool writes = access != FileAccess::Read || lockType == F_WRLCK;
+  int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+  if (creation == FileCreation::CreateNew) flags |= O_CREAT | O_EXCL;
+  return flags;
+}
+
+FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error)}; }
+
+FileStatus LockFailure(int error) {
+  if (error == EAGAIN || error == EACCES)
+    return {FileResult::InUse, QStringLiteral("The file is being used by another process.")};
+  return Failure(error);
+}
+
+} // namespace
+
+SharedFile::~SharedFile() {
+  // A destructor cannot report; callers that care about the result call Close first.
+  if (Fd >= 0) ::close(Fd);
+}
+
+FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing sharing, FileCreation creation) {
+  if (IsOpen()) return Failure(EBUSY);
+  const int lockType = LockTypeFor(access, sharing);
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), OpenFlagsFor(access, lockType, creation), 0666);
+  if (fd < 0) {
+    if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno)};
+    return Failure(errno);
+  }
+  if (lockType != NoLock) {
+    struct flock lock {};
+    lock.l_type = short(lockType);
+    lock.l_whence = SEEK_SET; // start 0, length 0: the whole file, however long it grows
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const FileStatus status = LockFailure(errno);
+      ::close(fd); // nothing was written through it
+      return status;
+    }
+  }
+  Fd = fd;
+  Writable = access != FileAccess::Read;
+  FilePath = path;
+  return {};
+}
+
+FileStatus SharedFile::Close() {
+  if (Fd < 0) return {};
+  const int rc = ::close(Fd);
+  Fd = -1; // the descriptor is released even when close reports an error
+  return rc == 0 ? FileStatus{} : Failure(errno);
+}
+
+FileStatus SharedFile::Size(std::int64_t& size) const {
+  struct stat st {};
+  if (::fstat(Fd, &st) != 0) return Failure(errno);
+  size = st.st_size;
+  return {};
+}
+
+FileStatus SharedFile::ReadAt(std::int64_t offset, void* data, std::int64_t size) const {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pread(Fd, p, std::size_t(size), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure(errno);
+    if (n == 0) return {FileResult::Failed, QStringLiteral("The file ends before the record.")};
+    p += n;
+    offset += n;
+    size -= n;
+  }
+  return {};
+}
+
+FileStatus SharedFile::WriteAll(std::int64_t offset, const char* data, std::int64_t size) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(Fd, data, std::size_t(size), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure(errno);
+    if (n == 0) return Failure(EIO);
+    data += n;
+    offset += n;
+    size -= n;
+  }
+  return {};
+}
+
+FileStatus SharedFile::WriteAt(std::int64_t offset, const void* data, std::int64_t size) {
+  if (!Writable) return Failure(EBADF);
+  std::int64_t before = 0;
+  if (FileStatus status = Size(before); !status) return status;
+  FileStatus status = WriteAll(offset, static_cast<const char*>(data), size);
+  std::int64_t after = 0;
+  if (!status && Size(after) && after > before && ::ftruncate(Fd, off_t(before)) != 0)
+    status.Reason += QStringLiteral(" The file could not be cut back to its former length: ") + SystemErrorText(errno);
+  return status;
+}
+
+FileStatus SharedFile::Truncate(std::int64_t size) {
+  if (!Writable) return Failure(EBADF);
+  return ::ftruncate(Fd, off_t(size)) == 0 ? FileStatus{} : Failure(errno);
+}
+
+} // namespace qx
