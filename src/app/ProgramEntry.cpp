@@ -1,0 +1,29 @@
+#include "app/ProgramEntry.h"
+
+#include "app/PayMain.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Theme.h"
+
+namespace qx {
+
+bool ScreenTooSmall(int width, int height) { return width < MinScreenWidth && height < MinScreenHeight; }
+
+int RunProgram(TApplication& app) {
+  if (ScreenTooSmall(Screen.Width(), Screen.Height())) {
+    ShowMessage("Unable to run Quillex!\r\n\r\nThis program will not run under screen\r\nresolutions of less than 1280 X 800.");
+    return 0;
+  }
+  app.Initialize();
+  ApplyWindowTheme("Cyan Dusk");
+  app.Title = AppTitle;
+  app.HelpFile = HelpFileName;
+  app.CreateForm<TFrmMain>();
+  FrmDataModule = new TFrmDataModule(&app);
+  app.Run();
+  return 0;
+}
+
+} // namespace qx

@@ -1,7 +1,9 @@
 #include "platform/sys/Exception.h"
 #include "platform/sys/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -61,6 +63,7 @@ TEST_F(RegistryTest, TwoAccessorsDoNotLoseEachOthersWrites) {
 
 TEST_F(RegistryTest, DamagedStoreIsReportedNotDiscarded) {
   QFile file(TRegistry::StorePath());
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("{not json");
   file.close();

@@ -22,6 +22,7 @@ TScreen Screen;
 TApplication::TApplication(int& argc, char** argv)
     : TComponent(nullptr), Qt(std::make_unique<QApplication>(argc, argv)) {
   Application = this;
+  Params = QApplication::arguments().mid(1);
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -56,7 +57,6 @@ void TApplication::HandleException(const std::exception& e) {
   MessageBox(text, Title, MB_ICONSTOP);
 }
 
-QStringList TApplication::Params() const { return QApplication::arguments().mid(1); }
 
 int TScreen::Width() const {
   const QScreen* s = QGuiApplication::primaryScreen();

@@ -50,7 +50,7 @@ public:
   void HandleException(const std::exception& e);
 
   // Command-line parameters after the program name.
-  QStringList Params() const;
+  QStringList Params;
 
 private:
   std::unique_ptr<QApplication> Qt;

@@ -1,0 +1,35 @@
+#pragma once
+// Folders, file names and settings fixed when the main window is first shown, and the
+// program's version and title texts. They live for the whole run.
+
+#include <QString>
+
+#include <memory>
+
+namespace qx {
+
+class TRegistry;
+
+inline const QString AppTitle = QStringLiteral("Quillex 2021");
+inline const QString VersionText = QStringLiteral("2021.05-X64");
+inline const QString HelpFileName = QStringLiteral("Quillex.chm");
+
+extern std::unique_ptr<TRegistry> AppRegistry; // the one settings accessor
+extern QString ProgramFolder;   // with trailing separator; also the working folder
+extern QString DataFolder;      // Documents/Quillex/2021/Data/
+extern QString BackupFolder;    // DataFolder + "Backup/"
+extern QString QuarterlyFolder; // DataFolder + "Quarterly_Data/"
+extern QString SettingsRoot;    // "Software\Quillex\2021\"
+extern QString FederalFileName;
+extern QString StateFileName;
+extern QString CityFileName;
+extern QString ReportFileName;
+extern QString TemplateFileName;
+
+extern QString FederalPaymentAddress;
+extern QString StatePaymentAddress;
+extern int ScalingPct;     // window scaling, 85..100
+extern bool RecIndexTabbed; // layout of the employee name index
+extern bool FilingCopy;     // default choice of the tax forms' copy dialog
+
+} // namespace qx
