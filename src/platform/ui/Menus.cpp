@@ -14,6 +14,7 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), ActionRef(new QActi
 
 TMenuItem::~TMenuItem() {
   if (ParentRef) ParentRef->Detach(this);
+  if (MenuRef) MenuRef->Items.erase(std::remove(MenuRef->Items.begin(), MenuRef->Items.end(), this), MenuRef->Items.end());
   for (TMenuItem* child : Items) child->ParentRef = nullptr;
   delete SubMenu;
   delete ActionRef;
@@ -67,11 +68,12 @@ void TMenuItem::Click() {
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), Bar(new QMenuBar()) { Bar->setNativeMenuBar(false); }
 
 TMainMenu::~TMainMenu() {
-  for (TMenuItem* item : Items) item->ParentRef = nullptr;
+  for (TMenuItem* item : Items) item->MenuRef = nullptr;
   delete Bar;
 }
 
 TMenuItem* TMainMenu::Add(TMenuItem* item) {
+  item->MenuRef = this;
   Items.push_back(item);
   Bar->addAction(item->ActionRef);
   return item;

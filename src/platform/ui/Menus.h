@@ -49,6 +49,7 @@ private:
   QAction* ActionRef;
   QMenu* SubMenu = nullptr;
   TMenuItem* ParentRef = nullptr;
+  class TMainMenu* MenuRef = nullptr; // set for the items of the menu bar itself
   std::vector<TMenuItem*> Items;
   QString CaptionText;
   friend class TMainMenu;
@@ -65,6 +66,7 @@ public:
   TMenuItem* Item(int index) const { return Items[std::size_t(index)]; }
 
 private:
+  friend class TMenuItem;
   QMenuBar* Bar;
   std::vector<TMenuItem*> Items;
 };
