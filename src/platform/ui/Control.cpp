@@ -183,6 +183,7 @@ void TControl::SetFont(const TFont& font) {
   f.setItalic(font.Italic);
   f.setUnderline(font.Underline);
   WidgetRef->setFont(f);
+  if (!font.Color.isValid()) return;
   QPalette p = WidgetRef->palette();
   p.setColor(QPalette::WindowText, font.Color);
   p.setColor(QPalette::Text, font.Color);

@@ -37,7 +37,7 @@ struct TFont {
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
-  QColor Color = Qt::black;
+  QColor Color; // invalid: the theme's text colour
 };
 
 class TControl : public TComponent {
