@@ -173,3 +173,30 @@ TEST(Form, MenuItemClickRunsItsHandlerOnlyWhenEnabled) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(Edit, TypedKeysPassTheKeyPressFilterAndTheCharCase) {
+  TestDriver driver;
+  TForm form(Application);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetMaxLength(5);
+  edit->SetCharCase(TEditCharCase::ecUpperCase);
+  edit->OnKeyPress = [](TComponent*, QChar& c) {
+    if (c == '-') c = QChar();     // dropped
+    else if (c == '_') c = QChar('x'); // changed
+  };
+  int changes = 0;
+  edit->OnChange = [&](TComponent*) { ++changes; };
+  form.Show();
+  TestDriver::Focus(*edit);
+  TestDriver::TypeText(*edit, "a-b_cdef");
+  EXPECT_EQ(edit->Text(), "ABXCD");
+  EXPECT_EQ(changes, 5);
+  form.Close();
+}
+
+} // namespace
+} // namespace qx

@@ -48,6 +48,7 @@ bool EventBridge::HandleKeyPress(QObject* watched, QKeyEvent* event) {
   if (preview && form->OnKeyPress) RunHandler([&] { form->OnKeyPress(form, ch); });
   if (!ch.isNull() && win->OnKeyPress) RunHandler([&] { win->OnKeyPress(win, ch); });
   if (ch.isNull()) return true;
+  ch = win->TypedChar(ch);
   if (ch == original) return false;
   QKeyEvent changed(QEvent::KeyPress, ch.toUpper().unicode(), event->modifiers(), QString(ch));
   ForwardedEvent = &changed;

@@ -129,6 +129,10 @@ public:
   bool TabStop = true;
   int TabOrder = 0;
 
+  // The character a control makes of a typed one after the key-press handlers (an edit
+  // forcing upper case, say); the default keeps it.
+  virtual QChar TypedChar(QChar c) const { return c; }
+
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
   TKeyEvent OnKeyDown;

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,6 +64,46 @@ void TButton::Click() {
   if (OnClick) RunHandler([&] { OnClick(this); });
   if (ModalResult != mrNone)
     if (TForm* form = ParentForm()) form->SetModalResult(ModalResult);
+}
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new QLineEdit()) {
+  QLineEdit* edit = LineEdit();
+  QObject::connect(edit, &QLineEdit::textEdited, [this, edit](const QString& text) {
+    if (Case == TEditCharCase::ecNormal) return;
+    const QString cased = Case == TEditCharCase::ecUpperCase ? text.toUpper() : text.toLower();
+    if (cased == text) return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(cased);
+    edit->setCursorPosition(cursor);
+  });
+  QObject::connect(edit, &QLineEdit::textChanged, [this] {
+    if (OnChange) RunHandler([&] { OnChange(this); });
+  });
+}
+
+QChar TEdit::TypedChar(QChar c) const {
+  if (Case == TEditCharCase::ecUpperCase) return c.toUpper();
+  if (Case == TEditCharCase::ecLowerCase) return c.toLower();
+  return c;
+}
+
+QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
+QString TEdit::Text() const { return LineEdit()->text(); }
+void TEdit::SetText(const QString& text) { LineEdit()->setText(text); }
+void TEdit::SetMaxLength(int length) { LineEdit()->setMaxLength(length > 0 ? length : 32767); }
+int TEdit::MaxLength() const { return LineEdit()->maxLength() == 32767 ? 0 : LineEdit()->maxLength(); }
+void TEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
+bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
+void TEdit::SelectAll() { LineEdit()->selectAll(); }
+
+void TEdit::SetPasswordChar(QChar c) {
+  LineEdit()->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TEdit::SetCharCase(TEditCharCase charCase) {
+  Case = charCase;
+  if (charCase == TEditCharCase::ecUpperCase) SetText(Text().toUpper());
+  else if (charCase == TEditCharCase::ecLowerCase) SetText(Text().toLower());
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner, new QFrame()), CaptionLabel(new QLabel(Widget())) {

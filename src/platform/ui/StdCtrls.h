@@ -6,6 +6,7 @@
 #include "platform/ui/Form.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -51,6 +52,33 @@ protected:
 
 private:
   QPushButton* Button() const;
+};
+
+enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// A one-line text edit.
+class TEdit : public TWinControl {
+public:
+  explicit TEdit(TComponent* owner);
+  QString Text() const;
+  void SetText(const QString& text);
+  // 0 means no limit.
+  void SetMaxLength(int length);
+  int MaxLength() const;
+  // A non-null character hides what is typed (shown as that character).
+  void SetPasswordChar(QChar c);
+  // Letters typed or pasted are forced into this case.
+  void SetCharCase(TEditCharCase charCase);
+  TEditCharCase CharCase() const { return Case; }
+  QChar TypedChar(QChar c) const override;
+  void SetReadOnly(bool readOnly);
+  bool ReadOnly() const;
+  void SelectAll();
+  TNotifyEvent OnChange;
+
+private:
+  QLineEdit* LineEdit() const;
+  TEditCharCase Case = TEditCharCase::ecNormal;
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
