@@ -158,6 +158,40 @@ TEST(Form, KeyDownHandlerCanSwallowTheKey) {
   form.Close();
 }
 
+TEST(Form, EnterClicksTheFocusedOrDefaultButtonAndEscTheCancelButton) {
+  TestDriver driver;
+  TForm form(Application);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  auto* panel = new TPanel(&form); // buttons inside a container count too
+  panel->SetParent(&form);
+  std::vector<QString> clicks;
+  const auto button = [&](const QString& name) {
+    auto* b = new TButton(&form);
+    b->SetParent(panel);
+    b->OnClick = [&clicks, name](TComponent*) { clicks.push_back(name); };
+    return b;
+  };
+  TButton* other = button("other");
+  button("default")->SetDefault(true);
+  button("cancel")->Cancel = true;
+  form.Show();
+  TestDriver::PressKey(*edit, VK_RETURN);
+  TestDriver::PressKey(*edit, VK_ESCAPE);
+  TestDriver::PressKey(*other, VK_RETURN);
+  TestDriver::PressKey(*edit, VK_RETURN, ssCtrl); // with a modifier it is no dialog key
+  EXPECT_EQ(clicks, (std::vector<QString>{"default", "cancel", "other"}));
+  form.Close();
+}
+
+TEST(Form, WithoutBorderIconsADialogHasNoCloseBox) {
+  TForm form(Application);
+  form.SetBorderStyle(TBorderStyle::bsDialog);
+  EXPECT_TRUE(form.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+  form.SetBorderIcons(false);
+  EXPECT_FALSE(form.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
 TEST(Form, MenuItemClickRunsItsHandlerOnlyWhenEnabled) {
   TForm form(Application);
   TMainMenu menu(&form);

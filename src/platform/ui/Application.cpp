@@ -1,17 +1,21 @@
 #include "platform/ui/Application.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 namespace qx {
@@ -50,6 +54,16 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+void TApplication::HelpContext(int context) {
+  if (TestDriver* driver = TestDriver::Active()) {
+    driver->HelpContexts.push_back(context);
+    return;
+  }
+  const QString page = ProgramFolderPath() + "/Help/" + QString::number(context) + ".html";
+  if (!QFileInfo(page).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    MessageBox("Unable to open the help topic " + page + ".", Title, MB_ICONSTOP);
+}
 
 void TApplication::HandleException(const std::exception& e) {
   const auto* ours = dynamic_cast<const Exception*>(&e);

@@ -5,6 +5,10 @@
 #include "platform/ui/Keys.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -39,6 +43,7 @@ bool EventBridge::HandleKeyPress(QObject* watched, QKeyEvent* event) {
     if (preview && form->OnKeyDown) RunHandler([&] { form->OnKeyDown(form, key, shift); });
     if (key != 0 && win->OnKeyDown) RunHandler([&] { win->OnKeyDown(win, key, shift); });
     if (key == 0) return true;
+    if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0 && form && form->DialogKey(key, win)) return true;
   }
 
   const QString text = event->text();
@@ -199,8 +204,23 @@ void TControl::SetColor(const QColor& color) {
   WidgetRef->setAutoFillBackground(true);
 }
 
+namespace {
+// Longest wait for the window system to expose a window that is to be painted at once.
+constexpr int ExposeWaitMs = 500;
+} // namespace
+
 void TControl::Repaint() {
-  if (WidgetRef) WidgetRef->repaint();
+  if (!WidgetRef) return;
+  // A window shown a moment ago reaches the screen only once the window system has
+  // exposed it: wait for that briefly, leaving user input queued.
+  if (QWindow* window = WidgetRef->windowHandle(); window && WidgetRef->isWindow() && WidgetRef->isVisible()) {
+    QDeadlineTimer deadline(ExposeWaitMs);
+    while (!window->isExposed() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      QThread::msleep(1);
+    }
+  }
+  WidgetRef->repaint();
 }
 
 TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/EventBridge.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QCloseEvent>
@@ -31,6 +33,17 @@ public:
 private:
   TForm* Form;
 };
+
+// The first visible, enabled button below parent that matches.
+TButton* FindButton(const TWinControl& parent, const std::function<bool(const TButton&)>& matches) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    auto* child = dynamic_cast<TWinControl*>(parent.ControlAt(i));
+    if (!child) continue;
+    if (auto* button = dynamic_cast<TButton*>(child); button && button->CanFocus() && matches(*button)) return button;
+    if (TButton* inner = FindButton(*child, matches)) return inner;
+  }
+  return nullptr;
+}
 
 // Windows' frame: 11 pixels of border on each side, a 23-pixel caption, a 20-pixel menu bar.
 constexpr int FrameBorder = 11;
@@ -73,6 +86,11 @@ void TForm::SetBorderStyle(TBorderStyle style) {
   ApplyGeometry();
 }
 
+void TForm::SetBorderIcons(bool shown) {
+  IconsShown = shown;
+  ApplyWindowFlags();
+}
+
 void TForm::ApplyWindowFlags() {
   QWidget* top = Widget();
   const bool wasVisible = top->isVisible();
@@ -83,13 +101,15 @@ void TForm::ApplyWindowFlags() {
     break;
   case TBorderStyle::bsDialog:
   case TBorderStyle::bsToolWindow:
-    flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    flags = Qt::Dialog | Qt::WindowTitleHint;
+    if (IconsShown) flags |= Qt::WindowCloseButtonHint;
     break;
   case TBorderStyle::bsSingle:
-    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-             Qt::WindowCloseButtonHint;
+    flags |= Qt::WindowTitleHint;
+    if (IconsShown) flags |= Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
     break;
   case TBorderStyle::bsSizeable:
+    if (!IconsShown) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     break;
   }
   top->setWindowFlags(flags);
@@ -238,6 +258,19 @@ void TForm::Close() {
 }
 
 void TForm::SystemCloseRequest() { Close(); }
+
+bool TForm::DialogKey(int key, TWinControl* focused) {
+  TButton* button = nullptr;
+  if (key == VK_ESCAPE) {
+    button = FindButton(*this, [](const TButton& b) { return b.Cancel; });
+  } else if (key == VK_RETURN) {
+    button = dynamic_cast<TButton*>(focused);
+    if (!button) button = FindButton(*this, [](const TButton& b) { return b.Default(); });
+  }
+  if (!button) return false;
+  button->Click();
+  return true;
+}
 
 void TForm::Release() {
   QTimer::singleShot(0, Widget(), [this] { delete this; });

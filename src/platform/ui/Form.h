@@ -47,6 +47,9 @@ public:
 
   TBorderStyle BorderStyle() const { return Border; }
   void SetBorderStyle(TBorderStyle style);
+  // Without border icons the window has no system menu, minimize or close box.
+  bool BorderIcons() const { return IconsShown; }
+  void SetBorderIcons(bool shown);
   TPosition Position = TPosition::poDesigned;
   TWindowState WindowState = TWindowState::wsNormal;
   TSizeConstraints Constraints;
@@ -80,6 +83,10 @@ public:
 
   // Called by the window system when the user closes the window.
   void SystemCloseRequest();
+  // Enter and Esc pressed in a control of the form (after its key-down handlers): Enter
+  // clicks the focused button, or else the default button; Esc clicks the cancel button.
+  // True when a button took the key.
+  bool DialogKey(int key, TWinControl* focused);
 
 protected:
   void ApplyGeometry() override;
@@ -95,6 +102,7 @@ private:
   QVBoxLayout* Layout;
   TMainMenu* MenuRef = nullptr;
   TBorderStyle Border = TBorderStyle::bsSizeable;
+  bool IconsShown = true;
   TModalResult Result = mrNone;
   bool ModalState = false;
   bool Closing = false;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +58,11 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton()) {
 QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
 
 void TButton::CaptionChanged() { Button()->setText(Caption()); }
-void TButton::SetDefault(bool isDefault) { Button()->setDefault(isDefault); }
+
+void TButton::SetDefault(bool isDefault) {
+  IsDefault = isDefault;
+  Button()->setDefault(isDefault);
+}
 
 void TButton::Click() {
   if (!Enabled()) return;
@@ -143,6 +148,14 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
     break;
   }
 }
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox()) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  TabStop = false;
+}
+
+QGroupBox* TGroupBox::Box() const { return static_cast<QGroupBox*>(Widget()); }
+void TGroupBox::CaptionChanged() { Box()->setTitle(StripAccelerators(Caption())); }
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner, new QToolButton()) {
   Button()->setFocusPolicy(Qt::NoFocus);

@@ -1,10 +1,11 @@
 #pragma once
-// The standard controls: label, push button, panel (a container with a caption),
-// flat speed button and scroll box.
+// The standard controls: label, push button, panel (a container with a caption), group
+// box, flat speed button and scroll box.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,7 +42,9 @@ public:
   explicit TButton(TComponent* owner);
   // A non-zero result is given to the form when the button is clicked.
   TModalResult ModalResult = mrNone;
+  // Enter presses the default button of a form unless another button has the focus.
   void SetDefault(bool isDefault);
+  bool Default() const { return IsDefault; }
   // Esc presses the cancel button of a form.
   bool Cancel = false;
   // Runs the button's click as a mouse click does.
@@ -52,6 +55,7 @@ protected:
 
 private:
   QPushButton* Button() const;
+  bool IsDefault = false;
 };
 
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
@@ -96,6 +100,18 @@ protected:
 
 private:
   QLabel* CaptionLabel;
+};
+
+// A framed container with its caption as the title.
+class TGroupBox : public TWinControl {
+public:
+  explicit TGroupBox(TComponent* owner);
+
+protected:
+  void CaptionChanged() override;
+
+private:
+  QGroupBox* Box() const;
 };
 
 class TSpeedButton : public TControl {

@@ -50,6 +50,8 @@ public:
   std::vector<QString> UnexpectedForms;
 
   std::vector<int> Delays;
+  // Help topics asked for, by context number, instead of opening them.
+  std::vector<int> HelpContexts;
 
   // Answers of the folder-browse dialog, in order; an empty text (or none queued) cancels.
   void ChooseFolder(const QString& folder) { FolderAnswers.push_back(folder); }
