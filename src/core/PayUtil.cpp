@@ -1,0 +1,214 @@
+#include "core/PayUtil.h"
+
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "platform/ui/Dialogs.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+namespace qx {
+namespace {
+
+// ---- Amount columns ----
+
+using Item = AmountItem EmployeeData::*;
+
+// The sums of RecalcEmployeeTotals, each in the order it is added up.
+constexpr Item GrossItems[] = {&EmployeeData::Wages,       &EmployeeData::VacationPay, &EmployeeData::SickPay,
+                               &EmployeeData::OverTimePay, &EmployeeData::HolidayPay,  &EmployeeData::OtherTimePay,
+                               &EmployeeData::Bonus,       &EmployeeData::Tips,        &EmployeeData::DepCareBen,
+                               &EmployeeData::FringeBen,   &EmployeeData::UserPay1,    &EmployeeData::UserPay2,
+                               &EmployeeData::UserPay3,    &EmployeeData::UserPay4,    &EmployeeData::UserPay5};
+constexpr Item PensionItems[] = {&EmployeeData::Plan401k, &EmployeeData::Plan403b,  &EmployeeData::Plan408k6,
+                                 &EmployeeData::Plan457b, &EmployeeData::IRASimple, &EmployeeData::NonQualPlan};
+// The same deductions as the paycheck's total: the third-party sick pay and additional
+// Medicare taxes are not among them.
+constexpr Item DeductItems[] = {&EmployeeData::FICATax,     &EmployeeData::FederalTax,  &EmployeeData::MedicareTax,
+                                &EmployeeData::StateTax,    &EmployeeData::CityTax,     &EmployeeData::UnempTax,
+                                &EmployeeData::DisbTax,     &EmployeeData::HealthIns,   &EmployeeData::PensionPlans,
+                                &EmployeeData::UserDeduct1, &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3,
+                                &EmployeeData::UserDeduct4, &EmployeeData::UserDeduct5};
+constexpr Item LiabilityItems[] = {&EmployeeData::FICALib,  &EmployeeData::MedicareLib, &EmployeeData::FUTALib,
+                                   &EmployeeData::UnempLib, &EmployeeData::DisbLib,     &EmployeeData::UserLib1,
+                                   &EmployeeData::UserLib2, &EmployeeData::UserLib3,    &EmployeeData::UserLib4,
+                                   &EmployeeData::UserLib5};
+// The deferral plans of FirstDeferralPlan, plan 1..5.
+constexpr Item DeferralPlans[] = {&EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6,
+                                  &EmployeeData::Plan457b, &EmployeeData::IRASimple};
+
+constexpr std::size_t YearToDate = 3;
+
+template <std::size_t N> double SumOfColumn(const EmployeeData& e, const Item (&items)[N], std::size_t column) {
+  double sum = 0;
+  for (const Item item : items) sum += (e.*item)[column];
+  return sum;
+}
+
+} // namespace
+
+// ---- Employees -------------------------------------------------------------------------
+
+int EmployeeCount() { return FrmDataModule->RSEmployee->LastRecord(); }
+
+int EmployeeFileRecordCount() { return FrmDataModule->RSEmployee->RecordCount(); }
+
+void ForEachEmployee(const std::function<void()>& visit) {
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
+  if (!employees.Active()) return;
+  employees.RootRec();
+  NumEmployees = EmployeeCount();
+  try {
+    for (int i = 0; i < NumEmployees; ++i) {
+      employees.NextRec();
+      visit();
+    }
+  } catch (...) {
+    // Put the formerly current employee back in the buffer, so that no later post writes
+    // one employee's data over another's. The first failure is the one reported.
+    try {
+      employees.PopRec();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  employees.PopRec();
+}
+
+EmployeeCounts CountEmployees() {
+  EmployeeCounts counts;
+  ForEachEmployee([&counts] {
+    const EmployeeData& e = EmployeeRec;
+    if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
+    if (e.RegularRate > 0) ++counts.WithPayRate;
+    for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
+      if (e.GrossWages[c] != 0) ++counts.WithGross[c];
+  });
+  return counts;
+}
+
+int CountProcessedEmployees() { return CountEmployees().Processed; }
+int CountEmployeesWithPayRate() { return CountEmployees().WithPayRate; }
+int CountEmployeesWithGross(int column) { return CountEmployees().WithGross.at(std::size_t(column - 1)); }
+
+// ---- The current employee in the current pay period ------------------------------------
+
+bool IsSuspendedForPeriod() {
+  const EmployeeData& e = EmployeeRec;
+  if (!IsValidDateText(e.DateSuspend) || !IsValidDateText(e.DateSuspEnds)) return false;
+  return DaysBetweenDates(e.DateSuspend, CompanyRec.PayDateFrom) >= 0 &&
+         DaysBetweenDates(CompanyRec.PayDateTo, e.DateSuspEnds) >= 0;
+}
+
+SelectableResult CheckEmployeeSelectable(bool showMessage) {
+  const EmployeeData& e = EmployeeRec;
+  const CompanyData& c = CompanyRec;
+  SelectableResult result = srSelectable;
+  QString reason;
+  if (IsSuspendedForPeriod()) {
+    result = srSuspended;
+    reason = "This employee is suspended from " + e.DateSuspend.Get() + " to " + e.DateSuspEnds.Get();
+  } else if (IsValidDateText(e.DateResigned) && DaysBetweenDates(e.DateResigned, c.PayDateFrom) > 0) {
+    result = srResigned;
+    reason = "This employee has been terminated or resigned on " + e.DateResigned.Get();
+  } else if (e.Deceased) {
+    result = srDeceased;
+    reason = "This employee is deceased.";
+  } else if (c.PayFrequencyFilter != 0 && c.PayFrequencyFilter != e.Frequency) {
+    result = srWrongFrequency;
+    reason = "This employee's payroll frequency is not consistent with~the current payroll frequency that is being "
+             "processed.";
+  }
+  if (showMessage && result != srSelectable)
+    ShowAppMessage(e.EmpFullName.Get().trimmed() + " cannot be selected.~" + reason, AppTitle, MB_ICONSTOP);
+  return result;
+}
+
+// ---- Company ---------------------------------------------------------------------------
+
+bool IsCompanySetupComplete() {
+  const CompanyData& c = CompanyRec;
+  const int state = c.CurrentState - 1;
+  const bool stateTaxed = state >= 0 && state < StateCount && (c.UnempTaxRate[state] > 0 || c.DisbTaxRate[state] > 0);
+  const std::initializer_list<bool> faults = {
+      IsBlankText(c.Name),
+      IsBlankText(c.Address),
+      IsBlankText(c.City),
+      IsBlankText(c.State),
+      !IsValidZip(c.ZipCode),
+      !IsValidPhone(c.PhoneNumber),
+      !IsValidEIN(c.FederalID),
+      IsBlankText(c.FourCharID),
+      c.DirDeposit && IsBlankText(c.AccountID),
+      c.Designee && IsBlankText(c.DesigneeName),
+      c.Designee && !IsValidPhone(c.DesigneePhone),
+      c.Designee && c.DesigneePIN.Get().size() < 5,
+      stateTaxed && IsBlankText(c.StateID[state]),
+  };
+  return std::ranges::none_of(faults, [](bool fault) { return fault; });
+}
+
+bool IsCheckPrintSetupComplete() {
+  const CompanyData& c = CompanyRec;
+  const bool bodySet = c.vpFullName != 0 && c.hpFullName != 0 && c.vpCheckDate != 0 && c.hpCheckDate != 0 &&
+                       c.vpAmount != 0 && c.hpAmount != 0 && c.vpAmountText != 0 && c.hpAmountText != 0;
+  return bodySet && (!c.PrintStub || (c.vpCheckStub != 0 && c.hpCheckStub != 0));
+}
+
+void CheckNotBrowseMode() {
+  if (FrmDataModule->RSEmployee->BrowseOnly())
+    throw ERecordSetException(QStringLiteral("Function is not executable in browse mode."));
+}
+
+// ---- Calculation -----------------------------------------------------------------------
+
+void RecalcEmployeeTotals(int firstColumn) {
+  EmployeeData& e = EmployeeRec;
+  for (std::size_t c = std::size_t(firstColumn - 1); c <= YearToDate; ++c) {
+    e.GrossWages[c] = SumOfColumn(e, GrossItems, c);
+    if (!CompanyRec.IncludeTips) e.GrossWages[c] -= e.Tips[c];
+    e.PensionPlans[c] = SumOfColumn(e, PensionItems, c);
+    e.TotalDeduct[c] = SumOfColumn(e, DeductItems, c);
+    e.NetPay[c] = e.GrossWages[c] - e.TotalDeduct[c];
+    e.TotalLib[c] = SumOfColumn(e, LiabilityItems, c);
+  }
+}
+
+double TaxableUnderWageBase(double current, double yearToDate, double base) {
+  const double excess = std::max(current + yearToDate - base, 0.0);
+  return current > excess ? current - excess : 0;
+}
+
+bool FirstDeferralPlan(int& plan) {
+  plan = 0;
+  for (std::size_t i = 0; i < std::size(DeferralPlans) && plan == 0; ++i)
+    if (RoundToPlaces((EmployeeRec.*DeferralPlans[i])[YearToDate], 2) > 0) plan = int(i) + 1;
+  return plan != 0;
+}
+
+// ---- States ----------------------------------------------------------------------------
+
+const char* const StateNames[StateCount] = {"Alaska",         "Alabama",      "Arkansas",       "Arizona",
+                                            "California",     "Colorado",     "Connecticut",    "District of Columbia",
+                                            "Delaware",       "Florida",      "Georgia",        "Guam",
+                                            "Hawaii",         "Iowa",         "Idaho",          "Illinois",
+                                            "Indiana",        "Kansas",       "Kentucky",       "Louisiana",
+                                            "Massachusetts",  "Maryland",     "Maine",          "Michigan",
+                                            "Minnesota",      "Missouri",     "Mississippi",    "Montana",
+                                            "North Carolina", "North Dakota", "Nebraska",       "New Hampshire",
+                                            "New Jersey",     "New Mexico",   "Nevada",         "New York",
+                                            "Ohio",           "Oklahoma",     "Oregon",         "Pennsylvania",
+                                            "Puerto Rico",    "Rhode Island", "South Carolina", "South Dakota",
+                                            "Tennessee",      "Texas",        "Utah",           "Virginia",
+                                            "Virgin Islands", "Vermont",      "Washington",     "Wisconsin",
+                                            "West Virginia",  "Wyoming"};
+
+QString StateNameOf(const QString& code) {
+  const int index = StateCodeIndex(code);
+  return index < StateCount ? QString::fromLatin1(StateNames[index]) : QString();
+}
+
+} // namespace qx

@@ -1,0 +1,79 @@
+#pragma once
+// Routines over the open client: walking and counting the employees, whether the current
+// employee may be paid this period, whether the company and check setups are complete,
+// the browse-mode refusal of pay-cycle commands, an employee's derived totals, two small
+// calculation helpers and state names. They work on CompanyRec, EmployeeRec and the data
+// module's record sets.
+
+#include "common/ToolBox.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace qx {
+
+// ---- Employees -----------------------------------------------------------------------
+
+// RSEmployee's last record number.
+int EmployeeCount();
+// Whole records in the employee file; 0 when no client is open.
+int EmployeeFileRecordCount();
+
+// Reads every employee of the open client into EmployeeRec in turn and calls visit after
+// each read; sets NumEmployees first. Afterwards RSEmployee is back on the employee that
+// was current and EmployeeRec holds it as stored, so a caller posts pending changes
+// before. Nothing happens when no client is open.
+void ForEachEmployee(const std::function<void()>& visit);
+
+// What a refresh of the menus needs to know about the employees, from one walk.
+struct EmployeeCounts {
+  int Processed = 0;              // a current gross, net pay or third-party sick pay
+  int WithPayRate = 0;            // a regular rate above 0
+  std::array<int, 4> WithGross{}; // a gross in amount column 1..4 (index 0..3)
+};
+EmployeeCounts CountEmployees();
+int CountProcessedEmployees();
+int CountEmployeesWithPayRate();
+int CountEmployeesWithGross(int column); // column 1..4
+
+// ---- The current employee in the current pay period ---------------------------------
+
+enum SelectableResult { srSelectable, srSuspended, srResigned, srDeceased, srWrongFrequency };
+// May EmployeeRec be paid in CompanyRec's current period: the first rule that holds
+// (suspended for the whole period, resigned before it, deceased, another pay frequency
+// than the one processed) gives the result. With showMessage, a refusal is shown in a
+// stop box.
+SelectableResult CheckEmployeeSelectable(bool showMessage);
+// The employee's suspension covers the whole current period.
+bool IsSuspendedForPeriod();
+
+// ---- Company ---------------------------------------------------------------------------
+
+// The company record has what the tax forms and deposits need.
+bool IsCompanySetupComplete();
+// The check printing positions of payee, date and amounts (and the stub when printed) are set.
+bool IsCheckPrintSetupComplete();
+// Raises ERecordSetException when the client is open browse-only.
+void CheckNotBrowseMode();
+
+// ---- Calculation -----------------------------------------------------------------------
+
+// Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
+// amount column firstColumn (1 posting, 2 the to-date columns) and the following ones up
+// to 4. Nothing is rounded or posted.
+void RecalcEmployeeTotals(int firstColumn);
+// The part of current that still lies under an annual base, given the year-to-date amount.
+double TaxableUnderWageBase(double current, double yearToDate, double base);
+// plan := 1..5 for the first of 401(k), 403(b), 408(k)(6), 457(b) and SIMPLE IRA with a
+// year-to-date deferral above 0 cents, else 0; returns plan != 0.
+bool FirstDeferralPlan(int& plan);
+
+// ---- States ----------------------------------------------------------------------------
+
+extern const char* const StateNames[StateCount]; // in StateCodes order
+// The full name of a state code, compared without regard to case; empty when unknown.
+QString StateNameOf(const QString& code);
+
+} // namespace qx
