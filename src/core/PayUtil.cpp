@@ -48,6 +48,32 @@ template <std::size_t N> double SumOfColumn(const EmployeeData& e, const Item (&
   return sum;
 }
 
+// ---- Password scrambling ----
+
+// A password character at position i of PlainChars is stored as the character at position
+// i of CipherChars. These two tables must never change: a client whose password was
+// stored with other tables can no longer be opened with that password. Both hold only
+// ASCII letters and digits, which every code page keeps as they are.
+constexpr std::string_view PlainChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view CipherChars = "c0bgTLq6GBRnxJkUWoDFmEPVzKAfw7irjyMCs5a4Q8Ydh9tSp2IvelNXH1u3ZO";
+
+constexpr bool PairsOneToOne(std::string_view plain, std::string_view cipher) {
+  if (plain.size() != 62 || cipher.size() != plain.size()) return false;
+  for (const char c : plain)
+    if (std::ranges::count(cipher, c) != 1 || std::ranges::count(plain, c) != 1) return false;
+  return true;
+}
+static_assert(PairsOneToOne(PlainChars, CipherChars), "the cipher table must be a reordering of the plain table");
+
+QString Translate(const QString& text, std::string_view from, std::string_view to) {
+  QString result;
+  for (const QChar c : text) {
+    if (c.unicode() >= 128) continue;
+    if (const std::size_t at = from.find(char(c.unicode())); at != std::string_view::npos) result += QChar(to[at]);
+  }
+  return result;
+}
+
 } // namespace
 
 // ---- Employees -------------------------------------------------------------------------
@@ -210,5 +236,12 @@ QString StateNameOf(const QString& code) {
   const int index = StateCodeIndex(code);
   return index < StateCount ? QString::fromLatin1(StateNames[index]) : QString();
 }
+
+// ---- File password ---------------------------------------------------------------------
+
+bool IsPasswordChar(QChar c) { return c.unicode() < 128 && PlainChars.find(char(c.unicode())) != std::string_view::npos; }
+
+QString ScramblePassword(const QString& text) { return Translate(text, PlainChars, CipherChars); }
+QString UnscramblePassword(const QString& text) { return Translate(text, CipherChars, PlainChars); }
 
 } // namespace qx

@@ -2,8 +2,9 @@
 // Routines over the open client: walking and counting the employees, whether the current
 // employee may be paid this period, whether the company and check setups are complete,
 // the browse-mode refusal of pay-cycle commands, an employee's derived totals, two small
-// calculation helpers and state names. They work on CompanyRec, EmployeeRec and the data
-// module's record sets.
+// calculation helpers, state names, and the client file's password (its scrambled form
+// and the prompt at open). They work on CompanyRec, EmployeeRec and the data module's
+// record sets.
 
 #include "common/ToolBox.h"
 
@@ -75,5 +76,13 @@ bool FirstDeferralPlan(int& plan);
 extern const char* const StateNames[StateCount]; // in StateCodes order
 // The full name of a state code, compared without regard to case; empty when unknown.
 QString StateNameOf(const QString& code);
+
+// ---- File password ---------------------------------------------------------------------
+
+// The characters a password may hold: 0-9, A-Z and a-z.
+bool IsPasswordChar(QChar c);
+// The stored form of a password and back. Characters other than those are dropped.
+QString ScramblePassword(const QString& text);
+QString UnscramblePassword(const QString& text);
 
 } // namespace qx

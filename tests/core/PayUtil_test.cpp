@@ -465,5 +465,21 @@ TEST(StateNameOf, NamesEveryStateCodeWithoutRegardToCase) {
   EXPECT_EQ(names.size(), StateCount);
 }
 
+// ---- File password ------------------------------------------------------------------------
+
+const QString PasswordChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+TEST(PasswordScramble, PairsEveryAllowedCharacterOneToOneAndDropsOthers) {
+  const QString scrambled = ScramblePassword(PasswordChars);
+  QString sorted = scrambled;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, PasswordChars); // a reordering of the same 62 characters
+  EXPECT_EQ(UnscramblePassword(scrambled), PasswordChars);
+  EXPECT_EQ(ScramblePassword("a-b c!d\u00e9\u20ac"), ScramblePassword("abcd"));
+  EXPECT_EQ(UnscramblePassword("x-y z"), UnscramblePassword("xyz"));
+  // Stored passwords of existing clients depend on this exact pairing.
+  EXPECT_EQ(ScramblePassword("Secret2021"), "wQalQXbcb0");
+}
+
 } // namespace
 } // namespace qx
