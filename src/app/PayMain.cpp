@@ -253,8 +253,7 @@ void TFrmMain::OpenCommandLineFile() {
   // The extension is compared case-sensitively: "x.p21" is not opened.
   const QFileInfo info(ClientFileName);
   if (!ClientFileName.endsWith(".P21") || !info.isFile()) return;
-  FrmDataModule->RSEmployee->FileName = ClientFileName;
-  FrmDataModule->RSEmployee->OpenRecSet();
+  FrmDataModule->OpenClientFile(ClientFileName);
   UpdateFormCaption();
   EnableMenuItems(FileIsOpen);
 }

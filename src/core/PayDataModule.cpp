@@ -1,7 +1,18 @@
 #include "core/PayDataModule.h"
 
+#include "common/ToolBox.h"
+#include "core/PayGlobals.h"
+#include "core/PayMRU.h"
+#include "common/PWDlg.h"
+#include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "report/project/RvProject.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
 
 namespace qx {
 
@@ -11,19 +22,271 @@ QString ClientFileName;
 QString CompanyFileName;
 bool FileIsOpen = false;
 bool QuietReopen = false;
+bool RecIndexDirty = false;
 int NumEmployees = 0;
 int NumEmployeeRecords = 0;
 QString CompanyCityLine;
 
+namespace {
+
+// Moves a whole record between a record set's buffer and its global buffer.
+template <class Record> void BufferToRecord(const TRecordSet& set, Record& record) {
+  std::memcpy(&record, set.RecordBuffer(), sizeof record);
+}
+template <class Record> void RecordToBuffer(const Record& record, TRecordSet& set) {
+  std::memcpy(set.RecordBuffer(), &record, sizeof record);
+}
+
+struct RecordSetTexts {
+  const char* NewErr;
+  const char* DelErr;
+  const char* DelMsg;
+};
+
+const RecordSetTexts CompanyTexts = {
+    "Unable to create new record.~You have reached the maximum number of records that~can be created with this "
+    "version of the program.",
+    "Unable to delete current record~you cannot delete the first record when~its the only record in the database.",
+    "Confirm request~Delete current record from database?"};
+const RecordSetTexts EmployeeTexts = {
+    "Unable to create new employee.~You have reached the maximum number of records that~can be created with this "
+    "version of the program.",
+    "Unable to delete current employee.~You cannot delete the first employee when~its the only record in the "
+    "database.",
+    "Confirm request.~Delete current employee from database?"};
+const RecordSetTexts CityTexts = {
+    "Unable to create new City record.~You have reached the maximum number of cities that can be created.",
+    "Unable to delete current city~you cannot delete the first city when~its the only record in the database.",
+    "Confirm request.~Delete current city from database?"};
+
+void SetUp(TRecordSet& set, const char* name, int recSize, int maxRec, const RecordSetTexts& texts,
+           bool showOpenMode) {
+  set.SetName(name);
+  set.SetRecSize(recSize);
+  set.MaxRec = maxRec;
+  set.FileOpenMode = omOpenReadWrite;
+  set.FileShareMode = smShareDenyWrite;
+  set.AutoCreate = true;
+  set.ShowOpenMode = showOpenMode;
+  set.OpenErrText = "Unable to open database file";
+  set.NewErrText = texts.NewErr;
+  set.DelErrText = texts.DelErr;
+  set.DelMsgText = texts.DelMsg;
+}
+
+// Gives the new-employee defaults to EmployeeRec: no city tax, no annual user-field limits.
+void SetNewEmployeeDefaults() {
+  EmployeeRec.CityName = "NONE";
+  EmployeeRec.CityRecNum = 1;
+  for (double& max : EmployeeRec.UserMaxAmt) max = 999999.99;
+}
+
+// Reads record 1 of a shared table, lets fix adjust it and posts it back; a table opened
+// browse-only (another copy holds it) is only read.
+void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
+  set.SetCurrentRecord(1);
+  set.GetRec();
+  fix();
+  if (!set.BrowseOnly()) set.PostRec();
+}
+
+} // namespace
+
+QString SiblingFileName(const QString& fileName, const QString& extension) {
+  const QFileInfo info(fileName);
+  const QString wanted = info.path() + "/" + info.completeBaseName() + extension;
+  if (QFileInfo::exists(wanted)) return wanted;
+  const QStringList matches =
+      info.dir().entryList({info.completeBaseName() + extension}, QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& match : matches)
+    if (match.compare(info.completeBaseName() + extension, Qt::CaseInsensitive) == 0)
+      return info.path() + "/" + match;
+  return wanted;
+}
+
 TFrmDataModule::TFrmDataModule(TComponent* owner)
-    : TComponent(owner), DuzoProject(new TRvProject(this)), RSCompany(new TRecordSet(this)),
+    : TComponent(owner), DuzoProject(new TRvProject(this)), PasswordDialog(new TPasswordDialog(this)),
+      RSCompany(new TRecordSet(this)),
       RSEmployee(new TRecordSet(this)), RSState(new TRecordSet(this)), RSCity(new TRecordSet(this)) {
   SetName("FrmDataModule");
   DuzoProject->SetName("DuzoProject");
-  RSCompany->SetName("RSCompany");
-  RSEmployee->SetName("RSEmployee");
-  RSState->SetName("RSState");
-  RSCity->SetName("RSCity");
+  PasswordDialog->SetName("PasswordDialog");
+  PasswordDialog->Prompt = "Enter File Password";
+  SetUpRecordSets();
+  WireHandlers();
 }
+
+void TFrmDataModule::SetUpRecordSets() {
+  SetUp(*RSCompany, "RSCompany", int(sizeof(CompanyData)), 1000, CompanyTexts, false);
+  SetUp(*RSEmployee, "RSEmployee", int(sizeof(EmployeeData)), 10000, EmployeeTexts, true);
+  SetUp(*RSState, "RSState", int(sizeof(StateTaxData)), StateCount, CompanyTexts, false);
+  SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
+}
+
+void TFrmDataModule::WireHandlers() {
+  const auto on = [](void (TFrmDataModule::*handler)(), TFrmDataModule* self) {
+    return [self, handler](TComponent*) { (self->*handler)(); };
+  };
+  TRecordSet& e = *RSEmployee;
+  e.OnBeforeOpen = on(&TFrmDataModule::RSEmployeeBeforeOpen, this);
+  e.OnAfterOpen = on(&TFrmDataModule::RSEmployeeAfterOpen, this);
+  e.OnCreateFile = on(&TFrmDataModule::RSEmployeeCreateFile, this);
+  e.OnAfterNewRec = on(&TFrmDataModule::RSEmployeeAfterNewRec, this);
+  e.OnAfterDelete = on(&TFrmDataModule::RSEmployeeAfterDelete, this);
+  e.OnBeforeDelete = on(&TFrmDataModule::RSEmployeeBeforeDelete, this);
+  e.OnAfterRead = on(&TFrmDataModule::RSEmployeeAfterRead, this);
+  e.OnBeforePost = on(&TFrmDataModule::RSEmployeeBeforePost, this);
+  e.OnBeforeClose = on(&TFrmDataModule::RSEmployeeBeforeClose, this);
+  e.OnAfterClose = on(&TFrmDataModule::RSEmployeeAfterClose, this);
+  TRecordSet& c = *RSCompany;
+  c.OnCreateFile = on(&TFrmDataModule::RSCompanyCreateFile, this);
+  c.OnAfterRead = on(&TFrmDataModule::RSCompanyAfterRead, this);
+  c.OnBeforePost = on(&TFrmDataModule::RSCompanyBeforePost, this);
+  c.OnBeforeClose = on(&TFrmDataModule::RSCompanyBeforeClose, this);
+  TRecordSet& s = *RSState;
+  s.OnCreateFile = on(&TFrmDataModule::RSStateCreateFile, this);
+  s.OnAfterOpen = on(&TFrmDataModule::RSStateAfterOpen, this);
+  s.OnAfterRead = on(&TFrmDataModule::RSStateAfterRead, this);
+  s.OnBeforePost = on(&TFrmDataModule::RSStateBeforePost, this);
+  s.OnBeforeClose = on(&TFrmDataModule::RSStateBeforeClose, this);
+  TRecordSet& t = *RSCity;
+  t.OnCreateFile = on(&TFrmDataModule::RSCityCreateFile, this);
+  t.OnAfterOpen = on(&TFrmDataModule::RSCityAfterOpen, this);
+  t.OnBeforeDelete = on(&TFrmDataModule::RSCityBeforeDelete, this);
+  t.OnAfterRead = on(&TFrmDataModule::RSCityAfterRead, this);
+  t.OnBeforePost = on(&TFrmDataModule::RSCityBeforePost, this);
+  t.OnBeforeClose = on(&TFrmDataModule::RSCityBeforeClose, this);
+}
+
+void TFrmDataModule::OpenClientFile(const QString& path) {
+  if (RSEmployee->Active()) RSEmployee->CloseRecSet();
+  ClientFileName = path;
+  RSEmployee->FileName = path;
+  RSEmployee->OpenRecSet();
+  if (RSEmployee->Active()) return;
+  // The employee file did not open (vetoed, refused password, or failed): leave no
+  // half-open client behind.
+  FileIsOpen = false;
+  if (RSCompany->Active()) RSCompany->CloseRecSet();
+}
+
+void TFrmDataModule::RSEmployeeBeforeOpen() {
+  FileIsOpen = true;
+  CompanyFileName = SiblingFileName(ClientFileName, ".C21");
+  RSCompany->FileName = CompanyFileName;
+  RSCompany->OpenRecSet();
+  if (!RSCompany->Active()) {
+    // Without the company record there is nothing to check a password against.
+    FileIsOpen = false;
+    RSEmployee->Cancel();
+    return;
+  }
+  RSCompany->SetCurrentRecord(1);
+  RSCompany->GetRec();
+  if (!IsBlankText(CompanyRec.FilePassword) && !QuietReopen) PromptFilePassword();
+  if (!RSCompany->Active()) RSEmployee->Cancel();
+}
+
+void TFrmDataModule::RSEmployeeAfterOpen() {
+  RefreshRecentFilesMenu();
+  RecIndexDirty = true;
+  RSEmployee->SetCurrentRecord(1);
+  RSEmployee->GetRec();
+  RSState->OpenRecSet();
+  RSCity->OpenRecSet();
+  NumEmployeeRecords = RSEmployee->RecordCount();
+}
+
+void TFrmDataModule::RSEmployeeCreateFile() {
+  std::memset(&EmployeeRec, 0, sizeof EmployeeRec);
+  SetNewEmployeeDefaults();
+  RSEmployee->PostRec();
+}
+
+void TFrmDataModule::RSEmployeeAfterNewRec() {
+  RecIndexDirty = true;
+  SetNewEmployeeDefaults();
+}
+
+void TFrmDataModule::RSEmployeeAfterDelete() { RecIndexDirty = true; }
+
+void TFrmDataModule::RSEmployeeBeforeDelete() {
+  if (EmployeeRec.NetPay[3] != 0)
+    throw ERecordSetException(TildeToLineBreak("Unable  to  delete  the  current  employee  record!~~You cannot "
+                                               "delete an employee with accumulated~year-to-date totals."));
+}
+
+void TFrmDataModule::RSEmployeeAfterRead() { BufferToRecord(*RSEmployee, EmployeeRec); }
+void TFrmDataModule::RSEmployeeBeforePost() { RecordToBuffer(EmployeeRec, *RSEmployee); }
+void TFrmDataModule::RSEmployeeBeforeClose() { RSEmployee->PostRec(); }
+
+void TFrmDataModule::RSEmployeeAfterClose() {
+  AddRecentFile(ClientFileName);
+  RefreshRecentFilesMenu();
+  RSCompany->CloseRecSet();
+  RSState->CloseRecSet();
+  RSCity->CloseRecSet();
+}
+
+void TFrmDataModule::RSCompanyCreateFile() {
+  std::memset(&CompanyRec, 0, sizeof CompanyRec);
+  CompanyRec.PayrollPosted = true;
+  CompanyRec.CurrentState = 1;
+  RSCompany->PostRec();
+}
+
+void TFrmDataModule::RSCompanyAfterRead() {
+  BufferToRecord(*RSCompany, CompanyRec);
+  const CompanyData& c = CompanyRec;
+  CompanyCityLine = c.ForeignAdr ? c.City.Get() + " " + c.ForeignCountry.Get() + " " + c.ForeignProvCo.Get() + " " +
+                                       c.ForeignZipCode.Get()
+                                 : c.City.Get() + " " + c.State.Get() + " " + c.ZipCode.Get();
+}
+
+void TFrmDataModule::RSCompanyBeforePost() { RecordToBuffer(CompanyRec, *RSCompany); }
+void TFrmDataModule::RSCompanyBeforeClose() { RSCompany->PostRec(); }
+
+void TFrmDataModule::RSStateCreateFile() {
+  std::memset(&StateRec, 0, sizeof StateRec);
+  StateRec.StateCode = StateCodes[0];
+  StateRec.StateNum = 1;
+  RSState->PostRec();
+  for (int n = 2; n <= StateCount; ++n) {
+    RSState->NewRec();
+    StateRec.StateCode = StateCodes[n - 1];
+    StateRec.StateNum = n;
+    RSState->PostRec();
+  }
+}
+
+void TFrmDataModule::RSStateAfterOpen() {
+  RefreshFirstRecord(*RSState, [] {
+    StateRec.StateCode = StateCodes[0];
+    StateRec.UnempMaxWage = 34100.0;
+    StateRec.DisbMaxWage = 31300.0;
+  });
+}
+
+void TFrmDataModule::RSStateAfterRead() { BufferToRecord(*RSState, StateRec); }
+void TFrmDataModule::RSStateBeforePost() { RecordToBuffer(StateRec, *RSState); }
+void TFrmDataModule::RSStateBeforeClose() { RSState->PostRec(); }
+
+void TFrmDataModule::RSCityCreateFile() {
+  std::memset(&CityRec, 0, sizeof CityRec);
+  CityRec.CityName = "NONE";
+  RSCity->PostRec();
+}
+
+void TFrmDataModule::RSCityAfterOpen() {
+  RefreshFirstRecord(*RSCity, [] { CityRec.CityName = "NONE"; });
+}
+
+void TFrmDataModule::RSCityBeforeDelete() {
+  if (RSCity->CurrentRecord() == 1) throw ERecordSetException("This City record cannot be deleted.");
+}
+
+void TFrmDataModule::RSCityAfterRead() { BufferToRecord(*RSCity, CityRec); }
+void TFrmDataModule::RSCityBeforePost() { RecordToBuffer(CityRec, *RSCity); }
+void TFrmDataModule::RSCityBeforeClose() { RSCity->PostRec(); }
 
 } // namespace qx

@@ -1,7 +1,8 @@
 #pragma once
 // The data module: owner of the four record sets of the program (the client's company and
-// employee files, the shared state and city tables) and of the report project component,
-// and the state of the open client.
+// employee files, the shared state and city tables), of the file-password prompt and of
+// the report project component; its handlers tie each record set to its global buffer,
+// fill new records with their defaults and chain the opening and closing of a client.
 
 #include "platform/ui/Component.h"
 
@@ -9,6 +10,7 @@
 
 namespace qx {
 
+class TPasswordDialog;
 class TRecordSet;
 class TRvProject;
 
@@ -17,20 +19,60 @@ public:
   explicit TFrmDataModule(TComponent* owner);
 
   TRvProject* DuzoProject;
+  TPasswordDialog* PasswordDialog;
   TRecordSet* RSCompany;
   TRecordSet* RSEmployee;
   TRecordSet* RSState;
   TRecordSet* RSCity;
+
+  // Opens the client whose employee file is path (closing an open client first). Afterwards
+  // FileIsOpen tells whether it opened; a half-opened client is closed again.
+  void OpenClientFile(const QString& path);
+
+  void RSEmployeeBeforeOpen();
+  void RSEmployeeAfterOpen();
+  void RSEmployeeCreateFile();
+  void RSEmployeeAfterNewRec();
+  void RSEmployeeAfterDelete();
+  void RSEmployeeBeforeDelete();
+  void RSEmployeeAfterRead();
+  void RSEmployeeBeforePost();
+  void RSEmployeeBeforeClose();
+  void RSEmployeeAfterClose();
+  void RSCompanyCreateFile();
+  void RSCompanyAfterRead();
+  void RSCompanyBeforePost();
+  void RSCompanyBeforeClose();
+  void RSStateCreateFile();
+  void RSStateAfterOpen();
+  void RSStateAfterRead();
+  void RSStateBeforePost();
+  void RSStateBeforeClose();
+  void RSCityCreateFile();
+  void RSCityAfterOpen();
+  void RSCityBeforeDelete();
+  void RSCityAfterRead();
+  void RSCityBeforePost();
+  void RSCityBeforeClose();
+
+private:
+  void SetUpRecordSets();
+  void WireHandlers();
 };
 
 extern TFrmDataModule* FrmDataModule;
 
 extern QString ClientFileName;  // the open client's employee file (".P21")
-extern QString CompanyFileName; // the same with ".C21"
+extern QString CompanyFileName; // the company file beside it (".C21")
 extern bool FileIsOpen;
 extern bool QuietReopen; // the program reopens the client itself: no password prompt
+extern bool RecIndexDirty; // the employee name index must be rebuilt
 extern int NumEmployees;
 extern int NumEmployeeRecords;
 extern QString CompanyCityLine;
+
+// The file beside fileName with its extension replaced by extension (".C21", ".Dep"...).
+// On a case-sensitive file system an existing sibling spelled in another case is used.
+QString SiblingFileName(const QString& fileName, const QString& extension);
 
 } // namespace qx

@@ -3,6 +3,7 @@
 // another process holds the file.
 
 #include "core/RecordSet.h"
+#include "fixtures/OtherProcessHold.h"
 
 #include "common/ToolBox.h"
 #include "platform/sys/FileOps.h"
@@ -419,55 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Another process holds the file ---------------------------------------------------------
 
-// Holds a file from a child process as a second running copy of the program does
-// (read-write, deny write) until released.
-class OtherProcessHold {
-public:
-  explicit OtherProcessHold(const QString& path) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    Pid = fork();
-    if (Pid == 0) {
-      // Only the parent's end may keep the release pipe open, so that its closing (or its
-      // death) ends the wait below.
-      close(release[1]);
-      close(ready[0]);
-      SharedFile file;
-      const char held = file.Open(path, FileAccess::ReadWrite, FileSharing::DenyWrite) ? 'H' : 'F';
-      char c = 0;
-      if (write(ready[1], &held, 1) == 1) static_cast<void>(read(release[0], &c, 1));
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char answer = 0;
-    Holding = Pid > 0 && read(ready[0], &answer, 1) == 1 && answer == 'H';
-    close(ready[0]);
-    ReleaseFd = release[1];
-  }
-  ~OtherProcessHold() { Release(); }
-  OtherProcessHold(const OtherProcessHold&) = delete;
-  OtherProcessHold& operator=(const OtherProcessHold&) = delete;
-
-  // Lets the child end, which releases its hold, and waits for it.
-  void Release() {
-    if (ReleaseFd < 0) return;
-    close(ReleaseFd);
-    ReleaseFd = -1;
-    int status = 0;
-    if (Pid > 0) waitpid(Pid, &status, 0);
-  }
-
-  bool Holding = false;
-
-private:
-  pid_t Pid = -1;
-  int ReleaseFd = -1;
-};
-
 TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) {
   WriteFile(Records(3));
-  OtherProcessHold other(Set.FileName);
+  test::OtherProcessHold other(Set.FileName);
   ASSERT_TRUE(other.Holding);
   SharedFile probe;
   EXPECT_EQ(probe.Open(Set.FileName, FileAccess::ReadWrite, FileSharing::DenyWrite).Result, FileResult::InUse);

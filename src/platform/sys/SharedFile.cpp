@@ -63,6 +63,14 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
     if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno)};
     return Failure(errno);
   }
+  // Only a regular file holds records: a folder of the same name must not open (read-only
+  // opens of folders succeed on this system).
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+    ::close(fd);
+    return Failure(error);
+  }
   if (lockType != NoLock) {
     struct flock lock {};
     lock.l_type = short(lockType);
