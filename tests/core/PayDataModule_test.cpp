@@ -4,10 +4,12 @@
 
 #include "core/PayDataModule.h"
 
+#include "common/PWDlg.h"
 #include "common/ToolBox.h"
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
@@ -212,6 +214,39 @@ TEST_F(DataModuleTest, SharedTablesHeldByAnotherCopyOpenBrowseOnlyWithoutWriting
   EXPECT_EQ(StateRec.StateCode.Get(), "AK");
   Module->RSEmployee->CloseRecSet();
   EXPECT_EQ(Contents(StateFileName), before);
+}
+
+TEST_F(DataModuleTest, PasswordIsAskedOnOpenButNotOnTheProgramsOwnReopen) {
+  Module->OpenClientFile(Client("SAFE.P21"));
+  CompanyRec.FilePassword = ScramblePassword("Secret7");
+  Module->RSEmployee->CloseRecSet();
+
+  QStringList typed = {"wrong1", "secret7", "Secret7 "};
+  Driver.OnModal("TPasswordDlg", [&](TForm& form) {
+    auto& dlg = static_cast<TPasswordDlg&>(form);
+    EXPECT_EQ(dlg.Caption(), "SAFE.C21");
+    dlg.Password->SetText(typed.takeFirst());
+    dlg.BtnOk->Click();
+  });
+  Module->OpenClientFile(Client("SAFE.P21"));
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_FALSE(Module->RSCompany->Active());
+  EXPECT_EQ(ClientFileName, "");
+  ASSERT_EQ(Driver.Boxes.size(), 3u);
+  for (const ShownBox& box : Driver.Boxes) EXPECT_EQ(box.Text, "Incorrect Password");
+
+  Driver.Boxes.clear();
+  typed = {"Secret7"};
+  Module->OpenClientFile(Client("SAFE.P21"));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_TRUE(Driver.Boxes.empty());
+  Module->RSEmployee->CloseRecSet();
+
+  Driver.ShownForms.clear();
+  QuietReopen = true;
+  Module->OpenClientFile(Client("SAFE.P21"));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_TRUE(Driver.ShownForms.empty());
 }
 
 } // namespace
