@@ -1,0 +1,228 @@
+#include "platform/gfx/FontModel.h"
+
+#include "platform/sys/Rounding.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QMap>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx {
+
+namespace {
+
+// Checked big-endian reads from a font table; a field beyond the table's end gives the default.
+int U16(const QByteArray& table, int offset, int fallback = 0) {
+  if (offset < 0 || offset + 2 > table.size()) return fallback;
+  return qFromBigEndian<quint16>(table.constData() + offset);
+}
+
+int S16(const QByteArray& table, int offset, int fallback = 0) {
+  if (offset < 0 || offset + 2 > table.size()) return fallback;
+  return qFromBigEndian<qint16>(table.constData() + offset);
+}
+
+quint32 U32(const QByteArray& table, int offset, quint32 fallback = 0) {
+  if (offset < 0 || offset + 4 > table.size()) return fallback;
+  return qFromBigEndian<quint32>(table.constData() + offset);
+}
+
+constexpr int DefaultEm = 16;
+
+} // namespace
+
+std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold, bool italic,
+                                                  int pitch) {
+  static std::mutex cacheLock;
+  static QMap<QString, std::shared_ptr<const FontFace>> cache;
+  const QString key = QStringLiteral("%1|%2|%3|%4")
+                          .arg(name.toLower())
+                          .arg(int(bold))
+                          .arg(int(italic))
+                          .arg(pitch);
+  {
+    std::lock_guard guard(cacheLock);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+  }
+  QFont request(name);
+  request.setBold(bold);
+  request.setItalic(italic);
+  request.setKerning(false);
+  request.setHintingPreference(QFont::PreferNoHinting);
+  if (pitch == FIXED_PITCH) {
+    request.setStyleHint(QFont::TypeWriter);
+    request.setFixedPitch(true);
+  }
+  request.setPixelSize(100);
+  QRawFont raw = QRawFont::fromFont(request);
+  if (!raw.isValid()) raw = QRawFont::fromFont(QFont());
+  auto face = std::shared_ptr<FontFace>(new FontFace);
+  face->Load(raw, bold);
+  std::lock_guard guard(cacheLock);
+  auto& slot = cache[key];
+  if (!slot) slot = face;
+  return slot;
+}
+
+void FontFace::Load(const QRawFont& raw, bool wantBold) {
+  RawFont = raw;
+  FamilyName = raw.familyName();
+  const QByteArray head = raw.fontTable("head");
+  const QByteArray hhea = raw.fontTable("hhea");
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const QByteArray post = raw.fontTable("post");
+  const QByteArray hmtx = raw.fontTable("hmtx");
+  Upem = std::max(16, U16(head, 18, 2048));
+  const int hheaAscent = S16(hhea, 4, Upem * 9 / 10);
+  const int hheaDescent = S16(hhea, 6, -Upem / 5);
+  const int hheaGap = S16(hhea, 8, 0);
+  MaxAdvanceWidth = U16(hhea, 10, Upem);
+  Ascent = U16(os2, 74, hheaAscent);
+  Descent = U16(os2, 76, -hheaDescent);
+  // Windows adds the part of the typographic gap that the win metrics do not cover.
+  ExternalGap = std::max(0, hheaGap - ((Ascent + Descent) - (hheaAscent - hheaDescent)));
+  AvgWidth = S16(os2, 2, Upem / 2);
+  WeightClass = U16(os2, 4, raw.weight() >= QFont::Bold ? FW_BOLD : FW_NORMAL);
+  ItalicFace = (U16(os2, 62) & 1) != 0 || raw.style() != QFont::StyleNormal;
+  StrikeoutThickness = S16(os2, 26, Upem / 20);
+  StrikeoutPos = S16(os2, 28, Upem / 4);
+  CodePages = U16(os2, 0) >= 1 ? U32(os2, 78) : 1u;
+  UnderlinePos = S16(post, 8, -Upem / 10);
+  UnderlineSize = S16(post, 10, Upem / 20);
+  Fixed = U32(post, 12) != 0;
+  SynthBold = wantBold && WeightClass < 600;
+
+  const int metrics = U16(hhea, 34, 0);
+  GlyphAdvances.clear();
+  GlyphAdvances.reserve(std::size_t(std::max(metrics, 0)));
+  for (int i = 0; i < metrics && 4 * i + 2 <= hmtx.size(); ++i)
+    GlyphAdvances.push_back(U16(hmtx, 4 * i));
+  if (GlyphAdvances.empty()) GlyphAdvances.push_back(AvgWidth);
+
+  std::array<QChar, 256> chars{};
+  for (int c = 0; c < 256; ++c) chars[std::size_t(c)] = QChar(c);
+  int count = 256;
+  if (!raw.glyphIndexesForChars(chars.data(), 256, Latin1Glyphs.data(), &count))
+    Latin1Glyphs.fill(0);
+  for (int c = 0; c < 256; ++c) {
+    const quint32 g = Latin1Glyphs[std::size_t(c)];
+    Latin1Advances[std::size_t(c)] =
+        GlyphAdvances[std::min<std::size_t>(g, GlyphAdvances.size() - 1)];
+  }
+}
+
+quint32 FontFace::GlyphIndex(char32_t codePoint) const {
+  if (codePoint < 256) return Latin1Glyphs[codePoint];
+  std::lock_guard guard(OtherLock);
+  const auto it = OtherGlyphs.find(codePoint);
+  if (it != OtherGlyphs.end()) return it->second;
+  QChar units[2];
+  int length = 1;
+  if (QChar::requiresSurrogates(codePoint)) {
+    units[0] = QChar(QChar::highSurrogate(codePoint));
+    units[1] = QChar(QChar::lowSurrogate(codePoint));
+    length = 2;
+  } else {
+    units[0] = QChar(char16_t(codePoint));
+  }
+  quint32 glyphs[2] = {0, 0};
+  int count = 2;
+  if (!RawFont.glyphIndexesForChars(units, length, glyphs, &count)) glyphs[0] = 0;
+  OtherGlyphs.emplace(codePoint, glyphs[0]);
+  return glyphs[0];
+}
+
+int FontFace::AdvanceUnits(char32_t codePoint) const {
+  if (codePoint < 256) return Latin1Advances[codePoint];
+  const quint32 g = GlyphIndex(codePoint);
+  return GlyphAdvances[std::min<std::size_t>(g, GlyphAdvances.size() - 1)];
+}
+
+TPlatformFont::TPlatformFont(const TLogFont& logFont) : Log(logFont) {
+  FaceRef = FontFace::Resolve(Log.FaceName, Log.Weight >= 600, Log.Italic,
+                              Log.PitchAndFamily & 3);
+  const FontFace& face = *FaceRef;
+  const int cell = std::max(1, face.WinAscent() + face.WinDescent());
+  const double upem = face.UnitsPerEm();
+  if (Log.Height > 0) {
+    // A cell height: ascent + descent is exactly the height asked for.
+    Em = double(Log.Height) * upem / cell;
+    Metric.Ascent = RoundHalfEven(double(face.WinAscent()) * Log.Height / cell);
+    Metric.Descent = Log.Height - Metric.Ascent;
+  } else {
+    Em = Log.Height < 0 ? -double(Log.Height) : DefaultEm;
+    Metric.Ascent = RoundHalfEven(face.WinAscent() * Em / upem);
+    Metric.Descent = RoundHalfEven(face.WinDescent() * Em / upem);
+  }
+  if (Log.Width > 0 && face.AvgCharWidth() > 0)
+    XScale = Log.Width / (face.AvgCharWidth() * Em / upem);
+  Metric.Height = Metric.Ascent + Metric.Descent;
+  Metric.InternalLeading = Metric.Height - RoundHalfEven(Em);
+  Metric.ExternalLeading = RoundHalfEven(face.LineGap() * Em / upem);
+  Metric.AveCharWidth = Log.Width > 0 ? Log.Width : RoundHalfEven(face.AvgCharWidth() * Em / upem);
+  Metric.MaxCharWidth = RoundHalfEven(face.MaxAdvance() * Em * XScale / upem);
+  Metric.Weight = Log.Weight > 0 ? Log.Weight : face.Weight();
+  Metric.Italic = Log.Italic;
+  Metric.Underlined = Log.Underline;
+  Metric.StruckOut = Log.StrikeOut;
+  Metric.PitchAndFamily = (face.FixedPitch() ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE;
+  const bool symbolFace = (face.CodePageRange() & 0x80000000u) && !(face.CodePageRange() & 1u);
+  Metric.CharSet = Log.CharSet == DEFAULT_CHARSET ? (symbolFace ? SYMBOL_CHARSET : ANSI_CHARSET)
+                                                  : Log.CharSet;
+}
+
+int TPlatformFont::CharAdvance(char32_t codePoint) const {
+  return RoundHalfEven(FaceRef->AdvanceUnits(codePoint) * Em * XScale / FaceRef->UnitsPerEm());
+}
+
+TABC TPlatformFont::CharABC(char32_t codePoint) const {
+  const int advance = CharAdvance(codePoint);
+  QRawFont raw = RawAtSize();
+  const QRectF box = raw.boundingRect(FaceRef->GlyphIndex(codePoint));
+  TABC abc;
+  if (box.isEmpty()) {
+    abc.B = advance;
+    return abc;
+  }
+  abc.A = int(std::floor(box.left() * XScale));
+  abc.B = std::max(1, int(std::ceil(box.right() * XScale)) - abc.A);
+  abc.C = advance - abc.A - abc.B;
+  return abc;
+}
+
+TSize TPlatformFont::TextExtent(const QString& text) const {
+  int width = 0;
+  ForEachCodePoint(text, [&](char32_t c) { width += CharAdvance(c); });
+  return {width, Metric.Height};
+}
+
+QRawFont TPlatformFont::RawAtSize() const {
+  QRawFont raw = FaceRef->Raw();
+  raw.setPixelSize(std::max(Em, 0.01));
+  return raw;
+}
+
+HFont CreateFontIndirect(const TLogFont& logFont) { return std::make_shared<TPlatformFont>(logFont); }
+
+QList<int> EnumFontCharsets(const QString& faceName) {
+  QList<int> result;
+  if (faceName.isEmpty() || !QFontDatabase::hasFamily(faceName)) return result;
+  const auto face = FontFace::Resolve(faceName, false, false, DEFAULT_PITCH);
+  // ulCodePageRange1 bit -> character set.
+  static constexpr std::pair<int, int> Bits[] = {
+      {0, 0},    {1, 238},  {2, 204},  {3, 161},  {4, 162},  {5, 177},  {6, 178},
+      {7, 186},  {8, 163},  {16, 222}, {17, 128}, {18, 134}, {19, 129}, {20, 136},
+      {21, 130}, {31, 2}};
+  for (const auto& [bit, charset] : Bits)
+    if (face->CodePageRange() & (1u << bit)) result.append(charset);
+  if (result.isEmpty()) result.append(ANSI_CHARSET);
+  return result;
+}
+
+QStringList EnumFontFamilies() { return QFontDatabase::families(); }
+
+} // namespace qx

@@ -1,0 +1,68 @@
+#pragma once
+// Graphics that can be drawn on a canvas and saved as their file image: TGraphic is the
+// common base, TBitmap the one kind this program creates (a QImage with a canvas).
+
+#include "platform/gfx/GfxTypes.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+namespace qx {
+
+class TCanvas;
+
+// The kind of a graphic as the page snapshot records it.
+enum class TGraphicKind : std::uint8_t { Bitmap = 1, Metafile = 2, Icon = 3, Other = 4 };
+
+class TGraphic {
+public:
+  virtual ~TGraphic() = default;
+  virtual TGraphicKind Kind() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  bool Empty() const { return Width() <= 0 || Height() <= 0; }
+  // The bytes the graphic writes when it saves itself to a stream (its file image).
+  virtual QByteArray SaveToBytes() const = 0;
+  // Draws the graphic stretched into the rectangle (device pixels).
+  virtual void Draw(QPainter& painter, const QRectF& target) const = 0;
+  // Pixels of the transparent colour are not drawn when set.
+  bool Transparent = false;
+};
+
+class TBitmap : public TGraphic {
+public:
+  TBitmap();
+  TBitmap(int width, int height);
+  explicit TBitmap(QImage image);
+  ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
+  int Width() const override { return Pixels.width(); }
+  int Height() const override { return Pixels.height(); }
+  // A Windows bitmap file image ("BM" ...).
+  QByteArray SaveToBytes() const override;
+  void Draw(QPainter& painter, const QRectF& target) const override;
+  // Reads a bitmap file image; false when the bytes are not one.
+  bool LoadFromBytes(const QByteArray& bytes);
+
+  void SetSize(int width, int height);
+  const QImage& Image() const { return Pixels; }
+  QImage& Image() { return Pixels; }
+  // The colour treated as transparent: the bottom-left pixel, as the platform does.
+  TColor TransparentColor() const;
+  // A canvas drawing on the bitmap, made on first use.
+  TCanvas& Canvas();
+
+private:
+  QImage Pixels;
+  std::unique_ptr<TCanvas> OwnCanvas;
+};
+
+} // namespace qx

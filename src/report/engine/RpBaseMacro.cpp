@@ -1,0 +1,130 @@
+// The page composer's macros, status line and page selection.
+
+#include "report/engine/RpBase.h"
+
+#include "report/engine/RpRPTF.h"
+
+#include "platform/ui/StdCtrls.h"
+
+#include <QLocale>
+
+namespace qx {
+
+QString TBaseReport::Macro(TMacroID macroId) {
+  if (GetDestination() == 2 && macroId != midRelativePage)
+    return QString(QChar(0xFD)) + QStringLiteral("$RPCM%1").arg(int(macroId), 2, 10, QLatin1Char('0'));
+  const QLocale locale = QLocale::system();
+  const QDate date = ReportDateTime.date();
+  const QTime time = ReportDateTime.time();
+  switch (macroId) {
+  case midCurrDateShort: return locale.toString(date, QLocale::ShortFormat);
+  case midCurrDateLong: return locale.toString(date, QLocale::LongFormat);
+  case midCurrDateUS: return date.toString(QStringLiteral("MM/dd/yy"));
+  case midCurrDateInter: return date.toString(QStringLiteral("dd/MM/yy"));
+  case midCurrTimeShort: return locale.toString(time, QLocale::ShortFormat);
+  case midCurrTimeLong: return locale.toString(time, QLocale::LongFormat);
+  case midCurrTimeAMPM: return locale.toString(time, QStringLiteral("hh:mm AP"));
+  case midCurrTime24: return time.toString(QStringLiteral("HH:mm"));
+  case midFirstPage: return QString::number(FFirstPage);
+  case midLastPage: return QString::number(FLastPage);
+  case midTotalPages: return QString::number(JobPages);
+  case midCurrentPage: return QString::number(FCurrentPage);
+  case midRelativePage: return QString::number(RelativePage());
+  case midPrinterName: return DeviceName();
+  case midDriverName: return DriverName();
+  case midPortName: return Port();
+  default: break;
+  }
+  const int line = int(macroId) - int(midUser01);
+  if (line >= 0 && line < 20 && line < FMacroData.size()) return FMacroData[line];
+  return QString();
+}
+
+TLabel* TBaseReport::StatusLabel() const { return FStatusLabelGuard ? FStatusLabel : nullptr; }
+
+void TBaseReport::SetStatusLabel(TLabel* label) {
+  FStatusLabel = label;
+  // The label's widget goes with the label: when it is gone, the composer forgets it.
+  FStatusLabelGuard = label ? label->Widget() : nullptr;
+}
+
+QString TBaseReport::StatusLine() const {
+  QString line = FStatusFormat;
+  qsizetype i = line.indexOf(QLatin1Char('%'));
+  while (i >= 0 && i < line.size()) {
+    if (line[i] != QLatin1Char('%') || i == line.size() - 1) {
+      ++i;
+      continue;
+    }
+    const QChar code = line[i + 1].toUpper();
+    line.remove(i, 2);
+    QString insert;
+    if (code == QLatin1Char('%')) {
+      insert = QStringLiteral("%");
+    } else if (code.isDigit() && code.unicode() <= '9') {
+      const int n = code.unicode() - '0';
+      if (n < FStatusText.size()) insert = FStatusText[n];
+    } else {
+      switch (code.unicode()) {
+      case 'C': insert = QString::number(CurrentPass); break;
+      case 'D': insert = DeviceName(); break;
+      case 'F': insert = QString::number(FFirstPage); break;
+      case 'L': insert = QString::number(FLastPage); break;
+      case 'N': insert = QStringLiteral("\r"); break;
+      case 'P': insert = QString::number(FCurrentPage); break;
+      case 'R': insert = DriverName(); break;
+      case 'S': insert = QString::number(TotalPasses); break;
+      case 'T': insert = Port(); break;
+      default: insert = QStringLiteral("<ERROR-%") + code + QLatin1Char('>'); break;
+      }
+    }
+    line.insert(i, insert);
+    i += insert.size();
+  }
+  return line;
+}
+
+void TBaseReport::UpdateStatus() {
+  TLabel* label = StatusLabel();
+  if (!label) return;
+  label->SetCaption(StatusLine());
+  if (!Threaded) ProcessPendingMessages();
+}
+
+bool TBaseReport::PageSelected(int page) const {
+  if (FSelection.isEmpty()) return FFirstPage <= page && page <= FLastPage;
+  QString token;
+  bool rangePending = false;
+  int rangeStart = 0;
+  const qsizetype length = FSelection.size();
+  for (qsizetype i = 0; i <= length; ++i) {
+    const QChar c = i < length ? FSelection[i] : QChar(u',');
+    if (c == QLatin1Char('-')) {
+      rangeStart = token.isEmpty() ? 1 : RptfToInt(token);
+      rangePending = true;
+      token.clear();
+      continue;
+    }
+    if (c != QLatin1Char(',')) {
+      token += c;
+      continue;
+    }
+    const QString word = token.toUpper();
+    bool selected = false;
+    if (word == QLatin1String("E") || word == QLatin1String("EVEN")) selected = page % 2 == 0;
+    else if (word == QLatin1String("O") || word == QLatin1String("ODD")) selected = page % 2 != 0;
+    else if (word == QLatin1String("A") || word == QLatin1String("ALL")) selected = true;
+    else if (word == QLatin1String("R")) selected = false;
+    else if (word.isEmpty()) selected = rangePending && page >= rangeStart;
+    else {
+      const int n = RptfToInt(token);
+      selected = rangePending ? rangeStart <= page && page <= n : page == n;
+    }
+    if (selected) return true;
+    rangePending = false;
+    token.clear();
+  }
+  return false;
+}
+
+} // namespace qx
