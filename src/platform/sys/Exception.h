@@ -32,6 +32,12 @@ public:
   using Exception::Exception;
 };
 
+// A list position outside the list ("List index out of bounds (5)"), or another misuse of a list.
+class EListError : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // A failed settings-store operation (missing value, wrong type, unwritable store).
 class ERegistryException : public Exception {
 public:

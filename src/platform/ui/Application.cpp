@@ -97,12 +97,22 @@ void BlockFor(int milliseconds) {
   QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
-void RunHandler(const std::function<void()>& handler) {
+void Beep() {
+  if (TestDriver* driver = TestDriver::Active()) {
+    ++driver->Beeps;
+    return;
+  }
+  QApplication::beep();
+}
+
+bool RunHandler(const std::function<void()>& handler) {
   try {
     handler();
+    return true;
   } catch (const std::exception& e) {
     if (Application) Application->HandleException(e);
     else throw;
+    return false;
   }
 }
 

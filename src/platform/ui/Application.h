@@ -63,7 +63,7 @@ private:
 // The program's one application object.
 extern TApplication* Application;
 
-enum class TCursor { crDefault, crHourGlass };
+enum class TCursor { crDefault, crHourGlass, crHandPoint };
 
 class TScreen {
 public:
@@ -81,5 +81,8 @@ extern TScreen Screen;
 
 // Blocks the window thread for the given time (the test driver records it instead).
 void BlockFor(int milliseconds);
+
+// Sounds the warning beep (the test driver counts it instead).
+void Beep();
 
 } // namespace qx

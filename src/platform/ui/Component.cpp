@@ -1,7 +1,8 @@
 #include "platform/ui/Component.h"
 
+#include "platform/sys/Persistent.h"
+
 #include <algorithm>
-#include <cxxabi.h>
 #include <typeinfo>
 
 namespace qx {
@@ -27,13 +28,6 @@ TComponent* TComponent::FindComponent(const QString& name) const {
   return nullptr;
 }
 
-QString TComponent::ClassName() const {
-  int status = 0;
-  const char* mangled = typeid(*this).name();
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
-  const qsizetype colon = name.lastIndexOf("::");
-  return colon >= 0 ? name.mid(colon + 2) : name;
-}
+QString TComponent::ClassName() const { return ClassNameOf(typeid(*this)); }
 
 } // namespace qx

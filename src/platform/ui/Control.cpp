@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QWindow>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace qx {
@@ -31,6 +32,18 @@ TShiftState ShiftOf(Qt::KeyboardModifiers m) {
 
 EventBridge::EventBridge(TControl* control, QObject* parent) : QObject(parent), Control(control) {}
 
+// The character a key types, as the Windows message loop makes it: Ctrl with a letter
+// gives its control code (Ctrl+C is 3); Tab and Delete type nothing.
+QChar TypedCharOf(const QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete) return {};
+  const Qt::KeyboardModifiers m = event->modifiers();
+  if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+    return QChar(key - Qt::Key_A + 1);
+  const QString text = event->text();
+  return text.isEmpty() ? QChar() : text.at(0);
+}
+
 bool EventBridge::HandleKeyPress(QObject* watched, QKeyEvent* event) {
   auto* win = dynamic_cast<TWinControl*>(Control);
   if (!win) return false;
@@ -39,19 +52,23 @@ bool EventBridge::HandleKeyPress(QObject* watched, QKeyEvent* event) {
   const TShiftState shift = ShiftOf(event->modifiers());
 
   int key = WindowsKeyCode(event->key());
+  if (key == VK_TAB && !(shift & (ssCtrl | ssAlt)) && form && form != win) {
+    form->SelectNext(win, !(shift & ssShift));
+    return true;
+  }
+  // A handler that fails takes the key with it, as the message it was handling is dropped.
   if (key != 0) {
-    if (preview && form->OnKeyDown) RunHandler([&] { form->OnKeyDown(form, key, shift); });
-    if (key != 0 && win->OnKeyDown) RunHandler([&] { win->OnKeyDown(win, key, shift); });
+    if (preview && form->OnKeyDown && !RunHandler([&] { form->OnKeyDown(form, key, shift); })) return true;
+    if (key != 0 && !RunHandler([&] { win->KeyDown(key, shift); })) return true;
     if (key == 0) return true;
     if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0 && form && form->DialogKey(key, win)) return true;
   }
 
-  const QString text = event->text();
-  if (text.isEmpty()) return false;
-  QChar ch = text.at(0);
+  QChar ch = TypedCharOf(event);
+  if (ch.isNull()) return false;
   const QChar original = ch;
-  if (preview && form->OnKeyPress) RunHandler([&] { form->OnKeyPress(form, ch); });
-  if (!ch.isNull() && win->OnKeyPress) RunHandler([&] { win->OnKeyPress(win, ch); });
+  if (preview && form->OnKeyPress && !RunHandler([&] { form->OnKeyPress(form, ch); })) return true;
+  if (!ch.isNull() && !RunHandler([&] { win->KeyPress(ch); })) return true;
   if (ch.isNull()) return true;
   ch = win->TypedChar(ch);
   if (ch == original) return false;
@@ -70,7 +87,7 @@ bool EventBridge::HandleKeyRelease(QKeyEvent* event) {
   TForm* form = win->ParentForm();
   const TShiftState shift = ShiftOf(event->modifiers());
   if (form && form != win && form->KeyPreview && form->OnKeyUp) RunHandler([&] { form->OnKeyUp(form, key, shift); });
-  if (key != 0 && win->OnKeyUp) RunHandler([&] { win->OnKeyUp(win, key, shift); });
+  if (key != 0) RunHandler([&] { win->KeyUp(key, shift); });
   return key == 0;
 }
 
@@ -82,17 +99,21 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
   case QEvent::KeyRelease:
     return HandleKeyRelease(static_cast<QKeyEvent*>(event));
   case QEvent::FocusIn:
-    if (auto* win = dynamic_cast<TWinControl*>(Control); win && win->OnEnter) RunHandler([&] { win->OnEnter(win); });
-    return false;
-  case QEvent::FocusOut:
-    if (auto* win = dynamic_cast<TWinControl*>(Control); win && win->OnExit) RunHandler([&] { win->OnExit(win); });
+    // The form works out which control now holds its focus and fires exit and enter.
+    if (auto* win = dynamic_cast<TWinControl*>(Control))
+      if (TForm* form = win->ParentForm()) form->FocusArrived();
     return false;
   case QEvent::Resize:
     if (auto* win = dynamic_cast<TWinControl*>(Control); win && watched == win->ContainerWidget()) win->AlignControls();
     return false;
   case QEvent::MouseButtonRelease:
-    if (Control->OnClick && Control->Enabled() && !dynamic_cast<TWinControl*>(Control))
-      RunHandler([&] { Control->OnClick(Control); });
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Control->Enabled() &&
+        Control->ClicksOnMouseUp())
+      RunHandler([&] { Control->Click(); });
+    return false;
+  case QEvent::MouseButtonDblClick:
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Control->Enabled())
+      RunHandler([&] { Control->DblClick(); });
     return false;
   default:
     return false;
@@ -209,6 +230,21 @@ namespace {
 constexpr int ExposeWaitMs = 500;
 } // namespace
 
+QColor TControl::Color() const { return WidgetRef->palette().color(QPalette::Base); }
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == TCursor::crDefault) WidgetRef->unsetCursor();
+  else WidgetRef->setCursor(cursor == TCursor::crHandPoint ? Qt::PointingHandCursor : Qt::WaitCursor);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
 void TControl::Repaint() {
   if (!WidgetRef) return;
   // A window shown a moment ago reaches the screen only once the window system has
@@ -281,6 +317,26 @@ void TWinControl::SetFocus() {
   if (!WidgetRef) return;
   if (QWidget* window = WidgetRef->window(); window && !window->isActiveWindow()) window->activateWindow();
   WidgetRef->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::KeyDown(int& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(QChar& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::KeyUp(int& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
 }
 
 QString StripAccelerators(const QString& caption) {

@@ -3,8 +3,11 @@
 // font and events of the Windows controls the forms are written against.
 // Key events reach handlers in the Windows order: OnKeyDown (which may swallow the key by
 // setting it to 0), then OnKeyPress with the character (which the handler may change or
-// drop by setting it to 0), then OnKeyUp. Focus changes fire OnEnter and OnExit.
+// drop by setting it to 0), then OnKeyUp. Tab moves the focus in tab order before any of
+// them. OnEnter and OnExit fire when the focus moves between the controls of a form (not
+// when another window, a message box say, takes it for a while); see TForm::ActiveControl.
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Component.h"
 
 #include <QColor>
@@ -20,6 +23,9 @@ namespace qx {
 
 class TForm;
 class TWinControl;
+namespace detail {
+class EventBridge;
+}
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -76,9 +82,20 @@ public:
   const TFont& Font() const { return FontData; }
   void SetFont(const TFont& font);
   void SetColor(const QColor& color);
+  // The background colour (of an edit's text area).
+  QColor Color() const;
+  void SetCursor(TCursor cursor);
 
   int HelpContext = 0;
   TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+
+  // A click and a double-click of the mouse; the defaults fire OnClick and OnDblClick.
+  virtual void Click();
+  virtual void DblClick();
+  // Whether a mouse button released over the control is a click; controls whose widget
+  // reports its own clicks (buttons) answer false.
+  virtual bool ClicksOnMouseUp() const { return true; }
 
   // Repaints the control now, without waiting for the event loop.
   void Repaint();
@@ -127,7 +144,10 @@ public:
   virtual void SetFocus();
   bool CanFocus() const;
   bool TabStop = true;
+  // Position among the siblings when the focus moves with Tab; equal values keep the
+  // order in which the controls were placed.
   int TabOrder = 0;
+  bool ClicksOnMouseUp() const override { return false; }
 
   // The character a control makes of a typed one after the key-press handlers (an edit
   // forcing upper case, say); the default keeps it.
@@ -139,14 +159,26 @@ public:
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
 
+protected:
+  // The control's part of the Windows event order; each default fires its event. A control
+  // that filters keys or checks its contents on leaving overrides these.
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void KeyDown(int& key, TShiftState shift);
+  virtual void KeyPress(QChar& key);
+  virtual void KeyUp(int& key, TShiftState shift);
+
 private:
   friend class TControl;
+  friend class TForm;
+  friend class detail::EventBridge;
   std::vector<TControl*> Children;
 };
 
 // Runs an event handler the way the window event loop does: an exception that escapes it
-// is shown by the application as a stop message box, and the form stays open.
-void RunHandler(const std::function<void()>& handler);
+// is shown by the application as a stop message box, and the form stays open. False when
+// the handler was cut short that way.
+bool RunHandler(const std::function<void()>& handler);
 
 // Accelerator markup of labels and panels: "&&" shows "&", a single "&" is dropped.
 QString StripAccelerators(const QString& caption);

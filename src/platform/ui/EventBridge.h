@@ -15,6 +15,7 @@ class EventBridge : public QObject {
 public:
   EventBridge(TControl* control, QObject* parent);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  TControl* Target() const { return Control; }
 
 private:
   bool HandleKeyPress(QObject* watched, QKeyEvent* event);

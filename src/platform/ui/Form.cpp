@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace qx {
 namespace {
 
@@ -44,6 +47,25 @@ TButton* FindButton(const TWinControl& parent, const std::function<bool(const TB
   }
   return nullptr;
 }
+
+// The tab stops below parent in tab order: each container's controls by TabOrder
+// (placement order among equals), a container's own controls after it.
+void CollectTabStops(const TWinControl& parent, std::vector<TWinControl*>& stops) {
+  std::vector<TWinControl*> children;
+  for (int i = 0; i < parent.ControlCount(); ++i)
+    if (auto* child = dynamic_cast<TWinControl*>(parent.ControlAt(i))) children.push_back(child);
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TWinControl* a, const TWinControl* b) { return a->TabOrder < b->TabOrder; });
+  for (TWinControl* child : children) {
+    if (child->TabStop && child->CanFocus() && (child->Widget()->focusPolicy() & Qt::TabFocus))
+      stops.push_back(child);
+    CollectTabStops(*child, stops);
+  }
+}
+
+// A form settles a focus change in a few steps; handlers that keep throwing the focus
+// back and forth between each other are stopped after this many.
+constexpr int MaxFocusSteps = 32;
 
 // Windows' frame: 11 pixels of border on each side, a 23-pixel caption, a 20-pixel menu bar.
 constexpr int FrameBorder = 11;
@@ -270,6 +292,48 @@ bool TForm::DialogKey(int key, TWinControl* focused) {
   if (!button) return false;
   button->Click();
   return true;
+}
+
+void TForm::SelectNext(TWinControl* current, bool forward) {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(*this, stops);
+  if (stops.empty()) return;
+  const auto at = std::find(stops.begin(), stops.end(), current);
+  const int count = int(stops.size());
+  int index = at == stops.end() ? (forward ? -1 : count) : int(at - stops.begin());
+  index = (index + (forward ? 1 : count - 1)) % count;
+  stops[std::size_t(index)]->SetFocus();
+}
+
+TWinControl* TForm::FocusedControl() const {
+  for (QWidget* w = Widget()->focusWidget(); w && w != Widget(); w = w->parentWidget()) {
+    const auto* bridge = w->findChild<detail::EventBridge*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bridge) continue;
+    auto* control = dynamic_cast<TWinControl*>(bridge->Target());
+    return control == this ? nullptr : control;
+  }
+  return nullptr;
+}
+
+void TForm::FocusArrived() {
+  if (SettlingFocus) return; // looked at again once the running handler returns
+  SettlingFocus = true;
+  bool exited = false;
+  for (int step = 0; step < MaxFocusSteps; ++step) {
+    TWinControl* focused = FocusedControl();
+    TWinControl* active = ActiveControl();
+    if (!focused || focused == active) break;
+    if (active && !exited) {
+      exited = true;
+      RunHandler([&] { active->DoExit(); });
+      continue; // the check may have taken the focus back
+    }
+    Active = focused;
+    ActiveWidget = focused->Widget();
+    exited = false;
+    RunHandler([&] { focused->DoEnter(); });
+  }
+  SettlingFocus = false;
 }
 
 void TForm::Release() {

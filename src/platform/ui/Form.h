@@ -7,6 +7,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -88,6 +89,15 @@ public:
   // True when a button took the key.
   bool DialogKey(int key, TWinControl* focused);
 
+  // The control of the form that holds the focus, as far as the form's events go: it
+  // changes when the focus moves between the form's controls, not while another window
+  // (a message box) has it.
+  TWinControl* ActiveControl() const { return ActiveWidget ? Active : nullptr; }
+  // Moves the focus to the next (or previous) control in tab order after current, as Tab
+  // does: controls that can take the focus and are tab stops, each container's controls by
+  // TabOrder, wrapping round at the end.
+  void SelectNext(TWinControl* current, bool forward);
+
 protected:
   void ApplyGeometry() override;
 
@@ -97,6 +107,18 @@ private:
   void ApplyWindowFlags();
   void CenterOnScreen();
   bool CloseQueryAllows();
+  // Called when a widget of the form received the focus: makes the control that now holds
+  // it the active control, firing OnExit of the old one and OnEnter of the new one. A
+  // handler that moves the focus (a check that takes it back) is followed, and focus
+  // events that arrive while a handler runs (a message box coming and going) are settled
+  // once it returns, so a check never fires again because its own box took the focus.
+  void FocusArrived();
+  TWinControl* FocusedControl() const;
+  friend class detail::EventBridge;
+
+  TWinControl* Active = nullptr;
+  QPointer<QWidget> ActiveWidget; // cleared when the active control is destroyed
+  bool SettlingFocus = false;
 
   QWidget* ClientArea;
   QVBoxLayout* Layout;

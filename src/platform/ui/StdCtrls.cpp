@@ -1,6 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/ui/EventBridge.h"
+#include "platform/ui/LengthLimit.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -12,9 +13,23 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace qx {
 namespace {
+
+// Refuses typed or pasted text beyond a length; the program's own setText is not checked,
+// as a Windows edit's limit applies to the user only.
+class LengthLimit : public QValidator {
+public:
+  LengthLimit(int length, QObject* parent) : QValidator(parent), Length(length) {}
+  State validate(QString& input, int&) const override { return input.size() <= Length ? Acceptable : Invalid; }
+
+private:
+  int Length;
+};
 
 Qt::Alignment QtAlignment(TAlignment a) {
   switch (a) {
@@ -29,6 +44,12 @@ Qt::Alignment QtAlignment(TAlignment a) {
 }
 
 } // namespace
+
+void detail::LimitTypedLength(QLineEdit* edit, int length) {
+  const QValidator* old = edit->validator();
+  edit->setValidator(length > 0 ? new LengthLimit(length, edit) : nullptr);
+  delete old;
+}
 
 TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel()) { Label()->setTextFormat(Qt::PlainText); }
 
@@ -81,9 +102,11 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new QLineEdit()) {
     edit->setText(cased);
     edit->setCursorPosition(cursor);
   });
-  QObject::connect(edit, &QLineEdit::textChanged, [this] {
-    if (OnChange) RunHandler([&] { OnChange(this); });
-  });
+  QObject::connect(edit, &QLineEdit::textChanged, [this] { RunHandler([&] { Change(); }); });
+}
+
+void TEdit::Change() {
+  if (OnChange) OnChange(this);
 }
 
 QChar TEdit::TypedChar(QChar c) const {
@@ -95,11 +118,19 @@ QChar TEdit::TypedChar(QChar c) const {
 QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
 QString TEdit::Text() const { return LineEdit()->text(); }
 void TEdit::SetText(const QString& text) { LineEdit()->setText(text); }
-void TEdit::SetMaxLength(int length) { LineEdit()->setMaxLength(length > 0 ? length : 32767); }
-int TEdit::MaxLength() const { return LineEdit()->maxLength() == 32767 ? 0 : LineEdit()->maxLength(); }
 void TEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
 bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
 void TEdit::SelectAll() { LineEdit()->selectAll(); }
+
+void TEdit::SetMaxLength(int length) {
+  MaxChars = std::max(length, 0);
+  detail::LimitTypedLength(LineEdit(), MaxChars);
+}
+
+void TEdit::SetAlignment(TAlignment alignment) {
+  TextAlignment = alignment;
+  LineEdit()->setAlignment(QtAlignment(alignment));
+}
 
 void TEdit::SetPasswordChar(QChar c) {
   LineEdit()->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);

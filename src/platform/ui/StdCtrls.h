@@ -48,7 +48,7 @@ public:
   // Esc presses the cancel button of a form.
   bool Cancel = false;
   // Runs the button's click as a mouse click does.
-  void Click();
+  void Click() override;
 
 protected:
   void CaptionChanged() override;
@@ -64,11 +64,11 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 class TEdit : public TWinControl {
 public:
   explicit TEdit(TComponent* owner);
-  QString Text() const;
-  void SetText(const QString& text);
-  // 0 means no limit.
+  virtual QString Text() const;
+  virtual void SetText(const QString& text);
+  // Limits what the user types or pastes, not the text a program sets; 0 means no limit.
   void SetMaxLength(int length);
-  int MaxLength() const;
+  int MaxLength() const { return MaxChars; }
   // A non-null character hides what is typed (shown as that character).
   void SetPasswordChar(QChar c);
   // Letters typed or pasted are forced into this case.
@@ -78,11 +78,20 @@ public:
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const;
   void SelectAll();
+  TAlignment Alignment() const { return TextAlignment; }
+  void SetAlignment(TAlignment alignment);
+  bool ClicksOnMouseUp() const override { return true; }
   TNotifyEvent OnChange;
 
-private:
+protected:
+  // The text changed, by the user or the program; the default fires OnChange.
+  virtual void Change();
   QLineEdit* LineEdit() const;
+
+private:
   TEditCharCase Case = TEditCharCase::ecNormal;
+  TAlignment TextAlignment = TAlignment::taLeftJustify;
+  int MaxChars = 0;
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
@@ -119,7 +128,8 @@ public:
   explicit TSpeedButton(TComponent* owner);
   void SetGlyph(const QString& imagePath);
   void SetFlat(bool flat);
-  void Click();
+  void Click() override;
+  bool ClicksOnMouseUp() const override { return false; } // the button reports its clicks
 
 private:
   QToolButton* Button() const;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace qx {
@@ -50,6 +52,28 @@ void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const 
   QCoreApplication::sendEvent(target, &release);
 }
 
+void SendMouse(QWidget* target, QEvent::Type type) {
+  const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+  QMouseEvent event(type, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+// A window of its own takes the focus for a moment and the window that had it is
+// activated again, the way a real message box comes and goes.
+void PassFocusThroughABox() {
+  QWidget* previous = QApplication::activeWindow();
+  {
+    QWidget box(nullptr, Qt::Dialog);
+    auto* button = new QPushButton("OK", &box);
+    box.show();
+    box.activateWindow();
+    button->setFocus();
+    QApplication::processEvents();
+  }
+  if (previous) previous->activateWindow();
+  QApplication::processEvents();
+}
+
 } // namespace
 
 TestDriver::TestDriver() : Previous(Current) { Current = this; }
@@ -75,6 +99,7 @@ int TestDriver::MessageBoxShown(const QString& text, const QString& caption, uns
     }
   }
   Boxes.push_back(box);
+  if (BoxesStealFocus) PassFocusThroughABox();
   return box.Answer;
 }
 
@@ -95,6 +120,25 @@ QString TestDriver::FolderChosen(const QString& caption, const QString&) {
   QString folder = FolderAnswers.front();
   FolderAnswers.pop_front();
   return folder;
+}
+
+QString TestDriver::FileChosen(const QString& title) {
+  FileDialogTitles.push_back(title);
+  if (FileAnswers.empty()) return {};
+  QString path = FileAnswers.front();
+  FileAnswers.pop_front();
+  return path;
+}
+
+void TestDriver::Click(TControl& control) {
+  SendMouse(control.Widget(), QEvent::MouseButtonPress);
+  SendMouse(control.Widget(), QEvent::MouseButtonRelease);
+}
+
+void TestDriver::DoubleClick(TControl& control) {
+  Click(control);
+  SendMouse(control.Widget(), QEvent::MouseButtonDblClick);
+  SendMouse(control.Widget(), QEvent::MouseButtonRelease);
 }
 
 void TestDriver::Focus(TWinControl& control) {

@@ -56,21 +56,35 @@ public:
   // Answers of the folder-browse dialog, in order; an empty text (or none queued) cancels.
   void ChooseFolder(const QString& folder) { FolderAnswers.push_back(folder); }
   std::vector<QString> FolderCaptions;
+  // Answers of the open and save dialogs, in order; an empty text (or none queued) cancels.
+  void ChooseFile(const QString& path) { FileAnswers.push_back(path); }
+  std::vector<QString> FileDialogTitles;
+
+  // Warning beeps, counted instead of sounded.
+  int Beeps = 0;
+  // When set, every message box takes the focus into a window of its own while it is up
+  // and the window system gives it back when it closes, as with a real box.
+  bool BoxesStealFocus = false;
 
   // Layer hooks.
   int MessageBoxShown(const QString& text, const QString& caption, unsigned flags, bool plain);
   void FormShown(TForm& form);
   void RunModalHandler(TForm& form);
   QString FolderChosen(const QString& caption, const QString& start);
+  QString FileChosen(const QString& title);
 
   // Input simulation through the control's own event order.
   static void Focus(TWinControl& control);
   static void PressKey(TWinControl& control, int windowsKey, TShiftState shift = 0);
   static void TypeText(TWinControl& control, const QString& text);
+  // A left click and a double-click in the middle of the control.
+  static void Click(TControl& control);
+  static void DoubleClick(TControl& control);
 
 private:
   std::deque<int> Answers;
   std::deque<QString> FolderAnswers;
+  std::deque<QString> FileAnswers;
   std::map<QString, std::function<void(TForm&)>> ModalHandlers;
   TestDriver* Previous;
 };

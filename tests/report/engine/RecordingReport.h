@@ -12,8 +12,7 @@ namespace qx::test {
 
 class RecordingReport : public TBaseReport {
 public:
-  // With its own render device, or else measuring on the process-wide printer device.
-  explicit RecordingReport(bool renderDevice = true);
+  RecordingReport();
   ~RecordingReport() override;
 
   // Every operation, in order; page starts are written as "page N".

@@ -1,0 +1,433 @@
+#include "common/DollarEdit.h"
+
+#include "common/ToolBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Keys.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx {
+
+int CalculatorPlaces = 2;
+
+namespace {
+
+constexpr char16_t Backspace = 8;
+constexpr double LargestValue = 999999999999.99;
+const QColor Yellow(255, 255, 0);
+const QColor Red(255, 0, 0);
+
+QString AppTitle() { return Application ? Application->Title : QString(); }
+
+// The fewest digits that give the number back, never with an exponent.
+QString ShortestText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+
+// "0", "0.0", "0.00" ... for the places given.
+QString ZeroText(int places) { return places > 0 ? "0." + QString(places, u'0') : QStringLiteral("0"); }
+
+// The value rounded to places and written US style with "," between thousands, the sign
+// first and an optional "$" after it ("-$1,234.50").
+QString FormattedAmount(double value, int places, bool dollarSign) {
+  const double rounded = RoundToPlaces(value, places);
+  QString digits = QString::number(std::fabs(rounded), 'f', places);
+  const qsizetype point = places > 0 ? digits.indexOf(u'.') : digits.size();
+  for (qsizetype at = point - 3; at > 0; at -= 3) digits.insert(at, u',');
+  return (rounded < 0 ? QStringLiteral("-") : QString()) + (dollarSign ? QStringLiteral("$") : QString()) + digits;
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+// ---- Money edit ----------------------------------------------------------------------
+
+TDollarEdit::TDollarEdit(TComponent* owner) : TEdit(owner) {
+  SetBounds(0, 0, 121, 21);
+  SetAlignment(TAlignment::taRightJustify);
+  FontColor = Widget()->palette().color(QPalette::Text);
+  SetMaxLength(Dollars + Cents + 1);
+  Display();
+}
+
+void TDollarEdit::SetDollarDigits(int digits) {
+  Dollars = std::clamp(digits, 1, 12);
+  SetMaxLength(Dollars + Cents + 1);
+  Display();
+}
+
+void TDollarEdit::SetCentDigits(int digits) {
+  Cents = std::clamp(digits, 0, 6);
+  SetMaxLength(Dollars + Cents + 1);
+  Display();
+}
+
+void TDollarEdit::SetCurrency(bool currency) {
+  ShowDollarSign = currency;
+  Display();
+}
+
+double TDollarEdit::Value() const { return TextToAmount(Text()); }
+
+void TDollarEdit::SetValue(double value) {
+  Stored = std::min(value, LargestValue);
+  Display();
+}
+
+// Only the two most used patterns carry the "$".
+void TDollarEdit::Display() {
+  SetText(FormattedAmount(Stored, Cents, ShowDollarSign && (Cents == 0 || Cents == 2)));
+  TFont font = Font();
+  font.Color = RoundToPlaces(Stored, Cents) < 0 ? Red : FontColor;
+  SetFont(font);
+}
+
+void TDollarEdit::ReadBack() {
+  QString plain = FilterChars(Text(), AmountChars);
+  if (plain.isEmpty() || plain == u"-") plain = ZeroText(Cents);
+  SetText(plain);
+  Stored = RoundToPlaces(TextToAmount(plain), Cents);
+}
+
+void TDollarEdit::DoEnter() {
+  ReadBack();
+  CalculatorPlaces = Cents;
+  DefaultColor = Color();
+  FirstKey = true;
+  SelectAll();
+  TEdit::DoEnter();
+}
+
+void TDollarEdit::DoExit() {
+  ReadBack();
+  if (RequiredField && Stored == 0) {
+    ShowAppMessage("This field is required!", AppTitle(), MB_ICONWARNING);
+    if (CanFocus()) SetFocus();
+    else ShowAppMessage("A non fatal error has occured in the program.~Click on OK to continue.", AppTitle(), MB_ICONSTOP);
+  } else {
+    Display();
+  }
+  TEdit::DoExit();
+}
+
+void TDollarEdit::DblClick() {
+  TEdit::DblClick();
+  QChar key = u'C';
+  KeyPress(key);
+}
+
+void TDollarEdit::RefuseLimit(const QString& text, double limit) {
+  ShowAppMessage((text + ShortestText(limit)).trimmed(), AppTitle(), MB_ICONSTOP);
+  SetText(QString());
+}
+
+// The digit limits and the value tests look at the whole text with the key at its end,
+// wherever the caret is; the edit's length limit stops typing past the longest amount.
+void TDollarEdit::KeyPress(QChar& key) {
+  if (ReadOnly()) return;
+  const QChar k = key;
+  const bool digit = IsDigit(k);
+  if (FirstKey && (digit || k == u'.' || (k == u'-' && MinusKey))) SetText(QString());
+  const QString text = Text();
+  const qsizetype point = text.indexOf(u'.');
+  const bool refused =
+      !(k == Backspace || k == u'\r' || k == u'-' || k == u'.' || digit || k == u'C' || k == u'c') ||
+      ((k == u'-' || k == u'.') && text.contains(k)) || (k == u'-' && (!MinusKey || !text.isEmpty()));
+  if (refused) {
+    key = QChar();
+    return;
+  }
+  if (k == u'C' || k == u'c') {
+    key = QChar();
+    OpenCalculator();
+    return;
+  }
+  if ((text.size() == Dollars && point < 0 && k != Backspace && k != u'.') ||
+      (point >= 0 && text.size() - point - 1 >= Cents && k != Backspace)) {
+    key = QChar();
+    return;
+  }
+  if (MaxValue > 0 && TextToAmount(text + k) > MaxValue) {
+    key = QChar();
+    RefuseLimit("This field does not accept amounts greater than ", MaxValue);
+    return;
+  }
+  if (MinValue != 0 && TextToAmount(text + k) < MinValue) {
+    key = QChar();
+    RefuseLimit("This field does not accept amounts less than ", MinValue);
+    return;
+  }
+  if (k == Backspace || k == u'-' || k == u'.' || digit) FirstKey = false;
+  TEdit::KeyPress(key);
+}
+
+void TDollarEdit::OpenCalculator() {
+  TCalculator calculator(Application);
+  calculator.FieldText = Text();
+  const QColor restore = DefaultColor.isValid() ? DefaultColor : Color();
+  SetColor(Yellow);
+  calculator.ShowModal();
+  if (calculator.PutKey) {
+    const QString display = calculator.DisplayText();
+    if (display.size() > Dollars + Cents + 1) {
+      ShowAppMessage("The calculator display will not~fit into the data entry field!", AppTitle(), MB_ICONSTOP);
+    } else {
+      SetText(display.trimmed());
+      if (!MinusKey && Text().contains(u'-')) {
+        SetText("0.00");
+        ShowAppMessage("This field does not accept negative amounts!", AppTitle(), MB_ICONSTOP);
+      }
+    }
+  }
+  SetColor(restore);
+}
+
+// ---- Calculator ----------------------------------------------------------------------
+
+namespace {
+
+struct CalculatorButton {
+  const char* Caption;
+  char16_t Key; // letters in either case
+  const char* Hint;
+  int Column, Row, Span;
+};
+
+constexpr CalculatorButton CalculatorButtons[] = {
+    {"Sto", u'S', "Adds the displayed number to memory", 0, 0, 1},
+    {"suM", u'M', "Adds the displayed number to any number already in memory", 1, 0, 1},
+    {"rcL", u'L', "Recalls the number stored in memory. The number remains in memory", 2, 0, 1},
+    {"Get", u'G', "Get number from field", 3, 0, 1},
+    {"Put", u'P', "Put number into field", 4, 0, 1},
+    {"7", u'7', "Puts this number in the calculator display", 0, 1, 1},
+    {"8", u'8', "Puts this number in the calculator display", 1, 1, 1},
+    {"9", u'9', "Puts this number in the calculator display", 2, 1, 1},
+    {"/", u'/', "Division", 3, 1, 1},
+    {"AC", u'A', "Clears the current calculation", 4, 1, 1},
+    {"4", u'4', "Puts this number in the calculator display", 0, 2, 1},
+    {"5", u'5', "Puts this number in the calculator display", 1, 2, 1},
+    {"6", u'6', "Puts this number in the calculator display", 2, 2, 1},
+    {"*", u'*', "Multiplication", 3, 2, 1},
+    {"C", u'C', "Clears the displayed number", 4, 2, 1},
+    {"1", u'1', "Puts this number in the calculator display", 0, 3, 1},
+    {"2", u'2', "Puts this number in the calculator display", 1, 3, 1},
+    {"3", u'3', "Puts this number in the calculator display", 2, 3, 1},
+    {"-", u'-', "Subtraction", 3, 3, 1},
+    {"%", u'%', "Displays the result of multiplication as a percentage.", 4, 3, 1},
+    {"0", u'0', "Puts this number in the calculator display", 0, 4, 1},
+    {".", u'.', "Inserts a decimal point", 1, 4, 1},
+    {"+/-", u'_', "Changes the sign of the displayed number", 2, 4, 1},
+    {"+", u'+', "Addition", 3, 4, 1},
+    {"=", u'=', "Performs any operation on the previous two numbers", 4, 4, 1},
+    {"Rnd", u'R', "Rounds to whole number", 0, 5, 1},
+    {"Backspace", Backspace, "Deletes the last digit of the displayed number", 1, 5, 4},
+};
+
+constexpr int ButtonWidth = 44, ButtonHeight = 28, Gap = 4, Margin = 8, DisplayHeight = 30;
+
+} // namespace
+
+TCalculator::TCalculator(TComponent* owner) : TForm(owner) {
+  SetName("Calculator");
+  SetCaption("CALCULATOR");
+  SetBorderStyle(TBorderStyle::bsDialog);
+  Position = TPosition::poScreenCenter;
+  const int width = 5 * ButtonWidth + 4 * Gap;
+  SetClientSize(width + 2 * Margin, Margin + DisplayHeight + Gap + 6 * (ButtonHeight + Gap) + Margin - Gap);
+
+  Display = new TPanel(this);
+  Display->SetName("Display");
+  Display->SetParent(this);
+  Display->SetBounds(Margin, Margin, width, DisplayHeight);
+  Display->SetBevelOuter(TBevelCut::bvLowered);
+  Display->SetAlignment(TAlignment::taRightJustify);
+  Display->SetColor(QColor(0, 0, 0));
+  TFont digits;
+  digits.Name = "Courier New";
+  digits.Size = 14;
+  digits.Bold = true;
+  digits.Color = QColor(0, 255, 0);
+  Display->SetFont(digits);
+
+  for (const CalculatorButton& spec : CalculatorButtons) {
+    auto* button = new TButton(this);
+    const QString caption = QString::fromLatin1(spec.Caption);
+    button->SetName("Btn" + caption);
+    button->SetParent(this);
+    button->SetBounds(Margin + spec.Column * (ButtonWidth + Gap), Margin + DisplayHeight + Gap + spec.Row * (ButtonHeight + Gap),
+                      spec.Span * ButtonWidth + (spec.Span - 1) * Gap, ButtonHeight);
+    button->SetCaption(caption);
+    button->SetHint(QString::fromLatin1(spec.Hint));
+    button->OnClick = [this, caption](TComponent*) { Press(caption); };
+    Buttons.push_back(button);
+  }
+  Button("rcL")->SetEnabled(false);
+  SetDisplay("0");
+
+  KeyPreview = true;
+  OnKeyDown = [this](TComponent*, int& key, TShiftState) { FormKeyDown(key); };
+  OnKeyPress = [this](TComponent*, QChar& key) { FormKeyPress(key); };
+}
+
+QString TCalculator::DisplayText() const { return Display->Caption(); }
+void TCalculator::SetDisplay(const QString& text) { Display->SetCaption(text); }
+double TCalculator::DisplayValue() const { return TextToAmount(DisplayText()); }
+
+TButton* TCalculator::Button(const QString& caption) const {
+  for (TButton* b : Buttons)
+    if (b->Caption() == caption) return b;
+  return nullptr;
+}
+
+// Enter is "="; Home moves the calculator to the top-left corner of the screen.
+void TCalculator::FormKeyDown(int& key) {
+  if (key == VK_RETURN) {
+    Button("=")->Click();
+    key = 0;
+  } else if (key == VK_HOME) {
+    SetBounds(0, 0, Width(), Height());
+    key = 0;
+  }
+}
+
+void TCalculator::FormKeyPress(QChar& key) {
+  if (key == QChar(27)) {
+    key = QChar();
+    Close();
+    return;
+  }
+  const QChar wanted = key.toUpper();
+  for (std::size_t i = 0; i < std::size(CalculatorButtons); ++i) {
+    if (QChar(CalculatorButtons[i].Key) != wanted) continue;
+    key = QChar();
+    Buttons[i]->Click(); // a disabled button (rcL with an empty memory) does nothing
+    return;
+  }
+}
+
+void TCalculator::Press(const QString& caption) {
+  const QChar first = caption.front();
+  if (caption.size() == 1 && IsDigit(first)) Digit(first);
+  else if (caption == u".") DecimalPoint();
+  else if (caption.size() == 1 && QStringView(u"+-*/=%").contains(first)) Operator(first);
+  else if (caption == u"C") ClearEntry();
+  else if (caption == u"AC") Reset();
+  else if (caption == u"Backspace") DeleteLast();
+  else if (caption == u"+/-") SetDisplay(DisplayText().contains(u'-') ? DisplayText().mid(1) : u'-' + DisplayText());
+  else if (caption == u"Rnd") {
+    SetDisplay(ShortestText(RoundToPlaces(DisplayValue(), 0)));
+    DecFlag = false;
+  } else if (caption == u"Sto" || caption == u"suM") {
+    Stored = caption == u"Sto" ? DisplayValue() : Stored + DisplayValue();
+    Button("rcL")->SetEnabled(Stored != 0);
+  } else if (caption == u"rcL") {
+    SetDisplay(ShortestText(Stored));
+    LastInput = iGetRcl;
+  } else if (caption == u"Get") {
+    SetDisplay(FieldText);
+    LastInput = iGetRcl;
+    DecFlag = FieldText.contains(u'.');
+  } else if (caption == u"Put") {
+    PutKey = true;
+    SetModalResult(mrOk);
+  }
+}
+
+void TCalculator::Digit(QChar digit) {
+  if (LastInput != iDigit) {
+    SetDisplay(QString());
+    DecFlag = false;
+  }
+  if (DisplayText().size() < iMaxChars) SetDisplay(DisplayText() + digit);
+  LastInput = iDigit;
+}
+
+void TCalculator::DecimalPoint() {
+  if (LastInput != iDigit) SetDisplay("0.");
+  else if (!DecFlag && DisplayText().size() < iMaxChars) SetDisplay(DisplayText() + u'.');
+  DecFlag = true;
+  LastInput = iDigit;
+}
+
+void TCalculator::ClearEntry() {
+  SetDisplay("0");
+  LastInput = iClear;
+  DecFlag = false;
+}
+
+// All clear: the memory stays.
+void TCalculator::Reset() {
+  SetDisplay("0");
+  Oper1 = Oper2 = 0;
+  NumOper = LastInput = 0;
+  OperFlag = u' ';
+  DecFlag = false;
+}
+
+void TCalculator::DeleteLast() {
+  const QString text = DisplayText();
+  if (text.size() <= 1) {
+    ClearEntry();
+    return;
+  }
+  SetDisplay(text.chopped(1));
+  LastInput = iDigit;
+  if (!DisplayText().contains(u'.')) DecFlag = false;
+  if (DisplayText() == u"-") {
+    SetDisplay("0");
+    LastInput = iClear;
+  }
+}
+
+// "%" completes the pending operation with the second number as a percentage: of one
+// with "*" and "/", of the first number with "+" and "-" (200 + 15 % is 230).
+void TCalculator::Operator(QChar op) {
+  if (LastInput == iDigit || LastInput == iGetRcl) ++NumOper;
+  if (NumOper == 1) Oper1 = DisplayValue();
+  if (NumOper == 2) {
+    Oper2 = DisplayValue();
+    if (op == u'%') {
+      if (OperFlag == u'*' || OperFlag == u'/') Oper2 = Oper2 / 100;
+      else if (OperFlag == u'+' || OperFlag == u'-') Oper2 = Oper1 * Oper2 / 100;
+      op = u'=';
+    }
+    switch (OperFlag.unicode()) {
+    case u'*':
+      Oper1 *= Oper2;
+      break;
+    case u'+':
+      Oper1 += Oper2;
+      break;
+    case u'-':
+      Oper1 -= Oper2;
+      break;
+    case u'/':
+      if (Oper2 != 0) Oper1 /= Oper2;
+      else ShowAppMessage("You cannot divide by zero", AppTitle(), MB_ICONSTOP);
+      break;
+    case u'=':
+      Oper1 = Oper2;
+      break;
+    default:
+      break;
+    }
+    Oper1 = RoundToPlaces(Oper1, CalculatorPlaces);
+    SetDisplay(ShortestText(Oper1));
+    NumOper = 1;
+    if (DisplayText().size() > iMaxChars) {
+      ShowAppMessage("The calculated result will not fit~into the calculator display!", AppTitle(), MB_ICONSTOP);
+      const QString shown = DisplayText();
+      Reset();
+      Stored = 0;
+      Button("rcL")->SetEnabled(false);
+      SetDisplay(shown);
+    }
+  }
+  LastInput = iOper;
+  OperFlag = op;
+}
+
+} // namespace qx

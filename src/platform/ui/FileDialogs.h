@@ -1,0 +1,48 @@
+#pragma once
+// TOpenDialog and TSaveDialog: the common dialogs that ask for a file to open or a file
+// name to save under. Execute shows the dialog (the test driver answers it instead) and,
+// on OK, stores the chosen path in FileName, with DefaultExt added when the name has no
+// extension. The folder of a chosen file always exists, and a file another program has
+// open may be chosen. The folder dialog is BrowseForFolder (Dialogs.h).
+
+#include "platform/ui/Component.h"
+
+#include <QString>
+
+namespace qx {
+
+enum TOpenOption : unsigned {
+  ofOverwritePrompt = 1, // saving over an existing file asks first
+  ofFileMustExist = 2    // only an existing file can be chosen
+};
+using TOpenOptions = unsigned;
+
+class TOpenDialog : public TComponent {
+public:
+  explicit TOpenDialog(TComponent* owner);
+
+  QString Title;
+  QString InitialDir;
+  // Without the leading point ("P21").
+  QString DefaultExt;
+  // File types the Windows way, description and mask in turns: "Quillex files|*.P21".
+  QString Filter;
+  QString FileName;
+  TOpenOptions Options = 0;
+
+  bool Execute();
+
+protected:
+  TOpenDialog(TComponent* owner, bool saving);
+
+private:
+  QString Ask() const;
+  bool Saving;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+  explicit TSaveDialog(TComponent* owner);
+};
+
+} // namespace qx
