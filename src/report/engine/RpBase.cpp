@@ -14,6 +14,14 @@
 
 namespace qx {
 
+namespace {
+
+// Positions are sums of doubles: a line that ends on the section bottom may come out a
+// rounding error above or below it. Comparisons allow for that, far below a device pixel.
+constexpr double PositionTolerance = 1e-9;
+
+} // namespace
+
 TBaseReport::TBaseReport(TComponent* owner) : TRPBaseComponent(owner) {
   // The report font: Arial 10 points, every style off.
   FBaseFont.Name = QStringLiteral("Arial");
@@ -238,7 +246,7 @@ void TBaseReport::SoftLine() {
     DoNewColumn();
   }
   ResetTabs();
-  if (LineBottomInch() >= FSectionBottom) DoEndOfSection();
+  if (LineBottomInch() >= FSectionBottom - PositionTolerance) DoEndOfSection();
 }
 
 void TBaseReport::NewLine() {
@@ -278,18 +286,19 @@ void TBaseReport::SetLineNum(int value) {
 
 int TBaseReport::LinesLeft() const {
   const double fontBottom = FCursorY + FDescent;
-  if (fontBottom > FSectionBottom) return 0;
+  if (fontBottom > FSectionBottom + PositionTolerance) return 0;
   // A line height of zero would fit any number of lines; count only the current one.
   if (!(FLineHeight > 0)) return 1;
-  return int(std::floor((FSectionBottom - fontBottom) / FLineHeight)) + 1;
+  return int(std::floor((FSectionBottom - fontBottom) / FLineHeight + PositionTolerance)) + 1;
 }
 
 int TBaseReport::ColumnLinesLeft() const {
   const double fontBottom = FCursorY + FDescent;
-  if (fontBottom > FSectionBottom && FColumnNum >= FColumns) return 0;
+  if (fontBottom > FSectionBottom + PositionTolerance && FColumnNum >= FColumns) return 0;
   int lines = LinesLeft();
   if (FColumnNum < FColumns && FLineHeight > 0)
-    lines += int(std::floor((FSectionBottom - FSectionTop) / FLineHeight)) * (FColumns - FColumnNum);
+    lines += int(std::floor((FSectionBottom - FSectionTop) / FLineHeight + PositionTolerance)) *
+             (FColumns - FColumnNum);
   return lines;
 }
 

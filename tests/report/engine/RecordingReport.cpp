@@ -6,7 +6,9 @@ namespace qx::test {
 
 QString Num(double value) { return QString::number(value, 'f', 3); }
 
-RecordingReport::RecordingReport() : TBaseReport(nullptr) { SetLocalDevice(&Render); }
+RecordingReport::RecordingReport(bool renderDevice) : TBaseReport(nullptr) {
+  if (renderDevice) SetLocalDevice(&Render);
+}
 
 RecordingReport::~RecordingReport() {
   if (Printing()) UnhookCanvasFont();

@@ -12,7 +12,8 @@ namespace qx::test {
 
 class RecordingReport : public TBaseReport {
 public:
-  RecordingReport();
+  // With its own render device, or else measuring on the process-wide printer device.
+  explicit RecordingReport(bool renderDevice = true);
   ~RecordingReport() override;
 
   // Every operation, in order; page starts are written as "page N".
