@@ -1,10 +1,13 @@
 #include "core/PayUtil.h"
 
+#include "common/PWDlg.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "platform/ui/Dialogs.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <initializer_list>
@@ -243,5 +246,23 @@ bool IsPasswordChar(QChar c) { return c.unicode() < 128 && PlainChars.find(char(
 
 QString ScramblePassword(const QString& text) { return Translate(text, PlainChars, CipherChars); }
 QString UnscramblePassword(const QString& text) { return Translate(text, CipherChars, PlainChars); }
+
+constexpr int PasswordTries = 3;
+
+void PromptFilePassword() {
+  TFrmDataModule& dm = *FrmDataModule;
+  TPasswordDialog& dialog = *dm.PasswordDialog;
+  dialog.Password = UnscramblePassword(CompanyRec.FilePassword);
+  dialog.Caption = QFileInfo(CompanyFileName).fileName();
+  for (int tries = 0; tries < PasswordTries; ++tries) {
+    if (dialog.Execute()) return;
+    if (dialog.FCancel) break;
+    ShowAppMessage("Incorrect Password", AppTitle, MB_ICONSTOP);
+  }
+  FileIsOpen = false;
+  ClientFileName.clear();
+  dm.RSEmployee->FileName.clear();
+  dm.RSCompany->CloseRecSet();
+}
 
 } // namespace qx

@@ -84,5 +84,8 @@ bool IsPasswordChar(QChar c);
 // The stored form of a password and back. Characters other than those are dropped.
 QString ScramblePassword(const QString& text);
 QString UnscramblePassword(const QString& text);
+// Asks for the client's file password, up to three tries. When it is not given, the client
+// is left closed: FileIsOpen false, no client file name, RSCompany closed.
+void PromptFilePassword();
 
 } // namespace qx

@@ -4,6 +4,7 @@
 
 #include "core/PayUtil.h"
 
+#include "common/PWDlg.h"
 #include "core/PayDataModule.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
@@ -480,6 +481,59 @@ TEST(PasswordScramble, PairsEveryAllowedCharacterOneToOneAndDropsOthers) {
   // Stored passwords of existing clients depend on this exact pairing.
   EXPECT_EQ(ScramblePassword("Secret2021"), "wQalQXbcb0");
 }
+
+struct PromptCase {
+  const char* Name;
+  std::vector<std::optional<QString>> Typed; // per dialog shown; none: cancelled
+  int IncorrectBoxes;
+  bool Opened;
+};
+
+class FilePasswordPrompt : public testing::TestWithParam<PromptCase> {};
+
+TEST_P(FilePasswordPrompt, GivesThreeTriesAndStopsAtCancel) {
+  const PromptCase& c = GetParam();
+  test::ResetProgramState();
+  QTemporaryDir dir;
+  const QString employeeFile = dir.filePath("ACME.P21");
+  CompanyData company{};
+  company.FilePassword = ScramblePassword("Tiger2021");
+  test::WriteClient(employeeFile, company, {Employee(1)});
+  test::OpenClient client(employeeFile);
+
+  TestDriver driver;
+  std::size_t shown = 0;
+  driver.OnModal("TPasswordDlg", [&](TForm& f) {
+    auto& dlg = static_cast<TPasswordDlg&>(f);
+    EXPECT_EQ(dlg.Caption(), "ACME.C21");
+    ASSERT_LT(shown, c.Typed.size()) << "asked once too often";
+    const std::optional<QString>& typed = c.Typed[shown++];
+    if (!typed) return dlg.BtnCancel->Click();
+    dlg.Password->SetText(*typed);
+    dlg.BtnOk->Click();
+  });
+  PromptFilePassword();
+
+  EXPECT_EQ(shown, c.Typed.size());
+  ASSERT_EQ(driver.Boxes.size(), std::size_t(c.IncorrectBoxes));
+  for (const ShownBox& box : driver.Boxes) {
+    EXPECT_EQ(box.Text, "Incorrect Password");
+    EXPECT_EQ(box.Flags, MB_ICONSTOP);
+  }
+  EXPECT_EQ(FileIsOpen, c.Opened);
+  EXPECT_EQ(ClientFileName.isEmpty(), !c.Opened);
+  EXPECT_EQ(client.Module.RSEmployee->FileName.isEmpty(), !c.Opened);
+  EXPECT_EQ(client.Module.RSCompany->Active(), c.Opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tries, FilePasswordPrompt,
+    testing::Values(PromptCase{"RightAtOnce", {"Tiger2021"}, 0, true},
+                    PromptCase{"RightAtTheThirdTry", {"tiger2021", "Tiger2021 ", "Tiger2021"}, 2, true},
+                    PromptCase{"WrongThreeTimes", {"a", "b", "c"}, 3, false},
+                    PromptCase{"CancelledAtOnce", {std::nullopt}, 0, false},
+                    PromptCase{"CancelledAfterAWrongTry", {"a", std::nullopt}, 1, false}),
+    CaseName);
 
 } // namespace
 } // namespace qx
