@@ -516,6 +516,7 @@ bool TBaseReport::OutputInvalid() const {
 void TBaseReport::Execute() {
   ApplyOrientation();
   std::exception_ptr failure;
+  FRunFailed = false;
   try {
     Start();
     if (OnPrint || !OnPrintPage) {
@@ -530,6 +531,7 @@ void TBaseReport::Execute() {
   }
   // A run that began is finished, also when the drawing raised an error; that error is the
   // one the caller sees.
+  FRunFailed = failure != nullptr;
   if (FPrinting) {
     try {
       Finish();
@@ -538,6 +540,7 @@ void TBaseReport::Execute() {
       if (!failure) failure = std::current_exception();
     }
   }
+  FRunFailed = false;
   if (failure) std::rethrow_exception(failure);
 }
 

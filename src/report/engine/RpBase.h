@@ -496,6 +496,8 @@ protected:
   bool FPrinting = false;
   bool FAborted = false;
   bool FPageInvalid = false;
+  // Set by Execute when the drawing procedure failed: Finish then keeps no output file.
+  bool FRunFailed = false;
   int FCurrentPage = 0;
   int FXDPI = 300;
   int FYDPI = 300;

@@ -366,6 +366,10 @@ void TRvNDRWriter::CloseOutput(bool keepFile) {
   }
   case smTempFile: {
     auto* file = static_cast<QTemporaryFile*>(stream.get());
+    if (!keepFile) {
+      file->remove();
+      break;
+    }
     if (!file->flush())
       throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file->errorString()));
     file->close();
@@ -565,7 +569,7 @@ void TRvNDRWriter::Finish() {
   }
   MeasureDevice = nullptr;
   try {
-    CloseOutput(!failure);
+    CloseOutput(!failure && !FRunFailed);
   } catch (...) {
     keep();
   }

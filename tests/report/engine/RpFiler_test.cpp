@@ -1,0 +1,371 @@
+// The page snapshot writer: exact bytes, state dumps, page records and their links, page
+// variables, graphic reuse, stream modes and refusals.
+
+#include "report/engine/NdrFormat.h"
+#include "report/engine/RpFiler.h"
+
+#include "fixtures/FakePrintSystem.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphic.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace qx {
+namespace {
+
+using namespace ndr;
+
+// Builds expected snapshot bytes field by field.
+class Bytes {
+public:
+  Bytes& B(int v) {
+    Data.append(char(v));
+    return *this;
+  }
+  Bytes& W(int v) {
+    char b[2];
+    qToLittleEndian(std::uint16_t(v), b);
+    Data.append(b, 2);
+    return *this;
+  }
+  Bytes& I(std::int32_t v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    Data.append(b, 4);
+    return *this;
+  }
+  Bytes& F(double v) { return I(std::bit_cast<std::int32_t>(float(v))); }
+  Bytes& T(const QString& s) {
+    B(int(s.size()));
+    for (QChar c : s) W(c.unicode());
+    return *this;
+  }
+  QByteArray Data;
+};
+
+// Reads a snapshot the way a test needs it: header fields and the chain of page records.
+struct Snapshot {
+  QByteArray Data;
+  std::int32_t Int(qsizetype at) const { return qFromLittleEndian<std::int32_t>(Data.constData() + at); }
+  float Float(qsizetype at) const { return std::bit_cast<float>(Int(at)); }
+  qsizetype AfterTitle() const { return 4 + 2 * std::uint8_t(Data[3]); }
+  std::int32_t PageCount() const { return Int(AfterTitle() + job::PageCount); }
+  qsizetype FirstPageStart() const { return AfterTitle() + job::OutputName + 1; }
+  // Page record starts, following the next-page links.
+  std::vector<qsizetype> Pages() const {
+    std::vector<qsizetype> pages;
+    for (qsizetype p = FirstPageStart(); p > 0 && p < Data.size() && pages.size() < 100;
+         p = Int(p + page::NextPagePos)) {
+      pages.push_back(p);
+      if (Int(p + page::NextPagePos) == 0) break;
+    }
+    return pages;
+  }
+  bool Contains(const QString& text) const {
+    return Data.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+  }
+  qsizetype Count(const QByteArray& pattern) const { return Data.count(pattern); }
+};
+
+class RpFilerTest : public testing::Test {
+protected:
+  RpFilerTest() {
+    Buffer.open(QIODevice::ReadWrite);
+    Writer.StreamMode = smUser;
+    Writer.Stream = &Buffer;
+  }
+  Snapshot Run(const std::function<void(TRvNDRWriter&)>& draw) {
+    Writer.OnPrint = [this, draw](TComponent*) { draw(Writer); };
+    Writer.Execute();
+    return Snapshot{Buffer.data()};
+  }
+
+  test::ScopedPrintSystem Spooler{std::make_unique<test::FakePrintSystem>()};
+  QBuffer Buffer;
+  TRvNDRWriter Writer{nullptr};
+};
+
+TEST_F(RpFilerTest, ExactBytesOfAOnePageSnapshot) {
+  const Snapshot snapshot = Run([](TRvNDRWriter& w) { w.PrintXY(1, 1, "Hello"); });
+  Bytes expected;
+  expected.B(0x5A).W(10000).T("Duzo Report");
+  expected.I(1).I(1).I(9999).F(8.5).F(11).F(0).F(0).F(0).F(0);  // count, pages, sheet, wastes
+  expected.B(0).W(265).B(0).B(0).W(1).W(1).W(0).W(0).T("");     // printer settings, output
+  const int pageStart = int(expected.Data.size());
+  expected.B(80).I(0).I(0).I(1).F(8.5).F(11).B(0).W(512);
+  expected.B(41).I(clBlack).B(42).B(1).B(43).B(0);  // brush: black, clear, no pattern
+  expected.B(51).T("Arial").B(52).I(clBlack).B(53).B(0).B(63).B(1);
+  expected.B(55).B(0).B(57).B(0).B(56).B(0).B(58).B(0).B(59).B(0).B(60).B(0).B(61).W(0).B(62).B(0);
+  expected.B(54).F(10.0 / 72).F(5.275);  // height, then the sample's width
+  expected.B(71).I(clBlack).B(72).B(4).B(73).B(0).B(74).F(1.0 / 600);
+  expected.B(28).F(100).B(29).F(100).B(26).B(0).B(27).I(clWhite);
+  expected.B(83).F(75.0 / 600).F(18.0 / 600).F(10.0 / 60);  // ascent, descent, line height
+  expected.B(24).F(1).T("Hello").F(1);
+  expected.B(82);
+  EXPECT_EQ(snapshot.Data.toHex(' '), expected.Data.toHex(' '));
+  EXPECT_EQ(snapshot.FirstPageStart(), pageStart);
+}
+
+TEST_F(RpFilerTest, TextLengthPrefix) {
+  const struct {
+    int Length;
+    QByteArray Prefix;
+  } cases[] = {{191, "\xBF"}, {192, "\xC0\xC0"}, {300, "\xC1\x2C"}, {0, QByteArray(1, '\0')}};
+  for (const auto& c : cases) {
+    Buffer.buffer().clear();
+    const Snapshot s = Run([&](TRvNDRWriter& w) { w.PrintXY(2, 3, QString(c.Length, 'x')); });
+    const QByteArray record = Bytes().B(24).F(3).Data + c.Prefix;
+    ASSERT_TRUE(s.Data.contains(record)) << c.Length;
+    const qsizetype at = s.Data.indexOf(record) + record.size() + 2 * c.Length;
+    EXPECT_EQ(s.Float(at), 2.0f) << c.Length;
+  }
+}
+
+TEST_F(RpFilerTest, TextsTooLongForTheLengthPrefixAreRefused) {
+  EXPECT_NO_THROW(Run([](TRvNDRWriter& w) { w.PrintXY(1, 1, QString(16383, 'x')); }));
+  Buffer.buffer().clear();
+  EXPECT_THROW(Run([](TRvNDRWriter& w) { w.PrintXY(1, 1, QString(16384, 'x')); }), EReportPrinter);
+  EXPECT_FALSE(Writer.Printing());
+}
+
+TEST_F(RpFilerTest, UnchangedStateIsNotWrittenAgain) {
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    w.SetFont("Courier New", 10);
+    w.SetFont("Courier New", 10);
+    w.SetBold(true);
+    w.SetBold(true);
+    w.SetPen(clRed, TPenStyle::psSolid, 2, TPenMode::pmCopy);
+    w.SetPen(clRed, TPenStyle::psSolid, 2, TPenMode::pmCopy);
+  });
+  EXPECT_EQ(s.Count(Bytes().B(51).T("Courier New").Data), 1);
+  EXPECT_EQ(s.Count(Bytes().B(55).B(1).Data), 1);
+  EXPECT_EQ(s.Count(Bytes().B(71).I(clRed).Data), 1);
+  EXPECT_EQ(s.Count(Bytes().B(74).F(2.0 / 600).Data), 1);
+}
+
+TEST_F(RpFilerTest, EveryPageStartsWithTheWholeState) {
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    w.SetFont("Times New Roman", 12);
+    w.PrintXY(1, 1, "one");
+    w.NewPage();
+    w.PrintXY(1, 1, "two");
+  });
+  const std::vector<qsizetype> pages = s.Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  const qsizetype dump2 = pages[1] + page::StateDump;
+  EXPECT_EQ(std::uint8_t(s.Data[dump2]), 41);
+  EXPECT_TRUE(s.Data.mid(dump2).startsWith(Bytes().B(41).I(clBlack).B(42).B(1).B(43).B(0).B(51).T(
+      "Times New Roman").Data));
+}
+
+TEST_F(RpFilerTest, PagesOutsideTheSelectionLeaveNoRecord) {
+  Writer.SetSelection("2,3");
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    for (int page = 1; page <= 4; ++page) {
+      w.PrintXY(1, 1, QStringLiteral("Page %1").arg(page));
+      if (page < 4) w.NewPage();
+    }
+  });
+  EXPECT_EQ(s.PageCount(), 2);
+  const std::vector<qsizetype> pages = s.Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(s.Int(pages[0] + page::PageNo), 1);
+  EXPECT_EQ(s.Int(pages[1] + page::PageNo), 2);
+  EXPECT_EQ(s.Int(pages[1] + page::PrevPagePos), pages[0]);
+  EXPECT_EQ(s.Int(pages[1] + page::NextPagePos), 0);
+  EXPECT_FALSE(s.Contains("Page 1"));
+  EXPECT_TRUE(s.Contains("Page 2"));
+  EXPECT_TRUE(s.Contains("Page 3"));
+  EXPECT_FALSE(s.Contains("Page 4"));
+  EXPECT_EQ(std::uint8_t(s.Data.back()), 82);
+}
+
+TEST_F(RpFilerTest, PageRecordsAreLinkedBothWays) {
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    w.NewPage();
+    w.NewPage();
+  });
+  EXPECT_EQ(s.PageCount(), 3);
+  const std::vector<qsizetype> pages = s.Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(s.Int(pages[0] + page::PrevPagePos), 0);
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    EXPECT_EQ(s.Int(pages[i] + page::PrevPagePos), pages[i - 1]);
+    EXPECT_EQ(std::uint8_t(s.Data[pages[i] - 1]), 82);  // the page before ended
+    EXPECT_EQ(s.Int(pages[i] + page::PageNo), int(i) + 1);
+  }
+}
+
+TEST_F(RpFilerTest, AnAbortedPageIsCutFromTheStream) {
+  TBitmap logo(4, 4);
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    w.PrintXY(1, 1, "One");
+    w.NewPage();
+    w.PrintXY(1, 1, "Two");
+    w.PIVar("Total");
+    w.Draw(1, 1, logo);
+    w.RegisterGraphic(1);
+    w.AbortPage();
+    w.NewPage();
+    w.PrintXY(1, 1, "Three");
+    w.ReuseGraphic(1);  // the registered graphic went with the page: written in full
+    w.Draw(2, 2, logo);
+    w.SetPIVar("Total", "42");
+  });
+  EXPECT_EQ(s.PageCount(), 2);
+  EXPECT_FALSE(s.Contains("Two"));
+  const std::vector<qsizetype> pages = s.Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(s.Int(pages[1] + page::PrevPagePos), pages[0]);
+  EXPECT_EQ(s.Int(pages[1] + page::PageNo), 2);
+  EXPECT_TRUE(s.Contains("Three"));
+  EXPECT_EQ(s.Count(Bytes().B(5).B(1).Data), 1);  // one draw record, a full bitmap
+  EXPECT_EQ(s.Count(Bytes().B(5).B(1 + 128).Data), 0);
+  // No reference of page 3's header points into the discarded bytes.
+  EXPECT_EQ(s.Count(Bytes().B(37).T("Total").B(4).B(254).Data), 0);
+  EXPECT_EQ(std::uint8_t(s.Data.back()), 82);
+}
+
+TEST_F(RpFilerTest, APlaceholderLaterHoldsTheValue) {
+  const QString value = QString(100, 'v');
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    EXPECT_EQ(w.PIVar("Pages"), QString(QChar(0xFD)) + "$RPCV" + QChar(0xFC) + "Pages" + QChar(0xFB));
+    w.NewPage();
+    w.SetPIVar("pages", value);
+  });
+  const QByteArray record = Bytes().B(37).T("Pages").Data;
+  const qsizetype block = s.Data.indexOf(record) + record.size();
+  EXPECT_EQ(std::uint8_t(s.Data[block]), 128);
+  EXPECT_EQ(std::uint8_t(s.Data[block + 1]), 64);  // the first 64 characters
+  EXPECT_TRUE(s.Data.mid(block + 2, 128).startsWith(Bytes().T(QString(64, 'v')).Data.mid(1)));
+  // The second page's header refers to the placeholder.
+  EXPECT_EQ(s.Count(Bytes().B(37).T("Pages").B(4).B(254).I(std::int32_t(block)).Data), 1);
+}
+
+TEST_F(RpFilerTest, GraphicsCanBeStoredOnceAndReferred) {
+  TBitmap logo(8, 8);
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    w.ReuseGraphic(3);  // nothing registered yet: written in full
+    w.Draw(1, 1, logo);
+    w.RegisterGraphic(3);
+    w.ReuseGraphic(3);
+    w.Draw(2, 2, logo);
+  });
+  const qsizetype first = s.Data.indexOf(Bytes().B(5).B(1).Data);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(s.Int(first + 2), logo.SaveToBytes().size());
+  EXPECT_EQ(s.Count(Bytes().B(5).B(129).I(std::int32_t(first + 2)).Data), 1);
+  try {
+    Writer.RegisterGraphic(11);
+    FAIL();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "RegisterGraphic: Index must be between 1 and 10");
+  }
+}
+
+TEST_F(RpFilerTest, SectionsAndShapes) {
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    w.AllowAll();  // already all: nothing
+    w.AllowPreviewOnly();
+    w.AllowPreviewOnly();
+    w.AllowAll();
+    w.SetOriginX(1);
+    w.RoundRect(0, 0, 2, 1, 0.25, 0.5);
+  });
+  EXPECT_EQ(s.Count(QByteArray(1, char(84))), 1);
+  const QByteArray sections = Bytes().B(84).B(86).Data;
+  EXPECT_TRUE(s.Data.contains(sections + Bytes().B(20).F(1).F(0).F(3).F(1).F(0.25).F(0.5).Data));
+}
+
+TEST_F(RpFilerTest, PositioningModeWritesTheMeasuredWidth) {
+  Writer.AccuracyMethod = amPositioning;
+  double width = 0;
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    w.SetYPos(1);
+    width = w.TextWidth("two words");
+    w.PrintRight("two words", 5);
+    w.PrintLeft("single", 1);
+  });
+  EXPECT_TRUE(s.Data.contains(Bytes().B(33).F(1).T("two words").F(5 - width).F(width).Data));
+  EXPECT_TRUE(s.Data.contains(Bytes().B(24).F(1).T("single").F(1).Data));
+}
+
+TEST_F(RpFilerTest, Refusals) {
+  EXPECT_THROW(Writer.SetFont("Arial", 10), EReportPrinter);  // no run: no canvas
+  try {
+    Run([](TRvNDRWriter& w) {
+      const TRect r{0, 0, 1, 1};
+      TCanvas other;
+      w.CopyRect(r, other, r);
+    });
+    FAIL();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "CopyRect() not supported in file mode.");
+  }
+  Writer.Stream = nullptr;
+  try {
+    Writer.Execute();
+    FAIL();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "StreamMode is smUser but Stream is nil");
+  }
+  EXPECT_FALSE(Writer.Printing());
+}
+
+TEST_F(RpFilerTest, FileModeReplacesTheFileOnlyWhenTheRunSucceeds) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("QUILLEX.RPT");
+  QFile old(name);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("previous report");
+  old.close();
+  Writer.StreamMode = smFile;
+  Writer.FileName = name;
+  Writer.OnPrint = [](TComponent* sender) {
+    static_cast<TRvNDRWriter*>(sender)->PrintXY(1, 1, "x");
+    throw EReportPrinter("drawing failed");
+  };
+  EXPECT_THROW(Writer.Execute(), EReportPrinter);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "previous report");
+  old.close();
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+  Writer.OnPrint = [](TComponent* sender) { static_cast<TRvNDRWriter*>(sender)->PrintXY(1, 1, "x"); };
+  Writer.Execute();
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(old.readAll().startsWith("\x5A\x10\x27"));
+}
+
+TEST_F(RpFilerTest, TempFileModeNamesTheFile) {
+  Writer.StreamMode = smTempFile;
+  Writer.OnPrint = [](TComponent* sender) { static_cast<TRvNDRWriter*>(sender)->PrintXY(1, 1, "x"); };
+  Writer.Execute();
+  const QFileInfo info(Writer.FileName);
+  EXPECT_TRUE(info.fileName().startsWith("RV"));
+  EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_GT(info.size(), 100);
+  QFile::remove(Writer.FileName);
+}
+
+TEST_F(RpFilerTest, RenderPageSeesThePagesWrittenSoFar) {
+  std::vector<int> seen;
+  Writer.OnRenderPage = [&](TComponent*) {
+    seen.push_back(int(Writer.OutputStream()->pos()));
+    seen.push_back(int(Writer.OutputStream()->size()));
+  };
+  Run([](TRvNDRWriter& w) { w.NewPage(); });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_GT(seen[1], 100);
+}
+
+} // namespace
+} // namespace qx
