@@ -149,6 +149,27 @@ void StreamWriteText(QIODevice& stream, const QString& text) {
     throw EInOutError(QStringLiteral("Stream write error: %1").arg(stream.errorString()));
 }
 
+TEventHandle OpenOrCreateEvent(const QString& name) { return OpenNamedEvent(name, false); }
+
+TEventHandle OpenOrCreateManualEvent(const QString& name) { return OpenNamedEvent(name, true); }
+
+TMutexHandle OpenOrCreateMutex(const QString& name) { return OpenNamedMutex(name); }
+
+TMappingHandle OpenOrCreateMapping(const QString& name, std::size_t size) {
+  return OpenSharedMemory(name, size);
+}
+
+void* MapView(TSharedMemory& section) { return section.Map(); }
+
+void CloseMapping(TMappingHandle& section, void* view) {
+  if (section && view) section->Unmap();
+  section.reset();
+}
+
+void CloseEventHandle(TEventHandle& handle) { handle.reset(); }
+
+void CloseMutexHandle(TMutexHandle& handle) { handle.reset(); }
+
 namespace {
 
 constexpr double Mm(double millimetres) { return millimetres / 25.4; }

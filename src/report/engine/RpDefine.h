@@ -7,6 +7,7 @@
 #include "platform/gfx/FontModel.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/NamedObjects.h"
 #include "platform/ui/Component.h"
 
 #include <QString>
@@ -255,6 +256,21 @@ void StreamWriteText(QIODevice& stream, const QString& text);
 template <class T> T* AddToPointer(T* address, std::ptrdiff_t count) {
   return reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(address) + count);
 }
+
+// Named kernel objects shared with every running copy of the program. The event and mutex
+// routines answer no handle (null) for an empty name or on failure; the mapping routine
+// raises EInOutError with the system's reason.
+using TEventHandle = std::shared_ptr<TNamedEvent>;
+using TMutexHandle = std::shared_ptr<TNamedMutex>;
+using TMappingHandle = std::shared_ptr<TSharedMemory>;
+TEventHandle OpenOrCreateEvent(const QString& name);        // automatic reset
+TEventHandle OpenOrCreateManualEvent(const QString& name);  // manual reset
+TMutexHandle OpenOrCreateMutex(const QString& name);
+TMappingHandle OpenOrCreateMapping(const QString& name, std::size_t size);
+void* MapView(TSharedMemory& section);
+void CloseMapping(TMappingHandle& section, void* view);
+void CloseEventHandle(TEventHandle& handle);
+void CloseMutexHandle(TMutexHandle& handle);
 
 struct TPaperSizeName {
   const char* Name;

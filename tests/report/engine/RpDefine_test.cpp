@@ -1,6 +1,10 @@
 #include "report/engine/RpDefine.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace qx {
 namespace {
@@ -70,6 +74,60 @@ TEST(RpDefine, TranslationHookTranslatesRefusals) {
   EXPECT_EQ(MsgNotPrinting(), "[Invalid method call.  ReportPrinter is not printing.]");
   TranslateTextProc = saved;
   EXPECT_EQ(MsgCanvasNotActive(), "Error!  Canvas not yet active.");
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// Answers whether another process got the mutex within the time.
+bool OtherProcessGets(const QString& name, int milliseconds) {
+  QProcess child;
+  child.start(QStringLiteral(QX_MUTEX_PROBE), {name, QString::number(milliseconds)});
+  child.waitForFinished(30000);
+  return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 1;
+}
+
+TEST(RpDefine, NamedMutexIsSharedBetweenProcesses) {
+  const QString name = QStringLiteral("Quillex test mutex %1").arg(QCoreApplication::applicationPid());
+  EXPECT_EQ(OpenOrCreateMutex(""), nullptr);
+  TMutexHandle mutex = OpenOrCreateMutex(name);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(OpenOrCreateMutex(name), mutex);  // one object per name in the process
+  ASSERT_TRUE(mutex->WaitFor(0));
+  EXPECT_TRUE(mutex->WaitFor(0));  // holding nests
+  EXPECT_FALSE(OtherProcessGets(name, 50));
+  mutex->Release();
+  EXPECT_FALSE(OtherProcessGets(name, 50));  // still held once
+  mutex->Release();
+  EXPECT_TRUE(OtherProcessGets(name, 1000));
+  CloseMutexHandle(mutex);
+  EXPECT_EQ(mutex, nullptr);
+}
+
+TEST(RpDefine, NamedEventsAndSharedMemory) {
+  const QString name = QStringLiteral("Quillex test %1").arg(QCoreApplication::applicationPid());
+  TEventHandle automatic = OpenOrCreateEvent(name + " auto");
+  ASSERT_NE(automatic, nullptr);
+  EXPECT_FALSE(automatic->WaitFor(0));
+  automatic->Set();
+  EXPECT_TRUE(OpenOrCreateEvent(name + " auto")->WaitFor(0));  // the same event
+  EXPECT_FALSE(automatic->WaitFor(0));                         // reset by that wait
+  TEventHandle manual = OpenOrCreateManualEvent(name + " manual");
+  manual->Set();
+  EXPECT_TRUE(manual->WaitFor(0));
+  EXPECT_TRUE(manual->WaitFor(0));
+  TMappingHandle mapping = OpenOrCreateMapping(name, 4096);
+  auto* bytes = static_cast<char*>(MapView(*mapping));
+  std::strcpy(bytes, "shared");
+  TMappingHandle again = OpenOrCreateMapping(name, 16);
+  EXPECT_EQ(again->Size(), 4096u);
+  EXPECT_STREQ(static_cast<const char*>(MapView(*again)), "shared");
+  CloseMapping(again, bytes);
+  CloseMapping(mapping, bytes);
+  EXPECT_EQ(mapping, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Named objects shared by every running copy of the program: mutexes (a lock file, so that
+// a crashed holder frees it; ownership nests within the process), events (automatic or
+// manual reset) and shared memory (POSIX shared memory). Names may hold any characters;
+// objects of one name are the same object in every process.
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+namespace qx {
+
+class TNamedMutex {
+public:
+  // Waits up to the time for the mutex; true once this process holds it. Holding nests.
+  bool WaitFor(int milliseconds);
+  void Release();
+  int HoldCount() const { return Holds; }
+  ~TNamedMutex();
+
+private:
+  friend std::shared_ptr<TNamedMutex> OpenNamedMutex(const QString& name);
+  TNamedMutex() = default;
+  int Fd = -1;
+  int Holds = 0;
+};
+
+class TNamedEvent {
+public:
+  void Set();
+  void Reset();
+  // Waits up to the time for the event; an automatic-reset event is reset by the wait it
+  // releases.
+  bool WaitFor(int milliseconds);
+  ~TNamedEvent();
+
+private:
+  friend std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualReset);
+  TNamedEvent() = default;
+  struct Shared;
+  Shared* State = nullptr;
+};
+
+class TSharedMemory {
+public:
+  std::size_t Size() const { return Bytes; }
+  // Maps the whole section for reading and writing; the same address on every call.
+  void* Map();
+  void Unmap();
+  ~TSharedMemory();
+
+private:
+  friend std::shared_ptr<TSharedMemory> OpenSharedMemory(const QString& name, std::size_t size);
+  TSharedMemory() = default;
+  int Fd = -1;
+  std::size_t Bytes = 0;
+  void* View = nullptr;
+};
+
+// The mutex of that name, made when no process has it; null for an empty name. Within a
+// process every call with one name answers the same object.
+std::shared_ptr<TNamedMutex> OpenNamedMutex(const QString& name);
+// The event of that name, made not signalled when no process has it; null for an empty name.
+std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualReset);
+// The shared memory of that name, made with the size when no process has it. Raises
+// EInOutError with the system's reason when neither works.
+std::shared_ptr<TSharedMemory> OpenSharedMemory(const QString& name, std::size_t size);
+
+} // namespace qx
