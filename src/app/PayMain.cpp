@@ -11,6 +11,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/project/RvProject.h"
@@ -100,11 +101,13 @@ void TFrmMain::BuildMenu() {
   MainMenu = new TMainMenu(this);
   MainMenu->SetName("MainMenu");
   MnuFile = MainMenu->Add(NewMenuItem(this, "MnuFile", "&File"));
+  BuildFileMenu();
   MnuRecentClients = MnuFile->Add(NewMenuItem(this, "MnuRecentClients", "Recen&t Clients"));
   RecentFilesMenu.SubMenu = MnuRecentClients;
   for (int i = 0; i < RecentFileCount; ++i) {
     TMenuItem* item = MnuRecentClients->Add(NewMenuItem(this, "MnuMRU" + QString::number(i), QString()));
     item->Tag = i;
+    item->OnClick = [this, i](TComponent*) { OpenMRUFileClick(i); };
     item->SetVisible(false);
     RecentFilesMenu.Items[std::size_t(i)] = item;
   }
@@ -114,6 +117,40 @@ void TFrmMain::BuildMenu() {
   MnuExit->SetShortCut(QKeySequence("Ctrl+X"));
   MnuExit->OnClick = [this](TComponent*) { MnuExitClick(); };
   SetMenu(MainMenu);
+}
+
+void TFrmMain::BuildFileMenu() {
+  struct Command {
+    TMenuItem* TFrmMain::*Item;
+    const char* Name;
+    const char* Caption;
+    const char* ShortCut;
+    int HelpContext;
+    void (TFrmMain::*Handler)();
+  };
+  static constexpr Command Commands[] = {
+      {&TFrmMain::MnuOpen, "MnuOpen", "&Open...", "Ctrl+O", 2, &TFrmMain::MnuOpenClick},
+      {&TFrmMain::MnuNew, "MnuNew", "&New...", "Ctrl+N", 3, &TFrmMain::MnuNewClick},
+      {&TFrmMain::MnuSaveAs, "MnuSaveAs", "Save &As...", "Ctrl+A", 4, &TFrmMain::MnuSaveAsClick},
+      {&TFrmMain::MnuBackup, "MnuBackup", "&Backup...", "Ctrl+B", 5, &TFrmMain::MnuBackupClick},
+      {&TFrmMain::MnuRestore, "MnuRestore", "&Restore...", "Ctrl+R", 6, &TFrmMain::MnuRestoreClick},
+      {&TFrmMain::MnuClose, "MnuClose", "C&lose", "Ctrl+F4", 50, &TFrmMain::MnuCloseClick},
+  };
+  for (const Command& c : Commands) {
+    TMenuItem* item = MnuFile->Add(NewMenuItem(this, c.Name, c.Caption));
+    item->SetShortCut(QKeySequence(c.ShortCut));
+    item->HelpContext = c.HelpContext;
+    item->OnClick = [this, handler = c.Handler](TComponent*) { (this->*handler)(); };
+    this->*c.Item = item;
+  }
+  FileDependentItems = {MnuSaveAs, MnuBackup, MnuRestore, MnuClose};
+  MnuFile->Add(NewMenuItem(this, "N1", "-"));
+
+  OpenFileDialog = new TOpenDialog(this);
+  OpenFileDialog->Title = "Open Quillex File";
+  OpenFileDialog->Options = ofFileMustExist;
+  SaveFileDialog = new TSaveDialog(this);
+  SaveFileDialog->Title = "Save Quillex File As";
 }
 
 void TFrmMain::BuildMessagePanel() {
@@ -236,6 +273,12 @@ void TFrmMain::FormShow() {
   ScalingPct = reg.ValueExists("ScalingPct") ? reg.ReadInteger("ScalingPct") : 100;
   reg.CloseKey();
   Progress.ScalingRead = true;
+
+  for (TOpenDialog* dialog : {OpenFileDialog, static_cast<TOpenDialog*>(SaveFileDialog)}) {
+    dialog->InitialDir = DataFolder;
+    dialog->DefaultExt = "P21";
+    dialog->Filter = "Quillex Files (*.P21)|*.P21";
+  }
 
   RecIndexTabbed = true;
   FilingCopy = true;

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -412,13 +413,26 @@ QString AmountInWords(double amount) {
 
 bool CopyFailed = false;
 
-void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists) {
+namespace {
+
+// Runs copy; on failure sets CopyFailed and raises with the system's reason.
+void CopyOrRaise(const std::function<bool(QString&)>& copy) {
   CopyFailed = false;
   QString reason;
-  if (CopyFileTo(source, target, failIfExists, reason)) return;
+  if (copy(reason)) return;
   CopyFailed = true;
   throw ECopyFileException(TildeToLineBreak(QStringLiteral("The following error occured during the copy file process:~")) +
                            reason);
+}
+
+} // namespace
+
+void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists) {
+  CopyOrRaise([&](QString& reason) { return CopyFileTo(source, target, failIfExists, reason); });
+}
+
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
+  CopyOrRaise([&](QString& reason) { return CopyFilesAllOrNone(copies, reason); });
 }
 
 bool PickFolder(const QString& caption, QString& folder) { return BrowseForFolder(caption, folder); }

@@ -7,6 +7,7 @@
 // Dates are "mm/dd/yyyy" texts; the empty date is "  /  /    ". Positions are 1-based.
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/FileOps.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,9 @@ QString AmountInWords(double amount);
 // Set when the last CopyFileOrRaise failed.
 extern bool CopyFailed;
 void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists);
+// Copies source/target pairs so that all targets are replaced or none; raises like
+// CopyFileOrRaise.
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
 bool PickFolder(const QString& caption, QString& folder);
 
 // ---- Exception family ----------------------------------------------------------------

@@ -21,5 +21,6 @@ QString StatePaymentAddress;
 int ScalingPct = 100;
 bool RecIndexTabbed = true;
 bool FilingCopy = true;
+bool BackupDone = false;
 
 } // namespace qx

@@ -31,5 +31,6 @@ extern QString StatePaymentAddress;
 extern int ScalingPct;     // window scaling, 85..100
 extern bool RecIndexTabbed; // layout of the employee name index
 extern bool FilingCopy;     // default choice of the tax forms' copy dialog
+extern bool BackupDone;     // the last Backup command completed
 
 } // namespace qx

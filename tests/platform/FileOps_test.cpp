@@ -55,3 +55,36 @@ TEST(FileOps, MissingSourceGivesTheSystemReason) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(FileOps, CopyingTogetherReplacesEveryTargetOrNone) {
+  QTemporaryDir dir;
+  const QString p21 = dir.filePath("ACME.P21"), c21 = dir.filePath("ACME.C21");
+  const QString b21 = dir.filePath("b/ACME.P21"), bc21 = dir.filePath("b/ACME.C21");
+  ASSERT_TRUE(QDir().mkdir(dir.filePath("b")));
+  WriteFile(p21, "current employees");
+  WriteFile(c21, "current company");
+  WriteFile(b21, "backup employees");
+  QString error;
+
+  // The second source is missing: neither target may change.
+  EXPECT_FALSE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error));
+  EXPECT_EQ(ReadFile(p21), "current employees");
+  EXPECT_EQ(ReadFile(c21), "current company");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+
+  // A pair naming one file twice is refused before anything is copied.
+  WriteFile(bc21, "backup company");
+  EXPECT_FALSE(CopyFilesAllOrNone({{b21, p21}, {c21, dir.path() + "/./ACME.C21"}}, error));
+  EXPECT_EQ(ReadFile(p21), "current employees");
+
+  ASSERT_TRUE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error)) << error.toStdString();
+  EXPECT_EQ(ReadFile(p21), "backup employees");
+  EXPECT_EQ(ReadFile(c21), "backup company");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no staged or kept copies left
+}
+
+} // namespace
+} // namespace qx

@@ -74,6 +74,15 @@ TEST(Form, CloseQueryVetoKeepsAModalFormOpen) {
   EXPECT_EQ(asked, 1);
 }
 
+TEST(Form, OnCloseMayChangeTheResultOfAModalForm) {
+  TestDriver driver;
+  driver.OnModal("TFrmSample", [](TForm& f) { static_cast<TFrmSample&>(f).BtnOk->Click(); });
+  TFrmSample form(Application);
+  form.OnClose = [](TForm* f, TCloseAction&) { f->SetModalResult(mrCancel); };
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_FALSE(form.IsModal());
+}
+
 TEST(Form, ModalFormWithoutHandlerIsRecordedAndCancelled) {
   TestDriver driver;
   TFrmSample form(Application);

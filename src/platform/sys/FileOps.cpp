@@ -110,4 +110,42 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
   return true;
 }
 
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
+  const auto staged = [](const FileCopy& c) { return c.Target + ".qxnew"; };
+  const auto kept = [](const FileCopy& c) { return c.Target + ".qxold"; };
+  const auto discard = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) DeleteFileIfExists(staged(copies[i]));
+  };
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (IsSameFile(copies[i].Source, copies[i].Target)) {
+      error = "The source and the destination are the same file.";
+      discard(i);
+      return false;
+    }
+    if (!CopyFileTo(copies[i].Source, staged(copies[i]), false, error)) {
+      discard(i + 1);
+      return false;
+    }
+  }
+  // Every copy is complete: swap them in, keeping the old targets until all are in place.
+  std::vector<bool> hadTarget(copies.size(), false);
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const FileCopy& c = copies[i];
+    hadTarget[i] = QFileInfo::exists(c.Target);
+    const bool moved = (!hadTarget[i] || QFile::rename(c.Target, kept(c))) && QFile::rename(staged(c), c.Target);
+    if (moved) continue;
+    error = "Unable to replace " + c.Target + ".";
+    for (std::size_t j = 0; j <= i; ++j) { // put back what was there before
+      const FileCopy& done = copies[j];
+      if (j < i) QFile::remove(done.Target);
+      if (hadTarget[j] && QFileInfo::exists(kept(done))) QFile::rename(kept(done), done.Target);
+    }
+    discard(copies.size());
+    return false;
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (hadTarget[i]) QFile::remove(kept(copies[i]));
+  return true;
+}
+
 } // namespace qx

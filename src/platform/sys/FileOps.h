@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace qx {
 
 // True when both paths name one existing file (same device and inode), whatever the spelling.
@@ -14,6 +16,16 @@ bool IsSameFile(const QString& a, const QString& b);
 // failed copy leaves an existing target as it was. On failure returns false and sets
 // error to the system's reason.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
+
+struct FileCopy {
+  QString Source;
+  QString Target;
+};
+
+// Copies every source onto its target so that either all targets are replaced or none is:
+// nothing is touched until every source has been copied beside its target, and a failed
+// swap puts back the targets already replaced. On failure returns false with the reason.
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
 // Deletes the file when it exists; failures are ignored (callers clean up best-effort).
 void DeleteFileIfExists(const QString& path);

@@ -247,13 +247,15 @@ void TForm::SetModalResult(TModalResult result) {
     Result = mrNone;
     return;
   }
+  // While OnClose runs the form is closing: a result it sets is kept, not a new close.
+  Closing = true;
   TCloseAction action = TCloseAction::caHide;
   if (OnClose) RunHandler([&] { OnClose(this, action); });
   if (action == TCloseAction::caNone) {
+    Closing = false;
     Result = mrNone;
     return;
   }
-  Closing = true;
   Hide();
   ModalState = false;
   if (ModalLoop) ModalLoop->quit();

@@ -1,0 +1,211 @@
+// The client file commands of the main window: Open, New, Save As, Backup, Restore, Close
+// and the recent clients. Each closes and reopens the client through the data module and
+// leaves either no client or exactly one, reopened from disk.
+
+#include "app/PayMain.h"
+
+#include "common/FilterEdit.h"
+#include "common/ToolBox.h"
+#include "core/MsgWin.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayMRU.h"
+#include "core/PayRecords.h"
+#include "core/PayUtil.h"
+#include "core/RecordSet.h"
+#include "platform/sys/Folders.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialogs.h"
+#include "setup/PayBackup.h"
+#include "setup/PayNewFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <memory>
+
+namespace qx {
+namespace {
+
+void CloseClient() {
+  if (FrmDataModule->RSEmployee->Active()) FrmDataModule->RSEmployee->CloseRecSet();
+}
+
+void ZeroClientRecords() {
+  std::memset(&CompanyRec, 0, sizeof CompanyRec);
+  std::memset(&EmployeeRec, 0, sizeof EmployeeRec);
+}
+
+// The wait window and hourglass around a copy; both go whatever happens.
+struct CopyInProgress {
+  explicit CopyInProgress(const QString& text) {
+    ShowWaitMessage(AppTitle, text);
+    Screen.SetCursor(TCursor::crHourGlass);
+  }
+  ~CopyInProgress() {
+    Screen.SetCursor(TCursor::crDefault);
+    CloseWaitMessage();
+  }
+  CopyInProgress(const CopyInProgress&) = delete;
+  CopyInProgress& operator=(const CopyInProgress&) = delete;
+};
+
+// The Save As target: the chosen path with everything from the first "." of its file name
+// cut, then ".P21". Dots in folder names stay.
+QString SaveAsTarget(const QString& chosen) {
+  const qsizetype slash = chosen.lastIndexOf('/');
+  QString folder = chosen.left(slash + 1);
+  QString name = chosen.mid(slash + 1);
+  if (const qsizetype dot = name.indexOf('.'); dot >= 0) name.truncate(dot);
+  return folder + name + ".P21";
+}
+
+QString WithExtension(const QString& path, const QString& extension) {
+  const QFileInfo info(path);
+  return info.path() + "/" + info.completeBaseName() + extension;
+}
+
+} // namespace
+
+void TFrmMain::RestoreWorkingFolder() {
+  if (AddTrailingPathDelimiter(QDir::currentPath()) != ProgramFolder) SetWorkingFolder(ProgramFolder);
+}
+
+void TFrmMain::ReopenQuietly() {
+  QuietReopen = true;
+  const auto done = qScopeGuard([] { QuietReopen = false; });
+  FrmDataModule->OpenClientFile(ClientFileName);
+  UpdateFormCaption();
+}
+
+void TFrmMain::LoadTemplate() { FrmDataModule->OpenClientFile(TemplateFileName); }
+
+void TFrmMain::MnuOpenClick() {
+  const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
+  OpenFileDialog->FileName.clear();
+  if (!OpenFileDialog->Execute()) return;
+  const QString chosen = OpenFileDialog->FileName;
+  if (("." + QFileInfo(chosen).suffix()).toUpper() != ".P21") {
+    ShowAppMessage("The selected file is not valid", AppTitle, MB_ICONSTOP);
+    return;
+  }
+  CloseClient();
+  FrmDataModule->OpenClientFile(chosen);
+  UpdateFormCaption();
+  EnableMenuItems(FileIsOpen);
+}
+
+void TFrmMain::MnuNewClick() {
+  auto dialog = std::make_unique<TFrmNewFileDlg>(Application);
+  if (dialog->ShowModal() != mrOk) return;
+  const QString text = dialog->NewFileName->Text();
+  if (QFileInfo::exists(DataFolder + text + ".P21")) {
+    ShowAppMessage("File already exists!", AppTitle, MB_ICONSTOP);
+    return;
+  }
+  if (!FileIsOpen) LoadTemplate();
+  CloseClient();
+  ZeroClientRecords();
+  FrmDataModule->OpenClientFile(DataFolder + text + ".P21");
+  if (FileIsOpen) CompanyRec.Name = text;
+  UpdateFormCaption();
+  EnableMenuItems(FileIsOpen);
+}
+
+void TFrmMain::MnuSaveAsClick() {
+  const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
+  SaveFileDialog->FileName.clear();
+  if (!SaveFileDialog->Execute()) return;
+  const QString target = SaveAsTarget(SaveFileDialog->FileName);
+  if (QFileInfo::exists(target) &&
+      ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
+    return;
+  const bool copied = CopyClosedClient("Saving " + ClientFileName + " as " + target, [&] {
+    CopyFileOrRaise(ClientFileName, target, false);
+    CopyFileOrRaise(CompanyFileName, WithExtension(target, ".C21"), false);
+  });
+  if (copied) {
+    ShowAppMessage("File save completed successfully", AppTitle, MB_OK);
+    ClientFileName = target;
+    FrmDataModule->RSEmployee->FileName = target;
+  }
+  ReopenAfterCopy();
+}
+
+void TFrmMain::MnuBackupClick() {
+  BackupDone = false;
+  QString folder;
+  if (!ShowBackupDialog(folder)) return;
+  const QString into = AddTrailingPathDelimiter(folder);
+  const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
+    CopyFileOrRaise(ClientFileName, into + QFileInfo(ClientFileName).fileName(), false);
+    CopyFileOrRaise(CompanyFileName, into + QFileInfo(CompanyFileName).fileName(), false);
+  });
+  ReopenAfterCopy();
+  ShowAppMessage("Backup completed successfully", AppTitle, MB_OK);
+  BackupDone = copied;
+}
+
+void TFrmMain::MnuRestoreClick() {
+  QString folder;
+  if (!ShowRestoreDialog(folder)) return;
+  const QString from = AddTrailingPathDelimiter(folder);
+  CopyClosedClient("Copying files from " + folder, [&] {
+    ZeroClientRecords();
+    // Both backup files replace the client together or not at all.
+    CopyFilesOrRaise({{from + QFileInfo(ClientFileName).fileName(), ClientFileName},
+                      {from + QFileInfo(CompanyFileName).fileName(), CompanyFileName}});
+  });
+  ReopenAfterCopy();
+  ShowAppMessage("File restore completed successfully", AppTitle, MB_OK);
+}
+
+bool TFrmMain::CopyClosedClient(const QString& waitText, const std::function<void()>& copy) {
+  PendingCopyError = nullptr;
+  CopyInProgress wait(waitText);
+  CloseClient();
+  try {
+    copy();
+    return true;
+  } catch (const ECopyFileException&) {
+    PendingCopyError = std::current_exception();
+    return false;
+  }
+}
+
+void TFrmMain::ReopenAfterCopy() {
+  ReopenQuietly();
+  // A failed copy is reported once the client is open again; no success message follows.
+  if (PendingCopyError) std::rethrow_exception(std::exchange(PendingCopyError, nullptr));
+}
+
+void TFrmMain::MnuCloseClick() {
+  CloseClient();
+  ClientFileName.clear();
+  FrmDataModule->RSEmployee->FileName.clear();
+  FileIsOpen = false;
+  UpdateFormCaption();
+  EnableMenuItems(false);
+}
+
+void TFrmMain::OpenMRUFileClick(int index) {
+  const QString entry = RecentFileList.value(index);
+  if (!QFileInfo::exists(entry)) {
+    ShowAppMessage("File not found", AppTitle, MB_ICONSTOP);
+    return;
+  }
+  if (!IsBlankText(entry)) {
+    CloseClient();
+    FrmDataModule->OpenClientFile(entry);
+  }
+  UpdateFormCaption();
+  EnableMenuItems(FileIsOpen);
+}
+
+} // namespace qx

@@ -1,0 +1,243 @@
+// The client file commands driven as a user drives them: dialogs answered through the test
+// driver, files checked on disk.
+
+#include "app/PayMain.h"
+#include "common/FilterEdit.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayMRU.h"
+#include "core/PayRecords.h"
+#include "core/PayUtil.h"
+#include "core/RecordSet.h"
+#include "fixtures/ProgramState.h"
+#include "fixtures/TestHome.h"
+#include "platform/sys/Registry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+#include "setup/PayBackup.h"
+#include "setup/PayNewFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qx {
+namespace {
+
+class FileCommandsTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::ResetProgramState();
+    Application->Params.clear();
+    Application->Title = AppTitle;
+    Main = std::make_unique<TFrmMain>(Application);
+    DataModule = std::make_unique<TFrmDataModule>(Application);
+    FrmDataModule = DataModule.get();
+    Main->Show();
+    Driver.Boxes.clear();
+  }
+  void TearDown() override {
+    Main->Close();
+    Main.reset();
+    DataModule.reset();
+    EXPECT_TRUE(Driver.Unexpected.empty());
+    EXPECT_TRUE(Driver.UnexpectedForms.empty());
+  }
+  void NewClient(const QString& name) {
+    Driver.OnModal("TFrmNewFileDlg", [name](TForm& form) {
+      auto& dlg = static_cast<TFrmNewFileDlg&>(form);
+      dlg.NewFileName->SetText(name);
+      dlg.BtnOk->Click();
+    });
+    Main->MnuNewClick();
+  }
+  void AnswerFolderDialog(const QString& className, const QString& folder) {
+    Driver.OnModal(className, [folder](TForm& form) {
+      auto& dlg = static_cast<TFrmBackupFolder&>(form);
+      if (!folder.isNull()) dlg.Path->SetText(folder);
+      dlg.BtnOk->Click();
+    });
+  }
+  static QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList BoxTexts() const {
+    QStringList texts;
+    for (const ShownBox& b : Driver.Boxes) texts << b.Text;
+    return texts;
+  }
+
+  TestDriver Driver;
+  std::unique_ptr<TFrmMain> Main;
+  std::unique_ptr<TFrmDataModule> DataModule;
+};
+
+TEST_F(FileCommandsTest, NewClientStartsFromTheTemplateAndIsNamed) {
+  NewClient("Acme Tools");
+  ASSERT_TRUE(FileIsOpen);
+  EXPECT_EQ(ClientFileName, DataFolder + "Acme Tools.P21");
+  EXPECT_TRUE(QFileInfo::exists(DataFolder + "Acme Tools.C21"));
+  EXPECT_TRUE(QFileInfo::exists(TemplateFileName));
+  EXPECT_EQ(RecentFileList.value(0), TemplateFileName); // the template closed first
+  EXPECT_EQ(CompanyRec.Name.Get(), "Acme Tools");
+  EXPECT_EQ(Main->Caption(), "Quillex Version 2021.05-X64 - Acme Tools");
+  EXPECT_TRUE(Main->MnuClose->Enabled());
+
+  NewClient("Acme Tools");
+  EXPECT_EQ(BoxTexts(), QStringList{"File already exists!"});
+  EXPECT_EQ(ClientFileName, DataFolder + "Acme Tools.P21");
+}
+
+TEST_F(FileCommandsTest, BlankNameOrEscapeCreatesNothing) {
+  NewClient("   ");
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_FALSE(QFileInfo::exists(TemplateFileName));
+}
+
+TEST_F(FileCommandsTest, OpenRefusesAFileThatIsNotAClient) {
+  const QString other = DataFolder + "notes.txt";
+  QFile f(other);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  Driver.ChooseFile(other);
+  Main->MnuOpenClick();
+  EXPECT_EQ(BoxTexts(), QStringList{"The selected file is not valid"});
+  EXPECT_FALSE(FileIsOpen);
+}
+
+TEST_F(FileCommandsTest, SaveAsCutsTheNameAtItsFirstDotButKeepsDottedFolders) {
+  NewClient("Acme");
+  const QString folder = test::TestHome() + "/jane.doe";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  Driver.ChooseFile(folder + "/copy.v2.P21");
+  Main->MnuSaveAsClick();
+  EXPECT_EQ(BoxTexts(), QStringList{"File save completed successfully"});
+  EXPECT_EQ(ClientFileName, folder + "/copy.P21");
+  EXPECT_TRUE(QFileInfo::exists(folder + "/copy.C21"));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(CompanyRec.Name.Get(), "Acme");
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoAnExistingFileCanBeCancelled) {
+  NewClient("Acme");
+  NewClient("Other");
+  const QByteArray before = Contents(DataFolder + "Acme.C21");
+  Driver.ChooseFile(DataFolder + "Acme.P21");
+  Driver.Answer(IDCANCEL);
+  Main->MnuSaveAsClick();
+  EXPECT_EQ(Driver.Boxes.back().Flags, 289u);
+  EXPECT_EQ(Contents(DataFolder + "Acme.C21"), before);
+  EXPECT_EQ(ClientFileName, DataFolder + "Other.P21");
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoTheOpenClientItselfChangesNothing) {
+  NewClient("Acme");
+  CompanyRec.Name = "Acme Renamed";
+  Driver.ChooseFile(DataFolder + "Acme.P21");
+  Driver.Answer(IDOK);
+  Main->MnuSaveAs->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 2u);
+  EXPECT_TRUE(Driver.Boxes[1].Text.startsWith("The following error occured during the copy file process:\r"));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(QFileInfo(DataFolder + "Acme.P21").size(), 44840);
+  EXPECT_EQ(CompanyRec.Name.Get(), "Acme Renamed"); // written back at close, read again
+}
+
+TEST_F(FileCommandsTest, BackupThenRestoreBringsTheClientBackWithoutThePassword) {
+  NewClient("Acme");
+  CompanyRec.FilePassword = ScramblePassword("Secret7");
+  const QString backup = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(backup));
+  AnswerFolderDialog("TFrmBackup", backup);
+  Main->MnuBackupClick();
+  EXPECT_EQ(BoxTexts(), QStringList{"Backup completed successfully"});
+  EXPECT_TRUE(BackupDone);
+  EXPECT_EQ(Contents(backup + "/Acme.C21"), Contents(DataFolder + "Acme.C21"));
+
+  CompanyRec.Name = "Changed";
+  Driver.Boxes.clear();
+  AnswerFolderDialog("TFrmRestore", QString()); // the folder remembered from the backup
+  Main->MnuRestoreClick();
+  EXPECT_EQ(BoxTexts(), QStringList{"File restore completed successfully"});
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(CompanyRec.Name.Get(), "Acme");
+  EXPECT_EQ(std::count(Driver.ShownForms.begin(), Driver.ShownForms.end(), "TPasswordDlg"), 0);
+}
+
+TEST_F(FileCommandsTest, RestoreWithABackupFileMissingLeavesTheClientAsItWas) {
+  NewClient("Acme");
+  CompanyRec.Name = "Kept";
+  const QString backup = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(backup));
+  QFile::copy(DataFolder + "Acme.P21", backup + "/Acme.P21"); // the company copy is missing
+  QFile stale(backup + "/Acme.P21");
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  stale.write(QByteArray(44840, 'x'));
+  stale.close();
+  AnswerFolderDialog("TFrmRestore", backup);
+  Main->MnuRestore->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(CompanyRec.Name.Get(), "Kept");
+  EXPECT_NE(Contents(DataFolder + "Acme.P21"), QByteArray(44840, 'x'));
+}
+
+TEST_F(FileCommandsTest, BackupIntoTheClientsOwnFolderIsRefused) {
+  NewClient("Acme");
+  AnswerFolderDialog("TFrmBackup", DataFolder);
+  Main->MnuBackup->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  EXPECT_FALSE(BackupDone);
+  EXPECT_EQ(QFileInfo(DataFolder + "Acme.P21").size(), 44840);
+  EXPECT_TRUE(FileIsOpen);
+}
+
+TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankOne) {
+  NewClient("Acme");
+  Driver.OnModal("TFrmRestore", [](TForm& form) {
+    auto& dlg = static_cast<TFrmBackupFolder&>(form);
+    EXPECT_EQ(dlg.Path->Text(), ProgramFolder + "Backup");
+    dlg.Path->SetText("  ");
+    dlg.BtnOk->Click();
+  });
+  Main->MnuRestoreClick();
+  EXPECT_TRUE(Driver.Boxes.empty());
+  EXPECT_FALSE(TRegistry().KeyExists(SettingsRoot + "Backup"));
+}
+
+TEST_F(FileCommandsTest, RecentClientsKeepTheLastTenMostRecentFirst) {
+  for (int i = 0; i < 11; ++i) {
+    NewClient("Client" + QString::number(i));
+  }
+  NewClient("Last");
+  Main->MnuCloseClick();
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_EQ(Main->CurFilePanel->ShownText(), "No Client File Open");
+  ASSERT_EQ(RecentFileList.size(), 10);
+  EXPECT_EQ(RecentFileList[0], DataFolder + "Last.P21");
+  EXPECT_EQ(RecentFileList[9], DataFolder + "Client2.P21");
+
+  Main->OpenMRUFileClick(3);
+  EXPECT_EQ(ClientFileName, DataFolder + "Client8.P21");
+  Main->MnuCloseClick();
+  EXPECT_EQ(RecentFileList[0], DataFolder + "Client8.P21");
+  EXPECT_EQ(RecentFileList.count(DataFolder + "Client8.P21"), 1);
+
+  const QString missing = RecentFileList[2];
+  QFile::remove(missing);
+  Main->OpenMRUFileClick(2);
+  EXPECT_EQ(BoxTexts(), QStringList{"File not found"});
+  EXPECT_EQ(RecentFileList[2], missing);
+}
+
+} // namespace
+} // namespace qx
