@@ -369,3 +369,33 @@ TEST_F(RpFilerTest, RenderPageSeesThePagesWrittenSoFar) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(RpFilerWithPrinter, HeadersCarryThePrinterSettings) {
+  test::ScopedPrintSystem spooler(test::TwoPrinters());
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TRvNDRWriter writer(nullptr);
+  writer.StreamMode = smUser;
+  writer.Stream = &buffer;
+  writer.SetCopies(3);
+  writer.OnPrint = [&](TComponent*) {
+    EXPECT_EQ(writer.XDPI(), 300);  // measured on the printer
+    writer.PrintXY(1, 1, "x");
+  };
+  writer.Execute();
+  const Snapshot s{buffer.data()};
+  const qsizetype t = s.AfterTitle();
+  EXPECT_FLOAT_EQ(s.Float(t + job::PaperWidth), 8.5f);  // 2400 / 300 printable + the strips
+  EXPECT_FLOAT_EQ(s.Float(t + job::LeftWaste), 0.25f);
+  EXPECT_EQ(qFromLittleEndian<std::uint16_t>(s.Data.constData() + t + job::Bin), 7);
+  EXPECT_EQ(qFromLittleEndian<std::uint16_t>(s.Data.constData() + t + job::Copies), 3);
+  const qsizetype p = s.FirstPageStart();
+  EXPECT_EQ(qFromLittleEndian<std::uint16_t>(s.Data.constData() + p + page::Bin), 7);
+  EXPECT_TRUE(s.Data.contains(Bytes().B(74).F(1.0 / 300).Data));  // a one-pixel pen at 300 dpi
+}
+
+} // namespace
+} // namespace qx
