@@ -7,9 +7,9 @@
 
 #include "platform/ui/StdCtrls.h"
 
-namespace qx {
+#include <vector>
 
-class TPanel;
+namespace qx {
 
 // The places to which the calculator rounds its results: the CentDigits of the money edit
 // that last received the focus.
