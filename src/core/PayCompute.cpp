@@ -1,0 +1,263 @@
+#include "core/PayCompute.h"
+
+#include "core/PayBenefits.h"
+#include "core/PayTaxFederal.h"
+#include "core/PayTaxState.h"
+#include "core/PayUtil.h"
+
+namespace qx {
+namespace {
+
+constexpr int UserFieldPasses = 5;
+constexpr int NumUserFields = 15; // 1..5 earnings, 6..10 deductions, 11..15 liabilities
+
+enum class UserFieldKind { Earnings, Deduction, Liability };
+
+// User field k (1..15): its amount, its recurring amount and its caption in the company.
+struct UserField {
+  AmountItem EmployeeData::*Amount;
+  double EmployeeData::*Recurring;
+  ShortString<20> CompanyData::*Caption;
+};
+
+constexpr UserField UserFields[NumUserFields] = {
+    {&EmployeeData::UserPay1, &EmployeeData::RUserPay1, &CompanyData::UserEarnings1},
+    {&EmployeeData::UserPay2, &EmployeeData::RUserPay2, &CompanyData::UserEarnings2},
+    {&EmployeeData::UserPay3, &EmployeeData::RUserPay3, &CompanyData::UserEarnings3},
+    {&EmployeeData::UserPay4, &EmployeeData::RUserPay4, &CompanyData::UserEarnings4},
+    {&EmployeeData::UserPay5, &EmployeeData::RUserPay5, &CompanyData::UserEarnings5},
+    {&EmployeeData::UserDeduct1, &EmployeeData::RUserDeduct1, &CompanyData::UserDeduct1},
+    {&EmployeeData::UserDeduct2, &EmployeeData::RUserDeduct2, &CompanyData::UserDeduct2},
+    {&EmployeeData::UserDeduct3, &EmployeeData::RUserDeduct3, &CompanyData::UserDeduct3},
+    {&EmployeeData::UserDeduct4, &EmployeeData::RUserDeduct4, &CompanyData::UserDeduct4},
+    {&EmployeeData::UserDeduct5, &EmployeeData::RUserDeduct5, &CompanyData::UserDeduct5},
+    {&EmployeeData::UserLib1, &EmployeeData::RUserLib1, &CompanyData::UserLib1},
+    {&EmployeeData::UserLib2, &EmployeeData::RUserLib2, &CompanyData::UserLib2},
+    {&EmployeeData::UserLib3, &EmployeeData::RUserLib3, &CompanyData::UserLib3},
+    {&EmployeeData::UserLib4, &EmployeeData::RUserLib4, &CompanyData::UserLib4},
+    {&EmployeeData::UserLib5, &EmployeeData::RUserLib5, &CompanyData::UserLib5},
+};
+
+UserFieldKind KindOf(int k) {
+  return k <= 5 ? UserFieldKind::Earnings : k <= 10 ? UserFieldKind::Deduction : UserFieldKind::Liability;
+}
+
+double& Current(EmployeeData& e, AmountItem EmployeeData::*group) { return (e.*group)[colCurrent]; }
+
+// A pay item: rate x hours (or days), rounded to cents.
+struct PayItem {
+  AmountItem EmployeeData::*Pay;
+  double EmployeeData::*Rate;
+  double EmployeeData::*Time;
+};
+
+constexpr PayItem PayItems[] = {
+    {&EmployeeData::Wages, &EmployeeData::RegularRate, &EmployeeData::RegularTime},
+    {&EmployeeData::OverTimePay, &EmployeeData::OverTimeRate, &EmployeeData::OverTime},
+    {&EmployeeData::HolidayPay, &EmployeeData::RegularRate, &EmployeeData::HolidayTime},
+    {&EmployeeData::VacationPay, &EmployeeData::RegularRate, &EmployeeData::VacationTime},
+    {&EmployeeData::SickPay, &EmployeeData::RegularRate, &EmployeeData::SickTime},
+    {&EmployeeData::OtherTimePay, &EmployeeData::OtherRate, &EmployeeData::OtherTime},
+};
+
+// The parts of gross pay, in the order they are added. The group-term life cost is not pay.
+constexpr AmountItem EmployeeData::*GrossItems[] = {
+    &EmployeeData::Wages,      &EmployeeData::OverTimePay, &EmployeeData::OtherTimePay, &EmployeeData::HolidayPay,
+    &EmployeeData::VacationPay, &EmployeeData::SickPay,    &EmployeeData::Bonus,        &EmployeeData::Tips,
+    &EmployeeData::DepCareBen, &EmployeeData::FringeBen,   &EmployeeData::UserPay1,     &EmployeeData::UserPay2,
+    &EmployeeData::UserPay3,   &EmployeeData::UserPay4,    &EmployeeData::UserPay5,
+};
+
+// The five qualified plans the calculation takes out of federal wages.
+constexpr AmountItem EmployeeData::*QualifiedPlans[] = {
+    &EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6, &EmployeeData::Plan457b,
+    &EmployeeData::IRASimple,
+};
+
+// The ten taxable-wage bases.
+constexpr AmountItem EmployeeData::*TaxableBases[] = {
+    &EmployeeData::FedEarnings,  &EmployeeData::StateEarning, &EmployeeData::CityEarnings,
+    &EmployeeData::FICAEarnings, &EmployeeData::MedEarnings,  &EmployeeData::FUTAEarnings,
+    &EmployeeData::UnempEarning, &EmployeeData::DisbEarnings, &EmployeeData::UICompWages,
+    &EmployeeData::DICompWages,
+};
+
+// Amounts before tax at the federal level that a state or city taxes unless its table
+// allows the plan: each plan whose flag is clear is added back. StateTaxData and
+// CityTaxData name their flags alike.
+template <class Table> double PlansAddedBack(const EmployeeData& e, const Table& t, double wages) {
+  const struct {
+    bool Allowed;
+    double Amount;
+  } plans[] = {
+      {t.Allow401k, e.Plan401k[colCurrent]},   {t.Allow403b, e.Plan403b[colCurrent]},
+      {t.Allow408k6, e.Plan408k6[colCurrent]}, {t.Allow457b, e.Plan457b[colCurrent]},
+      {t.AllowIRASimp, e.IRASimple[colCurrent]}, {t.AllowCafPlan, e.CafePlan[colCurrent]},
+  };
+  for (const auto& plan : plans)
+    if (!plan.Allowed) wages += plan.Amount;
+  return wages;
+}
+
+// The new value of user field k from its action: a percentage or multiple of last pass's
+// chain results; codes 8..127 keep the amount.
+double UserFieldByAction(const EmployeeData& e, int k, double amount, double totalHours) {
+  const double m = e.UserAmount[k - 1];
+  const UserFieldKind kind = KindOf(k);
+  switch (e.UserAction[k - 1]) {
+  case 1: return m / 100 * e.Wages[colCurrent];
+  case 2: // an earnings field takes its share of the gross without itself
+    return (kind == UserFieldKind::Earnings ? e.GrossWages[colCurrent] - amount : e.GrossWages[colCurrent]) *
+           m / 100;
+  case 3: return e.RegularTime * m;
+  case 4: return totalHours * m;
+  case 5: // earnings and deductions take their share of the net with themselves
+    return (kind == UserFieldKind::Liability ? e.NetPay[colCurrent] : e.NetPay[colCurrent] + amount) * m /
+           100;
+  case 6: return m / 100 * e.FedEarnings[colCurrent];
+  case 7: return m / 100 * e.MedEarnings[colCurrent];
+  default: return amount;
+  }
+}
+
+} // namespace
+
+int PeriodsPerYear(int frequency) {
+  switch (frequency) {
+  case 2: return 26;
+  case 3: return 24;
+  case 4: return 12;
+  default: return 52;
+  }
+}
+
+void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
+  if (tax + taxToDate != maximum) tax = tax + (maximum - (tax + taxToDate));
+}
+
+void CalculatePayroll() {
+  ApplyRecurringEntries();
+  RunTaxChain();
+  for (int pass = 0; pass < UserFieldPasses; ++pass) ApplyUserFieldActions();
+}
+
+void RunTaxChain() {
+  CalcGrossAndTaxableWages();
+  CalcSocialSecurityTax();
+  CalcFederalWithholding();
+  CalcMedicareTax();
+  CalcFUTALiability();
+  CalcStateWithholding();
+  CalcCityWithholding();
+  CalcStateUnempTax();
+  CalcStateUnempLiability();
+  CalcStateDisbTax();
+  CalcStateDisbLiability();
+  CalcCheckTotals();
+}
+
+void ApplyRecurringEntries() {
+  EmployeeData& e = EmployeeRec;
+  e.DepCareBen[colCurrent] = e.RDepCareBen;
+  e.FringeBen[colCurrent] = e.RFringeBen;
+  if (!e.GTLIAutoCalc) e.GTLIAmount[colCurrent] = e.RGTLIAmount; // else CalcGTLICost computes it
+  e.HealthIns[colCurrent] = e.RHealthIns;
+  e.NonQualPlan[colCurrent] = e.RNonQualPlan;
+  // A user field without a caption is not in use and keeps its amount.
+  for (int k = 1; k <= NumUserFields; ++k) {
+    const UserField& field = UserFields[k - 1];
+    if (IsBlankText(CompanyRec.*field.Caption)) continue;
+    AmountItem& amount = e.*field.Amount;
+    amount[colCurrent] = TaxableUnderWageBase(e.*field.Recurring, amount[colYearToDate], e.UserMaxAmt[k - 1]);
+  }
+}
+
+void CalcGrossAndTaxableWages() {
+  EmployeeData& e = EmployeeRec;
+  for (const PayItem& item : PayItems) Current(e, item.Pay) = RoundToPlaces(e.*item.Rate * (e.*item.Time), 2);
+  CalcGTLICost();
+
+  double gross = 0;
+  for (const auto item : GrossItems) gross += Current(e, item);
+  e.GrossWages[colCurrent] = gross;
+  const double depCare = e.DepCareBen[colCurrent];
+  const double gtli = e.GTLIAmount[colCurrent];
+  const double tpsp = e.TPSPTaxable[colCurrent];
+  double& federal = e.FedEarnings[colCurrent];
+  federal = gross - depCare + gtli;
+  CalcPlanDeferrals(); // a percentage of the federal wages just set
+
+  double pension = 0;
+  for (const auto plan : QualifiedPlans) pension += Current(e, plan);
+  e.PensionPlans[colCurrent] = pension;
+  double cafe = 0;
+  for (int k = 6; k <= 10; ++k)
+    if (e.UserCafePlan[k - 6]) cafe += Current(e, UserFields[k - 1].Amount);
+  e.CafePlan[colCurrent] = cafe;
+
+  federal = federal - pension - cafe + tpsp;
+  e.StateEarning[colCurrent] = PlansAddedBack(e, EmployeeStateTable(), federal);
+  e.CityEarnings[colCurrent] = PlansAddedBack(e, EmployeeCityTable(), federal);
+  e.FICAEarnings[colCurrent] = gross - depCare - cafe + tpsp + gtli;
+  e.MedEarnings[colCurrent] = gross - depCare - cafe + tpsp + gtli;
+  e.FUTAEarnings[colCurrent] = federal - e.FringeBen[colCurrent] - gtli;
+  for (const auto base : {&EmployeeData::UnempEarning, &EmployeeData::UICompWages, &EmployeeData::DisbEarnings,
+                          &EmployeeData::DICompWages})
+    Current(e, base) = gross - depCare;
+
+  // Tax-exempt user earnings and deductions leave every base; tax-deferred deductions
+  // leave the federal and state income-tax wages only.
+  for (int k = 1; k <= 10; ++k) {
+    if (!e.UserTaxExemp[k - 1]) continue;
+    const double amount = Current(e, UserFields[k - 1].Amount);
+    for (const auto base : TaxableBases) Current(e, base) -= amount;
+  }
+  for (int k = 6; k <= 10; ++k) {
+    if (!e.UserTaxDefr[k - 6]) continue;
+    const double amount = Current(e, UserFields[k - 1].Amount);
+    e.FedEarnings[colCurrent] -= amount;
+    e.StateEarning[colCurrent] -= amount;
+  }
+}
+
+void ApplyUserFieldActions() {
+  EmployeeData& e = EmployeeRec;
+  const double totalHours = e.RegularTime + e.OverTime + e.OtherTime + e.HolidayTime + e.VacationTime + e.SickTime;
+  for (int k = 1; k <= NumUserFields; ++k) {
+    const std::uint8_t action = e.UserAction[k - 1];
+    if (action == 0 || action > 127) continue; // a fixed amount, not capped
+    AmountItem& field = e.*UserFields[k - 1].Amount;
+    const double amount = RoundToPlaces(UserFieldByAction(e, k, field[colCurrent], totalHours), 2);
+    field[colCurrent] = TaxableUnderWageBase(amount, field[colYearToDate], e.UserMaxAmt[k - 1]);
+  }
+  RunTaxChain();
+}
+
+void CalcCheckTotals() {
+  EmployeeData& e = EmployeeRec;
+  const auto current = [&e](AmountItem EmployeeData::*group) { return Current(e, group); };
+  if (!CompanyRec.IncludeTips) e.GrossWages[colCurrent] -= e.Tips[colCurrent];
+  // The check deducts the non-qualified plan as well, as the to-date totals do, so that
+  // the net pay printed is the net pay posted.
+  e.PensionPlans[colCurrent] = current(&EmployeeData::Plan401k) + current(&EmployeeData::Plan403b) +
+                                  current(&EmployeeData::Plan408k6) + current(&EmployeeData::Plan457b) +
+                                  current(&EmployeeData::IRASimple) + current(&EmployeeData::NonQualPlan);
+  double deductions = 0;
+  for (const auto item : {&EmployeeData::FICATax, &EmployeeData::FederalTax, &EmployeeData::MedicareTax,
+                          &EmployeeData::StateTax, &EmployeeData::CityTax, &EmployeeData::UnempTax,
+                          &EmployeeData::DisbTax, &EmployeeData::HealthIns, &EmployeeData::PensionPlans,
+                          &EmployeeData::UserDeduct1, &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3,
+                          &EmployeeData::UserDeduct4, &EmployeeData::UserDeduct5})
+    deductions += current(item);
+  e.TotalDeduct[colCurrent] = deductions;
+  e.NetPay[colCurrent] = e.GrossWages[colCurrent] - deductions;
+  double liabilities = 0;
+  for (const auto item : {&EmployeeData::FICALib, &EmployeeData::MedicareLib, &EmployeeData::FUTALib,
+                          &EmployeeData::UnempLib, &EmployeeData::DisbLib, &EmployeeData::UserLib1,
+                          &EmployeeData::UserLib2, &EmployeeData::UserLib3, &EmployeeData::UserLib4,
+                          &EmployeeData::UserLib5})
+    liabilities += current(item);
+  e.TotalLib[colCurrent] = liabilities;
+}
+
+} // namespace qx

@@ -1,0 +1,46 @@
+#pragma once
+// The paycheck calculation of the current employee: the driver, the front of the chain
+// (recurring entries, gross and taxable wages, the user-defined fields) and the check
+// totals. Every routine works on the global buffers (EmployeeRec, CompanyRec, FederalRec,
+// StateRec, CityRec): it writes the current-period column of the employee's amounts and
+// reads the year-to-date column. The tax steps live in PayTaxFederal and PayTaxState, the
+// retirement deferrals and group-term life cost in PayBenefits.
+
+#include "core/PayRecords.h"
+
+namespace qx {
+
+// Columns of an AmountItem.
+enum AmountColumn { colCurrent = 0, colMonthToDate = 1, colQuarterToDate = 2, colYearToDate = 3 };
+
+// Pay periods a year for EmployeeData::Frequency: 52, 26, 24, 12. A frequency outside
+// 1..4, which the employee form never stores, counts as weekly so that no step annualises
+// by zero or divides by it.
+int PeriodsPerYear(int frequency);
+
+// Makes a year's tax exactly the annual maximum once the wages have reached their base,
+// absorbing the cents that rounding each period left behind.
+void TrueUpToMaximum(double& tax, double taxToDate, double maximum);
+
+// Computes the current employee's check: recurring entries, the tax chain, then five
+// passes of the user-defined fields, each rerunning the chain. The caller posts the record.
+void CalculatePayroll();
+
+// The tax chain, from gross pay to the check totals, in its fixed order: federal
+// withholding before state withholding (a state may deduct it), the state selection before
+// the state unemployment and disability steps, the totals last.
+void RunTaxChain();
+
+// Copies the employee's standing amounts into the current period (automatic runs only).
+void ApplyRecurringEntries();
+
+// Pay items from rates and hours, gross pay and the ten taxable-wage bases.
+void CalcGrossAndTaxableWages();
+
+// Recomputes the fifteen user-defined fields from their actions, then reruns the chain.
+void ApplyUserFieldActions();
+
+// Total deductions (the six retirement plans among them), net pay and employer liabilities.
+void CalcCheckTotals();
+
+} // namespace qx

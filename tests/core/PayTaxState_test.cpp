@@ -1,0 +1,424 @@
+// State and city withholding, Connecticut's tables, the employee and employer state
+// unemployment and disability taxes, and the employee's own tables read from the open
+// state and city files.
+
+#include "core/PayTaxState.h"
+
+#include "core/PayCompute.h"
+#include "core/PayDataModule.h"
+#include "core/RecordSet.h"
+#include "fixtures/PayrollCase.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int Cur = colCurrent;
+constexpr int Ytd = colYearToDate;
+constexpr double OpenTop = 999999999999;
+constexpr double Tolerance = 1e-9; // a true-up is a cent only to within a few ulps
+
+// Parameterised cases print as their names.
+template <class Case>
+  requires requires(const Case& c) { c.Name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+struct Row {
+  double Over, ButNotOver, TaxAmount, TaxRate;
+};
+
+template <std::size_t N> void SetRows(double (&over)[N], double (&butNotOver)[N], double (&amount)[N],
+                                      double (&rate)[N], const std::vector<Row>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    over[i] = rows[i].Over;
+    butNotOver[i] = rows[i].ButNotOver;
+    amount[i] = rows[i].TaxAmount;
+    rate[i] = rows[i].TaxRate;
+  }
+}
+
+// Single: 2 % up to 10000, then 200 + 5 %. Married: 1 % up to 20000, then 200 + 3 %.
+void TwoRowState(StateTaxData& s) {
+  SetRows(s.S_Over, s.S_ButNotOver, s.S_TaxAmount, s.S_TaxRate, {{0, 10000, 0, 2}, {10000, OpenTop, 200, 5}});
+  SetRows(s.M_Over, s.M_ButNotOver, s.M_TaxAmount, s.M_TaxRate, {{0, 20000, 0, 1}, {20000, OpenTop, 200, 3}});
+}
+
+void FlatState(StateTaxData& s, double rate) {
+  SetRows(s.S_Over, s.S_ButNotOver, s.S_TaxAmount, s.S_TaxRate, {{0, OpenTop, 0, rate}});
+  SetRows(s.M_Over, s.M_ButNotOver, s.M_TaxAmount, s.M_TaxRate, {{0, OpenTop, 0, rate}});
+}
+
+struct StateCase {
+  const char* Name;
+  double MonthlyWages;
+  std::function<void(EmployeeData&, StateTaxData&)> Setup;
+  double Expected;
+};
+
+// Monthly employees of the two-row state unless a case says otherwise; 617 a month is
+// 7404 a year and 148.08 of tax, 12.34 a month.
+const StateCase StateCases[] = {
+    {"TenthsOfADollar", 617, [](EmployeeData&, StateTaxData&) {}, 12.3},
+    {"WholeDollars", 617, [](EmployeeData&, StateTaxData& s) { s.WholeDollar = true; }, 12},
+    {"MarriedColumns", 617, [](EmployeeData& e, StateTaxData&) { e.Married = true; }, 6.2},
+    {"HeadOfHouseholdUsesTheSingleColumns", 617, [](EmployeeData& e, StateTaxData&) { e.HOH = true; }, 12.3},
+    {"AllowancesAndTheirCredit", 617,
+     [](EmployeeData& e, StateTaxData& s) {
+       e.StWithAllow = 2;
+       s.WithValue = 1000;
+       s.TaxCreditPer1 = 10;
+     },
+     7.3}, // (108.08 - 20) / 12
+    {"ExtraDeduction", 617, [](EmployeeData& e, StateTaxData&) { e.StStdDeduct = 1200; }, 10.3},
+    {"ThirdPartySickPayIsNotWithheldOn", 717, [](EmployeeData& e, StateTaxData&) { e.TPSPTaxable[Cur] = 100; }, 12.3},
+    {"CreditsAboveTheTaxReduceTheAddition", 617,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.TaxCredit1 = 172.08;
+       e.StAddTax = 10;
+     },
+     8}, // -24 a year, -2 a month
+    {"NeverBelowZero", 617,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.TaxCredit1 = 1000;
+       e.StAddTax = 10;
+     },
+     0},
+    {"ExemptFromWithholding", 617,
+     [](EmployeeData& e, StateTaxData&) {
+       e.StWithExempt = true;
+       e.StAddTax = 4.5;
+     },
+     4.5},
+    {"NoWagesNothing", 0, [](EmployeeData& e, StateTaxData&) { e.StAddTax = 4.5; }, 0},
+    {"MissouriCapsTheFederalDeduction", 2000,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.StateCode = QStringLiteral("MO");
+       s.MinusFedTax = true;
+       e.FederalTax[Cur] = 500;
+     },
+     54.2}, // 24000 - 5000
+    {"OregonCapsTheFederalDeduction", 2000,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.StateCode = QStringLiteral("OR");
+       s.MinusFedTax = true;
+       e.FederalTax[Cur] = 500;
+     },
+     60.4}, // 24000 - 3500
+    {"OtherStatesDeductAllTheFederalTax", 2000,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.StateCode = QStringLiteral("KS");
+       s.MinusFedTax = true;
+       e.FederalTax[Cur] = 500;
+     },
+     50}, // 24000 - 6000
+    {"WithoutTheFlagNoFederalDeduction", 2000,
+     [](EmployeeData& e, StateTaxData& s) {
+       s.StateCode = QStringLiteral("MO");
+       e.FederalTax[Cur] = 500;
+     },
+     75},
+};
+
+class StateWithholdingTest : public testing::TestWithParam<StateCase> {};
+
+TEST_P(StateWithholdingTest, Withholds) {
+  const StateCase& c = GetParam();
+  EmployeeData& e = test::StartPayrollCase();
+  e.Frequency = 4;
+  TwoRowState(StateRec);
+  c.Setup(e, StateRec);
+  e.StateEarning[Cur] = c.MonthlyWages;
+  CalcStateWithholding();
+  EXPECT_DOUBLE_EQ(e.StateTax[Cur], c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayTaxStateTest, StateWithholdingTest, testing::ValuesIn(StateCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PayTaxStateTest, ExemptFromStateWagesStoresNoWages) {
+  EmployeeData& e = test::StartPayrollCase();
+  TwoRowState(StateRec);
+  e.StateExempt = true;
+  e.StAddTax = 4.5;
+  e.StateEarning[Cur] = 617;
+  CalcStateWithholding();
+  EXPECT_EQ(e.StateEarning[Cur], 0);
+  EXPECT_EQ(e.StateTax[Cur], 0);
+}
+
+// A flat 10 % table with a standard deduction of 10 %, at least 500 and at most 2000.
+TEST(PayTaxStateTest, StandardDeductionBetweenItsMinimumAndMaximum) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.Frequency = 4;
+  FlatState(StateRec, 10);
+  StateRec.StdDeductPct1 = 10;
+  StateRec.MinStdDeduct1 = 500;
+  StateRec.MaxStdDeduct1 = 2000;
+  const struct {
+    double Monthly, Expected;
+  } cases[] = {{250, 20.8}, {1250, 112.5}, {4000, 383.3}}; // deductions 500, 1500, 2000
+  for (const auto& c : cases) {
+    e.StateEarning[Cur] = c.Monthly;
+    CalcStateWithholding();
+    EXPECT_DOUBLE_EQ(e.StateTax[Cur], c.Expected) << c.Monthly;
+  }
+}
+
+// Connecticut with a flat 12 % table, monthly: each month's tax is 1 % of the year's
+// wages less the exemption, times the credit factor.
+TEST(PayTaxStateTest, ConnecticutExemptionAndCreditFactor) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.Frequency = 4;
+  FlatState(StateRec, 12);
+  StateRec.StateCode = QStringLiteral("CT");
+  StateRec.StdDeductPct1 = StateRec.StdDeductPct2 = 50; // replaced by the exemption
+  StateRec.MaxStdDeduct1 = StateRec.MaxStdDeduct2 = 100000;
+  const struct {
+    bool Married;
+    double Monthly, Expected;
+  } cases[] = {
+      {false, 1000, 0},        // 12000: exemption 12000, factor 0
+      {false, 2000, 102},      // 24000: exemption 12000, factor 0.85
+      {false, 2500, 216},      // 30000: exemption 6000, factor 0.90
+      {false, 3000, 324},      // 36000: no exemption, factor 0.90
+      {false, 5000, 600},      // 60000: no exemption, factor 1
+      {true, 3000, 144.5},     // 36000: exemption 19000, factor 0.85
+      {true, 3166, 161.4},     // 37992: exemption 19000
+      {true, 3166.75, 170.0},  // 38001: exemption 18000
+      {true, 3250, 178.5},     // 39000: exemption 18000
+  };
+  for (const auto& c : cases) {
+    e.Married = c.Married;
+    e.StateEarning[Cur] = c.Monthly;
+    CalcStateWithholding();
+    EXPECT_DOUBLE_EQ(e.StateTax[Cur], c.Expected) << c.Married << " " << c.Monthly;
+  }
+}
+
+TEST(PayTaxStateTest, CityWithholding) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.Frequency = 4;
+  CityTaxData& city = CityRec;
+  SetRows(city.S_Over, city.S_ButNotOver, city.S_TaxAmount, city.S_TaxRate, {{0, OpenTop, 0, 1}});
+
+  e.CityEarnings[Cur] = 617;
+  e.CityAddTax = 3;
+  CalcCityWithholding(); // record 1: no city tax
+  EXPECT_EQ(e.CityEarnings[Cur], 0);
+  EXPECT_EQ(e.CityTax[Cur], 0);
+
+  e.CityRecNum = 2;
+  e.CityEarnings[Cur] = 617;
+  e.CityAddTax = 0;
+  CalcCityWithholding();
+  EXPECT_DOUBLE_EQ(e.CityTax[Cur], 6.2); // 6.17 to tenths
+
+  city.StdDeductPct1 = 10; // whole per cent, at most 500
+  city.MaxStdDeduct1 = 500;
+  CalcCityWithholding();
+  EXPECT_DOUBLE_EQ(e.CityTax[Cur], 5.8); // (7404 - 500) / 100 / 12
+
+  e.CityEarnings[Cur] = 0; // no wages, still the additional amount
+  e.CityAddTax = 3;
+  CalcCityWithholding();
+  EXPECT_EQ(e.CityTax[Cur], 3);
+}
+
+struct EmployeeStateTaxCase {
+  const char* Name;
+  int StateNumber;
+  bool Disability;
+  double Rate, Base, Wages, WagesToDate, TaxToDate;
+  double TaxedWages, Tax;
+};
+
+constexpr int NewJersey = 33;
+
+const EmployeeStateTaxCase EmployeeStateTaxCases[] = {
+    {"UnderTheBase", 5, false, 1, 10000, 1000, 0, 0, 1000, 10.00},
+    {"ReachingTheBaseTruesUpToBaseTimesRate", 5, false, 1, 10000, 1000, 9500, 94.99, 500, 5.01},
+    {"NewJerseyUnemploymentEndsAt15385", NewJersey, false, 0.425, 36200, 1000, 36000, 152.95, 200, 0.90},
+    {"NewJerseyMaximumWhateverTheRate", NewJersey, false, 0.5, 36200, 1000, 36000, 152.95, 200, 0.90},
+    {"NewJerseyDisabilityEndsAt10365", NewJersey, true, 0.75, 138200, 1000, 138000, 1034.99, 200, 1.51},
+    {"DisabilityReachingTheBase", 5, true, 1.2, 5000, 1000, 4500, 54.00, 500, 6.00},
+};
+
+class EmployeeStateTaxTest : public testing::TestWithParam<EmployeeStateTaxCase> {};
+
+TEST_P(EmployeeStateTaxTest, TaxUpToTheWageBase) {
+  const EmployeeStateTaxCase& c = GetParam();
+  EmployeeData& e = test::StartPayrollCase();
+  e.StateRecNum = c.StateNumber;
+  AmountItem& wages = c.Disability ? e.DisbEarnings : e.UnempEarning;
+  AmountItem& tax = c.Disability ? e.DisbTax : e.UnempTax;
+  (c.Disability ? StateRec.DisbTaxRate : StateRec.UnempTaxRate) = c.Rate;
+  (c.Disability ? StateRec.DisbMaxWage : StateRec.UnempMaxWage) = c.Base;
+  wages[Cur] = c.Wages;
+  wages[Ytd] = c.WagesToDate;
+  tax[Ytd] = c.TaxToDate;
+  c.Disability ? CalcStateDisbTax() : CalcStateUnempTax();
+  EXPECT_EQ(wages[Cur], c.TaxedWages);
+  EXPECT_NEAR(tax[Cur], c.Tax, Tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayTaxStateTest, EmployeeStateTaxTest, testing::ValuesIn(EmployeeStateTaxCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PayTaxStateTest, ExemptEmployeesPayNoStateUnemploymentEitherSide) {
+  EmployeeData& e = test::StartPayrollCase();
+  StateRec.UnempTaxRate = 1;
+  StateRec.UnempMaxWage = 10000;
+  CompanyRec.CurrentState = 5;
+  CompanyRec.UnempTaxRate[4] = 2.7;
+  CompanyRec.UnempMaxWage[4] = 9000;
+  e.UnempExempt = true;
+  e.UnempEarning[Cur] = e.UICompWages[Cur] = 1000;
+  CalcStateUnempTax();
+  CalcStateUnempLiability();
+  EXPECT_EQ(e.UnempEarning[Cur], 0);
+  EXPECT_EQ(e.UnempTax[Cur], 0);
+  EXPECT_EQ(e.UICompWages[Cur], 0);
+  EXPECT_EQ(e.UnempLib[Cur], 0);
+}
+
+TEST(PayTaxStateTest, EmployerTaxesUseTheCompanysStateForEveryEmployee) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.StateRecNum = NewJersey;
+  CompanyRec.CurrentState = 5;
+  CompanyRec.UnempTaxRate[4] = 2.7;
+  CompanyRec.UnempMaxWage[4] = 9000;
+  CompanyRec.DisbTaxRate[4] = 1;
+  CompanyRec.DisbMaxWage[4] = 5000;
+  CompanyRec.UnempTaxRate[NewJersey - 1] = 9;
+  e.UICompWages[Cur] = e.DICompWages[Cur] = 1000;
+  e.DICompWages[Ytd] = 4800;
+  CalcStateUnempLiability();
+  CalcStateDisbLiability();
+  EXPECT_EQ(e.UnempLib[Cur], 27.00);
+  EXPECT_EQ(e.DICompWages[Cur], 200);
+  EXPECT_EQ(e.DisbLib[Cur], 2.00);
+
+  e.UICompWages[Cur] = 1000;
+  e.UICompWages[Ytd] = 9000;
+  CalcStateUnempLiability();
+  EXPECT_EQ(e.UICompWages[Cur], 0);
+  EXPECT_EQ(e.UnempLib[Cur], 0);
+}
+
+TEST(PayTaxStateTest, ACompanyWithoutAStateOwesNoEmployerStateTax) {
+  EmployeeData& e = test::StartPayrollCase();
+  CompanyRec.CurrentState = 0;
+  e.UICompWages[Cur] = 1000;
+  CalcStateUnempLiability();
+  EXPECT_EQ(e.UnempLib[Cur], 0);
+}
+
+// The data module with only the state and city sets open, on small files written here.
+class EmployeeTablesTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::StartPayrollCase();
+    Module = std::make_unique<TFrmDataModule>(Application);
+    FrmDataModule = Module.get();
+    StateTaxData first{}, second{};
+    first.StateCode = QStringLiteral("AK");
+    first.UnempTaxRate = 1;
+    first.UnempMaxWage = 50000;
+    first.Allow401k = true;
+    second.StateCode = QStringLiteral("AL");
+    TwoRowState(second);
+    second.UnempTaxRate = 0.6;
+    second.UnempMaxWage = 20000;
+    CityTaxData none{}, city{};
+    none.CityName = QStringLiteral("NONE");
+    city.CityName = QStringLiteral("GOTHAM");
+    SetRows(city.S_Over, city.S_ButNotOver, city.S_TaxAmount, city.S_TaxRate, {{0, OpenTop, 0, 1}});
+    Open(*Module->RSState, StateRec, "QUILLEX.ST", std::vector{first, second, StateTaxData{}});
+    Open(*Module->RSCity, CityRec, "QUILLEX.CIT", std::vector{none, city});
+  }
+  void TearDown() override {
+    Module->RSState->CloseRecSet();
+    Module->RSCity->CloseRecSet();
+    FrmDataModule = nullptr;
+  }
+
+  template <class Record>
+  static void Open(TRecordSet& set, Record& buffer, const QString& name, const std::vector<Record>& records) {
+    const QString path = test::TestProgramFolder() + "/" + name;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto size = qint64(records.size() * sizeof(Record));
+    ASSERT_EQ(file.write(reinterpret_cast<const char*>(records.data()), size), size);
+    file.close();
+    for (TNotifyEvent TRecordSet::*event :
+         {&TRecordSet::OnCreateFile, &TRecordSet::OnAfterClose, &TRecordSet::OnAfterDelete, &TRecordSet::OnAfterNewRec,
+          &TRecordSet::OnAfterOpen, &TRecordSet::OnAfterPost, &TRecordSet::OnBeforeClose, &TRecordSet::OnBeforeDelete,
+          &TRecordSet::OnBeforeNewRec, &TRecordSet::OnBeforeOpen, &TRecordSet::OnBeforePost})
+      set.*event = nullptr;
+    set.SetRecSize(int(sizeof(Record)));
+    set.OnAfterRead = [&set, &buffer](TComponent*) { std::memcpy(&buffer, set.RecordBuffer(), sizeof buffer); };
+    set.FileName = path;
+    set.OpenRecSet();
+    ASSERT_TRUE(set.Active());
+  }
+
+  std::unique_ptr<TFrmDataModule> Module;
+};
+
+TEST_F(EmployeeTablesTest, TheChainWorksOnTheEmployeesOwnRecords) {
+  EmployeeData& e = EmployeeRec;
+  Module->RSState->SetCurrentRecord(1);
+  Module->RSState->GetRec(); // another employee's state, whose flags differ
+  e.Frequency = 4;
+  e.StateRecNum = 2;
+  e.CityRecNum = 2;
+  e.RegularRate = 617;
+  e.RegularTime = 1;
+  e.Plan401kPct = 10;
+  CalculatePayroll();
+  EXPECT_EQ(StateRec.StateCode.Get(), "AL");
+  EXPECT_EQ(CityRec.CityName.Get(), "GOTHAM");
+  EXPECT_DOUBLE_EQ(e.StateEarning[Cur], 617); // the deferral is added back: AL does not allow it
+  EXPECT_DOUBLE_EQ(e.StateTax[Cur], 12.3);
+  EXPECT_DOUBLE_EQ(e.CityEarnings[Cur], 617);
+  EXPECT_DOUBLE_EQ(e.CityTax[Cur], 6.2);
+  EXPECT_DOUBLE_EQ(e.UnempTax[Cur], 3.70); // 0.6 % of 617
+}
+
+TEST_F(EmployeeTablesTest, ARecordNumberOutsideTheFilesTaxesWithAZeroTableAndKeepsTheBuffers) {
+  EmployeeData& e = EmployeeRec;
+  Module->RSState->SetCurrentRecord(1);
+  Module->RSState->GetRec();
+  Module->RSCity->SetCurrentRecord(2);
+  Module->RSCity->GetRec();
+  const StateTaxData stateBefore = StateRec;
+  const CityTaxData cityBefore = CityRec;
+  e.Frequency = 4;
+  e.StateRecNum = 4; // the state file holds 3
+  e.CityRecNum = 0;
+  e.RegularRate = 617;
+  e.RegularTime = 1;
+  e.StAddTax = 1.5;
+  e.CityAddTax = 2.5;
+  CalculatePayroll();
+  EXPECT_EQ(std::memcmp(&StateRec, &stateBefore, sizeof StateRec), 0);
+  EXPECT_EQ(std::memcmp(&CityRec, &cityBefore, sizeof CityRec), 0);
+  EXPECT_EQ(e.StateTax[Cur], 1.5);
+  EXPECT_EQ(e.CityTax[Cur], 2.5);
+  EXPECT_EQ(e.UnempTax[Cur], 0);
+  EXPECT_EQ(e.DisbTax[Cur], 0);
+}
+
+} // namespace
+} // namespace qx
