@@ -1,0 +1,24 @@
+#pragma once
+// The pay cycle's automatic processing and its cancel, and the clearing of one amount
+// column of every employee that cancel, posting and the closing commands share. The menu
+// commands call these and then refresh the processing menu.
+
+namespace qx {
+
+// Computes the check of every employee the current period covers, in file order:
+// numbers the checks when the period's setup asked for it, fills in standard hours where
+// none were entered, runs CalculatePayroll and posts the employee. Asks first; refuses a
+// browse-only client. Posts the company record.
+void AutomaticPayroll();
+
+// Throws a processed but unposted payroll away: clears the current column of every
+// employee, blanks the pay date and marks the payroll posted. Asks first; refuses a
+// browse-only client.
+void CancelPayroll();
+
+// Sets amount column 1..4 of every amount of every employee to 0, and with column 1 the
+// period's hours and check number, with column 3 the weeks worked. Posts the current
+// employee first and each employee after clearing it.
+void ResetPayroll(int column);
+
+} // namespace qx

@@ -1,0 +1,205 @@
+// Automatic processing over a client file, cancel, and clearing one amount column.
+
+#include "core/PayAutomatic.h"
+
+#include "core/PayCompute.h"
+#include "core/PayDataModule.h"
+#include "core/RecordSet.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/PayrollCase.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int MsgOk = 1, MsgCancel = 2;
+
+EmployeeData Employee(int number, int frequency = 1) {
+  EmployeeData e{};
+  e.EmployeeNum = number;
+  e.Frequency = std::uint8_t(frequency);
+  e.Single = e.FW4Process = true;
+  e.CityRecNum = 1;
+  e.RegularRate = 25;
+  e.StdRegTime = 40;
+  return e;
+}
+
+class PayCycleTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::StartPayrollCase();
+    Company.PayDateFrom = QStringLiteral("03/01/2021");
+    Company.PayDateTo = QStringLiteral("03/07/2021");
+    Company.PayDate = QStringLiteral("03/08/2021");
+    Company.PayrollPosted = true;
+  }
+  void TearDown() override { EXPECT_TRUE(Driver.Unexpected.empty()); }
+
+  void Open(const std::vector<EmployeeData>& staff) {
+    Staff = staff;
+    test::WriteClient(EmployeeFile, Company, staff);
+    Client.emplace(EmployeeFile);
+  }
+  template <class Record> static Record Stored(const QString& path, int n) {
+    QFile file(path);
+    Record r{};
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.seek(qint64(n - 1) * qint64(sizeof r)));
+    EXPECT_EQ(file.read(reinterpret_cast<char*>(&r), sizeof r), qint64(sizeof r));
+    return r;
+  }
+  EmployeeData StoredEmployee(int n) const { return Stored<EmployeeData>(EmployeeFile, n); }
+  CompanyData StoredCompany() const { return Stored<CompanyData>(Dir.filePath("ACME.C21"), 1); }
+  bool Unchanged(int n) const {
+    const EmployeeData stored = StoredEmployee(n);
+    return std::memcmp(&stored, &Staff[std::size_t(n - 1)], sizeof stored) == 0;
+  }
+
+  TestDriver Driver;
+  CompanyData Company{};
+  std::vector<EmployeeData> Staff;
+  QTemporaryDir Dir;
+  const QString EmployeeFile = Dir.filePath("ACME.P21");
+  std::optional<test::OpenClient> Client;
+};
+
+TEST_F(PayCycleTest, AutomaticNumbersTheChecksOfThePayableEmployeesInFileOrder) {
+  Company.StartChkNum = 1001;
+  std::vector staff{Employee(1), Employee(2), Employee(3), Employee(4), Employee(5)};
+  staff[1].DateSuspend = QStringLiteral("01/01/2021"); // suspended all period
+  staff[1].DateSuspEnds = QStringLiteral("12/31/2021");
+  staff[1].CheckNumber = 77;
+  staff[3].DateResigned = QStringLiteral("02/28/2021");
+  staff[4].Deceased = true;
+  Open(staff);
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Flags, 33u);
+  EXPECT_EQ(StoredEmployee(1).CheckNumber, 1001);
+  EXPECT_EQ(StoredEmployee(3).CheckNumber, 1002);
+  for (int skipped : {2, 4, 5}) EXPECT_TRUE(Unchanged(skipped)) << skipped;
+  const EmployeeData first = StoredEmployee(1);
+  EXPECT_EQ(first.RegularTime, 40);
+  EXPECT_EQ(first.GrossWages[colCurrent], 1000);
+  EXPECT_EQ(first.FederalTax[colCurrent], 87);
+  EXPECT_EQ(first.NetPay[colCurrent], 1000 - 87 - 62 - 14.5);
+  EXPECT_EQ(StoredCompany().LastChkNum, 1002);
+  EXPECT_FALSE(StoredCompany().PayrollPosted);
+  EXPECT_EQ(Client->Module.RSEmployee->CurrentRecord(), 1); // back where it was
+}
+
+TEST_F(PayCycleTest, AutomaticFillsOnlyHoursNotEnteredAndKeepsCheckNumbersWhenNotNumbering) {
+  std::vector staff{Employee(1, 1), Employee(2, 2), Employee(3, 3), Employee(4, 4)};
+  staff[0].RegularTime = 12.5;
+  staff[1].StdOverTime = 2;
+  for (EmployeeData& e : staff) e.CheckNumber = 500 + e.EmployeeNum;
+  Open(staff);
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+
+  const struct {
+    int Employee;
+    double Regular, Over;
+  } expected[] = {{1, 12.5, 0}, {2, 80, 4}, {3, 40.0 * 52 / 24, 0}, {4, 40.0 * 52 / 12, 0}};
+  for (const auto& x : expected) {
+    const EmployeeData e = StoredEmployee(x.Employee);
+    EXPECT_EQ(e.RegularTime, x.Regular) << x.Employee;
+    EXPECT_EQ(e.OverTime, x.Over) << x.Employee;
+    EXPECT_EQ(e.CheckNumber, 500 + x.Employee);
+    EXPECT_EQ(e.Wages[colCurrent], RoundToPlaces(25 * x.Regular, 2)) << x.Employee;
+  }
+}
+
+TEST_F(PayCycleTest, AutomaticWithNobodyToPaySaysSoAndLeavesThePayrollPosted) {
+  std::vector staff{Employee(1)};
+  staff[0].Deceased = true;
+  Open(staff);
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+  ASSERT_EQ(Driver.Boxes.size(), 2u);
+  EXPECT_EQ(Driver.Boxes[1].Text, "Unable to find any valid employees for processing");
+  EXPECT_EQ(Driver.Boxes[1].Flags, 16u);
+  EXPECT_TRUE(StoredCompany().PayrollPosted);
+  EXPECT_TRUE(Unchanged(1));
+}
+
+TEST_F(PayCycleTest, DecliningAutomaticOrCancelChangesNothing) {
+  std::vector staff{Employee(1)};
+  staff[0].GrossWages[colCurrent] = 10;
+  Open(staff);
+  Driver.Answer(MsgCancel);
+  AutomaticPayroll();
+  Driver.Answer(MsgCancel);
+  CancelPayroll();
+  EXPECT_EQ(Driver.Boxes.size(), 2u);
+  EXPECT_EQ(Driver.Boxes[1].Flags, 289u);
+  EXPECT_TRUE(Unchanged(1));
+  EXPECT_TRUE(StoredCompany().PayrollPosted);
+}
+
+// Every amount of the employee holds its column number plus the employee's number.
+std::vector<EmployeeData> StaffWithAllColumnsSet() {
+  std::vector staff{Employee(1), Employee(2)};
+  for (EmployeeData& e : staff) {
+    for (int g = 0; g < NumAmountGroups; ++g)
+      for (int c = 0; c < 4; ++c) e.AmountGroup(g)[std::size_t(c)] = c + 1 + e.EmployeeNum;
+    e.RegularTime = e.OverTime = e.HolidayTime = e.VacationTime = e.SickTime = e.OtherTime = 8;
+    e.CheckNumber = 900 + e.EmployeeNum;
+    e.WeeksWorked = 9;
+  }
+  return staff;
+}
+
+TEST_F(PayCycleTest, CancelClearsTheCurrentPeriodOfEveryEmployee) {
+  Company.LastChkNum = 902;
+  Company.PayrollPosted = false;
+  Open(StaffWithAllColumnsSet());
+  Driver.Answer(MsgOk);
+  CancelPayroll();
+
+  for (int n : {1, 2}) {
+    const EmployeeData e = StoredEmployee(n);
+    for (int g = 0; g < NumAmountGroups; ++g) {
+      EXPECT_EQ(e.AmountGroup(g)[colCurrent], 0) << g;
+      for (int c : {colMonthToDate, colQuarterToDate, colYearToDate})
+        EXPECT_EQ(e.AmountGroup(g)[std::size_t(c)], c + 1 + n) << g;
+    }
+    for (double hours : {e.RegularTime, e.OverTime, e.HolidayTime, e.VacationTime, e.SickTime, e.OtherTime})
+      EXPECT_EQ(hours, 0);
+    EXPECT_EQ(e.CheckNumber, 0);
+    EXPECT_EQ(e.WeeksWorked, 9);
+  }
+  const CompanyData company = StoredCompany();
+  EXPECT_EQ(company.PayDate.Get(), "  /  /    ");
+  EXPECT_EQ(company.LastChkNum, 0);
+  EXPECT_TRUE(company.PayrollPosted);
+}
+
+TEST_F(PayCycleTest, ClearingTheQuarterClearsWeeksWorkedAndNoCurrentAmount) {
+  Open(StaffWithAllColumnsSet());
+  ResetPayroll(3);
+  for (int n : {1, 2}) {
+    const EmployeeData e = StoredEmployee(n);
+    for (int g = 0; g < NumAmountGroups; ++g) {
+      EXPECT_EQ(e.AmountGroup(g)[colQuarterToDate], 0) << g;
+      EXPECT_EQ(e.AmountGroup(g)[colCurrent], 1 + n) << g;
+    }
+    EXPECT_EQ(e.WeeksWorked, 0);
+    EXPECT_EQ(e.RegularTime, 8);
+    EXPECT_EQ(e.CheckNumber, 900 + n);
+  }
+}
+
+} // namespace
+} // namespace qx
