@@ -3,11 +3,15 @@
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace qx {
 namespace {
@@ -16,7 +20,208 @@ namespace {
   throw EInOutError("Unable to " + action + " " + file.fileName() + ": " + file.errorString());
 }
 
+// How a value is shown: its cent digits, and a leading "$" for the bracket limits.
+struct Display {
+  int Cents;
+  bool Currency;
+};
+constexpr Display WholeDollars{0, true};
+constexpr Display Cents{2, false};
+constexpr Display Percent{2, false};
+constexpr Display Wages{0, false};
+
+struct BracketColumn {
+  const char* Name;
+  FederalRowEdits TFrmFederal::*Edits;
+  double (FederalTaxData::*Values)[FederalTableRows];
+  Display Shown;
+};
+
+// Four columns per filing status: single, married, head of household.
+constexpr BracketColumn BracketColumns[] = {
+    {"SWagesOver", &TFrmFederal::SWagesOver, &FederalTaxData::SWagesOver, WholeDollars},
+    {"SWagesNotOver", &TFrmFederal::SWagesNotOver, &FederalTaxData::SWagesNotOver, WholeDollars},
+    {"STaxAmount", &TFrmFederal::STaxAmount, &FederalTaxData::STaxAmount, Cents},
+    {"STaxRate", &TFrmFederal::STaxRate, &FederalTaxData::STaxRate, Percent},
+    {"MWagesOver", &TFrmFederal::MWagesOver, &FederalTaxData::MWagesOver, WholeDollars},
+    {"MWagesNotOver", &TFrmFederal::MWagesNotOver, &FederalTaxData::MWagesNotOver, WholeDollars},
+    {"MTaxAmount", &TFrmFederal::MTaxAmount, &FederalTaxData::MTaxAmount, Cents},
+    {"MTaxRate", &TFrmFederal::MTaxRate, &FederalTaxData::MTaxRate, Percent},
+    {"HOHWagesOver", &TFrmFederal::HOHWagesOver, &FederalTaxData::HOHWagesOver, WholeDollars},
+    {"HOHWagesNotOver", &TFrmFederal::HOHWagesNotOver, &FederalTaxData::HOHWagesNotOver, WholeDollars},
+    {"HOHTaxAmount", &TFrmFederal::HOHTaxAmount, &FederalTaxData::HOHTaxAmount, Cents},
+    {"HOHTaxRate", &TFrmFederal::HOHTaxRate, &FederalTaxData::HOHTaxRate, Percent},
+};
+constexpr int ColumnsPerStatus = 4;
+const char* const ColumnHeadings[ColumnsPerStatus] = {"Wages Over", "But Not Over", "Tax Amount", "Rate %"};
+
+// The payroll tax constants, laid out in rows of a rate column (0) and a wages column (1).
+// The two derived maxima have no edit.
+struct ConstantField {
+  const char* Name;
+  TEdit* TFrmFederal::*Edit;
+  double FederalTaxData::*Value;
+  Display Shown;
+  int Row;
+  int Column;
+};
+
+constexpr ConstantField ConstantFields[] = {
+    {"ExemptionVal", &TFrmFederal::ExemptionVal, &FederalTaxData::ExemptionVal, Wages, 0, 1},
+    {"FICARate", &TFrmFederal::FICARate, &FederalTaxData::FICARate, Percent, 1, 0},
+    {"MaxFICAWages", &TFrmFederal::MaxFICAWages, &FederalTaxData::MaxFICAWages, Wages, 1, 1},
+    {"MedicareRate", &TFrmFederal::MedicareRate, &FederalTaxData::MedicareRate, Percent, 2, 0},
+    {"MaxMedicareWages", &TFrmFederal::MaxMedicareWages, &FederalTaxData::MaxMedicareWages, Wages, 2, 1},
+    {"FUTARate", &TFrmFederal::FUTARate, &FederalTaxData::FUTARate, Percent, 3, 0},
+    {"MaxFUTAWages", &TFrmFederal::MaxFUTAWages, &FederalTaxData::MaxFUTAWages, Wages, 3, 1},
+    {"MedSurcharge", &TFrmFederal::MedSurcharge, &FederalTaxData::MedSurcharge, Percent, 4, 0},
+    {"MedExclWages", &TFrmFederal::MedExclWages, &FederalTaxData::MedExclWages, Wages, 5, 1},
+};
+const char* const ConstantRowCaptions[] = {
+    "Value of One (1) Withholding Allowance", "F.I.C.A.:", "Medicare:", "F.U.T.A.:", "Medicare Tax Surcharge:",
+    "Subject to wages in excess of:"};
+
+// Layout at 100 %, in pixels.
+constexpr int EditWidth = 104, EditHeight = 21, ColumnPitch = 110, RowPitch = 24;
+constexpr int GroupWidth = 476, GroupHeight = 212, Margin = 8;
+constexpr int FormWidth = 2 * GroupWidth + 3 * Margin, FormHeight = 2 * GroupHeight + 84;
+
+// Until the money edit exists, values show in plain edits with the money edit's pattern:
+// thousands separators, the field's cent digits, "$" before whole-dollar bracket limits.
+QString FormatValue(double value, Display shown) {
+  const QString digits = QLocale(QLocale::English, QLocale::UnitedStates)
+                             .toString(RoundToPlaces(value, shown.Cents), 'f', shown.Cents);
+  return shown.Currency ? "$" + digits : digits;
+}
+
+TLabel* AddLabel(TComponent* owner, TWinControl* parent, const QString& caption, int left, int top) {
+  auto* label = new TLabel(owner);
+  label->SetParent(parent);
+  label->SetBounds(left, top, 0, 0);
+  label->SetCaption(caption);
+  return label;
+}
+
+TEdit* AddEdit(TComponent* owner, TWinControl* parent, const QString& name, int left, int top) {
+  auto* edit = new TEdit(owner);
+  edit->SetName(name);
+  edit->SetParent(parent);
+  edit->SetBounds(left, top, EditWidth, EditHeight);
+  return edit;
+}
+
+TGroupBox* AddGroup(TComponent* owner, TWinControl* parent, const QString& caption, int left, int top) {
+  auto* group = new TGroupBox(owner);
+  group->SetParent(parent);
+  group->SetBounds(left, top, GroupWidth, GroupHeight);
+  group->SetCaption(caption);
+  return group;
+}
+
+int Scaled(int v, int percent) { return (v * percent + 50) / 100; }
+
+// Shrinks every control inside parent, positions and fonts, to the given percentage.
+void ScaleControls(TWinControl& parent, int percent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl& c = *parent.ControlAt(i);
+    c.SetBounds(Scaled(c.Left(), percent), Scaled(c.Top(), percent), Scaled(c.Width(), percent),
+                Scaled(c.Height(), percent));
+    TFont font = c.Font();
+    font.Size = std::max(1, Scaled(font.Size, percent));
+    c.SetFont(font);
+    if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, percent);
+  }
+}
+
 } // namespace
+
+TFrmFederal::TFrmFederal(TComponent* owner) : TForm(owner) {
+  SetName("FrmFederal");
+  SetCaption("Federal Withholding Tax Rates Tables and Payroll Processig Information for Calendar Year 2021");
+  SetBorderStyle(TBorderStyle::bsDialog);
+  Position = TPosition::poScreenCenter;
+  FormCreate();
+  OnShow = [this](TForm*) { FormShow(); };
+}
+
+void TFrmFederal::FormCreate() {
+  GrpSingle = AddGroup(this, this, "Single Withholding Tax Rate Table:", Margin, Margin);
+  GrpMarried = AddGroup(this, this, "Married Withholding Tax Rate Table:", 2 * Margin + GroupWidth, Margin);
+  GrpHOH = AddGroup(this, this, "Head of Household Withholding Tax Rate Table:", Margin, 2 * Margin + GroupHeight);
+  GrpPayrollTaxes = AddGroup(this, this, "Payroll Taxes:", 2 * Margin + GroupWidth, 2 * Margin + GroupHeight);
+
+  TGroupBox* const statusGroups[] = {GrpSingle, GrpMarried, GrpHOH};
+  for (int status = 0; status < 3; ++status) {
+    TGroupBox* group = statusGroups[status];
+    for (int column = 0; column < ColumnsPerStatus; ++column) {
+      const BracketColumn& c = BracketColumns[status * ColumnsPerStatus + column];
+      const int left = 32 + column * ColumnPitch;
+      AddLabel(this, group, ColumnHeadings[column], left, 20);
+      for (int row = 0; row < FederalTableRows; ++row) {
+        if (column == 0) AddLabel(this, group, QString::number(row + 1), 12, 40 + row * RowPitch);
+        (this->*c.Edits)[std::size_t(row)] =
+            AddEdit(this, group, QString(c.Name) + QString::number(row + 1), left, 38 + row * RowPitch);
+      }
+    }
+  }
+
+  constexpr int ConstantsLeft = 250;
+  AddLabel(this, GrpPayrollTaxes, "Rate %", ConstantsLeft, 20);
+  AddLabel(this, GrpPayrollTaxes, "Wages", ConstantsLeft + ColumnPitch, 20);
+  for (int row = 0; row < int(std::size(ConstantRowCaptions)); ++row)
+    AddLabel(this, GrpPayrollTaxes, ConstantRowCaptions[row], 12, 42 + row * 28);
+  for (const ConstantField& f : ConstantFields)
+    this->*f.Edit = AddEdit(this, GrpPayrollTaxes, f.Name, ConstantsLeft + f.Column * ColumnPitch, 40 + f.Row * 28);
+
+  const int noteTop = 3 * Margin + 2 * GroupHeight;
+  TLabel* noteHeading = AddLabel(this, this, "NOTE:", Margin, noteTop);
+  TFont bold = noteHeading->Font();
+  bold.Bold = true;
+  noteHeading->SetFont(bold);
+  LblNote = AddLabel(this, this,
+                     "The fields on this form are used internally by the program. They are not user editable and are "
+                     "displayed for informational purposes only.",
+                     Margin + 48, noteTop);
+  BtnClose = new TButton(this);
+  BtnClose->SetName("BtnClose");
+  BtnClose->SetParent(this);
+  BtnClose->SetBounds(FormWidth - Margin - 90, noteTop + 24, 90, 25);
+  BtnClose->SetCaption("Close");
+  BtnClose->Cancel = true;
+  BtnClose->OnClick = [this](TComponent*) { BtnCloseClick(); };
+
+  int width = FormWidth, height = FormHeight;
+  if (ScalingPct < 100) {
+    ScaleControls(*this, ScalingPct);
+    width = Scaled(width, ScalingPct);
+    height = Scaled(height, ScalingPct);
+  }
+  SetClientSize(width, height);
+}
+
+void TFrmFederal::FormShow() {
+  FederalRecordToForm(*this);
+  // Shown for information only: nothing takes the focus by Tab or accepts typing.
+  for (const BracketColumn& c : BracketColumns)
+    for (TEdit* edit : this->*c.Edits) {
+      edit->SetReadOnly(true);
+      edit->TabStop = false;
+    }
+  for (const ConstantField& f : ConstantFields) {
+    (this->*f.Edit)->SetReadOnly(true);
+    (this->*f.Edit)->TabStop = false;
+  }
+}
+
+void TFrmFederal::BtnCloseClick() { Close(); }
+
+void FederalRecordToForm(TFrmFederal& form) {
+  const FederalTaxData& f = FederalRec;
+  for (const BracketColumn& c : BracketColumns)
+    for (int row = 0; row < FederalTableRows; ++row)
+      (form.*c.Edits)[std::size_t(row)]->SetText(FormatValue((f.*c.Values)[row], c.Shown));
+  for (const ConstantField& c : ConstantFields) (form.*c.Edit)->SetText(FormatValue(f.*c.Value, c.Shown));
+}
 
 void TFrmFederal::LoadFromFile() {
   if (!QFile::exists(FederalFileName)) {

@@ -1,14 +1,58 @@
 #pragma once
 // The federal withholding table: one 760-byte record in its own file in the program folder,
-// read once at start-up into FederalRec.
+// read once at start-up into FederalRec, and the form that shows it for information only.
+
+#include "platform/ui/Form.h"
+
+#include <array>
 
 namespace qx {
 
-class TFrmFederal {
+class TButton;
+class TEdit;
+class TGroupBox;
+class TLabel;
+
+constexpr int FederalTableRows = 7;
+using FederalRowEdits = std::array<TEdit*, FederalTableRows>;
+
+class TFrmFederal : public TForm {
 public:
+  explicit TFrmFederal(TComponent* owner);
+
   // Fills FederalRec from FederalFileName; a missing file is first created holding one
   // zero record. Raises EInOutError when the file cannot be created or read whole.
   static void LoadFromFile();
+
+  // The bracket rows, row 1 at index 0; each edit is named after its field and row
+  // ("SWagesOver1").
+  FederalRowEdits SWagesOver, SWagesNotOver, STaxAmount, STaxRate;
+  FederalRowEdits MWagesOver, MWagesNotOver, MTaxAmount, MTaxRate;
+  FederalRowEdits HOHWagesOver, HOHWagesNotOver, HOHTaxAmount, HOHTaxRate;
+  TEdit* ExemptionVal;
+  TEdit* FICARate;
+  TEdit* MaxFICAWages;
+  TEdit* MedicareRate;
+  TEdit* MaxMedicareWages;
+  TEdit* FUTARate;
+  TEdit* MaxFUTAWages;
+  TEdit* MedSurcharge;
+  TEdit* MedExclWages;
+  TGroupBox* GrpSingle;
+  TGroupBox* GrpMarried;
+  TGroupBox* GrpHOH;
+  TGroupBox* GrpPayrollTaxes;
+  TLabel* LblNote;
+  TButton* BtnClose;
+
+private:
+  void FormCreate();
+  void FormShow();
+  void BtnCloseClick();
 };
+
+// Shows FederalRec in the form's edits, each with its field's dollar and cent digits.
+// The table is shown, never edited: there is no way back into the record.
+void FederalRecordToForm(TFrmFederal& form);
 
 } // namespace qx

@@ -1,0 +1,117 @@
+// The federal table the build ships, and the form that shows it without ever changing it.
+
+#include "setup/PayFederal.h"
+
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "fixtures/PayrollCase.h"
+#include "fixtures/ProgramState.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qx {
+namespace {
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray BytesOf(double value) { return QByteArray(reinterpret_cast<const char*>(&value), sizeof value); }
+
+TEST(ShippedFederalTableTest, HoldsThe2021FiguresSlotBySlot) {
+  const QByteArray file = Contents(test::ShippedFederalTablePath());
+  ASSERT_EQ(file.size(), 760);
+  const struct {
+    int Slot;
+    double Value;
+  } cells[] = {
+      {0, 3950},         {6, 527550},       {7, 13900},  {13, 999999999999}, {20, 157804.25}, {27, 37},
+      {28, 12200},       {48, 168993.50},   {56, 10200}, {76, 156355},      {77, 10},        {84, 4300},
+      {85, 6.2},         {86, 142800},      {87, 8853.60}, {88, 1.45},      {89, 0},         {90, 0.6},
+      {91, 7000},        {92, 42.00},       {93, 0.9},   {94, 200000},
+  };
+  for (const auto& s : cells) EXPECT_EQ(file.mid(s.Slot * 8, 8), BytesOf(s.Value)) << "slot " << s.Slot;
+}
+
+TEST(ShippedFederalTableTest, RowsJoinAndTheTopRowIsOpen) {
+  const FederalTaxData t = test::ShippedFederalTable();
+  for (const auto& [over, notOver] : {std::pair{t.SWagesOver, t.SWagesNotOver},
+                                      std::pair{t.MWagesOver, t.MWagesNotOver},
+                                      std::pair{t.HOHWagesOver, t.HOHWagesNotOver}}) {
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(notOver[row], over[row + 1]);
+    EXPECT_EQ(notOver[6], 999999999999);
+  }
+}
+
+class FederalFormTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::ResetProgramState();
+    FederalFileName = test::TestProgramFolder() + "/QUILLEX.FTT";
+    ASSERT_TRUE(QFile::copy(test::ShippedFederalTablePath(), FederalFileName));
+    TFrmFederal::LoadFromFile();
+  }
+  void TearDown() override { EXPECT_TRUE(Driver.UnexpectedForms.empty()); }
+
+  TestDriver Driver;
+};
+
+TEST_F(FederalFormTest, ShowsTheTableReadOnlyAndWritesNothing) {
+  const QByteArray before = Contents(FederalFileName);
+  const FederalTaxData loaded = FederalRec;
+  bool shown = false;
+  Driver.OnModal("TFrmFederal", [&](TForm& f) {
+    auto& form = static_cast<TFrmFederal&>(f);
+    const struct {
+      const char* Name;
+      const char* Text;
+    } expected[] = {
+        {"SWagesOver1", "$3,950"},          {"SWagesNotOver7", "$999,999,999,999"}, {"STaxAmount7", "157,804.25"},
+        {"STaxRate2", "12.00"},             {"MTaxAmount7", "168,993.50"},          {"HOHWagesOver4", "$96,550"},
+        {"ExemptionVal", "4,300"},          {"FICARate", "6.20"},                  {"MaxFICAWages", "142,800"},
+        {"MedicareRate", "1.45"},           {"MaxMedicareWages", "0"},             {"FUTARate", "0.60"},
+        {"MaxFUTAWages", "7,000"},          {"MedSurcharge", "0.90"},              {"MedExclWages", "200,000"},
+    };
+    for (const auto& x : expected) {
+      auto* edit = dynamic_cast<TEdit*>(form.FindComponent(x.Name));
+      ASSERT_NE(edit, nullptr) << x.Name;
+      EXPECT_EQ(edit->Text(), x.Text) << x.Name;
+    }
+    int edits = 0;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+      if (auto* edit = dynamic_cast<TEdit*>(form.Component(i))) {
+        ++edits;
+        EXPECT_TRUE(edit->ReadOnly()) << edit->Name().toStdString();
+        EXPECT_FALSE(edit->TabStop) << edit->Name().toStdString();
+      }
+    EXPECT_EQ(edits, 84 + 9);
+    TestDriver::TypeText(*form.FICARate, "9");
+    EXPECT_EQ(form.FICARate->Text(), "6.20");
+    form.BtnClose->Click();
+    shown = true;
+  });
+  TFrmFederal form(nullptr);
+  form.ShowModal();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Contents(FederalFileName), before);
+  EXPECT_EQ(std::memcmp(&FederalRec, &loaded, sizeof loaded), 0);
+}
+
+TEST_F(FederalFormTest, ShrinksWithTheScalingSetting) {
+  const int fullWidth = TFrmFederal(nullptr).ClientWidth();
+  ScalingPct = 85;
+  const TFrmFederal scaled(nullptr);
+  EXPECT_NEAR(scaled.ClientWidth(), fullWidth * 85 / 100, 1);
+  EXPECT_EQ(scaled.BtnClose->Font().Size, 7);
+}
+
+} // namespace
+} // namespace qx
