@@ -1,0 +1,177 @@
+// Automatic processing of a client with 10,000 employees, against the floor of one plain
+// sequential read and write of the same employee file. Prints both and their ratio.
+//
+// Run from a release build: build/release/bin/payroll_bench
+
+#include "core/PayAutomatic.h"
+#include "core/PayCompute.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int EmployeeCountToRun = 10000;
+constexpr int MsgOk = 1;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
+  QFile file(path);
+  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
+  const auto size = qint64(records.size() * sizeof(Record));
+  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+// A mixed staff: all four frequencies and filing statuses, every state, some with
+// deferrals, a user field by action and group-term life.
+EmployeeData Employee(int n) {
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  e.Frequency = std::uint8_t(1 + n % 4);
+  e.Married = n % 3 == 1;
+  e.HOH = n % 3 == 2;
+  e.Single = !e.Married && !e.HOH;
+  e.FW4Process = n % 5 != 0;
+  e.FedWithAllow = n % 3;
+  e.StateRecNum = 1 + n % StateCount;
+  e.CityRecNum = 1;
+  e.CityName = QStringLiteral("NONE");
+  e.RegularRate = 15 + n % 40;
+  e.OverTimeRate = e.RegularRate * 1.5;
+  e.StdRegTime = 40;
+  e.StdOverTime = n % 7 == 0 ? 5 : 0;
+  e.Plan401kPct = n % 4 == 0 ? 6 : 0;
+  e.DateOfBirth = QStringLiteral("04/12/1970");
+  e.GTLIAutoCalc = n % 10 == 0;
+  e.GTLIFaceAmt = 100000;
+  e.UserAction[5] = n % 6 == 0 ? 2 : 0; // a deduction at 2 % of gross
+  e.UserAmount[5] = 2;
+  for (double& maximum : e.UserMaxAmt) maximum = 999999.99;
+  e.FICAEarnings[3] = 1000.0 * (n % 150);
+  return e;
+}
+
+struct Client {
+  std::vector<EmployeeData> Staff;
+  QString EmployeeFile;
+  TestDriver Driver;
+  TFrmDataModule* Module = nullptr;
+
+  Client() {
+    ProgramFolder = test::TestProgramFolder() + "/";
+    DataFolder = test::TestHome() + "/Documents/";
+    StateFileName = ProgramFolder + "QUILLEX.ST";
+    CityFileName = ProgramFolder + "QUILLEX.CIT";
+    QFile federal(QStringLiteral(QX_SHIPPED_FEDERAL_TABLE));
+    Check(federal.open(QIODevice::ReadOnly) &&
+              federal.read(reinterpret_cast<char*>(&FederalRec), sizeof FederalRec) == qint64(sizeof FederalRec),
+          "cannot read the shipped federal table");
+
+    CompanyData company{};
+    company.CurrentState = 5;
+    company.UnempTaxRate[4] = 3.4;
+    company.UnempMaxWage[4] = 7000;
+    company.PayDateFrom = QStringLiteral("03/01/2021");
+    company.PayDateTo = QStringLiteral("03/07/2021");
+    company.PayDate = QStringLiteral("03/08/2021");
+    company.StartChkNum = 1001;
+    company.PayrollPosted = true;
+    for (int n = 1; n <= EmployeeCountToRun; ++n) Staff.push_back(Employee(n));
+    EmployeeFile = DataFolder + "BENCH.P21";
+    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
+    WriteFile(EmployeeFile, Staff);
+
+    Module = new TFrmDataModule(Application);
+    FrmDataModule = Module;
+    Module->OpenClientFile(EmployeeFile);
+    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToRun, "cannot open the client");
+  }
+};
+
+// The floor: every record of the employee file read and written back in place, in order.
+void SequentialReadWrite(const QString& path) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
+  std::vector<char> record(sizeof(EmployeeData));
+  const auto size = qint64(record.size());
+  for (qint64 at = 0; file.seek(at) && file.read(record.data(), size) == size; at += size) {
+    Check(file.seek(at) && file.write(record.data(), size) == size, "cannot write the employee file");
+  }
+  Check(file.flush(), "cannot write the employee file");
+}
+
+// Keeps the mean real time of each benchmark, in milliseconds, to print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Milliseconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) Milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+} // namespace qx
+
+int main(int argc, char** argv) {
+  using namespace qx;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      Client client;
+      benchmark::RegisterBenchmark("SequentialReadWrite/10000", [&](benchmark::State& state) {
+        for (auto _ : state) SequentialReadWrite(client.EmployeeFile);
+      })->Unit(benchmark::kMillisecond)->Iterations(5);
+      benchmark::RegisterBenchmark("CalculatePayrollInMemory/10000", [&](benchmark::State& state) {
+        for (auto _ : state)
+          for (const EmployeeData& e : client.Staff) {
+            EmployeeRec = e;
+            EmployeeRec.RegularTime = 40;
+            CalculatePayroll();
+          }
+      })->Unit(benchmark::kMillisecond)->Iterations(5);
+      benchmark::RegisterBenchmark("AutomaticPayroll/10000", [&](benchmark::State& state) {
+        for (auto _ : state) {
+          client.Driver.Answer(MsgOk);
+          AutomaticPayroll();
+        }
+      })->Unit(benchmark::kMillisecond)->Iterations(5);
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double floor = reporter.Milliseconds["SequentialReadWrite/10000/iterations:3"];
+      const double automatic = reporter.Milliseconds["AutomaticPayroll/10000/iterations:3"];
+      if (floor > 0 && automatic > 0)
+        std::printf("Automatic processing / I/O floor: %.2f (target: at most 2)\n", automatic / floor);
+      client.Module->RSEmployee->CloseRecSet();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "payroll_bench: %s\n", e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}
