@@ -28,7 +28,7 @@ TBaseReport::TBaseReport(TComponent* owner) : TRPBaseComponent(owner) {
   FBaseFont.Color = clBlack;
   FBaseFont.CharSet = DEFAULT_CHARSET;
   FBaseFont.Size = 10;
-  FBaseFont.Height = 10.0 / 72.0;
+  FBaseFont.Height = PointsToInches(10);
   FBaseFont.Width = 0;
   FBaseFont.Ascent = FBaseFont.Height / 2;
   FBaseFont.Descent = FBaseFont.Height / 2;
@@ -323,7 +323,7 @@ void TBaseReport::ResetLineHeight() {
   FDescent = FBaseFont.Descent;
   switch (FLineHeightMethod) {
   case lhmLinesPerInch: FLineHeight = 1.0 / FLinesPerInch; break;
-  case lhmFont: FLineHeight = FBaseFont.Size / 60.0; break;
+  case lhmFont: FLineHeight = FBaseFont.Size / 60.0; break;  // 1.2 ems: points / 72 * 1.2
   case lhmUser: break;
   }
 }

@@ -55,6 +55,8 @@ public:
   virtual void AssignTo(TBaseReport& dest) const;
 
   // ---- Units and conversion (I inches, U report units, D device pixels) ----
+  static double PointsToInches(double points) { return points / 72.0; }
+  static double InchesToPoints(double inches) { return inches * 72.0; }
   double XI2U(double pos) const { return pos * FUnitsFactor; }
   double YI2U(double pos) const { return pos * FUnitsFactor; }
   double XU2I(double pos) const { return pos / FUnitsFactor; }
@@ -502,6 +504,18 @@ protected:
   int FXDPI = 300;
   int FYDPI = 300;
   TTextMetric FTextMetrics;
+
+  // Font sizes also travel in the pixels a platform font is asked for and in measured
+  // device pixels.
+  // Height of the canvas font for a height in inches (vertical scale and zoom applied).
+  int CanvasFontPixels(double inches) const;
+  // Height of a platform font for a report-font height in inches (zoom applied).
+  int FontPixels(double inches) const;
+  double FontPixelsToInches(int pixels) const;
+  // A text metric of the selected font, in inches at 100 percent scale.
+  double MetricToInches(int pixels) const;
+  // A measured width in device pixels, in inches.
+  double MeasuredToInchesX(int pixels) const;
 
 private:
   struct THandler {

@@ -155,7 +155,7 @@ double TBaseReport::TextWidth(const QString& text) {
     pixels = Device().TextWidth(text);
     SelectCanvasFont();
   }
-  return XI2U(pixels * FScaleX / (FXDPI * 100.0));
+  return XI2U(MeasuredToInchesX(pixels));
 }
 
 TSize TBaseReport::GetTextExtent(const QString& value) {
@@ -365,6 +365,22 @@ void TBaseReport::SetTabShade(int value) { FTabShade = std::clamp(value, 0, 100)
 
 // ---- Fonts ----
 
+int TBaseReport::CanvasFontPixels(double inches) const {
+  return RoundHalfEven(inches * FYDPI * FScaleY * FZoom / 10000.0);
+}
+
+int TBaseReport::FontPixels(double inches) const {
+  return RoundHalfEven(inches * FYDPI * FZoom / 100.0);
+}
+
+double TBaseReport::FontPixelsToInches(int pixels) const { return pixels * 100.0 / (FYDPI * FZoom); }
+
+double TBaseReport::MetricToInches(int pixels) const {
+  return pixels * 10000.0 / (FYDPI * FScaleY * FZoom);
+}
+
+double TBaseReport::MeasuredToInchesX(int pixels) const { return pixels * FScaleX / (FXDPI * 100.0); }
+
 void TBaseReport::SetCanvasFontHeightPixels(int pixels) {
   // A negative height asks for the character height (the em), as every report font does.
   Canvas().Font.SetHeight(-std::abs(pixels));
@@ -377,8 +393,7 @@ void TBaseReport::ApplyReportFontToCanvas() {
   font.SetColor(FBaseFont.Color);
   font.SetPitch(FBaseFont.Pitch);
   font.SetCharset(FBaseFont.CharSet);
-  SetCanvasFontHeightPixels(
-      std::max(1, RoundHalfEven(FBaseFont.Height * FYDPI * FScaleY * FZoom / 10000.0)));
+  SetCanvasFontHeightPixels(std::max(1, CanvasFontPixels(FBaseFont.Height)));
   font.SetStyle({FBaseFont.Bold, FBaseFont.Italic, FBaseFont.Underline, FBaseFont.Strikeout});
   FFontChangeDisabled = false;
 }
@@ -388,7 +403,7 @@ void TBaseReport::SetFont(const QString& newName, double newSize) {
   TCanvasFont& font = Canvas().Font;
   FFontChangeDisabled = true;
   font.SetName(newName);
-  SetCanvasFontHeightPixels(RoundHalfEven(newSize * FYDPI / 72.0 * FScaleY * FZoom / 10000.0));
+  SetCanvasFontHeightPixels(CanvasFontPixels(PointsToInches(newSize)));
   font.SetColor(clBlack);
   font.SetPitch(TFontPitch::fpDefault);
   font.SetCharset(DEFAULT_CHARSET);
@@ -421,8 +436,7 @@ void TBaseReport::AssignFont(const TCanvasFont& source) {
   font.SetColor(source.Color());
   font.SetPitch(source.Pitch());
   font.SetCharset(source.Charset());
-  SetCanvasFontHeightPixels(
-      RoundHalfEven(source.Size() * FYDPI / 72.0 * FScaleY * FZoom / 10000.0));
+  SetCanvasFontHeightPixels(CanvasFontPixels(PointsToInches(source.Size())));
   font.SetStyle(source.Style());
   FFontChangeDisabled = false;
   FBaseFont.Subscript = false;
@@ -438,7 +452,7 @@ void TBaseReport::SetBaseFont(const TSaveFont& source) {
   FBaseFont.Pitch = source.Pitch;
   FBaseFont.CharSet = source.CharSet;
   FBaseFont.Height = source.Height;
-  FBaseFont.Size = source.Height * 72.0;
+  FBaseFont.Size = InchesToPoints(source.Height);
   FBaseFont.Bold = source.Bold;
   FBaseFont.Underline = source.Underline;
   FBaseFont.Italic = source.Italic;
@@ -461,12 +475,11 @@ void TBaseReport::SetFontPitch(TFontPitch value) { Canvas().Font.SetPitch(value)
 void TBaseReport::SetFontCharset(int value) { Canvas().Font.SetCharset(value); }
 
 void TBaseReport::SetFontSize(double value) {
-  SetCanvasFontHeightPixels(RoundHalfEven(value * FYDPI / 72.0 * FScaleY * FZoom / 10000.0));
+  SetCanvasFontHeightPixels(CanvasFontPixels(PointsToInches(value)));
 }
 
 void TBaseReport::SetFontHeight(double value) {
-  SetCanvasFontHeightPixels(
-      std::max(1, RoundHalfEven(YU2I(value) * FYDPI * FScaleY * FZoom / 10000.0)));
+  SetCanvasFontHeightPixels(std::max(1, CanvasFontPixels(YU2I(value))));
 }
 
 void TBaseReport::SetFontWidth(double value) {
@@ -571,8 +584,8 @@ void TBaseReport::SelectRPFont() {
     const bool small = FBaseFont.Subscript || FBaseFont.Superscript;
     const double height = small ? FBaseFont.Height / 1.667 : FBaseFont.Height;
     TLogFont log;
-    log.Height = -RoundHalfEven(height * FYDPI * FZoom / 100.0);
-    log.Width = RoundHalfEven(FBaseFont.Width * FXDPI * FZoom / 100.0);
+    log.Height = -FontPixels(height);
+    log.Width = RoundHalfEven(FBaseFont.Width * FXDPI * FZoom / 100.0);  // a width, not a height
     log.Escapement = FBaseFont.Rotation * 10;
     log.Orientation = 0;
     log.Weight = FBaseFont.Bold ? FW_BOLD : FW_NORMAL;
@@ -587,11 +600,10 @@ void TBaseReport::SelectRPFont() {
     FBaseFont.Handle = CreateFontIndirect(log);
     canvas.SelectFont(FBaseFont.Handle);
     FTextMetrics = canvas.GetTextMetrics();
-    const double toInches = 10000.0 / (FYDPI * FScaleY * FZoom);
     const double part = small ? 0.5 : 1.0;
-    FBaseFont.Ascent = FTextMetrics.Ascent * toInches * part;
-    FBaseFont.Descent = FTextMetrics.Descent * toInches * part;
-    FBaseFont.InternalLeading = FTextMetrics.InternalLeading * toInches * part;
+    FBaseFont.Ascent = MetricToInches(FTextMetrics.Ascent) * part;
+    FBaseFont.Descent = MetricToInches(FTextMetrics.Descent) * part;
+    FBaseFont.InternalLeading = MetricToInches(FTextMetrics.InternalLeading) * part;
     FBaseFont.Index = std::uint16_t(FFontCache.size());
     FFontCache.push_back(FBaseFont);
   } else {
@@ -662,9 +674,9 @@ void TBaseReport::CopyCanvasFontToReportFont() {
     changed = true;
   }
   const int pixels = std::abs(font.Height());
-  if (pixels != RoundHalfEven(FBaseFont.Height * FYDPI * FZoom / 100.0)) {
-    FBaseFont.Height = pixels * 100.0 / (FYDPI * FZoom);
-    FBaseFont.Size = FBaseFont.Height * 72.0;
+  if (pixels != FontPixels(FBaseFont.Height)) {
+    FBaseFont.Height = FontPixelsToInches(pixels);
+    FBaseFont.Size = InchesToPoints(FBaseFont.Height);
     changed = true;
   }
   const TFontStyles& style = font.Style();

@@ -50,7 +50,7 @@ TRvNDRWriter::~TRvNDRWriter() {
       // The run was abandoned; its partial output is discarded.
     }
   }
-  SetLocalDevice(OwnedDevice ? nullptr : LocalDevice());
+  if (OwnedDevice) SetLocalDevice(nullptr);
 }
 
 // ---- Helpers ----

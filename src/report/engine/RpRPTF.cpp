@@ -84,7 +84,7 @@ void ApplyToFont(TBaseReport& report, TSaveFont& font, QChar command, const QStr
   case 'R':
     font.Name = QStringLiteral("Arial");
     font.Size = 12;
-    font.Height = 12.0 / 72.0;
+    font.Height = TBaseReport::PointsToInches(12);
     [[fallthrough]];
   case 'r':
     font.Bold = font.Underline = font.Italic = font.Strikeout = false;
@@ -100,7 +100,7 @@ void ApplyToFont(TBaseReport& report, TSaveFont& font, QChar command, const QStr
   case 'U': font.Underline = Flag(param); break;
   case 'Z':
     font.Size = RptfToFloat(param);
-    font.Height = font.Size / 72.0;
+    font.Height = TBaseReport::PointsToInches(font.Size);
     break;
   default: break;  // paragraph commands and unknown letters leave the font
   }
