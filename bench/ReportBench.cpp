@@ -1,0 +1,81 @@
+// Composing long reports: a 1,000-page report of dense text and ruled lines written into a
+// page snapshot in memory, as the payroll journals are. Prints pages per second and bytes
+// per page; no part of the tests.
+
+#include "report/engine/RpFiler.h"
+
+#include "platform/ui/Application.h"
+
+#include <QBuffer>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int Pages = 1000;
+
+// One journal page: a heading, then rows of six boxed columns until the section is full.
+void DrawJournal(qx::TRvNDRWriter& w) {
+  w.SetMarginLeft(0.5);
+  w.SetMarginRight(0.5);
+  w.SetMarginTop(0.5);
+  w.SetMarginBottom(0.5);
+  for (int page = 1; page <= Pages; ++page) {
+    if (page > 1) w.NewPage();
+    w.SetFont("Arial", 12);
+    w.SetBold(true);
+    w.PrintHeader(QStringLiteral("Payroll Journal - page %1").arg(page), qx::pjCenter);
+    w.NewLine();
+    w.SetFont("Arial", 8);
+    w.ClearTabs();
+    w.SetTab(0.5, qx::pjLeft, 2.0, 5, 15, 0);
+    for (int c = 0; c < 5; ++c) w.SetTab(-1, qx::pjRight, 1.1, 5, 15, c % 2 ? 10 : 0);
+    int row = 0;
+    while (w.LinesLeft() > 1) {
+      ++row;
+      w.Print(QStringLiteral("\tEmployee %1, Department %2\t%3.00\t%4.50\t%5.25\t%6.75\t%7.10")
+                  .arg(page * 100 + row)
+                  .arg(row % 7)
+                  .arg(1000 + row)
+                  .arg(76 + row)
+                  .arg(17 + row)
+                  .arg(45 + row)
+                  .arg(861 + row));
+      w.NewLine();
+    }
+    w.FinishTabBox(-2);
+  }
+}
+
+void BM_ComposeJournalIntoMemory(benchmark::State& state) {
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    qx::TRvNDRWriter writer(nullptr);
+    writer.StreamMode = qx::smUser;
+    writer.Stream = &buffer;
+    writer.Threaded = true;
+    writer.OnPrint = [&writer](qx::TComponent*) { DrawJournal(writer); };
+    writer.Execute();
+    bytes = buffer.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(double(Pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes/page"] = double(bytes) / Pages;
+}
+BENCHMARK(BM_ComposeJournalIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qx::TApplication app(argc, argv);
+  app.Initialize();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
