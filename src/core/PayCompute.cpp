@@ -74,6 +74,32 @@ constexpr AmountItem EmployeeData::*QualifiedPlans[] = {
     &EmployeeData::IRASimple,
 };
 
+// The six plans the check deducts.
+constexpr AmountItem EmployeeData::*AllPlans[] = {
+    &EmployeeData::Plan401k, &EmployeeData::Plan403b,  &EmployeeData::Plan408k6,
+    &EmployeeData::Plan457b, &EmployeeData::IRASimple, &EmployeeData::NonQualPlan,
+};
+
+constexpr AmountItem EmployeeData::*Deductions[] = {
+    &EmployeeData::FICATax,     &EmployeeData::FederalTax,  &EmployeeData::MedicareTax, &EmployeeData::StateTax,
+    &EmployeeData::CityTax,     &EmployeeData::UnempTax,    &EmployeeData::DisbTax,     &EmployeeData::HealthIns,
+    &EmployeeData::PensionPlans, &EmployeeData::UserDeduct1, &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3,
+    &EmployeeData::UserDeduct4, &EmployeeData::UserDeduct5,
+};
+
+constexpr AmountItem EmployeeData::*Liabilities[] = {
+    &EmployeeData::FICALib,  &EmployeeData::MedicareLib, &EmployeeData::FUTALib,  &EmployeeData::UnempLib,
+    &EmployeeData::DisbLib,  &EmployeeData::UserLib1,    &EmployeeData::UserLib2, &EmployeeData::UserLib3,
+    &EmployeeData::UserLib4, &EmployeeData::UserLib5,
+};
+
+// The current-period amounts of the groups added up in their order; sums are not rounded.
+template <std::size_t N> double SumOfCurrent(const EmployeeData& e, AmountItem EmployeeData::*const (&groups)[N]) {
+  double sum = 0;
+  for (const auto group : groups) sum += (e.*group)[colCurrent];
+  return sum;
+}
+
 // The ten taxable-wage bases.
 constexpr AmountItem EmployeeData::*TaxableBases[] = {
     &EmployeeData::FedEarnings,  &EmployeeData::StateEarning, &EmployeeData::CityEarnings,
@@ -177,8 +203,7 @@ void CalcGrossAndTaxableWages() {
   for (const PayItem& item : PayItems) Current(e, item.Pay) = RoundToPlaces(e.*item.Rate * (e.*item.Time), 2);
   CalcGTLICost();
 
-  double gross = 0;
-  for (const auto item : GrossItems) gross += Current(e, item);
+  const double gross = SumOfCurrent(e, GrossItems);
   e.GrossWages[colCurrent] = gross;
   const double depCare = e.DepCareBen[colCurrent];
   const double gtli = e.GTLIAmount[colCurrent];
@@ -187,8 +212,7 @@ void CalcGrossAndTaxableWages() {
   federal = gross - depCare + gtli;
   CalcPlanDeferrals(); // a percentage of the federal wages just set
 
-  double pension = 0;
-  for (const auto plan : QualifiedPlans) pension += Current(e, plan);
+  const double pension = SumOfCurrent(e, QualifiedPlans);
   e.PensionPlans[colCurrent] = pension;
   double cafe = 0;
   for (int k = 6; k <= 10; ++k)
@@ -235,29 +259,13 @@ void ApplyUserFieldActions() {
 
 void CalcCheckTotals() {
   EmployeeData& e = EmployeeRec;
-  const auto current = [&e](AmountItem EmployeeData::*group) { return Current(e, group); };
   if (!CompanyRec.IncludeTips) e.GrossWages[colCurrent] -= e.Tips[colCurrent];
   // The check deducts the non-qualified plan as well, as the to-date totals do, so that
   // the net pay printed is the net pay posted.
-  e.PensionPlans[colCurrent] = current(&EmployeeData::Plan401k) + current(&EmployeeData::Plan403b) +
-                                  current(&EmployeeData::Plan408k6) + current(&EmployeeData::Plan457b) +
-                                  current(&EmployeeData::IRASimple) + current(&EmployeeData::NonQualPlan);
-  double deductions = 0;
-  for (const auto item : {&EmployeeData::FICATax, &EmployeeData::FederalTax, &EmployeeData::MedicareTax,
-                          &EmployeeData::StateTax, &EmployeeData::CityTax, &EmployeeData::UnempTax,
-                          &EmployeeData::DisbTax, &EmployeeData::HealthIns, &EmployeeData::PensionPlans,
-                          &EmployeeData::UserDeduct1, &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3,
-                          &EmployeeData::UserDeduct4, &EmployeeData::UserDeduct5})
-    deductions += current(item);
-  e.TotalDeduct[colCurrent] = deductions;
-  e.NetPay[colCurrent] = e.GrossWages[colCurrent] - deductions;
-  double liabilities = 0;
-  for (const auto item : {&EmployeeData::FICALib, &EmployeeData::MedicareLib, &EmployeeData::FUTALib,
-                          &EmployeeData::UnempLib, &EmployeeData::DisbLib, &EmployeeData::UserLib1,
-                          &EmployeeData::UserLib2, &EmployeeData::UserLib3, &EmployeeData::UserLib4,
-                          &EmployeeData::UserLib5})
-    liabilities += current(item);
-  e.TotalLib[colCurrent] = liabilities;
+  e.PensionPlans[colCurrent] = SumOfCurrent(e, AllPlans);
+  e.TotalDeduct[colCurrent] = SumOfCurrent(e, Deductions);
+  e.NetPay[colCurrent] = e.GrossWages[colCurrent] - e.TotalDeduct[colCurrent];
+  e.TotalLib[colCurrent] = SumOfCurrent(e, Liabilities);
 }
 
 } // namespace qx
