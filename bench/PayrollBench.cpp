@@ -124,7 +124,7 @@ public:
   std::map<std::string, double> Milliseconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
       })->Unit(benchmark::kMillisecond)->Iterations(5);
       RatioReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["SequentialReadWrite/10000/iterations:3"];
-      const double automatic = reporter.Milliseconds["AutomaticPayroll/10000/iterations:3"];
+      const double floor = reporter.Milliseconds["SequentialReadWrite/10000"];
+      const double automatic = reporter.Milliseconds["AutomaticPayroll/10000"];
       if (floor > 0 && automatic > 0)
         std::printf("Automatic processing / I/O floor: %.2f (target: at most 2)\n", automatic / floor);
       client.Module->RSEmployee->CloseRecSet();
