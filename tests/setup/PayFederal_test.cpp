@@ -95,6 +95,10 @@ TEST_F(FederalFormTest, ShowsTheTableReadOnlyAndWritesNothing) {
     EXPECT_EQ(edits, 84 + 9);
     TestDriver::TypeText(*form.FICARate, "9");
     EXPECT_EQ(form.FICARate->Text(), "6.20");
+    TestDriver::Focus(*form.BtnClose);
+    TestDriver::PressKey(*form.BtnClose, VK_TAB); // the button is the only tab stop
+    EXPECT_TRUE(form.BtnClose->Focused());
+    EXPECT_EQ(form.ActiveControl(), form.BtnClose);
     form.BtnClose->Click();
     shown = true;
   });
