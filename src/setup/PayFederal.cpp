@@ -1,12 +1,12 @@
 #include "setup/PayFederal.h"
 
+#include "common/DollarEdit.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -20,15 +20,18 @@ namespace {
   throw EInOutError("Unable to " + action + " " + file.fileName() + ": " + file.errorString());
 }
 
-// How a value is shown: its cent digits, and a leading "$" for the bracket limits.
+// The money edit's digits before and after the point, and "$" before the bracket limits.
 struct Display {
+  int Dollars;
   int Cents;
   bool Currency;
 };
-constexpr Display WholeDollars{0, true};
-constexpr Display Cents{2, false};
-constexpr Display Percent{2, false};
-constexpr Display Wages{0, false};
+constexpr Display BracketLimit{12, 0, true};
+constexpr Display TaxAmount{12, 2, false};
+constexpr Display Percent{2, 2, false};
+constexpr Display Allowance{6, 0, false};
+constexpr Display WageBase{9, 0, false};
+constexpr Display WageLimit{12, 0, false};
 
 struct BracketColumn {
   const char* Name;
@@ -39,17 +42,17 @@ struct BracketColumn {
 
 // Four columns per filing status: single, married, head of household.
 constexpr BracketColumn BracketColumns[] = {
-    {"SWagesOver", &TFrmFederal::SWagesOver, &FederalTaxData::SWagesOver, WholeDollars},
-    {"SWagesNotOver", &TFrmFederal::SWagesNotOver, &FederalTaxData::SWagesNotOver, WholeDollars},
-    {"STaxAmount", &TFrmFederal::STaxAmount, &FederalTaxData::STaxAmount, Cents},
+    {"SWagesOver", &TFrmFederal::SWagesOver, &FederalTaxData::SWagesOver, BracketLimit},
+    {"SWagesNotOver", &TFrmFederal::SWagesNotOver, &FederalTaxData::SWagesNotOver, BracketLimit},
+    {"STaxAmount", &TFrmFederal::STaxAmount, &FederalTaxData::STaxAmount, TaxAmount},
     {"STaxRate", &TFrmFederal::STaxRate, &FederalTaxData::STaxRate, Percent},
-    {"MWagesOver", &TFrmFederal::MWagesOver, &FederalTaxData::MWagesOver, WholeDollars},
-    {"MWagesNotOver", &TFrmFederal::MWagesNotOver, &FederalTaxData::MWagesNotOver, WholeDollars},
-    {"MTaxAmount", &TFrmFederal::MTaxAmount, &FederalTaxData::MTaxAmount, Cents},
+    {"MWagesOver", &TFrmFederal::MWagesOver, &FederalTaxData::MWagesOver, BracketLimit},
+    {"MWagesNotOver", &TFrmFederal::MWagesNotOver, &FederalTaxData::MWagesNotOver, BracketLimit},
+    {"MTaxAmount", &TFrmFederal::MTaxAmount, &FederalTaxData::MTaxAmount, TaxAmount},
     {"MTaxRate", &TFrmFederal::MTaxRate, &FederalTaxData::MTaxRate, Percent},
-    {"HOHWagesOver", &TFrmFederal::HOHWagesOver, &FederalTaxData::HOHWagesOver, WholeDollars},
-    {"HOHWagesNotOver", &TFrmFederal::HOHWagesNotOver, &FederalTaxData::HOHWagesNotOver, WholeDollars},
-    {"HOHTaxAmount", &TFrmFederal::HOHTaxAmount, &FederalTaxData::HOHTaxAmount, Cents},
+    {"HOHWagesOver", &TFrmFederal::HOHWagesOver, &FederalTaxData::HOHWagesOver, BracketLimit},
+    {"HOHWagesNotOver", &TFrmFederal::HOHWagesNotOver, &FederalTaxData::HOHWagesNotOver, BracketLimit},
+    {"HOHTaxAmount", &TFrmFederal::HOHTaxAmount, &FederalTaxData::HOHTaxAmount, TaxAmount},
     {"HOHTaxRate", &TFrmFederal::HOHTaxRate, &FederalTaxData::HOHTaxRate, Percent},
 };
 constexpr int ColumnsPerStatus = 4;
@@ -59,7 +62,7 @@ const char* const ColumnHeadings[ColumnsPerStatus] = {"Wages Over", "But Not Ove
 // The two derived maxima have no edit.
 struct ConstantField {
   const char* Name;
-  TEdit* TFrmFederal::*Edit;
+  TDollarEdit* TFrmFederal::*Edit;
   double FederalTaxData::*Value;
   Display Shown;
   int Row;
@@ -67,15 +70,15 @@ struct ConstantField {
 };
 
 constexpr ConstantField ConstantFields[] = {
-    {"ExemptionVal", &TFrmFederal::ExemptionVal, &FederalTaxData::ExemptionVal, Wages, 0, 1},
+    {"ExemptionVal", &TFrmFederal::ExemptionVal, &FederalTaxData::ExemptionVal, Allowance, 0, 1},
     {"FICARate", &TFrmFederal::FICARate, &FederalTaxData::FICARate, Percent, 1, 0},
-    {"MaxFICAWages", &TFrmFederal::MaxFICAWages, &FederalTaxData::MaxFICAWages, Wages, 1, 1},
+    {"MaxFICAWages", &TFrmFederal::MaxFICAWages, &FederalTaxData::MaxFICAWages, WageBase, 1, 1},
     {"MedicareRate", &TFrmFederal::MedicareRate, &FederalTaxData::MedicareRate, Percent, 2, 0},
-    {"MaxMedicareWages", &TFrmFederal::MaxMedicareWages, &FederalTaxData::MaxMedicareWages, Wages, 2, 1},
+    {"MaxMedicareWages", &TFrmFederal::MaxMedicareWages, &FederalTaxData::MaxMedicareWages, WageLimit, 2, 1},
     {"FUTARate", &TFrmFederal::FUTARate, &FederalTaxData::FUTARate, Percent, 3, 0},
-    {"MaxFUTAWages", &TFrmFederal::MaxFUTAWages, &FederalTaxData::MaxFUTAWages, Wages, 3, 1},
+    {"MaxFUTAWages", &TFrmFederal::MaxFUTAWages, &FederalTaxData::MaxFUTAWages, WageBase, 3, 1},
     {"MedSurcharge", &TFrmFederal::MedSurcharge, &FederalTaxData::MedSurcharge, Percent, 4, 0},
-    {"MedExclWages", &TFrmFederal::MedExclWages, &FederalTaxData::MedExclWages, Wages, 5, 1},
+    {"MedExclWages", &TFrmFederal::MedExclWages, &FederalTaxData::MedExclWages, WageLimit, 5, 1},
 };
 const char* const ConstantRowCaptions[] = {
     "Value of One (1) Withholding Allowance", "F.I.C.A.:", "Medicare:", "F.U.T.A.:", "Medicare Tax Surcharge:",
@@ -86,14 +89,6 @@ constexpr int EditWidth = 104, EditHeight = 21, ColumnPitch = 110, RowPitch = 24
 constexpr int GroupWidth = 476, GroupHeight = 212, Margin = 8;
 constexpr int FormWidth = 2 * GroupWidth + 3 * Margin, FormHeight = 2 * GroupHeight + 84;
 
-// Until the money edit exists, values show in plain edits with the money edit's pattern:
-// thousands separators, the field's cent digits, "$" before whole-dollar bracket limits.
-QString FormatValue(double value, Display shown) {
-  const QString digits = QLocale(QLocale::English, QLocale::UnitedStates)
-                             .toString(RoundToPlaces(value, shown.Cents), 'f', shown.Cents);
-  return shown.Currency ? "$" + digits : digits;
-}
-
 TLabel* AddLabel(TComponent* owner, TWinControl* parent, const QString& caption, int left, int top) {
   auto* label = new TLabel(owner);
   label->SetParent(parent);
@@ -102,11 +97,14 @@ TLabel* AddLabel(TComponent* owner, TWinControl* parent, const QString& caption,
   return label;
 }
 
-TEdit* AddEdit(TComponent* owner, TWinControl* parent, const QString& name, int left, int top) {
-  auto* edit = new TEdit(owner);
+TDollarEdit* AddEdit(TComponent* owner, TWinControl* parent, const QString& name, Display shown, int left, int top) {
+  auto* edit = new TDollarEdit(owner);
   edit->SetName(name);
   edit->SetParent(parent);
   edit->SetBounds(left, top, EditWidth, EditHeight);
+  edit->SetDollarDigits(shown.Dollars);
+  edit->SetCentDigits(shown.Cents);
+  edit->SetCurrency(shown.Currency);
   return edit;
 }
 
@@ -160,7 +158,7 @@ void TFrmFederal::FormCreate() {
       for (int row = 0; row < FederalTableRows; ++row) {
         if (column == 0) AddLabel(this, group, QString::number(row + 1), 12, 40 + row * RowPitch);
         (this->*c.Edits)[std::size_t(row)] =
-            AddEdit(this, group, QString(c.Name) + QString::number(row + 1), left, 38 + row * RowPitch);
+            AddEdit(this, group, QString(c.Name) + QString::number(row + 1), c.Shown, left, 38 + row * RowPitch);
       }
     }
   }
@@ -171,7 +169,8 @@ void TFrmFederal::FormCreate() {
   for (int row = 0; row < int(std::size(ConstantRowCaptions)); ++row)
     AddLabel(this, GrpPayrollTaxes, ConstantRowCaptions[row], 12, 42 + row * 28);
   for (const ConstantField& f : ConstantFields)
-    this->*f.Edit = AddEdit(this, GrpPayrollTaxes, f.Name, ConstantsLeft + f.Column * ColumnPitch, 40 + f.Row * 28);
+    this->*f.Edit =
+        AddEdit(this, GrpPayrollTaxes, f.Name, f.Shown, ConstantsLeft + f.Column * ColumnPitch, 40 + f.Row * 28);
 
   const int noteTop = 3 * Margin + 2 * GroupHeight;
   TLabel* noteHeading = AddLabel(this, this, "NOTE:", Margin, noteTop);
@@ -203,7 +202,7 @@ void TFrmFederal::FormShow() {
   FederalRecordToForm(*this);
   // Shown for information only: nothing takes the focus by Tab or accepts typing.
   for (const BracketColumn& c : BracketColumns)
-    for (TEdit* edit : this->*c.Edits) {
+    for (TDollarEdit* edit : this->*c.Edits) {
       edit->SetReadOnly(true);
       edit->TabStop = false;
     }
@@ -219,8 +218,8 @@ void FederalRecordToForm(TFrmFederal& form) {
   const FederalTaxData& f = FederalRec;
   for (const BracketColumn& c : BracketColumns)
     for (int row = 0; row < FederalTableRows; ++row)
-      (form.*c.Edits)[std::size_t(row)]->SetText(FormatValue((f.*c.Values)[row], c.Shown));
-  for (const ConstantField& c : ConstantFields) (form.*c.Edit)->SetText(FormatValue(f.*c.Value, c.Shown));
+      (form.*c.Edits)[std::size_t(row)]->SetValue((f.*c.Values)[row]);
+  for (const ConstantField& c : ConstantFields) (form.*c.Edit)->SetValue(f.*c.Value);
 }
 
 void TFrmFederal::LoadFromFile() {

@@ -9,12 +9,12 @@
 namespace qx {
 
 class TButton;
-class TEdit;
+class TDollarEdit;
 class TGroupBox;
 class TLabel;
 
 constexpr int FederalTableRows = 7;
-using FederalRowEdits = std::array<TEdit*, FederalTableRows>;
+using FederalRowEdits = std::array<TDollarEdit*, FederalTableRows>;
 
 class TFrmFederal : public TForm {
 public:
@@ -29,15 +29,15 @@ public:
   FederalRowEdits SWagesOver, SWagesNotOver, STaxAmount, STaxRate;
   FederalRowEdits MWagesOver, MWagesNotOver, MTaxAmount, MTaxRate;
   FederalRowEdits HOHWagesOver, HOHWagesNotOver, HOHTaxAmount, HOHTaxRate;
-  TEdit* ExemptionVal;
-  TEdit* FICARate;
-  TEdit* MaxFICAWages;
-  TEdit* MedicareRate;
-  TEdit* MaxMedicareWages;
-  TEdit* FUTARate;
-  TEdit* MaxFUTAWages;
-  TEdit* MedSurcharge;
-  TEdit* MedExclWages;
+  TDollarEdit* ExemptionVal;
+  TDollarEdit* FICARate;
+  TDollarEdit* MaxFICAWages;
+  TDollarEdit* MedicareRate;
+  TDollarEdit* MaxMedicareWages;
+  TDollarEdit* FUTARate;
+  TDollarEdit* MaxFUTAWages;
+  TDollarEdit* MedSurcharge;
+  TDollarEdit* MedExclWages;
   TGroupBox* GrpSingle;
   TGroupBox* GrpMarried;
   TGroupBox* GrpHOH;
@@ -51,8 +51,8 @@ private:
   void BtnCloseClick();
 };
 
-// Shows FederalRec in the form's edits, each with its field's dollar and cent digits.
-// The table is shown, never edited: there is no way back into the record.
+// Shows FederalRec in the form's money edits. The table is shown, never edited: there is no
+// way back into the record.
 void FederalRecordToForm(TFrmFederal& form);
 
 } // namespace qx

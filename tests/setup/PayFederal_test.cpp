@@ -2,6 +2,7 @@
 
 #include "setup/PayFederal.h"
 
+#include "common/DollarEdit.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "fixtures/PayrollCase.h"
