@@ -210,6 +210,7 @@ void TFrmFederal::FormShow() {
     (this->*f.Edit)->SetReadOnly(true);
     (this->*f.Edit)->TabStop = false;
   }
+  BtnClose->SetFocus();
 }
 
 void TFrmFederal::BtnCloseClick() { Close(); }
