@@ -39,8 +39,6 @@ class TGraphic;
 class TLabel;
 
 using TPrintPageEvent = std::function<bool(TComponent* sender, int& pageNum)>;
-using TDecodeImageEvent = std::function<void(TComponent* sender, QIODevice& imageStream,
-                                             const QString& imageType, TBitmap& bitmap)>;
 using TTabList = std::vector<TTab>;
 
 // "No override" for the arguments of Tab.

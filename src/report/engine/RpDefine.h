@@ -88,6 +88,10 @@ private:
 using TSystemSetups = TEnumSet<TSystemSetup>;
 using TSystemOptions = TEnumSet<TSystemOption>;
 
+// Turns an image stream of a foreign type into the bitmap.
+using TDecodeImageEvent = std::function<void(TComponent* sender, QIODevice& imageStream,
+                                             const QString& imageType, TBitmap& bitmap)>;
+
 // A paper number: the platform's paper codes, -1 for the default paper, 256 for custom.
 using TDuzoPaperSize = std::int32_t;
 

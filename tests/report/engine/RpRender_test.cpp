@@ -1,0 +1,443 @@
+// The snapshot player and the renderer base: snapshots of the writer read back record for
+// record, the page walk, page ranges and selections, macros and page variables, the older
+// format generations, sections, texts with format codes, damaged files and the registry.
+
+#include "SnapshotFixture.h"
+
+#include "report/engine/NdrFormat.h"
+#include "report/engine/RpRPTF.h"
+#include "report/engine/RpRender.h"
+
+#include "fixtures/FakePrintSystem.h"
+#include "platform/gfx/Canvas.h"
+
+#include <QBuffer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+using namespace ndr;
+using test::NdrBytes;
+using test::RecordingRender;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+class RpRenderTest : public testing::Test {
+protected:
+  test::ScopedPrintSystem Spooler{std::make_unique<test::FakePrintSystem>()};
+};
+
+// Pages that each say which page they are.
+QByteArray Pages(int count) {
+  return test::ComposeSnapshot([count](TRvNDRWriter& w) {
+    for (int p = 1; p <= count; ++p) {
+      if (p > 1) w.NewPage();
+      w.PrintXY(1, 1, QStringLiteral("Page %1").arg(p));
+    }
+  });
+}
+
+QStringList Drawing(const RecordingRender& r) {
+  QStringList drawing;
+  for (const QString& e : r.Log)
+    if (!e.startsWith("Pen ") && !e.startsWith("Brush ")) drawing << e;
+  return drawing;
+}
+
+TEST_F(RpRenderTest, ASnapshotOfTheWriterReadsBackRecordForRecord) {
+  const QByteArray snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) {
+    w.PrintXY(1, 1, "Hello");
+    w.SetBold(true);
+    w.PrintCenter("Middle", 4.25);
+    w.PrintRight("Right", 7.5);
+    w.SetFont("Courier New", 12);
+    w.PrintBlock("a b c", 1, 3);
+    w.Rectangle(1, 2, 3, 4);
+    w.Ellipse(2, 2, 4, 3);
+    w.MoveTo(1, 5);
+    w.LineTo(3, 5);
+    w.PrintData("raw");
+    w.Polyline({{0, 0}, {600, 600}});
+  });
+  RecordingRender r;
+  r.Play(snapshot);
+  EXPECT_THAT(Drawing(r), ElementsAre("BeginDocument", "BeginPage 1",
+                                      "LeftText 'Hello' 1 1 Arial 10",
+                                      "CenterText 'Middle' 4.25 1 Arial 10 bold",
+                                      "RightText 'Right' 7.5 1 Arial 10 bold",
+                                      "PrintSpaces 'a b c' 1 1 3",
+                                      "Rectangle 1 2 3 4", "Ellipse 2 2 4 3",
+                                      "MoveTo 1 5", "LineTo 3 5", "PrintData 'raw'",
+                                      "MoveTo 0 0", "Polyline 0,0 1,1", "EndPage", "EndDocument"));
+  // The state dump reaches the renderer before the drawing: a black solid pen of one
+  // measuring pixel (600 per inch).
+  EXPECT_TRUE(r.Log.contains("Pen 0 0 0.00166667"));
+  const TRPConverter* none = r.Converter();
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(RpRenderTest, TheJobHeaderIsReadIntoTheHeaderRecord) {
+  QByteArray snapshot = Pages(3);
+  QBuffer buffer(&snapshot);
+  buffer.open(QIODevice::ReadOnly);
+  RecordingRender r;
+  TRPConverter player(buffer, r);
+  player.ReadReportHeader();
+  const TRPReportHeader& h = player.ReportHeader();
+  EXPECT_EQ(h.FileVer, 10000);
+  EXPECT_EQ(h.Title, "Duzo Report");
+  EXPECT_EQ(h.PageCount, 3);
+  EXPECT_EQ(h.FirstPage, 1);
+  EXPECT_EQ(h.LastPage, 9999);
+  EXPECT_DOUBLE_EQ(h.PaperWidth, 8.5);
+  EXPECT_DOUBLE_EQ(h.PaperHeight, 11);
+  EXPECT_EQ(h.Bin, 265);
+  EXPECT_EQ(h.Copies, 1);
+  EXPECT_EQ(h.DMPaperSize, 1);
+}
+
+TEST_F(RpRenderTest, GotoPageFollowsTheLinksAndStopsAtTheEnds) {
+  QByteArray snapshot = Pages(5);
+  QBuffer buffer(&snapshot);
+  buffer.open(QIODevice::ReadOnly);
+  RecordingRender r;
+  TRPConverter player(buffer, r);
+  player.ReadReportHeader();
+  player.GotoPage(99);
+  EXPECT_EQ(player.PageNo(), 5);
+  player.GotoPage(1);
+  EXPECT_EQ(player.PageNo(), 1);
+  player.GotoPage(0);
+  EXPECT_EQ(player.PageNo(), 1);
+  player.GotoPage(3);
+  EXPECT_EQ(player.PageNo(), 3);
+  // The stream is left at the page's header.
+  EXPECT_EQ(buffer.peek(1).at(0), char(rcPageHeader));
+
+  RecordingRender one;
+  one.Play(snapshot, 4);
+  EXPECT_THAT(one.Entries("LeftText"), ElementsAre("LeftText 'Page 4' 1 1 Arial 10"));
+}
+
+TEST_F(RpRenderTest, ThePagesPlayedFollowTheRangeOrTheSelection) {
+  const QByteArray snapshot = Pages(5);
+  const struct {
+    int First, Last;
+    QString Selection;
+    std::vector<int> Played;
+  } cases[] = {
+      {0, 0, "", {1, 2, 3, 4, 5}},
+      {2, 9999, "", {1, 2, 3, 4, 5}},  // 9999 means every page
+      {2, 3, "", {2, 3}},
+      {2, 7, "", {2, 3, 4, 5}},
+      {6, 8, "", {}},
+      {1, 1, "", {1}},
+      {0, 0, "EVEN", {2, 4}},
+      {0, 0, "odd", {1, 3, 5}},
+      {0, 0, "R", {}},
+      {0, 0, "1-2,4", {1, 2, 4}},
+      {0, 0, "4-", {4, 5}},
+      {0, 0, "-2", {1, 2}},
+      {0, 0, "3,9", {3}},
+  };
+  for (const auto& c : cases) {
+    RecordingRender r;
+    r.FirstPage = c.First;
+    r.LastPage = c.Last;
+    r.Selection = c.Selection;
+    r.Play(snapshot);
+    EXPECT_EQ(r.PagesPlayed(), c.Played) << c.First << "-" << c.Last << " " << c.Selection.toStdString();
+    std::vector<QString> texts;
+    for (int p : c.Played) texts.push_back(QStringLiteral("LeftText 'Page %1' 1 1 Arial 10").arg(p));
+    EXPECT_THAT(r.Entries("LeftText"), ElementsAreArray(texts));
+  }
+  RecordingRender lowered;
+  lowered.FirstPage = 2;
+  lowered.LastPage = 7;
+  lowered.Play(snapshot);
+  EXPECT_EQ(lowered.LastPage, 5);
+
+  RecordingRender wrong;
+  wrong.Selection = "2,x";
+  EXPECT_THROW(wrong.Play(snapshot), EConvertError);
+  EXPECT_EQ(wrong.Log.last(), "EndDocument");
+}
+
+TEST_F(RpRenderTest, MacroTokensAreExpandedOnEveryPage) {
+  const QByteArray snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) {
+    for (int p = 1; p <= 3; ++p) {
+      if (p > 1) w.NewPage();
+      w.PrintXY(1, 1, "Page " + w.Macro(midCurrentPage) + " of " + w.Macro(midTotalPages));
+      w.PrintXY(1, 2, "[" + w.Macro(midUser02) + "|" + QChar(0xFD) + "$RPCM12]");
+    }
+  });
+  RecordingRender r;
+  r.MacroData = QStringList{"first", "second"};
+  r.Play(snapshot);
+  EXPECT_THAT(r.Entries("LeftText"), ElementsAre("LeftText 'Page 1 of 3' 1 1 Arial 10",
+                                                 "LeftText '[second|]' 1 2 Arial 10",
+                                                 "LeftText 'Page 2 of 3' 1 1 Arial 10",
+                                                 "LeftText '[second|]' 1 2 Arial 10",
+                                                 "LeftText 'Page 3 of 3' 1 1 Arial 10",
+                                                 "LeftText '[second|]' 1 2 Arial 10"));
+}
+
+TEST_F(RpRenderTest, PageVariablesTakeTheValueSetLater) {
+  const QByteArray snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) {
+    w.PrintXY(1, 1, "Total " + w.PIVar("total"));
+    w.NewPage();
+    w.SetPIVar("Total", "42");
+    w.PrintXY(1, 1, "Again " + w.PIVar("total"));
+    w.SetPIVar("count", "7");
+    w.NewPage();
+    w.PrintXY(1, 1, "Count " + w.PIVar("COUNT"));
+  });
+  RecordingRender all;
+  all.Play(snapshot);
+  EXPECT_THAT(all.Entries("LeftText"), ElementsAre("LeftText 'Total 42' 1 1 Arial 10",
+                                                   "LeftText 'Again 42' 1 1 Arial 10",
+                                                   "LeftText 'Count 7' 1 1 Arial 10"));
+  // A page played alone finds its values through the references at its start.
+  for (int page : {2, 3}) {
+    RecordingRender alone;
+    alone.Play(snapshot, page);
+    EXPECT_EQ(alone.Entries("LeftText"), all.Entries("LeftText").mid(page - 1, 1)) << page;
+  }
+}
+
+// An old stream: header "Q", word counts, ANSI texts, the whole-font record.
+NdrBytes OldQStream() {
+  NdrBytes b;
+  b.B(rcJobHeaderQ).W(1).W(1).W(9999).F(8.5).F(11).F(0.25).F(0.25).F(0.2).F(0.2).B(0);
+  b.W(1).W(1).W(0).W(0).A("");
+  b.B(rcPageHeader).I(0).I(0).W(1).B(0);
+  b.B(rcFontOld).A("Times New Roman").I(clBlack).B(0).F(0.25).B(1).B(0).B(0).B(0);
+  b.B(rcLeftText).F(1).A(QString("Caf") + QChar(0xE9)).F(2);
+  b.B(rcEndPage);
+  return b;
+}
+
+TEST_F(RpRenderTest, OlderFormatGenerationsAreRead) {
+  RecordingRender q;
+  q.Play(OldQStream().Data);
+  // A quarter-inch font is 18 points, whatever resolution the renderer has.
+  EXPECT_THAT(q.Entries("LeftText"), ElementsAre(QString("LeftText 'Caf\u00e9' 2 1 Times New Roman 18 bold")));
+
+  // A version number of the current format over texts stored as ANSI: the implausible page
+  // count sends the reader back to read the header as ANSI.
+  NdrBytes z;
+  z.B(rcJobHeader).W(10000).A("Ansi title").I(0).I(1).I(9999).F(8.5).F(11).F(0).F(0).F(0).F(0);
+  z.B(0).W(265).B(0).B(0).W(1).W(1).W(0).W(0).A("");
+  test::AppendPageHeader(z, 0, 0, 1);
+  z.B(rcLeftText).F(1).A("Hi").F(2).B(rcEndPage);
+  RecordingRender ansi;
+  ansi.Play(z.Data);
+  EXPECT_THAT(ansi.Entries("LeftText"), ElementsAre("LeftText 'Hi' 2 1  0"));
+
+  // Version 2009: no title, one-byte lengths, word counts and page numbers, paper sizes in
+  // the page header.
+  NdrBytes y;
+  y.B(rcJobHeaderY).W(2).W(1).W(9999).F(8.5).F(11).F(0).F(0).F(0).F(0).B(1);
+  y.W(7).B(0).B(0).W(1).W(1).W(0).W(0).A("");
+  const qsizetype first = y.Size();
+  y.B(rcPageHeader).I(0).I(0).W(1).F(8.5).F(11).B(rcEndPage);
+  const qsizetype second = y.Size();
+  y.B(rcPageHeader).I(std::int32_t(first)).I(0).W(2).F(11).F(8.5);
+  y.B(rcFontName).A("Arial").B(rcFontHeight).F(0.125).F(3).B(rcLeftText).F(1).A("Two").F(2).B(rcEndPage);
+  y.PatchI(first + 5, std::int32_t(second));
+  RecordingRender old;
+  old.Play(y.Data, 2);
+  EXPECT_THAT(old.Entries("LeftText"), ElementsAre("LeftText 'Two' 2 1 Arial 9"));
+  EXPECT_DOUBLE_EQ(old.PaperWidth, 11);
+}
+
+TEST_F(RpRenderTest, SectionsChooseWhichDestinationDrawsTheirRecords) {
+  NdrBytes b = test::CurrentJobHeader(1);
+  test::AppendPageHeader(b, 0, 0, 1);
+  b.B(rcPrinterOnly).B(rcPrintDataStream).I(3).Data.append("abc");
+  b.B(rcPreviewOnly).B(rcPrintData).T("preview");
+  b.B(rcAllDestinations).B(rcPrintData).T("all").B(rcEndPage);
+  RecordingRender printer(0);
+  printer.Play(b.Data);
+  EXPECT_THAT(printer.Entries("Print"), ElementsAre("PrintDataStream abc", "PrintData 'all'"));
+  RecordingRender preview(1);
+  preview.Play(b.Data);
+  EXPECT_THAT(preview.Entries("Print"), ElementsAre("PrintData 'preview'", "PrintData 'all'"));
+
+  // The base renderer passes over raw data without losing its place.
+  struct Plain : TRPRender {
+    Plain() : TRPRender(nullptr) {}
+    QStringList Data;
+    void PrintData(const QString& v) override { Data << v; }
+  } plain;
+  QByteArray data = b.Data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  plain.Render(&buffer);
+  EXPECT_THAT(plain.Data, ElementsAre("all"));
+}
+
+TEST_F(RpRenderTest, TextsWithFormatCodesArePlacedRunByRun) {
+  const QString bold = QString(RPTFPrefix) + "B1" + RPTFSuffix;
+  const QString plain = QString(RPTFPrefix) + "B0" + RPTFSuffix;
+  NdrBytes b = test::CurrentJobHeader(1);
+  test::AppendPageHeader(b, 0, 0, 1);
+  b.B(rcFontName).T("Arial").B(rcFontHeight).F(10.0 / 72).F(5);
+  b.B(rcLeftText).F(2).T("a" + bold + "b" + plain + "c").F(1);
+  b.B(rcCenterText).F(1).T(bold + "x").F(4);
+  b.B(rcEndPage);
+  RecordingRender r;
+  r.Play(b.Data);
+
+  auto width = [](const QString& text, bool isBold) {
+    TCanvas canvas;
+    canvas.Font.PixelsPerInch = TRPConverter::MeasureDpi;
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(10);
+    canvas.Font.SetStyle({isBold, false, false, false});
+    return double(canvas.TextWidth(text)) / TRPConverter::MeasureDpi;
+  };
+  const double a = width("a", false);
+  const double bb = width("b", true);
+  EXPECT_THAT(r.Entries("LeftText"),
+              ElementsAre("LeftText 'a' 1 2 Arial 10", "LeftText 'b' " + test::Num(1 + a) + " 2 Arial 10 bold",
+                          "LeftText 'c' " + test::Num(1 + a + bb) + " 2 Arial 10",
+                          "LeftText 'x' " + test::Num(4 - width("x", true) / 2) + " 1 Arial 10 bold"));
+}
+
+TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
+  const QByteArray good = Pages(3);
+  auto page = [](NdrBytes& b, int prev, int next, int no) {
+    const qsizetype at = b.Size();
+    test::AppendPageHeader(b, prev, next, no);
+    b.B(rcEndPage);
+    return std::int32_t(at);
+  };
+  NdrBytes loop = test::CurrentJobHeader(5);
+  const std::int32_t p1 = page(loop, 0, 0, 1);
+  const std::int32_t p2 = page(loop, p1, p1, 2);
+  loop.PatchI(p1 + page::NextPagePos, p2);
+
+  NdrBytes selfRef = test::CurrentJobHeader(1);
+  test::AppendPageHeader(selfRef, 0, 0, 1);
+  selfRef.B(rcVariable).T("v");
+  selfRef.B(4).B(254).I(std::int32_t(selfRef.Size()) - 2).B(rcEndPage);
+
+  NdrBytes selfToken = test::CurrentJobHeader(1);
+  test::AppendPageHeader(selfToken, 0, 0, 1);
+  const QString token = QString(QChar(0xFD)) + "$RPCV" + QChar(0xFC) + "v" + QChar(0xFB);
+  selfToken.B(rcVariable).T("v").B(int(token.size())).B(int(token.size()));
+  for (QChar c : token) selfToken.W(c.unicode());
+  selfToken.B(rcLeftText).F(1).T(token).F(1).B(rcEndPage);
+
+  auto withRecord = [](const std::function<void(NdrBytes&)>& record) {
+    NdrBytes b = test::CurrentJobHeader(1);
+    test::AppendPageHeader(b, 0, 0, 1);
+    record(b);
+    return b.Data;
+  };
+  const struct {
+    const char* What;
+    QByteArray Data;
+    int Page;
+    QString Message;
+  } cases[] = {
+      {"foreign", QByteArray("X0000000000000000000000000000000000000000000000000000000000"), 0,
+       "Unexpected header code [88] found in report file."},
+      {"empty", QByteArray(), 0, ""},
+      {"cut short", good.left(good.size() - 20), 0, ""},
+      {"link loop", loop.Data, 5, "The page links of the report file form a loop; the file is damaged."},
+      {"unknown record", withRecord([](NdrBytes& b) { b.B(200).B(rcEndPage); }), 0,
+       "Unexpected code [200] found in report file."},
+      {"page header", withRecord([](NdrBytes& b) { b.Data[b.Size() - 24] = 'X'; }), 0,
+       "Unexpected code found in report file."},
+      {"huge polygon", withRecord([](NdrBytes& b) { b.B(rcPolyline).W(65535).F(1).F(1); }), 0, ""},
+      {"huge picture", withRecord([](NdrBytes& b) { b.B(rcDraw).B(1).I(0x7FFFFFFF); }), 0, ""},
+      {"picture outside", withRecord([](NdrBytes& b) { b.B(rcDraw).B(129).I(-5).F(0).F(0); }), 0, ""},
+      {"negative raw data", withRecord([](NdrBytes& b) { b.B(rcPrintDataStream).I(-4); }), 0, ""},
+      {"unknown pen style", withRecord([](NdrBytes& b) { b.B(rcPenStyle).B(9); }), 0, ""},
+      {"variable loop", selfRef.Data, 0, "The page variables of the report file refer to each other without end."},
+      {"token loop", selfToken.Data, 0, "The page variables of the report file refer to each other without end."},
+  };
+  for (const auto& c : cases) {
+    RecordingRender r;
+    try {
+      r.Play(c.Data, c.Page);
+      ADD_FAILURE() << c.What << ": no error";
+    } catch (const ENdrReadError& e) {
+      if (!c.Message.isEmpty()) {
+        EXPECT_EQ(e.message(), c.Message) << c.What;
+      }
+    }
+    // A failure after the job header still ends the document.
+    if (r.Log.contains("BeginDocument")) {
+      EXPECT_EQ(r.Log.last(), "EndDocument") << c.What;
+    }
+    EXPECT_FALSE(r.Rendering()) << c.What;
+  }
+}
+
+TEST_F(RpRenderTest, WordRoutinesOfBlockText) {
+  QString text = "  ab cd";
+  EXPECT_EQ(TRPRender::ExtractWord(text), "  ab");
+  EXPECT_EQ(text, " cd");
+  EXPECT_EQ(TRPRender::ExtractSpaces(text), " ");
+  EXPECT_EQ(text, "cd");
+  EXPECT_EQ(TRPRender::ExtractWord(text), "cd");
+  EXPECT_EQ(text, "");
+  QString blanks = "   ";
+  EXPECT_EQ(TRPRender::ExtractSpaces(blanks), "   ");
+  EXPECT_EQ(blanks, "");
+  EXPECT_EQ(TRPRender::InnerSpaceCount(" a b c "), 2);
+  EXPECT_EQ(TRPRender::InnerSpaceCount(""), 0);
+  EXPECT_EQ(TRPRender::InnerSpaceCount("   "), 0);
+}
+
+TEST_F(RpRenderTest, RenderDuringAPlaybackReturnsAtOnce) {
+  QByteArray snapshot = Pages(2);
+  QBuffer buffer(&snapshot);
+  buffer.open(QIODevice::ReadOnly);
+  struct Nested : RecordingRender {
+    QIODevice* Stream = nullptr;
+    void BeginPage() override {
+      RecordingRender::BeginPage();
+      Render(Stream);
+      RenderPage(1);
+    }
+  } r;
+  r.Stream = &buffer;
+  r.Render(&buffer);
+  EXPECT_EQ(r.PagesPlayed(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(r.Entries("BeginDocument").size(), 1);
+}
+
+TEST(RenderRegistry, ListsTheActiveRenderersInOrder) {
+  ASSERT_FALSE(RenderRegistryExists());
+  {
+    RecordingRender pdf;
+    pdf.SetDisplayName("Adobe Acrobat (PDF)");
+    pdf.FileExtension = "*.pdf";
+    RecordingRender printer;
+    printer.SetActive(false);
+    RecordingRender html;
+    html.SetDisplayName("Web Page");
+    html.SetDisplayName("Web Page (HTML)");
+    html.FileExtension = "*.html;*.htm";
+    EXPECT_EQ(RenderSaveFilter(), "Adobe Acrobat (PDF)|*.pdf|Web Page (HTML)|*.html;*.htm");
+    const std::vector<TRenderEntry> list = ListActiveRenders();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Render, &pdf);
+    EXPECT_EQ(list[1].Render, &html);
+    pdf.SetActive(false);
+    html.SetActive(false);
+    EXPECT_EQ(RenderSaveFilter(), "");
+  }
+  EXPECT_FALSE(RenderRegistryExists());
+  RecordingRender again;
+  EXPECT_TRUE(RenderRegistryExists());
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,146 @@
+#include "SnapshotFixture.h"
+
+#include "report/engine/NdrFormat.h"
+
+#include <QBuffer>
+#include <QtEndian>
+
+#include <bit>
+
+namespace qx::test {
+
+QByteArray ComposeSnapshot(const std::function<void(TRvNDRWriter&)>& draw) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TRvNDRWriter writer(nullptr);
+  writer.StreamMode = smUser;
+  writer.Stream = &buffer;
+  writer.NoBufferLine = true;
+  writer.OnPrint = [&](TComponent*) { draw(writer); };
+  writer.Execute();
+  return buffer.data();
+}
+
+NdrBytes& NdrBytes::B(int v) {
+  Data.append(char(v));
+  return *this;
+}
+
+NdrBytes& NdrBytes::W(int v) {
+  char b[2];
+  qToLittleEndian(std::uint16_t(v), b);
+  Data.append(b, 2);
+  return *this;
+}
+
+NdrBytes& NdrBytes::I(std::int32_t v) {
+  char b[4];
+  qToLittleEndian(v, b);
+  Data.append(b, 4);
+  return *this;
+}
+
+NdrBytes& NdrBytes::F(double v) { return I(std::bit_cast<std::int32_t>(float(v))); }
+
+NdrBytes& NdrBytes::T(const QString& s) {
+  if (s.size() < 192) {
+    B(int(s.size()));
+  } else {
+    B(0xC0 + int(s.size()) / 256);
+    B(int(s.size()) % 256);
+  }
+  for (QChar c : s) W(c.unicode());
+  return *this;
+}
+
+NdrBytes& NdrBytes::A(const QString& s) {
+  B(int(s.size()));
+  Data.append(s.toLatin1());
+  return *this;
+}
+
+NdrBytes& NdrBytes::PatchI(qsizetype at, std::int32_t v) {
+  qToLittleEndian(v, Data.data() + at);
+  return *this;
+}
+
+NdrBytes CurrentJobHeader(int pageCount) {
+  NdrBytes b;
+  b.B(ndr::rcJobHeader).W(10000).T("Test");
+  b.I(pageCount).I(1).I(9999).F(8.5).F(11).F(0).F(0).F(0).F(0);
+  b.B(0).W(265).B(0).B(0).W(1).W(1).W(0).W(0).T("");
+  return b;
+}
+
+void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int pageNo) {
+  bytes.B(ndr::rcPageHeader).I(prev).I(next).I(pageNo).F(8.5).F(11).B(0).W(512);
+}
+
+QString Num(double v) { return QString::number(v, 'g', 6); }
+
+QStringList RecordingRender::Entries(const QString& prefix) const {
+  QStringList found;
+  for (const QString& e : Log)
+    if (e.startsWith(prefix)) found << e;
+  return found;
+}
+
+std::vector<int> RecordingRender::PagesPlayed() const {
+  std::vector<int> pages;
+  for (const QString& e : Entries("BeginPage ")) pages.push_back(e.mid(10).toInt());
+  return pages;
+}
+
+void RecordingRender::Play(const QByteArray& snapshot, int page) {
+  QByteArray data = snapshot;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  SetNDRStream(&buffer);
+  RenderPage(page);
+  SetNDRStream(nullptr);
+}
+
+void RecordingRender::BeginPage() { Log << "BeginPage " + QString::number(Converter()->PageNo()); }
+
+void RecordingRender::Text(const char* what, const QString& t, double x, double y) {
+  const TSaveFont& f = Converter()->FontData();
+  Log << QStringLiteral("%1 '%2' %3 %4 %5 %6%7")
+             .arg(QString::fromLatin1(what), t, Num(x), Num(y), f.Name, Num(f.Size),
+                  f.Bold ? QStringLiteral(" bold") : QString());
+}
+
+void RecordingRender::PrintSpaces(const QString& t, double x, double y, double w) {
+  Log << QStringLiteral("PrintSpaces '%1' %2 %3 %4").arg(t, Num(x), Num(y), Num(w));
+}
+
+void RecordingRender::Rectangle(double x1, double y1, double x2, double y2) {
+  Log << QStringLiteral("Rectangle %1 %2 %3 %4").arg(Num(x1), Num(y1), Num(x2), Num(y2));
+}
+
+void RecordingRender::Ellipse(double x1, double y1, double x2, double y2) {
+  Log << QStringLiteral("Ellipse %1 %2 %3 %4").arg(Num(x1), Num(y1), Num(x2), Num(y2));
+}
+
+void RecordingRender::MoveTo(double x, double y) { Log << QStringLiteral("MoveTo %1 %2").arg(Num(x), Num(y)); }
+
+void RecordingRender::LineTo(double x, double y) { Log << QStringLiteral("LineTo %1 %2").arg(Num(x), Num(y)); }
+
+void RecordingRender::Polyline(const std::vector<TInchPoint>& points) {
+  QStringList xy;
+  for (const TInchPoint& p : points) xy << Num(p.X) + "," + Num(p.Y);
+  Log << "Polyline " + xy.join(' ');
+}
+
+void RecordingRender::PrintDataStream(QIODevice& stream, qint64 size) {
+  Log << "PrintDataStream " + QString::fromLatin1(stream.read(size));
+}
+
+void RecordingRender::PenChanged(const TPen& pen) {
+  Log << QStringLiteral("Pen %1 %2 %3").arg(pen.Color()).arg(int(pen.Style())).arg(Num(PenWidth));
+}
+
+void RecordingRender::BrushChanged(const TBrush& brush) {
+  Log << QStringLiteral("Brush %1 %2").arg(brush.Color()).arg(int(brush.Style()));
+}
+
+} // namespace qx::test

@@ -1,0 +1,86 @@
+#pragma once
+// Snapshots for the reader and renderer tests: composed by the snapshot writer, or built
+// byte by byte for the older format generations and for damaged files; and a renderer that
+// writes down every callback it receives.
+
+#include "report/engine/RpFiler.h"
+#include "report/engine/RpRender.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qx::test {
+
+// Runs the snapshot writer over the drawing procedure and answers the stream.
+QByteArray ComposeSnapshot(const std::function<void(TRvNDRWriter&)>& draw);
+
+// Builds snapshot bytes field by field, little-endian.
+class NdrBytes {
+public:
+  NdrBytes& B(int v);
+  NdrBytes& W(int v);
+  NdrBytes& I(std::int32_t v);
+  NdrBytes& F(double v);
+  // A text in the current format: length byte(s) and UTF-16LE code units.
+  NdrBytes& T(const QString& s);
+  // A text of the older formats: one length byte and single bytes.
+  NdrBytes& A(const QString& s);
+  // Writes an int32 at an earlier offset.
+  NdrBytes& PatchI(qsizetype at, std::int32_t v);
+  qsizetype Size() const { return Data.size(); }
+  QByteArray Data;
+};
+
+// The current job header: version 10000, title, page count and range, a letter sheet
+// without printer settings.
+NdrBytes CurrentJobHeader(int pageCount);
+// A current page header with the given links; the state dump is left to the caller.
+void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int pageNo);
+
+// A renderer that writes down its callbacks ("LeftText 'Hello' 1 1"), with page starts
+// ("BeginPage 3") and the player's font at each text. It counts 300 pixels per inch.
+class RecordingRender : public TRPRender {
+public:
+  explicit RecordingRender(int destination = 0) : TRPRender(nullptr), Destination(destination) {}
+  QStringList Log;
+  // The entries starting with the prefix.
+  QStringList Entries(const QString& prefix) const;
+  // The pages begun, in order.
+  std::vector<int> PagesPlayed() const;
+  // Plays the snapshot bytes.
+  void Play(const QByteArray& snapshot, int page = 0);
+
+  int GetDestination() const override { return Destination; }
+  void BeginDocument() override { Log << "BeginDocument"; }
+  void EndDocument() override { Log << "EndDocument"; }
+  void BeginPage() override;
+  void EndPage() override { Log << "EndPage"; }
+  void CenterText(const QString& t, double x, double y) override { Text("CenterText", t, x, y); }
+  void LeftText(const QString& t, double x, double y) override { Text("LeftText", t, x, y); }
+  void RightText(const QString& t, double x, double y) override { Text("RightText", t, x, y); }
+  void PrintSpaces(const QString& t, double x, double y, double w) override;
+  void Rectangle(double x1, double y1, double x2, double y2) override;
+  void Ellipse(double x1, double y1, double x2, double y2) override;
+  void MoveTo(double x, double y) override;
+  void LineTo(double x, double y) override;
+  void Polyline(const std::vector<TInchPoint>& points) override;
+  void PrintData(const QString& value) override { Log << "PrintData '" + value + "'"; }
+  void PrintDataStream(QIODevice& stream, qint64 size) override;
+  void SelectBin(const QString& name) override { Log << "SelectBin '" + name + "'"; }
+  void PenChanged(const TPen& pen) override;
+  void BrushChanged(const TBrush& brush) override;
+  int GetXDPI() const override { return 300; }
+  int GetYDPI() const override { return 300; }
+
+private:
+  void Text(const char* what, const QString& t, double x, double y);
+  int Destination;
+};
+
+// A number as the log writes it.
+QString Num(double v);
+
+} // namespace qx::test
