@@ -21,7 +21,6 @@
 namespace qx {
 
 static_assert(std::endian::native == std::endian::little, "records are copied to files as they lie in memory");
-static_assert(sizeof(bool) == 1, "a Boolean field is one byte");
 
 constexpr int MaxPriorPeriods = 65; // posted pay periods kept in the history
 constexpr int NumAmountGroups = 75; // AmountItem groups of an employee, Wages..DICompWages
@@ -47,7 +46,7 @@ struct CompanyData {
   ShortString<20> City;
   ShortString<2> State;
   ShortString<10> ZipCode;
-  bool ForeignAdr;                 // forms use the foreign fields in place of State and ZipCode
+  ByteBool ForeignAdr;                 // forms use the foreign fields in place of State and ZipCode
   ShortString<20> ForeignCountry;
   ShortString<15> ForeignProvCo;   // foreign province or county
   ShortString<10> ForeignZipCode;
@@ -61,7 +60,7 @@ struct CompanyData {
 
   // Pay setup and per-state employer data
   std::uint8_t PayFrequencyFilter; // employees of the current period: 0 all, 1..4 one frequency
-  bool DepositStat;                // semiweekly depositor (Form 941)
+  ByteBool DepositStat;                // semiweekly depositor (Form 941)
   ShortString<16> StateID[StateCount];  // state employer ID
   ShortString<16> StateID2[StateCount]; // state unemployment account
   std::uint8_t Pad2185[7];
@@ -70,22 +69,22 @@ struct CompanyData {
   double DisbTaxRate[StateCount];  // employer SDI rate %
   double DisbMaxWage[StateCount];  // employer SDI wage base
   std::int32_t CurrentState;       // the company's state number, 1..54
-  bool DirDeposit;                 // the company pays by direct deposit
-  bool IncludeTips;                // reported tips count in gross pay
+  ByteBool DirDeposit;                 // the company pays by direct deposit
+  ByteBool IncludeTips;                // reported tips count in gross pay
 
   // Captions of the user-defined pay items, password and designee
   ShortString<20> UserEarnings1, UserEarnings2, UserEarnings3, UserEarnings4, UserEarnings5;
   ShortString<20> UserDeduct1, UserDeduct2, UserDeduct3, UserDeduct4, UserDeduct5;
   ShortString<20> UserLib1, UserLib2, UserLib3, UserLib4, UserLib5;
   ShortString<12> FilePassword;    // scrambled; empty means no password
-  bool Designee;                   // a third-party designee is named on the returns
+  ByteBool Designee;                   // a third-party designee is named on the returns
   ShortString<20> DesigneeName;
   ShortString<12> DesigneePhone;
   ShortString<5> DesigneePIN;
 
   // Form 1094-C. The Part III columns hold row 0 (all twelve months) and rows 1..12 (January
   // to December) at their own indexes.
-  bool F1094CCorrect;
+  ByteBool F1094CCorrect;
   ShortString<45> F1094CBox9;      // designated government entity: name
   ShortString<10> F1094CBox10;     // its EIN
   ShortString<25> F1094CBox11;     // its street address
@@ -94,37 +93,37 @@ struct CompanyData {
   ShortString<10> F1094CBox14;     // its country and ZIP
   ShortString<30> F1094CBox15;     // its contact's name
   ShortString<12> F1094CBox16;     // its contact's phone
-  bool F1094CBox17;
+  ByteBool F1094CBox17;
   std::uint8_t Pad4459[1];
   std::int32_t F1094CBox18;        // Forms 1095-C submitted with this transmittal
-  bool F1094CBox19;                // authoritative transmittal
+  ByteBool F1094CBox19;                // authoritative transmittal
   std::uint8_t Pad4465[3];
   std::int32_t F1094CBox20;        // Forms 1095-C filed by or for the member
-  bool F1094CBox21Y;               // member of an aggregated group: yes
-  bool F1094CBox21N;               // no
-  bool F1094CBox22_[4];            // certifications A..D
-  bool F1094CBoxaY[13];            // (a) minimum essential coverage offered: yes
-  bool F1094CBoxaN[13];            // (a) no
+  ByteBool F1094CBox21Y;               // member of an aggregated group: yes
+  ByteBool F1094CBox21N;               // no
+  ByteBool F1094CBox22_[4];            // certifications A..D
+  ByteBool F1094CBoxaY[13];            // (a) minimum essential coverage offered: yes
+  ByteBool F1094CBoxaN[13];            // (a) no
   std::int32_t F1094CBoxb[13];     // (b) full-time employee count
   std::int32_t F1094CBoxc[13];     // (c) total employee count
-  bool F1094CBoxd[13];             // (d) aggregated group indicator
+  ByteBool F1094CBoxd[13];             // (d) aggregated group indicator
   std::uint8_t Pad4621[1];
   char16_t F1094CBoxe[13];         // (e) transition-relief indicator, blank when none
   ShortString<40> F1094CPIVName[30]; // other members of the aggregated group
   ShortString<10> F1094CPIVEIN[30];
 
   // Form 940 and its Schedule A
-  bool F940Type1, F940Type2, F940Type3, F940Type4; // amended, successor, no payments, final
+  ByteBool F940Type1, F940Type2, F940Type3, F940Type4; // amended, successor, no payments, final
   ShortString<2> F940StateCode;    // the one state where unemployment tax was paid
-  bool F940SchAChk1;               // multi-state employer
-  bool F940SchAChk2;               // credit-reduction state
+  ByteBool F940SchAChk1;               // multi-state employer
+  ByteBool F940SchAChk2;               // credit-reduction state
   std::uint8_t Pad6217[7];
   double F940Amount[40];           // lines 1..18 (14..17 quarterly FUTA liability, 18 their total); 19..40 unused
-  bool F940Exempt1, F940Exempt2, F940Exempt3, F940Exempt4, F940Exempt5; // exempt payments 4a..4e
-  bool F940NoWages;
-  bool F940OverPay1;               // apply overpayment to the next return
-  bool F940OverPay2;               // refund the overpayment
-  bool F940States[53];             // Schedule A state boxes
+  ByteBool F940Exempt1, F940Exempt2, F940Exempt3, F940Exempt4, F940Exempt5; // exempt payments 4a..4e
+  ByteBool F940NoWages;
+  ByteBool F940OverPay1;               // apply overpayment to the next return
+  ByteBool F940OverPay2;               // refund the overpayment
+  ByteBool F940States[53];             // Schedule A state boxes
   std::uint8_t Pad6605[3];
   double F940CRWages[53];          // FUTA taxable wages per Schedule A state
   double F940CRRate[53];           // credit-reduction rate
@@ -138,7 +137,7 @@ struct CompanyData {
   std::int32_t F941NumEmps;
   std::uint8_t Pad7908[4];
   double F941Amount[40];           // lines 1..40
-  bool F941ChkMark1, F941ChkMark2, F941ChkMark3, F941ChkMark4,
+  ByteBool F941ChkMark1, F941ChkMark2, F941ChkMark3, F941ChkMark4,
       F941ChkMark5, F941ChkMark6, F941ChkMark7, F941ChkMark8; // box 9 is F941ChkMark9 below
   ShortString<2> F941StateCode;    // carried over by the year-end transfer only
   ShortString<10> F941EndDate;     // final wages paid
@@ -159,9 +158,9 @@ struct CompanyData {
   double F944Amount34;
   std::uint8_t Reserved8400[8];
   double F944Amount36, F944Amount37, F944Amount38;
-  bool F944ChkMark2;
-  bool F944ChkMark3;
-  bool F944ChkMark6;
+  ByteBool F944ChkMark2;
+  ByteBool F944ChkMark3;
+  ByteBool F944ChkMark6;
   ShortString<10> F944EndDate;     // final wages paid
   std::uint8_t Pad8446[2];
 
@@ -173,7 +172,7 @@ struct CompanyData {
 
   // Form W-3
   ShortString<10> FW3CtrlNum;      // box a
-  bool FW3ChkMark[13];             // box b, kind of payer and employer
+  ByteBool FW3ChkMark[13];             // box b, kind of payer and employer
   ShortString<4> FW3EstNumber;     // box d
   ShortString<10> FW3OtherID;      // box h
   double FW3Amount[12];            // boxes 1..12 (9 unused)
@@ -192,7 +191,7 @@ struct CompanyData {
   ShortString<10> PayDate;         // check date; blanked by posting
   std::int32_t StartChkNum;        // 0: checks are not numbered
   std::int32_t LastChkNum;         // last check number given out this period
-  bool PayrollPosted;              // no unposted payroll exists
+  ByteBool PayrollPosted;              // no unposted payroll exists
   std::uint8_t Pad9505[7];
 
   // Check printing positions, in the check report's unit
@@ -202,12 +201,12 @@ struct CompanyData {
   double vpCheckDate, hpCheckDate;
   double vpAmount, hpAmount;
   double vpAmountText, hpAmountText;
-  bool PrintStub;
+  ByteBool PrintStub;
   std::uint8_t Pad9609[7];
   double vpCheckStub, hpCheckStub;
 
   // Check generator: checks on blank stock with bank data and a MICR line
-  bool GenerateChk;
+  ByteBool GenerateChk;
   std::uint8_t CheckPos;           // 0 top, 1 middle, 2 bottom of the page
   ShortString<40> BankName;
   ShortString<40> BankAddress1;
@@ -231,8 +230,8 @@ struct CompanyData {
   // Signer and later additions
   ShortString<30> SignerName;
   ShortString<20> SignerTitle;
-  bool PrintDate;                  // print the date beside the signature
-  bool SignForm;                   // print the signer's name in the signature box
+  ByteBool PrintDate;                  // print the date beside the signature
+  ByteBool SignForm;                   // print the signer's name in the signature box
   std::uint8_t Pad12055[1];
   double F941_Amount[8];           // Form 941 lines 41..48 (index 0 = line 41)
   double F944_Amount[9];           // Form 944 lines 39..47 (index 0 = line 39)
@@ -240,7 +239,7 @@ struct CompanyData {
   std::int32_t F941COBRANum;       // individuals given COBRA premium assistance
   std::int32_t F944COBRANum;
   std::uint8_t Reserved12384[802];
-  bool F941ChkMark9;
+  ByteBool F941ChkMark9;
   std::uint8_t Reserved13187[29];
 };
 static_assert(sizeof(CompanyData) == 13216);
@@ -271,7 +270,7 @@ struct EmployeeData {
   std::uint8_t Reserved236[12];
   ShortString<20> Department;
   ShortString<20> Position;
-  bool UnionEmp;
+  ByteBool UnionEmp;
   ShortString<10> DateOfBirth;
   ShortString<10> DateHired;
   ShortString<10> DatePromoted;
@@ -290,12 +289,12 @@ struct EmployeeData {
   double AmtOfRaise;
   double EstRaise;
   double ActualRaise;
-  bool Deceased;                   // not paid
+  ByteBool Deceased;                   // not paid
   ShortString<60> Comment1;
   ShortString<60> Comment2;
   std::uint8_t Frequency;          // 1 weekly, 2 biweekly, 3 semimonthly, 4 monthly
-  bool Single, Married, HOH;       // filing status
-  bool Salaried;
+  ByteBool Single, Married, HOH;       // filing status
+  ByteBool Salaried;
 
   // Rates, withholding settings and the current period's hours
   double RegularRate;              // hourly rate, or salary per period
@@ -329,23 +328,23 @@ struct EmployeeData {
   double HolidayTime;
   double VacationTime;
   double SickTime;
-  bool GTLIAutoCalc;               // compute the group-term life cost
+  ByteBool GTLIAutoCalc;               // compute the group-term life cost
   std::uint8_t Pad809[7];
   double GTLIFaceAmt;              // group-term life coverage
   double GTLIEmpPmt;               // part of its cost the employee pays
   std::int32_t CheckNumber;        // check of the current period
-  bool FedExempt;                  // exempt from federal taxable wages
-  bool FICAExempt;
-  bool MedExempt;
-  bool FUTAExempt;
-  bool StateExempt;                // exempt from state taxable wages
-  bool UnempExempt;
-  bool DisbExempt;
-  bool FedWithExempt;              // exempt from federal withholding
-  bool StWithExempt;
+  ByteBool FedExempt;                  // exempt from federal taxable wages
+  ByteBool FICAExempt;
+  ByteBool MedExempt;
+  ByteBool FUTAExempt;
+  ByteBool StateExempt;                // exempt from state taxable wages
+  ByteBool UnempExempt;
+  ByteBool DisbExempt;
+  ByteBool FedWithExempt;              // exempt from federal withholding
+  ByteBool StWithExempt;
   std::uint8_t Pad845[3];
   std::int32_t WeeksWorked;        // in the quarter, for the state unemployment reports
-  bool DirDeposit;
+  ByteBool DirDeposit;
   ShortString<17> BankAcctNum;
   ShortString<9> BankRouting;
   ShortString<15> EmployeeID;      // in the direct-deposit file
@@ -421,9 +420,9 @@ struct EmployeeData {
   double UserAmount[15];           // amount, or percentage or multiplier when an action is set
   std::uint8_t UserAction[15];     // 0 fixed, 1 % regular wages, 2 % gross, 3 x regular hours,
                                    // 4 x total hours, 5 % net pay, 6 % federal wages, 7 % Medicare wages
-  bool UserTaxExemp[10];           // items 1..10 are pre-tax
-  bool UserCafePlan[5];            // items 6..10 (index 0 = item 6) are cafeteria plans
-  bool UserTaxDefr[5];             // items 6..10 (index 0 = item 6) are tax-deferred
+  ByteBool UserTaxExemp[10];           // items 1..10 are pre-tax
+  ByteBool UserCafePlan[5];            // items 6..10 (index 0 = item 6) are cafeteria plans
+  ByteBool UserTaxDefr[5];             // items 6..10 (index 0 = item 6) are tax-deferred
   std::uint8_t Pad3467[5];
   double UserMaxAmt[15];           // annual maximum
   // Recurring amounts per period
@@ -442,9 +441,9 @@ struct EmployeeData {
   ShortString<2> FW2Box12Code1, FW2Box12Code2, FW2Box12Code3, FW2Box12Code4; // box 12a..12d
   std::uint8_t Pad3796[4];
   double FW2Box12Amt1, FW2Box12Amt2, FW2Box12Amt3, FW2Box12Amt4;
-  bool FW2Box13Chk1;               // statutory employee
-  bool FW2Box13Chk2;               // retirement plan
-  bool FW2Box13Chk3;               // third-party sick pay
+  ByteBool FW2Box13Chk1;               // statutory employee
+  ByteBool FW2Box13Chk2;               // retirement plan
+  ByteBool FW2Box13Chk3;               // third-party sick pay
   ShortString<10> FW2Box14Desc1, FW2Box14Desc2, FW2Box14Desc3; // box 14, other
   std::uint8_t Pad3868[4];
   double FW2Box14Amt1, FW2Box14Amt2, FW2Box14Amt3;
@@ -458,8 +457,8 @@ struct EmployeeData {
   ShortString<6> FW2Box20Text;     // second locality's name
 
   // Form W-4 of 2020 and later
-  bool FW4Process;                 // such a W-4 is on file: withholding uses steps 2..4
-  bool FW4Box2c;                   // multiple jobs
+  ByteBool FW4Process;                 // such a W-4 is on file: withholding uses steps 2..4
+  ByteBool FW4Box2c;                   // multiple jobs
   std::uint8_t Pad3953[3];
   std::int32_t FW4Box3a;           // qualifying children, whole dollars
   std::int32_t FW4Box3b;           // other dependents, whole dollars
@@ -470,20 +469,20 @@ struct EmployeeData {
 
   // Form 1095-C. Lines 14..17 hold row 0 (all twelve months) and rows 1..12 (January to
   // December) at their own indexes; covered individual i (1 is the employee) is at i - 1.
-  bool F1095CVoid;
-  bool F1095CCorrect;
+  ByteBool F1095CVoid;
+  ByteBool F1095CCorrect;
   ShortString<2> F1095CPSM;        // plan start month
   ShortString<2> F1095CBox14_[13]; // offer of coverage code
   std::uint8_t Pad4029[3];
   double F1095CBox15_[13];         // employee required contribution
   ShortString<2> F1095CBox16_[13]; // section 4980H safe harbor code
   ShortString<20> F1095CBox17_[13]; // ZIP code
-  bool F1095CCovInd;               // self-insured coverage: Part III is filled
+  ByteBool F1095CCovInd;               // self-insured coverage: Part III is filled
   ShortString<40> F1095CBoxa[13];  // covered individual's name
   ShortString<11> F1095CBoxb[13];  // SSN
   ShortString<10> F1095CBoxc[13];  // date of birth
-  bool F1095CBoxd[13];             // covered all 12 months
-  bool F1095CBoxe[13][12];         // [individual - 1][month - 1]: covered that month
+  ByteBool F1095CBoxd[13];             // covered all 12 months
+  ByteBool F1095CBoxe[13][12];         // [individual - 1][month - 1]: covered that month
   std::uint8_t Pad5450[6];
 
   // Posted pay-period history: slot s at index s - 1
@@ -518,8 +517,8 @@ struct StateTaxData {
   double BaseWages;                // weekly wage that makes a week count as worked
   double DisbTaxRate;              // employee state disability rate %
   double DisbMaxWage;
-  bool MinusFedTax;                // annual federal withholding comes off state wages first
-  bool WholeDollar;                // round withholding to whole dollars
+  ByteBool MinusFedTax;                // annual federal withholding comes off state wages first
+  ByteBool WholeDollar;                // round withholding to whole dollars
   std::uint8_t Pad818[6];
   double WithValue;                // annual value of one allowance
   double TaxCredit1;               // flat annual credit, single
@@ -532,12 +531,12 @@ struct StateTaxData {
   double MaxStdDeduct2;
   double StdDeductPct1;            // standard deduction, % of wages, single
   double StdDeductPct2;            // married
-  bool Allow401k;                  // the deferral is pre-tax; otherwise added back to state wages
-  bool Allow403b;
-  bool Allow408k6;
-  bool Allow457b;
-  bool AllowIRASimp;
-  bool AllowCafPlan;
+  ByteBool Allow401k;                  // the deferral is pre-tax; otherwise added back to state wages
+  ByteBool Allow403b;
+  ByteBool Allow408k6;
+  ByteBool Allow457b;
+  ByteBool AllowIRASimp;
+  ByteBool AllowCafPlan;
   std::uint8_t Pad918[2];
 };
 static_assert(sizeof(StateTaxData) == 920);
@@ -566,12 +565,12 @@ struct CityTaxData {
   double MaxStdDeduct2;
   std::int32_t StdDeductPct1;      // whole % of annual wages, single; below 1 means none
   std::int32_t StdDeductPct2;      // married
-  bool Allow401k;                  // the deferral is pre-tax; otherwise added back to city wages
-  bool Allow403b;
-  bool Allow408k6;
-  bool Allow457b;
-  bool AllowIRASimp;
-  bool AllowCafPlan;
+  ByteBool Allow401k;                  // the deferral is pre-tax; otherwise added back to city wages
+  ByteBool Allow403b;
+  ByteBool Allow408k6;
+  ByteBool Allow457b;
+  ByteBool AllowIRASimp;
+  ByteBool AllowCafPlan;
   std::uint8_t Pad734[2];
 };
 static_assert(sizeof(CityTaxData) == 736);
@@ -616,11 +615,11 @@ struct PreparerData {
   ShortString<2> State;
   ShortString<10> ZipCode;
   ShortString<12> PhoneNum;
-  bool SelfEmp;
+  ByteBool SelfEmp;
   ShortString<10> EIN;
   ShortString<9> PTIN;
-  bool PrintDate;
-  bool SignForm;
+  ByteBool PrintDate;
+  ByteBool SignForm;
 };
 
 extern CompanyData CompanyRec;   // the open client's company record

@@ -138,7 +138,7 @@ void SelectRecord(TRecordSet* records, int n) {
 // The employee state tax: the part of the wages under the state's base at its rate, and
 // once the base is reached the year's tax made exactly the annual maximum.
 struct EmployeeStateTax {
-  bool EmployeeData::*Exempt;
+  ByteBool EmployeeData::*Exempt;
   AmountItem EmployeeData::*Wages;
   AmountItem EmployeeData::*Tax;
   double StateTaxData::*Rate;
@@ -169,7 +169,7 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
 
 // The employer's state tax at the company's rate and base for its own state; no true-up.
 struct EmployerStateTax {
-  bool EmployeeData::*Exempt;
+  ByteBool EmployeeData::*Exempt;
   AmountItem EmployeeData::*Wages;
   AmountItem EmployeeData::*Tax;
   double (CompanyData::*Rate)[StateCount];

@@ -1,4 +1,6 @@
 #pragma once
+// Stored field types of the records.
+//
 // ShortString<N>: the stored form of a text of at most N characters in a record: one
 // length byte and N bytes of Windows-1252 characters. Bytes past the length are kept as
 // read, so a record read and written back is byte-identical.
@@ -31,5 +33,18 @@ template <int N> struct ShortString {
     return *this;
   }
 };
+
+// ByteBool: a stored Boolean, one byte. Any non-zero byte reads as true, so a damaged
+// record never gives the program a Boolean outside true and false.
+struct ByteBool {
+  std::uint8_t Value;
+
+  operator bool() const { return Value != 0; }
+  ByteBool& operator=(bool b) {
+    Value = b ? 1 : 0;
+    return *this;
+  }
+};
+static_assert(sizeof(ByteBool) == 1);
 
 } // namespace qx

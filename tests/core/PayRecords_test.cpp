@@ -195,5 +195,16 @@ TEST(PayRecordsShortString, GetReadsAtMostMaximumFromADamagedLength) {
   EXPECT_EQ(stored.Get(), QStringLiteral("NJ"));
 }
 
+TEST(PayRecordsByteBool, AnyNonZeroStoredByteReadsTrueAndWritesBackAsOne) {
+  CompanyData company{};
+  const auto offset = offsetof(CompanyData, PayrollPosted);
+  for (const std::uint8_t stored : {std::uint8_t(0), std::uint8_t(1), std::uint8_t(2), std::uint8_t(0xFF)}) {
+    reinterpret_cast<std::uint8_t*>(&company)[offset] = stored; // as a damaged file may hold it
+    EXPECT_EQ(bool(company.PayrollPosted), stored != 0) << int(stored);
+  }
+  company.PayrollPosted = true;
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&company)[offset], 1);
+}
+
 } // namespace
 } // namespace qx
