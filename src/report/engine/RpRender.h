@@ -271,6 +271,8 @@ class TRPConverter {
 public:
   // Resolution of the surface that measures texts with in-band codes.
   static constexpr int MeasureDpi = 1248;
+  // The largest font a snapshot may ask for, in points.
+  static constexpr double MaxFontPoints = 1000;
 
   TRPConverter(QIODevice& stream, TRPRender& renderer);
   virtual ~TRPConverter();

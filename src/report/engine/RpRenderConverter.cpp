@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace qx {
 
 using namespace ndr;
@@ -243,7 +245,12 @@ void TRPConverter::Generate(int pageNo, int) {
       GotoPage(pageNo);
       PlayPage();
     } else if (!r.Selection.isEmpty()) {
-      for (int p = FPageNo; p <= FPageCount; ++p) {
+      // The test runs over the pages the snapshot holds, whatever count its header claims.
+      const int first = FPageNo;
+      GotoPage(FPageCount);
+      const int last = std::min(FPageCount, FPageNo);
+      GotoPage(first);
+      for (int p = first; p <= last; ++p) {
         if (!PageInRange(p)) continue;
         GotoPage(p);
         // A page the snapshot does not hold is not played in place of another one.
@@ -258,7 +265,7 @@ void TRPConverter::Generate(int pageNo, int) {
       // A range that starts after it ends, or after the last page, holds no page.
       if (r.FirstPage <= r.LastPage) {
         GotoPage(r.FirstPage);
-        if (FPageNo <= r.LastPage) PlayPagesInOrder(r.LastPage);
+        if (FPageNo >= r.FirstPage && FPageNo <= r.LastPage) PlayPagesInOrder(r.LastPage);
       }
     }
   } catch (...) {

@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qx {
 
 namespace {
@@ -28,6 +31,9 @@ constexpr int MaxReplacements = 10000;
 constexpr qsizetype MaxExpandedLength = 1 << 20;
 
 bool Flag(const QString& param) { return param == QLatin1String("1"); }
+
+// The value within -most..most; not a number gives 0.
+double Limited(double value, double most) { return std::isnan(value) ? 0 : std::clamp(value, -most, most); }
 
 } // namespace
 
@@ -157,7 +163,11 @@ QString TRPConverter::ReadVariableValue(const QString& name, std::unordered_set<
 // ---- Texts with in-band codes ----
 
 void TRPConverter::FontDataToFont() {
-  const TSaveFont& f = FFontData;
+  TSaveFont& f = FFontData;
+  // A damaged file may ask for any height; no page shows a font taller than this, and the
+  // widths of long texts in larger fonts would leave the range of the measuring arithmetic.
+  f.Size = Limited(f.Size, MaxFontPoints);
+  f.Height = Limited(f.Height, TBaseReport::PointsToInches(MaxFontPoints));
   FFont.SetName(f.Name);
   FFont.SetColor(f.Color);
   FFont.SetPitch(f.Pitch);

@@ -379,6 +379,35 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
   }
 }
 
+// Inputs the fuzz target found: values no page holds must not overflow the arithmetic of
+// measuring, nor a page count claimed by the header keep the player looping.
+TEST_F(RpRenderTest, ValuesBeyondAnyPageStayWithinLimits) {
+  NdrBytes huge = test::CurrentJobHeader(1);
+  test::AppendPageHeader(huge, 0, 0, 1);
+  huge.B(rcFontName).T("Arial").B(rcFontHeight).F(1e30).F(0);
+  huge.B(rcCenterText).F(1).T(QString(RPTFPrefix) + "B1" + RPTFSuffix + QString(40, 'W')).F(4);
+  huge.B(rcEndPage);
+  RecordingRender big;
+  big.Play(huge.Data);
+  ASSERT_EQ(big.Entries("LeftText").size(), 1);
+  EXPECT_TRUE(big.Entries("LeftText")[0].endsWith("Arial 1000 bold"));
+
+  // A version without the plausibility check, claiming two billion pages, holds one.
+  NdrBytes claims;
+  claims.B(rcJobHeader).W(5000).A("").I(0x7FFFFFFF).I(1).I(9999).F(8.5).F(11).F(0).F(0).F(0).F(0);
+  claims.B(0).W(265).B(0).B(0).W(1).W(1).W(0).W(0).A("");
+  claims.B(rcPageHeader).I(0).I(0).I(1).F(8.5).F(11).B(rcEndPage);
+  RecordingRender selection;
+  selection.Selection = "2-3";
+  selection.Play(claims.Data);
+  EXPECT_TRUE(selection.PagesPlayed().empty());
+  RecordingRender range;
+  range.FirstPage = 2;
+  range.LastPage = 3;
+  range.Play(claims.Data);
+  EXPECT_TRUE(range.PagesPlayed().empty());
+}
+
 TEST_F(RpRenderTest, WordRoutinesOfBlockText) {
   QString text = "  ab cd";
   EXPECT_EQ(TRPRender::ExtractWord(text), "  ab");

@@ -64,6 +64,13 @@ NdrBytes& NdrBytes::PatchI(qsizetype at, std::int32_t v) {
   return *this;
 }
 
+NdrBytes& NdrBytes::PatchW(qsizetype at, int v) {
+  qToLittleEndian(std::uint16_t(v), Data.data() + at);
+  return *this;
+}
+
+qsizetype JobField(int field) { return 3 + 1 + 2 * 4 + field; }
+
 NdrBytes CurrentJobHeader(int pageCount) {
   NdrBytes b;
   b.B(ndr::rcJobHeader).W(10000).T("Test");

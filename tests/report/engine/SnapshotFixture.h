@@ -30,13 +30,15 @@ public:
   NdrBytes& A(const QString& s);
   // Writes an int32 at an earlier offset.
   NdrBytes& PatchI(qsizetype at, std::int32_t v);
+  NdrBytes& PatchW(qsizetype at, int v);
   qsizetype Size() const { return Data.size(); }
   QByteArray Data;
 };
 
-// The current job header: version 10000, title, page count and range, a letter sheet
-// without printer settings.
+// The current job header: version 10000, the title "Test", page count and range, a letter
+// sheet without printer settings. JobField is where a field (ndr::job) of it lies.
 NdrBytes CurrentJobHeader(int pageCount);
+qsizetype JobField(int field);
 // A current page header with the given links; the state dump is left to the caller.
 void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int pageNo);
 
