@@ -2,6 +2,7 @@
 
 #include "platform/ui/TestDriver.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -17,6 +18,16 @@ QStringList QtFilters(const QString& filter) {
   return filters;
 }
 
+// The first filter line (from 1) whose masks match the file's name; 0 when none does.
+int FilterLineOf(const QString& filter, const QString& path) {
+  const QStringList parts = filter.split(u'|');
+  const QString name = QFileInfo(path).fileName();
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    for (const QString& mask : parts[i + 1].split(u';'))
+      if (QDir::match(mask.trimmed(), name)) return int(i / 2) + 1;
+  return 0;
+}
+
 } // namespace
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TOpenDialog(owner, false) {}
@@ -29,16 +40,22 @@ QString TOpenDialog::Ask() const {
   dialog.setAcceptMode(Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-  dialog.setNameFilters(QtFilters(Filter));
+  const QStringList filters = QtFilters(Filter);
+  dialog.setNameFilters(filters);
+  if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
   dialog.setDefaultSuffix(DefaultExt);
   if (!FileName.isEmpty()) dialog.selectFile(FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  AnsweredFilter = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return dialog.selectedFiles().front();
 }
 
 bool TOpenDialog::Execute() {
+  AnsweredFilter = 0;
   QString path = Ask();
   if (path.isEmpty()) return false;
+  if (AnsweredFilter == 0) AnsweredFilter = FilterLineOf(Filter, path);
+  if (AnsweredFilter > 0) FilterIndex = AnsweredFilter;
   if (!DefaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += u'.' + DefaultExt;
   FileName = path;
   return true;

@@ -29,6 +29,10 @@ public:
   QString Filter;
   QString FileName;
   TOpenOptions Options = 0;
+  // The filter line chosen, counted from 1: set before Execute to preselect it; after it
+  // the line the user chose (for an answer of the test driver, the first line whose masks
+  // match the file's name).
+  int FilterIndex = 1;
 
   bool Execute();
 
@@ -38,6 +42,7 @@ protected:
 private:
   QString Ask() const;
   bool Saving;
+  mutable int AnsweredFilter = 0;
 };
 
 class TSaveDialog : public TOpenDialog {

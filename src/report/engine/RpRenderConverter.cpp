@@ -14,8 +14,6 @@
 #include <QPainter>
 #include <QtEndian>
 
-#include <algorithm>
-
 namespace qx {
 
 using namespace ndr;
@@ -51,6 +49,10 @@ private:
   QByteArray Data;
   QImage Picture;
 };
+
+[[noreturn]] void RaisePageLoop() {
+  RaiseNdrError(QStringLiteral("The page links of the report file form a loop; the file is damaged."));
+}
 
 [[noreturn]] void NotABitmap() { RaiseNdrError(QStringLiteral("Invalid class typecast: the report file holds a picture where a bitmap belongs.")); }
 
@@ -191,8 +193,7 @@ void TRPConverter::GotoPage(int pageNum) {
   std::unordered_set<qint64> visited;
   auto step = [&](bool backwards) {
     ReadPageHeader();
-    if (!visited.insert(CurrentPagePos).second)
-      RaiseNdrError(QStringLiteral("The page links of the report file form a loop; the file is damaged."));
+    if (!visited.insert(CurrentPagePos).second) RaisePageLoop();
     const qint64 link = backwards ? PrevPagePos : NextPagePos;
     if (link <= 0 || pageNum == FPageNo) {
       In.Seek(CurrentPagePos);
@@ -245,18 +246,22 @@ void TRPConverter::Generate(int pageNo, int) {
       GotoPage(pageNo);
       PlayPage();
     } else if (!r.Selection.isEmpty()) {
-      // The test runs over the pages the snapshot holds, whatever count its header claims.
-      const int first = FPageNo;
-      GotoPage(FPageCount);
-      const int last = std::min(FPageCount, FPageNo);
-      GotoPage(first);
-      for (int p = first; p <= last; ++p) {
-        if (!PageInRange(p)) continue;
-        GotoPage(p);
-        // A page the snapshot does not hold is not played in place of another one.
-        if (FPageNo < p) break;
-        if (FPageNo != p) continue;
-        PlayPage();
+      // Each page record the links lead to is tested once, up to the page count: the work
+      // follows the pages the snapshot holds, whatever numbers its headers claim.
+      std::unordered_set<qint64> visited;
+      In.Seek(CurrentPagePos);
+      for (;;) {
+        const qint64 at = In.Position();
+        if (!visited.insert(at).second) RaisePageLoop();
+        ReadPageHeader();
+        const qint64 next = NextPagePos;
+        if (FPageNo > FPageCount) break;
+        if (PageInRange(FPageNo)) {
+          In.Seek(at);
+          PlayPage();
+        }
+        if (next <= 0) break;
+        In.Seek(next);
       }
     } else if (r.LastPage == 9999 || r.LastPage == 0 || (r.FirstPage == 1 && r.LastPage == FPageCount)) {
       PlayPagesInOrder(FPageCount);

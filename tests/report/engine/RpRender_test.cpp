@@ -406,6 +406,12 @@ TEST_F(RpRenderTest, ValuesBeyondAnyPageStayWithinLimits) {
   range.LastPage = 3;
   range.Play(claims.Data);
   EXPECT_TRUE(range.PagesPlayed().empty());
+  // Nor when its one page claims the last number there is.
+  claims.PatchI(claims.Size() - 13, 0x7FFFFFFF);
+  RecordingRender numbered;
+  numbered.Selection = "2-3";
+  numbered.Play(claims.Data);
+  EXPECT_TRUE(numbered.PagesPlayed().empty());
 }
 
 TEST_F(RpRenderTest, WordRoutinesOfBlockText) {

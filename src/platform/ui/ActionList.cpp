@@ -1,0 +1,88 @@
+#include "platform/ui/ActionList.h"
+
+#include "platform/ui/Keys.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+namespace qx {
+
+namespace {
+
+QKeySequence Sequence(int key, TShiftState shift) {
+  if (key == 0) return {};
+  int modifiers = 0;
+  if (shift & ssCtrl) modifiers |= Qt::ControlModifier;
+  if (shift & ssShift) modifiers |= Qt::ShiftModifier;
+  if (shift & ssAlt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QtKeyCode(key) | modifiers);
+}
+
+} // namespace
+
+TAction::TAction(TComponent* owner) : TComponent(owner) {}
+
+void TAction::SetCaption(const QString& caption) {
+  FCaption = caption;
+  Apply();
+}
+
+void TAction::SetHint(const QString& hint) {
+  FHint = hint;
+  Apply();
+}
+
+void TAction::SetEnabled(bool enabled) {
+  FEnabled = enabled;
+  Apply();
+}
+
+void TAction::SetShortCut(int key, TShiftState shift) {
+  Key = key;
+  Shift = shift;
+  Apply();
+}
+
+bool TAction::HandlesShortCut(int key, TShiftState shift) const { return Key != 0 && key == Key && shift == Shift; }
+
+bool TAction::Execute() {
+  Update();
+  if (!FEnabled) return false;
+  if (OnExecute) RunHandler([&] { OnExecute(this); });
+  return true;
+}
+
+void TAction::Update() {
+  if (OnUpdate) OnUpdate(this);
+}
+
+void TAction::Link(TMenuItem* item) {
+  Items.push_back(item);
+  item->OnClick = [this](TComponent*) { Execute(); };
+  Apply();
+}
+
+void TAction::Link(TSpeedButton* button) {
+  Buttons.push_back(button);
+  button->OnClick = [this](TComponent*) { Execute(); };
+  Apply();
+}
+
+void TAction::Apply() {
+  for (TMenuItem* item : Items) {
+    item->SetCaption(FCaption);
+    item->SetEnabled(FEnabled);
+    item->Action()->setStatusTip(FHint);
+    // The shortcut is shown in the menu; the form's key handling runs it.
+    item->Action()->setShortcut(Sequence(Key, Shift));
+    item->Action()->setShortcutContext(Qt::WidgetShortcut);
+  }
+  for (TSpeedButton* button : Buttons) {
+    button->SetHint(FHint);
+    button->SetEnabled(FEnabled);
+  }
+}
+
+} // namespace qx
