@@ -290,6 +290,8 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
   QImage& img = *Image;
   const QRgb reference = ToQColor(color).rgb() | 0xFF000000u;
   const QRgb fill = ToQColor(Brush.Color()).rgb() | 0xFF000000u;
+  // A surface filled with its own colour is done already; filling it would never end.
+  if (style == TFillStyle::fsSurface && fill == reference) return;
   auto inside = [&](int px, int py) {
     const QRgb c = img.pixel(px, py) | 0xFF000000u;
     return style == TFillStyle::fsSurface ? c == reference : (c != reference && c != fill);

@@ -121,6 +121,7 @@ void TEdit::SetText(const QString& text) { LineEdit()->setText(text); }
 void TEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
 bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
 void TEdit::SelectAll() { LineEdit()->selectAll(); }
+int TEdit::SelLength() const { return int(LineEdit()->selectedText().size()); }
 
 void TEdit::SetMaxLength(int length) {
   MaxChars = std::max(length, 0);
@@ -202,6 +203,7 @@ void TSpeedButton::SetGlyph(const QString& imagePath) {
 }
 
 void TSpeedButton::SetFlat(bool flat) { Button()->setAutoRaise(flat); }
+void TSpeedButton::CaptionChanged() { Button()->setText(Caption()); }
 
 void TSpeedButton::Click() {
   if (Enabled() && OnClick) RunHandler([&] { OnClick(this); });

@@ -78,6 +78,8 @@ public:
   void SetReadOnly(bool readOnly);
   bool ReadOnly() const;
   void SelectAll();
+  // Characters selected; 0 when nothing is.
+  int SelLength() const;
   TAlignment Alignment() const { return TextAlignment; }
   void SetAlignment(TAlignment alignment);
   bool ClicksOnMouseUp() const override { return true; }
@@ -130,6 +132,10 @@ public:
   void SetFlat(bool flat);
   void Click() override;
   bool ClicksOnMouseUp() const override { return false; } // the button reports its clicks
+
+protected:
+  // A button without a glyph shows its caption.
+  void CaptionChanged() override;
 
 private:
   QToolButton* Button() const;

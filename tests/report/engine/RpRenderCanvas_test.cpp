@@ -170,6 +170,19 @@ TEST(RpRenderCanvas, LongFaceNamesAreCutToThirtyOneCharacters) {
   EXPECT_EQ(r.LastFont.Weight, FW_BOLD);
 }
 
+// A fill of a surface with its own colour once ran without end (found by the fuzz target).
+TEST(RpRenderCanvas, FloodFillsStopAtTheirBorderOrTheirOwnColour) {
+  PageRender r;
+  r.Play(OnePage([](NdrBytes& b) {
+    b.B(rcBrushStyle).B(int(TBrushStyle::bsClear)).B(rcRectangle).F(1).F(1).F(2).F(2);
+    b.B(rcBrushColor).I(clRed).B(rcFloodFill).F(1.5).F(1.5).I(clBlack).I(int(TFillStyle::fsBorder));
+    b.B(rcBrushColor).I(clWhite).B(rcFloodFill).F(5).F(5).I(clWhite).I(int(TFillStyle::fsSurface));
+  }));
+  EXPECT_EQ(r.Page.Image().pixel(150, 150), qRgb(255, 0, 0));
+  EXPECT_EQ(r.Page.Image().pixel(100, 150), qRgb(0, 0, 0));
+  EXPECT_EQ(r.Page.Image().pixel(300, 300), qRgb(255, 255, 255));
+}
+
 class RpRenderPrinterTest : public testing::Test {
 protected:
   RpRenderPrinterTest() {
