@@ -93,9 +93,9 @@ int TRPRender::ToDevicePixels(double pixels) {
   return std::clamp(RoundHalfEven(pixels), -MaxDevicePixels, MaxDevicePixels);
 }
 
-int TRPRender::XI2D(double pos) const { return ToDevicePixels(pos * XDPI()); }
+int TRPRender::XI2D(double pos) const { return ToDevicePixels(InchesToPixels(pos, XDPI())); }
 
-int TRPRender::YI2D(double pos) const { return ToDevicePixels(pos * YDPI()); }
+int TRPRender::YI2D(double pos) const { return ToDevicePixels(InchesToPixels(pos, YDPI())); }
 
 void TRPRender::Render(QIODevice* stream) {
   if (FRendering) return;

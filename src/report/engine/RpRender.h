@@ -204,6 +204,9 @@ public:
   // Moves along the baseline of the player's font, which may be rotated.
   void AdvancePos(double& x, double& y, double width) const;
 
+  // The two length systems of a renderer: inches on the page and device pixels.
+  static double InchesToPixels(double inches, int dpi) { return inches * dpi; }
+  static double PixelsToInches(double pixels, int dpi) { return pixels / dpi; }
   // Device pixels from a length already multiplied out (inches times pixels per inch),
   // rounded half to even and kept within what a drawing surface can take, so that the
   // coordinates of a damaged snapshot cannot overflow the arithmetic of the drawing.

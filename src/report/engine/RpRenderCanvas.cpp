@@ -75,7 +75,7 @@ double TRvRenderCanvas::TextWidth(const QString& text) {
   const HFont previous = canvas.SelectFont(FCurrFont);
   const int pixels = canvas.TextWidth(text);
   canvas.SelectFont(previous == own ? nullptr : previous);
-  return double(pixels) / XDPI();
+  return PixelsToInches(pixels, XDPI());
 }
 
 void TRvRenderCanvas::ApplyBKColor(TColor color) { Canvas().BkColor = color; }
@@ -139,8 +139,8 @@ void TRvRenderCanvas::Rectangle(double x1, double y1, double x2, double y2) {
 }
 
 void TRvRenderCanvas::RoundRect(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Canvas().RoundRect(XI2D(x1), YI2D(y1), XI2D(x2), YI2D(y2), ToDevicePixels(x3 * XDPI()),
-                     ToDevicePixels(y3 * YDPI()));
+  Canvas().RoundRect(XI2D(x1), YI2D(y1), XI2D(x2), YI2D(y2), ToDevicePixels(InchesToPixels(x3, XDPI())),
+                     ToDevicePixels(InchesToPixels(y3, YDPI())));
 }
 
 void TRvRenderCanvas::MoveTo(double x, double y) { Canvas().MoveTo(XI2D(x), YI2D(y)); }

@@ -70,9 +70,9 @@ int TRvRenderPreview::Pages() const {
   return FPages;
 }
 
-double TRvRenderPreview::ZoomedX(double inches) const { return inches * XDPI() * FZoom / 100.0; }
+double TRvRenderPreview::ZoomedX(double inches) const { return InchesToPixels(inches, XDPI()) * FZoom / 100.0; }
 
-double TRvRenderPreview::ZoomedY(double inches) const { return inches * YDPI() * FZoom / 100.0; }
+double TRvRenderPreview::ZoomedY(double inches) const { return InchesToPixels(inches, YDPI()) * FZoom / 100.0; }
 
 int TRvRenderPreview::XI2D(double pos) const { return ToDevicePixels(ZoomedX(pos)) + FAddX; }
 
@@ -110,51 +110,48 @@ void TRvRenderPreview::ZoomOut() {
 
 double TRvRenderPreview::ZoomPageFactor() const {
   const TScrollBox* box = ScrollBox();
-  const double pw = PaperWidth;
-  const double ph = PaperHeight;
   // Before a page was played there is no paper to fit.
-  if (!box || !(pw > 0) || !(ph > 0)) return FZoom;
+  if (!box || !(PaperWidth > 0) || !(PaperHeight > 0)) return FZoom;
   const double w = box->Width() - FShadowDepth - FRulerWidth;
   const double h = box->Height() - FShadowDepth - FRulerHeight;
-  const double x = XDPI();
-  const double y = YDPI();
+  // The page in pixels at zoom 100.
+  const double pageW = InchesToPixels(PaperWidth, XDPI());
+  const double pageH = InchesToPixels(PaperHeight, YDPI());
   const double m = MarginPercent;
   double fx = 0;
   double fy = 0;
   if (MarginMethod == mmScaled) {
-    fx = (w - 4) / (x * pw * (m / 50 + 1));
-    fy = (h - 4) / (y * ph + x * pw * m / 50);
+    fx = (w - 4) / (pageW * (m / 50 + 1));
+    fy = (h - 4) / (pageH + pageW * m / 50);
   } else {
-    const int margin = RoundHalfEven(x * pw * m / 100);
-    fx = (w - 4 - 2 * margin) / (x * pw);
-    fy = (h - 4 - 2 * margin) / (y * ph);
+    const int margin = RoundHalfEven(pageW * m / 100);
+    fx = (w - 4 - 2 * margin) / pageW;
+    fy = (h - 4 - 2 * margin) / pageH;
   }
   return 100 * (fy < fx ? fy : fx);
 }
 
 double TRvRenderPreview::ZoomPageWidthFactor() const {
   const TScrollBox* box = ScrollBox();
-  const double pw = PaperWidth;
-  const double ph = PaperHeight;
-  if (!box || !(pw > 0) || !(ph > 0)) return FZoom;
+  if (!box || !(PaperWidth > 0) || !(PaperHeight > 0)) return FZoom;
   const double w = box->Width() - FShadowDepth - FRulerWidth;
   const double h = box->Height() - FShadowDepth - FRulerHeight;
-  const double x = XDPI();
-  const double y = YDPI();
+  const double pageW = InchesToPixels(PaperWidth, XDPI());
+  const double pageH = InchesToPixels(PaperHeight, YDPI());
   const double m = MarginPercent;
   double f = 0;
   int margin = 0;
   if (MarginMethod == mmScaled) {
-    f = (w - FHorzAdj) / (x * pw * (m / 50 + 1));
-    margin = RoundHalfEven(x * pw * m / 100 * f);
+    f = (w - FHorzAdj) / (pageW * (m / 50 + 1));
+    margin = RoundHalfEven(pageW * m / 100 * f);
   } else {
-    margin = RoundHalfEven(x * pw * m / 100);
-    f = (w - (FHorzAdj + 2 * margin)) / (x * pw);
+    margin = RoundHalfEven(pageW * m / 100);
+    f = (w - (FHorzAdj + 2 * margin)) / pageW;
   }
   // A page taller than the box brings a vertical bar, which takes width.
-  if (y * ph * f + 2 * margin > h - FVertAdj) {
-    if (MarginMethod == mmScaled) f = (w - FHorzAdj - FScrollBarWidth) / (x * pw * (m / 50 + 1));
-    else f = (w - (FHorzAdj + 2 * margin + FScrollBarWidth)) / (x * pw);
+  if (pageH * f + 2 * margin > h - FVertAdj) {
+    if (MarginMethod == mmScaled) f = (w - FHorzAdj - FScrollBarWidth) / (pageW * (m / 50 + 1));
+    else f = (w - (FHorzAdj + 2 * margin + FScrollBarWidth)) / pageW;
   }
   return 100 * f;
 }
@@ -251,7 +248,7 @@ void TRvRenderPreview::BeginPage() {
   canvas.Font.PixelsPerInch = std::max(1, RoundHalfEven(YDPI() * FZoom / 100.0));
   DrawFrame(width, height);
 
-  double margin = PaperWidth * XDPI() * MarginPercent / 100;
+  double margin = InchesToPixels(PaperWidth, XDPI()) * MarginPercent / 100;
   if (MarginMethod == mmScaled) margin *= FZoom / 100;
   const int m = std::clamp(RoundHalfEven(margin), 0, MaxBitmapSide);
   FImage->SetBounds(m, m, width, height);

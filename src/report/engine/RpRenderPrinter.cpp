@@ -36,13 +36,13 @@ int TRvRenderPrinter::GetXDPI() const { return Device().XDPI(); }
 int TRvRenderPrinter::GetYDPI() const { return Device().YDPI(); }
 
 int TRvRenderPrinter::XI2D(double pos) const {
-  const double dpi = XDPI();
-  return ToDevicePixels((pos - Device().Waste().Left / dpi) * dpi);
+  const int dpi = XDPI();
+  return ToDevicePixels(InchesToPixels(pos - PixelsToInches(Device().Waste().Left, dpi), dpi));
 }
 
 int TRvRenderPrinter::YI2D(double pos) const {
-  const double dpi = YDPI();
-  return ToDevicePixels((pos - Device().Waste().Top / dpi) * dpi);
+  const int dpi = YDPI();
+  return ToDevicePixels(InchesToPixels(pos - PixelsToInches(Device().Waste().Top, dpi), dpi));
 }
 
 void TRvRenderPrinter::BeginDocument() {

@@ -233,7 +233,7 @@ double TRPConverter::MeasureRun(const QString& text) {
   if (text.isEmpty()) return 0;
   TCanvas& canvas = FontBitmap->Canvas();
   canvas.Font.Assign(FFont);
-  return double(canvas.TextWidth(text)) / MeasureDpi;
+  return TRPRender::PixelsToInches(canvas.TextWidth(text), MeasureDpi);
 }
 
 double TRPConverter::RPTFTextWidth(const QString& value) {

@@ -238,6 +238,19 @@ TEST_F(RpFormPreviewTest, OpenShowsAnotherFileOrTheReadersError) {
   EXPECT_TRUE(Form->Widget()->isVisible());
 }
 
+TEST_F(RpFormPreviewTest, AFileShownWithoutARunMayBePrintedAndSaved) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("report.ndr"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(Snapshot);
+  file.close();
+  std::unique_ptr<TDuzoPreviewForm> form(TDuzoPreviewForm::PreviewFile(file.fileName()));
+  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_EQ(form->RvRenderPreview->Pages(), 3);
+  EXPECT_TRUE(form->actnFile_Print->Enabled());
+  EXPECT_TRUE(form->actnFile_Save->Enabled());
+}
+
 TEST_F(RpFormPreviewTest, GoToPageAsksForTheNumber) {
   Open();
   const struct {
