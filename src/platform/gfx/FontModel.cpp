@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 
 namespace qx {
@@ -195,9 +197,10 @@ TABC TPlatformFont::CharABC(char32_t codePoint) const {
 }
 
 TSize TPlatformFont::TextExtent(const QString& text) const {
-  int width = 0;
+  // Summed wide and saturated: a huge font on a long text must not overflow.
+  std::int64_t width = 0;
   ForEachCodePoint(text, [&](char32_t c) { width += CharAdvance(c); });
-  return {width, Metric.Height};
+  return {int(std::min<std::int64_t>(width, std::numeric_limits<int>::max())), Metric.Height};
 }
 
 QRawFont TPlatformFont::RawAtSize() const {
