@@ -1,5 +1,6 @@
 #include "setup/PayPW.h"
 
+#include "common/EnterAsTab.h"
 #include "common/ToolBox.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
@@ -102,6 +103,8 @@ TFrmPassword::TFrmPassword(TComponent* owner) : TForm(owner) {
   BtnCancel->OnClick = [this](TComponent*) { BtnCancelClick(); };
   BtnHelp->OnClick = [this](TComponent*) { BtnHelpClick(); };
   for (TEdit* edit : {PW1, PW2}) edit->OnKeyPress = [this](TComponent*, QChar& key) { PWKeyPress(key); };
+  EnterAsTab1 = new TEnterAsTab(this);
+  EnterAsTab1->SetParentForm(this);
 }
 
 void TFrmPassword::FormShow() {

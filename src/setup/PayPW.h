@@ -10,6 +10,7 @@
 namespace qx {
 
 class TButton;
+class TEnterAsTab;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -27,6 +28,7 @@ public:
   TButton* BtnOk;
   TButton* BtnCancel;
   TButton* BtnHelp;
+  TEnterAsTab* EnterAsTab1;
 
 private:
   void FormShow();

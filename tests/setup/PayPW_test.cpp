@@ -122,6 +122,8 @@ TEST_F(PasswordFormTest, ShowsTheStoredPasswordAndTakesOnlyLettersAndDigits) {
     EXPECT_EQ(form.PW1->Text(), "abcD");
     TestDriver::TypeText(*form.PW1, "567890123"); // a 13th character is refused
     EXPECT_EQ(form.PW1->Text(), "abcD56789012");
+    TestDriver::PressKey(*form.PW1, VK_RETURN); // Enter moves on like Tab
+    EXPECT_TRUE(form.PW2->Focused());
   });
 }
 
