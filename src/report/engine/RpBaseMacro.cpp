@@ -7,38 +7,24 @@
 
 #include "platform/ui/StdCtrls.h"
 
-#include <QLocale>
 
 namespace qx {
 
 QString TBaseReport::Macro(TMacroID macroId) {
   if (GetDestination() == 2 && macroId != midRelativePage)
     return QString(QChar(0xFD)) + QStringLiteral("$RPCM%1").arg(int(macroId), 2, 10, QLatin1Char('0'));
-  const QLocale locale = QLocale::system();
-  const QDate date = ReportDateTime.date();
-  const QTime time = ReportDateTime.time();
-  switch (macroId) {
-  case midCurrDateShort: return locale.toString(date, QLocale::ShortFormat);
-  case midCurrDateLong: return locale.toString(date, QLocale::LongFormat);
-  case midCurrDateUS: return date.toString(QStringLiteral("MM/dd/yy"));
-  case midCurrDateInter: return date.toString(QStringLiteral("dd/MM/yy"));
-  case midCurrTimeShort: return locale.toString(time, QLocale::ShortFormat);
-  case midCurrTimeLong: return locale.toString(time, QLocale::LongFormat);
-  case midCurrTimeAMPM: return locale.toString(time, QStringLiteral("hh:mm AP"));
-  case midCurrTime24: return time.toString(QStringLiteral("HH:mm"));
-  case midFirstPage: return QString::number(FFirstPage);
-  case midLastPage: return QString::number(FLastPage);
-  case midTotalPages: return QString::number(JobPages);
-  case midCurrentPage: return QString::number(FCurrentPage);
-  case midRelativePage: return QString::number(RelativePage());
-  case midPrinterName: return DeviceName();
-  case midDriverName: return DriverName();
-  case midPortName: return Port();
-  default: break;
-  }
-  const int line = int(macroId) - int(midUser01);
-  if (line >= 0 && line < 20 && line < FMacroData.size()) return FMacroData[line];
-  return QString();
+  TMacroValues values;
+  values.DateTime = ReportDateTime;
+  values.FirstPage = FFirstPage;
+  values.LastPage = FLastPage;
+  values.TotalPages = JobPages;
+  values.CurrentPage = FCurrentPage;
+  values.RelativePage = QString::number(RelativePage());
+  values.PrinterName = DeviceName();
+  values.DriverName = DriverName();
+  values.PortName = Port();
+  values.UserData = FMacroData;
+  return MacroText(macroId, values);
 }
 
 TLabel* TBaseReport::StatusLabel() const { return FStatusLabelGuard ? FStatusLabel : nullptr; }

@@ -23,6 +23,35 @@ QString Trans(const QString& source) {
 
 void RaiseReportError(const QString& message) { throw EReportPrinter(message); }
 
+QString MacroText(int macroId, const TMacroValues& values) {
+  const QLocale locale = QLocale::system();
+  const QDate date = values.DateTime.date();
+  const QTime time = values.DateTime.time();
+  switch (macroId) {
+  case midCurrDateShort: return locale.toString(date, QLocale::ShortFormat);
+  case midCurrDateLong: return locale.toString(date, QLocale::LongFormat);
+  case midCurrDateUS: return date.toString(QStringLiteral("MM/dd/yy"));
+  case midCurrDateInter: return date.toString(QStringLiteral("dd/MM/yy"));
+  case midCurrTimeShort: return locale.toString(time, QLocale::ShortFormat);
+  case midCurrTimeLong: return locale.toString(time, QLocale::LongFormat);
+  case midCurrTimeAMPM: return locale.toString(time, QStringLiteral("hh:mm AP"));
+  case midCurrTime24: return time.toString(QStringLiteral("HH:mm"));
+  case midFirstPage: return QString::number(values.FirstPage);
+  case midLastPage: return QString::number(values.LastPage);
+  case midTotalPages: return QString::number(values.TotalPages);
+  case midCurrentPage: return QString::number(values.CurrentPage);
+  case midRelativePage: return values.RelativePage;
+  case midPrinterName: return values.PrinterName;
+  case midDriverName: return values.DriverName;
+  case midPortName: return values.PortName;
+  default: break;
+  }
+  const int line = macroId - int(midUser01);
+  if (line >= 0 && line <= int(midUser20) - int(midUser01) && line < values.UserData.size())
+    return values.UserData[line];
+  return QString();
+}
+
 QString MsgNotPrinting() {
   return Trans(QStringLiteral("Invalid method call.  ReportPrinter is not printing."));
 }

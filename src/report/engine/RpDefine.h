@@ -10,7 +10,9 @@
 #include "platform/sys/NamedObjects.h"
 #include "platform/ui/Component.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +62,25 @@ enum TMacroID : std::uint8_t {
   midUser09, midUser10, midUser11, midUser12, midUser13, midUser14, midUser15, midUser16,
   midUser17, midUser18, midUser19, midUser20
 };
+
+// What the macros stand for at one moment of a run: the composer and the snapshot player
+// each fill it from their own state and expand through MacroText.
+struct TMacroValues {
+  QDateTime DateTime;
+  int FirstPage = 0;
+  int LastPage = 0;
+  int TotalPages = 0;
+  int CurrentPage = 0;
+  QString RelativePage;
+  QString PrinterName;
+  QString DriverName;
+  QString PortName;
+  QStringList UserData;
+};
+
+// The text of one macro; an identifier beyond the user lines, or a user line not given,
+// is empty.
+QString MacroText(int macroId, const TMacroValues& values);
 
 // A set of enumeration values held as a bit mask: the bit numbered by a value's ordinal
 // is set when the value is present.

@@ -10,7 +10,6 @@
 #include "platform/sys/Rounding.h"
 #include "platform/sys/Win1252.h"
 
-#include <QLocale>
 #include <QtEndian>
 
 #include <algorithm>
@@ -40,31 +39,17 @@ double Limited(double value, double most) { return std::isnan(value) ? 0 : std::
 // ---- Macros ----
 
 QString TRPConverter::MacroText(int id) const {
-  const QLocale locale = QLocale::system();
-  const QDate date = FReportDateTime.date();
-  const QTime time = FReportDateTime.time();
-  switch (id) {
-  case midCurrDateShort: return locale.toString(date, QLocale::ShortFormat);
-  case midCurrDateLong: return locale.toString(date, QLocale::LongFormat);
-  case midCurrDateUS: return date.toString(QStringLiteral("MM/dd/yy"));
-  case midCurrDateInter: return date.toString(QStringLiteral("dd/MM/yy"));
-  case midCurrTimeShort: return locale.toString(time, QLocale::ShortFormat);
-  case midCurrTimeLong: return locale.toString(time, QLocale::LongFormat);
-  case midCurrTimeAMPM: return locale.toString(time, QStringLiteral("hh:mm AP"));
-  case midCurrTime24: return time.toString(QStringLiteral("HH:mm"));
-  case midFirstPage: return QString::number(FFirstPage);
-  case midLastPage: return QString::number(FLastPage);
-  case midTotalPages: return QString::number(FPageCount);
-  case midCurrentPage: return QString::number(FPageNo);
-  case midRelativePage: return QString();
-  case midPrinterName: return GetPrinterName();
-  case midDriverName: return GetDriverName();
-  case midPortName: return GetPortName();
-  default: break;
-  }
-  const int line = id - int(midUser01);
-  if (line >= 0 && line < 20 && line < FRenderer.MacroData.size()) return FRenderer.MacroData[line];
-  return QString();
+  TMacroValues values;
+  values.DateTime = FReportDateTime;
+  values.FirstPage = FFirstPage;
+  values.LastPage = FLastPage;
+  values.TotalPages = FPageCount;
+  values.CurrentPage = FPageNo;
+  values.PrinterName = GetPrinterName();
+  values.DriverName = GetDriverName();
+  values.PortName = GetPortName();
+  values.UserData = FRenderer.MacroData;
+  return qx::MacroText(id, values);
 }
 
 QString TRPConverter::ExpandMacros(const QString& text) {
