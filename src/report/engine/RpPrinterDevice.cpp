@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qx {
 
 namespace {
@@ -362,41 +364,31 @@ const QStringList* TRpPrinterDevice::Fonts() {
   return &*FFontList;
 }
 
-int TRpPrinterDevice::MatchNumbered(const QList<TNumberedName>& list, const QString& name,
-                                    bool exact) const {
-  const QString wanted = name.toUpper();
-  for (int i = 0; i < list.size(); ++i)
-    if (exact ? list[i].Name == name : list[i].Name.toUpper().contains(wanted)) return i;
-  return -1;
-}
-
-bool TRpPrinterDevice::SelectBin(const QString& binName, bool exact) {
+bool TRpPrinterDevice::SelectNumbered(const QList<TNumberedName>& list, const QString& name,
+                                      bool exact, std::int16_t TDevMode::*field,
+                                      std::uint32_t fieldFlag) {
   TDevMode* dm = DevMode();
   if (!dm) return false;
-  const QList<TNumberedName>& bins = *Bins();
-  const int i = MatchNumbered(bins, binName, exact);
-  if (i < 0) return false;
-  if (dm->DefaultSource != bins[i].Number) {
-    dm->DefaultSource = std::int16_t(bins[i].Number);
-    dm->Fields |= DM_DEFAULTSOURCE;
+  const QString wanted = name.toUpper();
+  const auto found = std::find_if(list.begin(), list.end(), [&](const TNumberedName& entry) {
+    return exact ? entry.Name == name : entry.Name.toUpper().contains(wanted);
+  });
+  if (found == list.end()) return false;
+  if (dm->*field != found->Number) {
+    dm->*field = std::int16_t(found->Number);
+    dm->Fields |= fieldFlag;
     FDevModeChanged = true;
   }
   return true;
+}
+
+bool TRpPrinterDevice::SelectBin(const QString& binName, bool exact) {
+  return SelectNumbered(*Bins(), binName, exact, &TDevMode::DefaultSource, DM_DEFAULTSOURCE);
 }
 
 bool TRpPrinterDevice::SelectPaper(const QString& paperName, bool exact) {
   CheckNotPrinting();
-  TDevMode* dm = DevMode();
-  if (!dm) return false;
-  const QList<TNumberedName>& papers = *Papers();
-  const int i = MatchNumbered(papers, paperName, exact);
-  if (i < 0) return false;
-  if (dm->PaperSize != papers[i].Number) {
-    dm->PaperSize = std::int16_t(papers[i].Number);
-    dm->Fields |= DM_PAPERSIZE;
-    FDevModeChanged = true;
-  }
-  return true;
+  return SelectNumbered(*Papers(), paperName, exact, &TDevMode::PaperSize, DM_PAPERSIZE);
 }
 
 bool TRpPrinterDevice::SupportBin(int binNum) {

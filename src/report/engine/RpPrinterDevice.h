@@ -120,7 +120,10 @@ private:
   void EndPage();
   // Raises EReportPrinter when the spooler refused a step of the document.
   void CheckSpooler(bool ok, const char* step);
-  int MatchNumbered(const QList<TNumberedName>& list, const QString& name, bool exact) const;
+  // Finds a paper or bin by name (the whole name, or a part of it in any case) and stores its
+  // number in the device-mode field, marking the field as set.
+  bool SelectNumbered(const QList<TNumberedName>& list, const QString& name, bool exact,
+                      std::int16_t TDevMode::*field, std::uint32_t fieldFlag);
 
   bool FIgnoreNDRBin = false;
   int FSetupBin = 0;

@@ -63,20 +63,29 @@ namespace {
 
 bool Flag(const QString& param) { return param == QLatin1String("1"); }
 
-// Applies one command to a report font; a link command goes to the report.
-void ApplyToFont(TBaseReport& report, TSaveFont& font, QChar command, const QString& param) {
+// The pitch or justification a parameter names by its first letter; others leave the value.
+void ParsePitch(const QString& param, TFontPitch& pitch) {
+  if (param.startsWith(QLatin1Char('D'))) pitch = TFontPitch::fpDefault;
+  else if (param.startsWith(QLatin1Char('V'))) pitch = TFontPitch::fpVariable;
+  else if (param.startsWith(QLatin1Char('F'))) pitch = TFontPitch::fpFixed;
+}
+
+void ParseJustify(const QString& param, TPrintJustify& justify) {
+  if (param.startsWith(QLatin1Char('B'))) justify = pjBlock;
+  else if (param.startsWith(QLatin1Char('C'))) justify = pjCenter;
+  else if (param.startsWith(QLatin1Char('L'))) justify = pjLeft;
+  else if (param.startsWith(QLatin1Char('R'))) justify = pjRight;
+}
+
+QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+} // namespace
+
+void ApplyRptfToFont(TSaveFont& font, QChar command, const QString& param) {
   switch (command.unicode()) {
-  case 'A':
-    if (param.isEmpty()) report.EndLink();
-    else report.StartLink(param);
-    break;
   case 'B': font.Bold = Flag(param); break;
   case 'C': font.Color = RptfToInt(param); break;
-  case 'H':
-    if (param.startsWith(QLatin1Char('D'))) font.Pitch = TFontPitch::fpDefault;
-    else if (param.startsWith(QLatin1Char('V'))) font.Pitch = TFontPitch::fpVariable;
-    else if (param.startsWith(QLatin1Char('F'))) font.Pitch = TFontPitch::fpFixed;
-    break;
+  case 'H': ParsePitch(param, font.Pitch); break;
   case 'I': font.Italic = Flag(param); break;
   case 'K': font.Strikeout = Flag(param); break;
   case 'N': font.Name = param; break;
@@ -102,25 +111,18 @@ void ApplyToFont(TBaseReport& report, TSaveFont& font, QChar command, const QStr
     font.Size = RptfToFloat(param);
     font.Height = TBaseReport::PointsToInches(font.Size);
     break;
-  default: break;  // paragraph commands and unknown letters leave the font
+  default: break;
   }
 }
 
-QString Shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
-
-} // namespace
-
 void ApplyRptfCommands(TBaseReport& report, const QString& codes) {
   TSaveFont font = report.GetBaseFont();
-  const int length = int(codes.size());
-  int pos = 0;
-  QChar command;
-  QString param;
-  while (pos <= length) {
-    ParseRptfCommand(codes, pos, command, param);
-    if (command == QLatin1Char(' ')) break;
-    ApplyToFont(report, font, command, param);
-  }
+  ForEachRptfCommand(codes, [&](QChar command, const QString& param) {
+    if (command != QLatin1Char('A')) ApplyRptfToFont(font, command, param);
+    else if (param.isEmpty()) report.EndLink();
+    else report.StartLink(param);
+    return true;
+  });
   report.SetBaseFont(font);
   if (report.GetBaseFont().Width != font.Width) report.SetFontWidth(report.XI2U(font.Width));
 }
@@ -149,31 +151,16 @@ int RptfTextLength(const QString& text) { return RptfBufLength(text.constData(),
 TFormatState NewFormatState() { return TFormatState{}; }
 
 void ApplyRptfToFormatState(TFormatState& state, const QString& codes) {
-  const int length = int(codes.size());
-  int pos = 0;
-  QChar command;
-  QString param;
-  while (pos <= length) {
-    ParseRptfCommand(codes, pos, command, param);
-    if (command == QLatin1Char(' ')) break;
+  ForEachRptfCommand(codes, [&](QChar command, const QString& param) {
     TFormatStyle& style = state.Style;
     switch (command.unicode()) {
     case 'B': style.Bold = Flag(param); break;
     case 'C': style.Color = RptfToInt(param); break;
     case 'F': state.Para.FirstIndent = RptfToFloat(param); break;
     case 'G': state.Para.RightIndent = RptfToFloat(param); break;
-    case 'H':
-      if (param.startsWith(QLatin1Char('D'))) style.Pitch = TFontPitch::fpDefault;
-      else if (param.startsWith(QLatin1Char('V'))) style.Pitch = TFontPitch::fpVariable;
-      else if (param.startsWith(QLatin1Char('F'))) style.Pitch = TFontPitch::fpFixed;
-      break;
+    case 'H': ParsePitch(param, style.Pitch); break;
     case 'I': style.Italic = Flag(param); break;
-    case 'J':
-      if (param.startsWith(QLatin1Char('B'))) state.Para.Justify = pjBlock;
-      else if (param.startsWith(QLatin1Char('C'))) state.Para.Justify = pjCenter;
-      else if (param.startsWith(QLatin1Char('L'))) state.Para.Justify = pjLeft;
-      else if (param.startsWith(QLatin1Char('R'))) state.Para.Justify = pjRight;
-      break;
+    case 'J': ParseJustify(param, state.Para.Justify); break;
     case 'K': style.Strikeout = Flag(param); break;
     case 'L': state.Para.LeftIndent = RptfToFloat(param); break;
     case 'N': state.Name = param; break;
@@ -195,7 +182,8 @@ void ApplyRptfToFormatState(TFormatState& state, const QString& codes) {
     case 'Z': state.Size = RptfToFloat(param); break;
     default: break;
     }
-  }
+    return true;
+  });
 }
 
 void AppendRptfCommand(QString& codes, const QString& command) {
@@ -294,22 +282,12 @@ double RptfMaxFontHeight(TBaseReport& report, const QString& text) {
 
 TPrintJustify RptfParaJustify(const QString& text, TPrintJustify defaultJustify) {
   TPrintJustify result = defaultJustify;
-  const int length = int(text.size());
-  int pos = 0;
-  QChar command;
-  QString param;
-  while (pos <= length) {
-    ParseRptfCommand(text, pos, command, param);
-    if (command == QLatin1Char(' ')) break;
+  ForEachRptfCommand(text, [&](QChar command, const QString& param) {
     if (command == QLatin1Char('R')) result = pjLeft;
-    if (command == QLatin1Char('J')) {
-      if (param.startsWith(QLatin1Char('B'))) result = pjBlock;
-      else if (param.startsWith(QLatin1Char('C'))) result = pjCenter;
-      else if (param.startsWith(QLatin1Char('L'))) result = pjLeft;
-      else if (param.startsWith(QLatin1Char('R'))) result = pjRight;
-      break;
-    }
-  }
+    if (command != QLatin1Char('J')) return true;
+    ParseJustify(param, result);
+    return false;
+  });
   return result;
 }
 

@@ -28,6 +28,20 @@ inline constexpr QChar RPTFSuffix = QChar(4);
 // Reads the next command from pos (0 counts as 1): command is ' ' at the end of the text.
 // pos is left on the character 2 or 4 that ends the parameter.
 void ParseRptfCommand(const QString& text, int& pos, QChar& command, QString& param);
+// Calls action(command, param) for each command of a code text in order, until the text
+// ends or the action answers false.
+template <class Action> void ForEachRptfCommand(const QString& codes, Action&& action) {
+  const int length = int(codes.size());
+  int pos = 0;
+  QChar command;
+  QString param;
+  while (pos <= length) {
+    ParseRptfCommand(codes, pos, command, param);
+    if (command == QLatin1Char(' ') || !action(command, param)) return;
+  }
+}
+// Applies one font command to a font; link, paragraph and unknown commands leave it.
+void ApplyRptfToFont(TSaveFont& font, QChar command, const QString& param);
 // Splits off the next run from pos: the code blocks in front of it, then its plain text up
 // to the next block.
 void SplitRptfText(const QString& text, int& pos, QString& plainText, QString& codes);

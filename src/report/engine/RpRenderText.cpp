@@ -29,8 +29,6 @@ const QString TokenStart = QStringLiteral("$RPC");
 constexpr int MaxReplacements = 10000;
 constexpr qsizetype MaxExpandedLength = 1 << 20;
 
-bool Flag(const QString& param) { return param == QLatin1String("1"); }
-
 // The value within -most..most; not a number gives 0.
 double Limited(double value, double most) { return std::isnan(value) ? 0 : std::clamp(value, -most, most); }
 
@@ -162,52 +160,12 @@ void TRPConverter::FontDataToFont() {
 }
 
 void TRPConverter::ApplyRunCodes(const QString& codes) {
-  TSaveFont& f = FFontData;
-  const int length = int(codes.size());
-  int pos = 0;
-  QChar command;
-  QString param;
   try {
-    while (pos <= length) {
-      ParseRptfCommand(codes, pos, command, param);
-      if (command == QLatin1Char(' ')) break;
-      switch (command.unicode()) {
-      case 'A': FHyperlink = param; break;
-      case 'B': f.Bold = Flag(param); break;
-      case 'I': f.Italic = Flag(param); break;
-      case 'K': f.Strikeout = Flag(param); break;
-      case 'U': f.Underline = Flag(param); break;
-      case 'C': f.Color = RptfToInt(param); break;
-      case 'H':
-        if (param.startsWith(QLatin1Char('D'))) f.Pitch = TFontPitch::fpDefault;
-        else if (param.startsWith(QLatin1Char('F'))) f.Pitch = TFontPitch::fpFixed;
-        else if (param.startsWith(QLatin1Char('V'))) f.Pitch = TFontPitch::fpVariable;
-        break;
-      case 'N': f.Name = param; break;
-      case 'P': f.Superscript = Flag(param); break;
-      case 'S': f.Subscript = Flag(param); break;
-      case 'Z':
-        f.Size = RptfToFloat(param);
-        f.Height = TBaseReport::PointsToInches(f.Size);
-        break;
-      case 'R':
-        f.Name = QStringLiteral("Arial");
-        f.Size = 12;
-        f.Height = TBaseReport::PointsToInches(12);
-        [[fallthrough]];
-      case 'r':
-        f.Bold = f.Underline = f.Italic = f.Strikeout = false;
-        f.Color = clBlack;
-        f.Pitch = TFontPitch::fpDefault;
-        f.CharSet = DEFAULT_CHARSET;
-        f.Superscript = f.Subscript = false;
-        f.Rotation = 0;
-        f.Width = 0;
-        f.Align = faBaseline;
-        break;
-      default: break;
-      }
-    }
+    ForEachRptfCommand(codes, [&](QChar command, const QString& param) {
+      if (command == QLatin1Char('A')) FHyperlink = param;
+      else ApplyRptfToFont(FFontData, command, param);
+      return true;
+    });
   } catch (const EConvertError& e) {
     RaiseNdrError(QStringLiteral("A text format code of the report file is damaged: %1").arg(e.message()));
   }
