@@ -5,6 +5,7 @@
 #include "report/engine/RpRPTF.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QIODevice>
 #include <QSet>
 
@@ -204,14 +205,11 @@ private:
       } else if (t.Kind == TokenKind::Text) {
         QString name = t.Text;
         if (name.endsWith(QLatin1Char(';'))) name.chop(1);
-        if (!name.isEmpty() && entry >= 0) {
-          while (Fonts.size() <= entry) Fonts.append(QString());
-          Fonts[entry] = name;
-        }
+        if (!name.isEmpty()) Fonts.insert(entry, name);
       }
     }
-    if (Fonts.isEmpty()) Fonts.append(QStringLiteral("Arial"));
-    if (DefaultFont >= 0 && DefaultFont < Fonts.size()) Current.Name = Fonts[DefaultFont];
+    if (Fonts.isEmpty()) Fonts.insert(0, QStringLiteral("Arial"));
+    Current.Name = Fonts.value(DefaultFont, Current.Name);
   }
 
   void ReadColorTable() {
@@ -242,7 +240,7 @@ private:
   void ResetStyle() {
     const TFormatState defaults = NewFormatState();
     Current.Style = defaults.Style;
-    if (!Fonts.isEmpty()) Current.Name = Fonts[0];
+    Current.Name = Fonts.value(0, Current.Name);
   }
 
   void ControlWord(const Token& t) {
@@ -260,7 +258,7 @@ private:
     else if (w == QLatin1String("nosupersub")) style.Subscript = style.Superscript = false;
     else if (w == QLatin1String("v")) Hidden = flag;
     else if (w == QLatin1String("f")) {
-      if (t.Param >= 0 && t.Param < Fonts.size()) Current.Name = Fonts[t.Param];
+      Current.Name = Fonts.value(t.Param, Current.Name);
     } else if (w == QLatin1String("fs")) Current.Size = t.Param / 2.0;
     else if (w == QLatin1String("cf"))
       style.Color = t.Param >= 0 && t.Param < Colors.size() ? Colors[t.Param] : 0;
@@ -318,7 +316,8 @@ private:
   TFormatState Current = NewFormatState();
   std::vector<TFormatState> Saved;
   bool ResetPending = true;
-  QStringList Fonts;
+  // By font number: the numbers come from the text, so they are not used as positions.
+  QHash<int, QString> Fonts;
   QList<TColor> Colors;
   int DefaultFont = 0;
   int Depth = 0;

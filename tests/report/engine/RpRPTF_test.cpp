@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;})"
                 R"(\f1\cf1\fs20 red})",
                 "{R|NCourier New|Z10|C255}red"},
+        RtfCase{"FontNumbersAreNotPositions",
+                R"({\rtf1{\fonttbl{\f2000000000 Courier New;}}\f2000000000 x\f7 y})",
+                "{R|NCourier New}xy"},
         RtfCase{"NestedBoldAndItalic", R"({\rtf1 a{\b b{\i c}d}e})",
                 "{R}a{B1}b{I1}c{I0}d{R}e"},
         RtfCase{"HiddenText", R"({\rtf1 a{\v hidden}b})", "{R}ab"},
