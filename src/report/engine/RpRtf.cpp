@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace qx {
@@ -227,9 +228,11 @@ private:
         }
         --Depth;
       } else if (t.Kind == TokenKind::Word) {
-        if (t.Word == QLatin1String("red")) red = t.Param;
-        else if (t.Word == QLatin1String("green")) green = t.Param;
-        else if (t.Word == QLatin1String("blue")) blue = t.Param;
+        // A colour component is one byte; a value outside it is taken at its nearest end.
+        const int component = std::clamp(t.Param, 0, 255);
+        if (t.Word == QLatin1String("red")) red = component;
+        else if (t.Word == QLatin1String("green")) green = component;
+        else if (t.Word == QLatin1String("blue")) blue = component;
       } else if (t.Kind == TokenKind::Text && t.Text.contains(QLatin1Char(';'))) {
         Colors.append(red + green * 256 + blue * 65536);
         red = green = blue = 0;

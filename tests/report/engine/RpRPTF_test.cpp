@@ -134,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         RtfCase{"FontNumbersAreNotPositions",
                 R"({\rtf1{\fonttbl{\f2000000000 Courier New;}}\f2000000000 x\f7 y})",
                 "{R|NCourier New}xy"},
+        RtfCase{"ColourComponentsAreBytes",
+                R"({\rtf1{\colortbl;\red444444444\green-5\blue256;}\cf1 x})", "{R|C16711935}x"},
         RtfCase{"NestedBoldAndItalic", R"({\rtf1 a{\b b{\i c}d}e})",
                 "{R}a{B1}b{I1}c{I0}d{R}e"},
         RtfCase{"HiddenText", R"({\rtf1 a{\v hidden}b})", "{R}ab"},
