@@ -8,6 +8,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/sys/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
@@ -19,6 +20,10 @@ namespace {
 // Positions are sums of doubles: a line that ends on the section bottom may come out a
 // rounding error above or below it. Comparisons allow for that, far below a device pixel.
 constexpr double PositionTolerance = 1e-9;
+
+// The whole part of a count of lines or columns, held within the int range: a tiny line
+// height or column width saturates instead of overflowing; not a number counts as 0.
+int WholeCount(double value) { return RoundHalfEven(std::floor(value)); }
 
 } // namespace
 
@@ -289,17 +294,16 @@ int TBaseReport::LinesLeft() const {
   if (fontBottom > FSectionBottom + PositionTolerance) return 0;
   // A line height of zero would fit any number of lines; count only the current one.
   if (!(FLineHeight > 0)) return 1;
-  return int(std::floor((FSectionBottom - fontBottom) / FLineHeight + PositionTolerance)) + 1;
+  return WholeCount(std::floor((FSectionBottom - fontBottom) / FLineHeight + PositionTolerance) + 1);
 }
 
 int TBaseReport::ColumnLinesLeft() const {
   const double fontBottom = FCursorY + FDescent;
   if (fontBottom > FSectionBottom + PositionTolerance && FColumnNum >= FColumns) return 0;
-  int lines = LinesLeft();
-  if (FColumnNum < FColumns && FLineHeight > 0)
-    lines += int(std::floor((FSectionBottom - FSectionTop) / FLineHeight + PositionTolerance)) *
-             (FColumns - FColumnNum);
-  return lines;
+  const int lines = LinesLeft();
+  if (FColumnNum >= FColumns || !(FLineHeight > 0)) return lines;
+  const double perColumn = std::floor((FSectionBottom - FSectionTop) / FLineHeight + PositionTolerance);
+  return WholeCount(lines + perColumn * (double(FColumns) - FColumnNum));
 }
 
 void TBaseReport::SetLineHeightMethod(TLineHeightMethod method) { FLineHeightMethod = method; }
@@ -377,7 +381,9 @@ void TBaseReport::SetColumnWidth(double width, double between) {
   const double sectionWidth = FSectionRight - FSectionLeft;
   FColumnWidth = width + between > 0 ? XU2I(width + between) : sectionWidth;
   FColumnGap = XU2I(between);
-  FColumns = int(std::floor(sectionWidth / FColumnWidth));
+  // A section without width still holds the one column it falls back to; a section that
+  // ends before it starts holds none.
+  FColumns = FColumnWidth > 0 ? std::max(0, WholeCount(sectionWidth / FColumnWidth)) : 1;
   SetColumnNum(1);
   DoNewColumn();
 }

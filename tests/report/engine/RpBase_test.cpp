@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace qx {
 namespace {
 
@@ -124,6 +126,38 @@ TEST_F(RpBaseTest, ColumnGeometry) {
     EXPECT_EQ(r.Columns(), 0);
     r.NewColumn();
     EXPECT_EQ(r.CurrentPage(), 2);
+  });
+}
+
+// Counts of lines and columns stay whole numbers within range whatever the sizes: a tiny
+// line height or column width saturates, a section without width holds one column.
+TEST_F(RpBaseTest, LineAndColumnCountsOfOddSizes) {
+  RecordingReport report;
+  report.SetMarginBottom(1);
+  report.Run([](RecordingReport& r) {
+    r.SetLineHeight(1e-12);
+    r.SetLineNum(1);
+    EXPECT_EQ(r.LinesLeft(), INT_MAX);
+    r.SetLineHeight(0.001);
+    r.SetColumns(1000000, 0);
+    r.SetLineNum(1);
+    EXPECT_EQ(r.ColumnLinesLeft(), INT_MAX);
+
+    const struct {
+      double Left, Right, Width;
+      int Columns;
+    } cases[] = {
+        {4.25, 4.25, 0, 1},           // no section width: the one column is the section
+        {0, 0, 1e-12, INT_MAX},       // more columns than an int counts
+        {5, 5, 1, 0},                 // margins past each other: nothing fits
+    };
+    for (const auto& c : cases) {
+      r.SetSectionLeft(c.Left);
+      r.SetSectionRight(8.5 - c.Right);
+      r.SetColumnWidth(c.Width, 0);
+      EXPECT_EQ(r.Columns(), c.Columns) << c.Left << " " << c.Width;
+      EXPECT_GE(r.ColumnLinesLeft(), 0) << c.Left << " " << c.Width;
+    }
   });
 }
 
