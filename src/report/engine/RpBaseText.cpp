@@ -9,6 +9,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/sys/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -16,6 +17,15 @@ namespace qx {
 namespace {
 
 const QString MacroTokenStart = QString(QChar(0xFD)) + QStringLiteral("$RPC");
+
+// Font heights asked of the platform, in pixels either way. Far above any printed font,
+// the limit keeps the platform's metrics of a font (ascent plus descent, advances) within
+// integer range whatever size the codes of a text ask for, and lets a count be negated.
+constexpr double MaxFontPixels = 1 << 20;
+
+int FontPixelCount(double pixels) {
+  return RoundHalfEven(std::clamp(pixels, -MaxFontPixels, MaxFontPixels));
+}
 
 // Removes the last character; a surrogate pair is one character.
 void RemoveLastChar(QString& text) {
@@ -366,12 +376,10 @@ void TBaseReport::SetTabShade(int value) { FTabShade = std::clamp(value, 0, 100)
 // ---- Fonts ----
 
 int TBaseReport::CanvasFontPixels(double inches) const {
-  return RoundHalfEven(inches * FYDPI * FScaleY * FZoom / 10000.0);
+  return FontPixelCount(inches * FYDPI * FScaleY * FZoom / 10000.0);
 }
 
-int TBaseReport::FontPixels(double inches) const {
-  return RoundHalfEven(inches * FYDPI * FZoom / 100.0);
-}
+int TBaseReport::FontPixels(double inches) const { return FontPixelCount(inches * FYDPI * FZoom / 100.0); }
 
 double TBaseReport::FontPixelsToInches(int pixels) const { return pixels * 100.0 / (FYDPI * FZoom); }
 

@@ -5,6 +5,8 @@
 #include "platform/sys/Rounding.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace qx {
 
@@ -229,15 +231,17 @@ QString FormatStateToRptf(const TFormatState& state) {
 int TabbedTextExtent(TBaseReport& report, const QString& text, int x) {
   const int step = RoundHalfEven(report.XU2I(report.FixedTabWidth) * report.XDPI());
   TRPBaseDevice& device = report.Device();
+  // Summed wide and saturated: long runs in huge fonts must not overflow.
+  std::int64_t end = x;
   qsizetype start = 0;
   for (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0;
        tab = text.indexOf(QLatin1Char('\t'), start)) {
-    if (tab > start) x += device.TextWidth(text.mid(start, tab - start));
-    if (step > 0) x = x <= 0 ? step : (x + step - 1) / step * step;
+    if (tab > start) end += device.TextWidth(text.mid(start, tab - start));
+    if (step > 0) end = end <= 0 ? step : (end + step - 1) / step * step;
     start = tab + 1;
   }
-  if (start < text.size()) x += device.TextWidth(text.mid(start));
-  return x;
+  if (start < text.size()) end += device.TextWidth(text.mid(start));
+  return int(std::clamp<std::int64_t>(end, INT_MIN, INT_MAX));
 }
 
 int RptfTextExtent(TBaseReport& report, const QString& text) {

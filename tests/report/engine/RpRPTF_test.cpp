@@ -171,6 +171,23 @@ TEST_F(RptfMeasuring, CodedTextMeasuresRunByRunAndLeavesTheFontAlone) {
   });
 }
 
+// Sizes from the codes are not checked: a font far too large, or of a negative size, must
+// still measure and print without leaving the range of the pixel arithmetic.
+TEST_F(RptfMeasuring, FontsOfAnySizeMeasureWithinRange) {
+  Report.Run([](test::RecordingReport& r) {
+    const QString run(3000, QLatin1Char('W'));
+    const double huge = r.TextWidth(Codes("{Z1e9}") + run + Codes("{B1}") + run);
+    EXPECT_GT(huge, r.TextWidth(run));
+    for (const char* codes : {"{Z-1e300}down", "{Z1e300}up"}) {
+      r.Print(Codes(codes));
+      EXPECT_GT(r.TextWidth(Codes(codes)), 0) << codes;
+    }
+    r.SetFontSize(-1e12);
+    r.SetFontSize(1e12);
+    r.Print("plain");
+  });
+}
+
 TEST_F(RptfMeasuring, ApplyingCodesSetsTheReportFont) {
   Report.Run([](test::RecordingReport& r) {
     r.SetFont("Times New Roman", 9);
