@@ -52,6 +52,27 @@ private:
   TCursor Saved;
 };
 
+EInOutError SnapshotReadError(const QIODevice& stream) {
+  return EInOutError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
+}
+
+// Copies the rest of the stream to a new file that replaces the old one only when complete.
+void CopySnapshotToFile(QIODevice& stream, const QString& fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+  QByteArray block(CopyBlock, Qt::Uninitialized);
+  for (;;) {
+    const qint64 count = stream.read(block.data(), block.size());
+    if (count < 0) throw SnapshotReadError(stream);
+    if (count == 0) break;
+    if (file.write(block.constData(), count) != count)
+      throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+  }
+  if (!file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
 } // namespace
 
 TDuzoPreviewForm::TDuzoPreviewForm(TComponent* owner) : TForm(owner) {
@@ -370,20 +391,9 @@ void TDuzoPreviewForm::SaveExecute() {
     qint64 Position;
     ~Restore() { Stream->seek(Position); }
   } restore{stream, position};
-  stream->seek(0);
+  if (!stream->seek(0)) throw SnapshotReadError(*stream);
   if (dlogSave->FilterIndex <= 1) {
-    // Written to a new file that replaces the old one only when complete.
-    QSaveFile file(dlogSave->FileName);
-    if (!file.open(QIODevice::WriteOnly))
-      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(dlogSave->FileName, file.errorString()));
-    for (;;) {
-      const QByteArray block = stream->read(CopyBlock);
-      if (block.isEmpty()) break;
-      if (file.write(block) != block.size())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(dlogSave->FileName, file.errorString()));
-    }
-    if (!file.commit())
-      throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(dlogSave->FileName, file.errorString()));
+    CopySnapshotToFile(*stream, dlogSave->FileName);
     return;
   }
   const std::vector<TRenderEntry> renders = ListActiveRenders();

@@ -23,6 +23,17 @@
 namespace qx {
 namespace {
 
+// A snapshot stream whose reads can be made to fail.
+class FailingBuffer : public QBuffer {
+public:
+  bool Failing = false;
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    return Failing ? -1 : QBuffer::readData(data, maxSize);
+  }
+};
+
 class RpFormPreviewTest : public testing::Test {
 protected:
   RpFormPreviewTest() {
@@ -52,7 +63,7 @@ protected:
   TestDriver Driver;
   TRvSystem Run{nullptr};
   QByteArray Snapshot;
-  QBuffer Stream;
+  FailingBuffer Stream;
   TComponent* Shown = nullptr;
   std::unique_ptr<TDuzoPreviewForm> Form;
 };
@@ -211,6 +222,18 @@ TEST_F(RpFormPreviewTest, SaveAsKeepsTheSnapshotOrWritesThroughARenderer) {
   // The preview's stream is where it was.
   Key(VK_NEXT, ssCtrl);
   EXPECT_EQ(Page(), 2);
+}
+
+TEST_F(RpFormPreviewTest, SaveAsThatCannotReadTheSnapshotSaysSoAndWritesNoFile) {
+  QTemporaryDir dir;
+  Open();
+  Stream.Failing = true;
+  Driver.ChooseFile(dir.filePath("copy.ndr"));
+  Key('S', ssCtrl);
+  Stream.Failing = false;
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The report file cannot be read")) << Driver.Boxes[0].Text.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("copy.ndr")));
 }
 
 TEST_F(RpFormPreviewTest, OpenShowsAnotherFileOrTheReadersError) {
