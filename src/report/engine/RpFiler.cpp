@@ -878,21 +878,24 @@ void TRvNDRWriter::LineTo(double x, double y) {
   EndDrawing();
 }
 
-void TRvNDRWriter::Polygon(const std::vector<TPoint>& points) {
+void TRvNDRWriter::WritePointList(std::uint8_t code, const std::vector<TPoint>& points) {
+  // The record stores the index of the last point in a word.
+  constexpr std::size_t MaxPoints = 65536;
   if (!BeginDrawing() || points.empty()) return;
-  Output.Byte(rcPolygon);
+  if (points.size() > MaxPoints)
+    RaiseReportError(Trans(QStringLiteral("A list of %1 points cannot be stored in a page "
+                                          "snapshot; the limit is %2 points.")
+                               .arg(points.size())
+                               .arg(MaxPoints)));
+  Output.Byte(code);
   Output.Word(std::uint16_t(points.size() - 1));
   for (const TPoint& p : points) WriteDevicePoint(p);
   EndDrawing();
 }
 
-void TRvNDRWriter::Polyline(const std::vector<TPoint>& points) {
-  if (!BeginDrawing() || points.empty()) return;
-  Output.Byte(rcPolyline);
-  Output.Word(std::uint16_t(points.size() - 1));
-  for (const TPoint& p : points) WriteDevicePoint(p);
-  EndDrawing();
-}
+void TRvNDRWriter::Polygon(const std::vector<TPoint>& points) { WritePointList(rcPolygon, points); }
+
+void TRvNDRWriter::Polyline(const std::vector<TPoint>& points) { WritePointList(rcPolyline, points); }
 
 void TRvNDRWriter::PrintBitmap(double x, double y, double scaleX, double scaleY,
                                const TBitmap& bitmap) {

@@ -125,6 +125,8 @@ private:
   void WriteDevicePoint(const TPoint& p);
   void WriteDeviceRect(const TRect& r);
   void WriteGraphic(const TGraphic& graphic);
+  // A polygon or polyline record; refuses more points than the record can count.
+  void WritePointList(std::uint8_t code, const std::vector<TPoint>& points);
   void WriteTextRecord(std::uint8_t code, const QString& text, double x);
   void WriteBrushState();
   void WriteFontState();

@@ -320,6 +320,26 @@ TEST_F(RpFilerTest, Refusals) {
   EXPECT_FALSE(Writer.Printing());
 }
 
+// The point count is stored in a word: a longer list would be written with a count that
+// wrapped, and every record after it would be misread.
+TEST_F(RpFilerTest, PointListsLongerThanTheCountWordAreRefused) {
+  const std::vector<TPoint> most(65536, TPoint{1, 1});
+  const std::vector<TPoint> tooMany(65537, TPoint{1, 1});
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    w.Polyline(most);
+    for (const auto& draw : {&TRvNDRWriter::Polyline, &TRvNDRWriter::Polygon}) {
+      try {
+        (w.*draw)(tooMany);
+        ADD_FAILURE() << "a list of 65537 points was written";
+      } catch (const EReportPrinter& e) {
+        EXPECT_EQ(e.message(), "A list of 65537 points cannot be stored in a page snapshot; the "
+                               "limit is 65536 points.");
+      }
+    }
+  });
+  EXPECT_EQ(s.Count(Bytes().B(rcPolyline).W(65535).Data), 1);
+}
+
 TEST_F(RpFilerTest, FileModeReplacesTheFileOnlyWhenTheRunSucceeds) {
   QTemporaryDir dir;
   const QString name = dir.filePath("QUILLEX.RPT");
