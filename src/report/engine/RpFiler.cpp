@@ -35,6 +35,18 @@ std::int32_t StreamPos(qint64 pos) {
   return std::int32_t(pos);
 }
 
+// Copies count bytes of a caller's stream into the snapshot. A stream that fails or ends
+// early raises the error of the message, its %1 the stream's reason.
+void CopyStream(TNdrOutput& output, QIODevice& from, qint64 count, const QString& failure) {
+  constexpr qint64 Block = 1 << 20;
+  for (qint64 left = count; left > 0;) {
+    const QByteArray chunk = from.read(std::min(Block, left));
+    if (chunk.isEmpty()) throw EInOutError(failure.arg(from.errorString()));
+    output.Bytes(chunk.constData(), chunk.size());
+    left -= chunk.size();
+  }
+}
+
 } // namespace
 
 TRvNDRWriter::TRvNDRWriter(TComponent* owner) : TBaseReport(owner) {}
@@ -733,12 +745,22 @@ void TRvNDRWriter::PrintBlockInch(const QString& text, double x, double width) {
 
 // ---- Drawing ----
 
-void TRvNDRWriter::TabRectangle(double x1, double y1, double x2, double y2) {
+void TRvNDRWriter::WriteShape(std::uint8_t code, std::initializer_list<TUnitPoint> points) {
   if (!BeginDrawing()) return;
-  Output.Byte(rcTabRectangle);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
+  Output.Byte(code);
+  for (const TUnitPoint& p : points) WritePoint(p.X, p.Y);
   EndDrawing();
+}
+
+void TRvNDRWriter::WriteRectShape(std::uint8_t code, const TRect& rect) {
+  if (!BeginDrawing()) return;
+  Output.Byte(code);
+  WriteDeviceRect(rect);
+  EndDrawing();
+}
+
+void TRvNDRWriter::TabRectangle(double x1, double y1, double x2, double y2) {
+  WriteShape(rcTabRectangle, {{x1, y1}, {x2, y2}});
 }
 
 void TRvNDRWriter::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source,
@@ -761,62 +783,29 @@ void TRvNDRWriter::FloodFill(double x, double y, TColor color, TFillStyle fillSt
   EndDrawing();
 }
 
-void TRvNDRWriter::FrameRect(const TRect& rect) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcFrameRect);
-  WriteDeviceRect(rect);
-  EndDrawing();
-}
+void TRvNDRWriter::FrameRect(const TRect& rect) { WriteRectShape(rcFrameRect, rect); }
 
 void TRvNDRWriter::CopyRect(const TRect&, TCanvas&, const TRect&) {
   RaiseReportError(Trans(QStringLiteral("CopyRect() not supported in file mode.")));
 }
 
-void TRvNDRWriter::FillRect(const TRect& rect) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcFillRect);
-  WriteDeviceRect(rect);
-  EndDrawing();
-}
+void TRvNDRWriter::FillRect(const TRect& rect) { WriteRectShape(rcFillRect, rect); }
 
-void TRvNDRWriter::DrawFocusRect(const TRect& rect) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcDrawFocusRect);
-  WriteDeviceRect(rect);
-  EndDrawing();
-}
+void TRvNDRWriter::DrawFocusRect(const TRect& rect) { WriteRectShape(rcDrawFocusRect, rect); }
 
-void TRvNDRWriter::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                       double y4) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcArc);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
-  WritePoint(x3, y3);
-  WritePoint(x4, y4);
-  EndDrawing();
+void TRvNDRWriter::Arc(double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+  WriteShape(rcArc, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
 
 void TRvNDRWriter::Chord(double x1, double y1, double x2, double y2, double x3, double y3,
                          double x4, double y4) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcChord);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
-  WritePoint(x3, y3);
-  WritePoint(x4, y4);
-  EndDrawing();
+  WriteShape(rcChord, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
 
-void TRvNDRWriter::Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                       double y4) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcPie);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
-  WritePoint(x3, y3);
-  WritePoint(x4, y4);
-  EndDrawing();
+void TRvNDRWriter::Pie(double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+  WriteShape(rcPie, {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}});
 }
 
 void TRvNDRWriter::Draw(double x, double y, const TGraphic& graphic) {
@@ -828,19 +817,11 @@ void TRvNDRWriter::Draw(double x, double y, const TGraphic& graphic) {
 }
 
 void TRvNDRWriter::Ellipse(double x1, double y1, double x2, double y2) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcEllipse);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
-  EndDrawing();
+  WriteShape(rcEllipse, {{x1, y1}, {x2, y2}});
 }
 
 void TRvNDRWriter::Rectangle(double x1, double y1, double x2, double y2) {
-  if (!BeginDrawing()) return;
-  Output.Byte(rcRectangle);
-  WritePoint(x1, y1);
-  WritePoint(x2, y2);
-  EndDrawing();
+  WriteShape(rcRectangle, {{x1, y1}, {x2, y2}});
 }
 
 void TRvNDRWriter::RoundRect(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -931,14 +912,7 @@ void TRvNDRWriter::PrintImageRect(double x1, double y1, double x2, double y2,
   Output.Byte(rcPrintImageRect);
   Output.Int32(StreamPos(count));
   Output.Flush();
-  constexpr qint64 Block = 1 << 20;
-  for (qint64 left = count; left > 0;) {
-    const QByteArray chunk = imageStream.read(std::min(Block, left));
-    if (chunk.isEmpty())
-      throw EInOutError(QStringLiteral("Image read error: %1").arg(imageStream.errorString()));
-    Output.Bytes(chunk.constData(), chunk.size());
-    left -= chunk.size();
-  }
+  CopyStream(Output, imageStream, count, QStringLiteral("Image read error: %1"));
   Output.Text(imageType);
   WritePoint(x1, y1);
   WritePoint(x2, y2);
@@ -974,14 +948,7 @@ void TRvNDRWriter::PrintDataStream(QIODevice& stream, qint64 bufSize) {
   const qint64 count = bufSize > 0 ? bufSize : std::max<qint64>(0, stream.size() - stream.pos());
   Output.Byte(rcPrintDataStream);
   Output.Int32(StreamPos(count));
-  constexpr qint64 Block = 4096;
-  for (qint64 left = count; left > 0;) {
-    const QByteArray chunk = stream.read(std::min(Block, left));
-    if (chunk.isEmpty())
-      throw EInOutError(QStringLiteral("Data read error: %1").arg(stream.errorString()));
-    Output.Bytes(chunk.constData(), chunk.size());
-    left -= chunk.size();
-  }
+  CopyStream(Output, stream, count, QStringLiteral("Data read error: %1"));
   EndDrawing();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,10 @@ protected:
   void HyperLinkChanged() override;
 
 private:
+  struct TUnitPoint {
+    double X;
+    double Y;
+  };
   struct TVarEntry {
     QString Name;
     std::int32_t Pos;  // positive: an open placeholder; negative: a value block
@@ -125,6 +130,10 @@ private:
   void WriteDevicePoint(const TPoint& p);
   void WriteDeviceRect(const TRect& r);
   void WriteGraphic(const TGraphic& graphic);
+  // A drawing record of its code and points in report units, or of a rectangle in device
+  // pixels.
+  void WriteShape(std::uint8_t code, std::initializer_list<TUnitPoint> points);
+  void WriteRectShape(std::uint8_t code, const TRect& rect);
   // A polygon or polyline record; refuses more points than the record can count.
   void WritePointList(std::uint8_t code, const std::vector<TPoint>& points);
   void WriteTextRecord(std::uint8_t code, const QString& text, double x);

@@ -320,6 +320,46 @@ TEST_F(RpFilerTest, Refusals) {
   EXPECT_FALSE(Writer.Printing());
 }
 
+TEST_F(RpFilerTest, ShapeAndStreamRecords) {
+  const TRect pixels{600, 1200, 1800, 2400};  // 1, 2, 3 and 4 inches on the 600-dpi device
+  QByteArray data("abc");
+  QBuffer dataStream(&data);
+  QBuffer imageStream(&data);
+  const Snapshot s = Run([&](TRvNDRWriter& w) {
+    w.Arc(1, 2, 3, 4, 5, 6, 7, 8);
+    w.Chord(1, 2, 3, 4, 5, 6, 7, 8);
+    w.Pie(1, 2, 3, 4, 5, 6, 7, 8);
+    w.Ellipse(1, 2, 3, 4);
+    w.Rectangle(1, 2, 3, 4);
+    w.TabRectangle(1, 2, 3, 4);
+    w.FrameRect(pixels);
+    w.FillRect(pixels);
+    w.DrawFocusRect(pixels);
+    ASSERT_TRUE(dataStream.open(QIODevice::ReadOnly));
+    w.PrintDataStream(dataStream, 0);
+    ASSERT_TRUE(imageStream.open(QIODevice::ReadOnly));
+    w.PrintImageRect(1, 2, 3, 4, imageStream, "png");
+    ASSERT_TRUE(dataStream.seek(0));
+    EXPECT_THROW(w.PrintDataStream(dataStream, 10), EInOutError);  // the stream ends early
+  });
+  const QByteArray four = Bytes().F(1).F(2).F(3).F(4).Data;
+  const QByteArray eight = four + Bytes().F(5).F(6).F(7).F(8).Data;
+  const QByteArray records[] = {
+      Bytes().B(rcArc).Data + eight,
+      Bytes().B(rcChord).Data + eight,
+      Bytes().B(rcPie).Data + eight,
+      Bytes().B(rcEllipse).Data + four,
+      Bytes().B(rcRectangle).Data + four,
+      Bytes().B(rcTabRectangle).Data + four,
+      Bytes().B(rcFrameRect).Data + four,
+      Bytes().B(rcFillRect).Data + four,
+      Bytes().B(rcDrawFocusRect).Data + four,
+      Bytes().B(rcPrintDataStream).I(3).Data + "abc",
+      Bytes().B(rcPrintImageRect).I(3).Data + "abc" + Bytes().T("png").Data + four,
+  };
+  for (const QByteArray& record : records) EXPECT_EQ(s.Count(record), 1) << int(record[0]);
+}
+
 // The point count is stored in a word: a longer list would be written with a count that
 // wrapped, and every record after it would be misread.
 TEST_F(RpFilerTest, PointListsLongerThanTheCountWordAreRefused) {
