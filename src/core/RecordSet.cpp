@@ -117,6 +117,14 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   FActive = true;
   FCurRec = FirstRecord();
   FLastRec = RecordCount();
+  if (FLastRec < FirstRecord()) {
+    // Cut short below one record: the set never leaves a file so, and opened, the
+    // handlers would keep the previous file's record as if it were this one's.
+    FActive = false;
+    static_cast<void>(FFile.Close()); // the damage is the error to report
+    ShowOpenError();
+    return false;
+  }
   if (FBrowseOnly && ShowOpenMode)
     ShowAppMessage(QFileInfo(FileName).absoluteFilePath() +
                        " is already in use!~~The file has been opened in browse only"

@@ -5,8 +5,9 @@
 // Before handler may veto the step by calling Cancel, or stop it by raising.
 //
 // The file has no header: record n occupies bytes (n - 1) x RecSize up to n x RecSize - 1,
-// and a partial record at the end is ignored. When the share mode denies writing, a file
-// the normal open cannot get (another program holds it, or it cannot be written) is
+// and a partial record at the end is ignored; an existing file without one whole record is
+// damaged and refused as one that cannot be opened. When the share mode denies writing, a
+// file the normal open cannot get (another program holds it, or it cannot be written) is
 // opened browse-only; a browse-only set refuses every write ("Function is not executable
 // in browse mode.") and skips the handlers' write-back while it closes.
 // Every read, write and truncation is checked: a failure raises ERecordSetException

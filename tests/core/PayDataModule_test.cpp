@@ -193,6 +193,31 @@ TEST_F(DataModuleTest, CompanyFileThatCannotOpenAsksNoPasswordAgainstStaleData) 
   EXPECT_TRUE(Driver.ShownForms.empty());
 }
 
+TEST_F(DataModuleTest, ClientFileCutShortIsRefusedRatherThanFilledFromTheLastClient) {
+  for (const QString extension : {".C21", ".P21"}) {
+    SCOPED_TRACE(extension.toStdString());
+    Module->OpenClientFile(Client("CUT.P21"));
+    Module->RSEmployee->CloseRecSet();
+    QFile cut(Client("CUT" + extension));
+    ASSERT_TRUE(cut.resize(0));
+    CompanyRec.Name = "Previous Client Inc"; // left over from another client
+    CompanyRec.FilePassword = ScramblePassword("Secret7");
+    EmployeeRec.FirstName = "Stale";
+    Driver.Boxes.clear();
+
+    Module->OpenClientFile(Client("CUT.P21"));
+    EXPECT_FALSE(FileIsOpen);
+    EXPECT_FALSE(Module->RSCompany->Active());
+    EXPECT_FALSE(Module->RSEmployee->Active());
+    EXPECT_TRUE(Driver.ShownForms.empty()); // no password asked against the other client's
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, "Unable to open database file");
+    EXPECT_EQ(QFileInfo(Client("CUT" + extension)).size(), 0);
+    QFile::remove(Client("CUT.P21"));
+    QFile::remove(Client("CUT.C21"));
+  }
+}
+
 TEST_F(DataModuleTest, CompanyFileSpelledInAnotherCaseIsUsed) {
   Module->OpenClientFile(Client("lower.p21"));
   Module->RSEmployee->CloseRecSet();

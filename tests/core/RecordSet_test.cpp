@@ -203,6 +203,24 @@ INSTANTIATE_TEST_SUITE_P(RecordSet, Opening,
                                          OpenCase{"VetoedByBeforeOpen", "NEW.P21", true, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A file cut short below one record is damaged: it is refused, left as it was, and the
+// buffer keeps what it held, so no handler takes it for a record of this file.
+TEST_F(RecordSetTest, AnExistingFileWithoutOneWholeRecordIsRefused) {
+  for (const int bytes : {0, Size - 1}) {
+    SCOPED_TRACE(bytes);
+    WriteFile(QByteArray(bytes, char(0x11)));
+    Driver.Boxes.clear();
+    Events.clear();
+    Set.OpenRecSet();
+    EXPECT_FALSE(Set.Active());
+    EXPECT_EQ(Events, Log{"BeforeOpen"});
+    ExpectBox(0, "Unable to open database file", MB_ICONSTOP);
+    EXPECT_EQ(FileBytes(), QByteArray(bytes, char(0x11)));
+    SharedFile other; // the refused file is not held
+    EXPECT_TRUE(other.Open(Set.FileName, FileAccess::ReadWrite, FileSharing::DenyWrite));
+  }
+}
+
 // ---- Appending, posting, record size ----------------------------------------------------
 
 TEST_F(RecordSetTest, NewRecAppendsAZeroRecordOverAPartialTailAndPostWritesTheBuffer) {
