@@ -3,6 +3,7 @@
 #include "platform/gfx/Graphic.h"
 
 #include <QImage>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -59,6 +60,26 @@ TEST(FontModel, ExtentIsTheSumOfRoundedAdvancesWithoutKerning) {
   // A surrogate pair is one character.
   const QString clef = QString::fromUcs4(U"\U0001D11E");
   EXPECT_EQ(arial->TextExtent(clef).cx, arial->CharAdvance(U'\U0001D11E'));
+}
+
+TEST(FontModel, ExtremeSizesGiveSaturatedMetrics) {
+  const struct {
+    int Height, Width;
+  } cases[] = {{INT_MIN, 0}, {-2000000000, 0}, {2000000000, 0}, {INT_MAX, 0}, {-12, INT_MAX}};
+  for (const auto& [height, width] : cases) {
+    TLogFont log;
+    log.FaceName = "Arial";
+    log.Height = height;
+    log.Width = width;
+    const HFont font = CreateFontIndirect(log);
+    const TTextMetric tm = font->Metrics();
+    EXPECT_GT(tm.Ascent, 0) << height << ' ' << width;
+    EXPECT_GT(tm.Descent, 0) << height << ' ' << width;
+    EXPECT_GE(tm.Height, tm.Ascent) << height << ' ' << width;
+    EXPECT_GT(font->CharAdvance('W'), 0) << height << ' ' << width;
+    EXPECT_GT(font->TextExtent("WW").cx, 0) << height << ' ' << width;
+    EXPECT_EQ(font->CharABC('W').Advance(), font->CharAdvance('W')) << height << ' ' << width;
+  }
 }
 
 TEST(FontModel, BoldIsItsOwnFace) {

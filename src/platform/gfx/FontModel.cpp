@@ -162,7 +162,8 @@ TPlatformFont::TPlatformFont(const TLogFont& logFont) : Log(logFont) {
   }
   if (Log.Width > 0 && face.AvgCharWidth() > 0)
     XScale = Log.Width / (face.AvgCharWidth() * Em / upem);
-  Metric.Height = Metric.Ascent + Metric.Descent;
+  // Summed wide: the ascent and descent of a huge em each fit an int, their sum may not.
+  Metric.Height = RoundHalfEven(double(Metric.Ascent) + Metric.Descent);
   Metric.InternalLeading = Metric.Height - RoundHalfEven(Em);
   Metric.ExternalLeading = RoundHalfEven(face.LineGap() * Em / upem);
   Metric.AveCharWidth = Log.Width > 0 ? Log.Width : RoundHalfEven(face.AvgCharWidth() * Em / upem);
@@ -190,9 +191,11 @@ TABC TPlatformFont::CharABC(char32_t codePoint) const {
     abc.B = advance;
     return abc;
   }
-  abc.A = int(std::floor(box.left() * XScale));
-  abc.B = std::max(1, int(std::ceil(box.right() * XScale)) - abc.A);
-  abc.C = advance - abc.A - abc.B;
+  // Worked out in doubles and saturated: the glyph box of a very wide or tall font can lie
+  // beyond an int.
+  abc.A = RoundHalfEven(std::floor(box.left() * XScale));
+  abc.B = std::max(1, RoundHalfEven(std::ceil(box.right() * XScale) - abc.A));
+  abc.C = RoundHalfEven(double(advance) - abc.A - abc.B);
   return abc;
 }
 

@@ -528,6 +528,8 @@ private:
   void AddToLineList(std::vector<TLineList>& list, double from, double to, double at);
   void PrintPiecesAtCursor(const QString& piece);
   void SetCanvasFontHeightPixels(int pixels);
+  // Turns one style of the canvas font on or off; the report font follows it.
+  void SetCanvasFontStyle(bool TFontStyles::*flag, bool value);
   void CopyCanvasFontToReportFont();
   void ApplyReportFontToCanvas();
   int ChooseCharset(const TSaveFont& font) const;

@@ -496,29 +496,19 @@ void TBaseReport::SetFontWidth(double value) {
   FontChanged();
 }
 
-void TBaseReport::SetBold(bool value) {
+void TBaseReport::SetCanvasFontStyle(bool TFontStyles::*flag, bool value) {
   TFontStyles style = Canvas().Font.Style();
-  style.Bold = value;
+  style.*flag = value;
   Canvas().Font.SetStyle(style);
 }
 
-void TBaseReport::SetUnderline(bool value) {
-  TFontStyles style = Canvas().Font.Style();
-  style.Underline = value;
-  Canvas().Font.SetStyle(style);
-}
+void TBaseReport::SetBold(bool value) { SetCanvasFontStyle(&TFontStyles::Bold, value); }
 
-void TBaseReport::SetItalic(bool value) {
-  TFontStyles style = Canvas().Font.Style();
-  style.Italic = value;
-  Canvas().Font.SetStyle(style);
-}
+void TBaseReport::SetUnderline(bool value) { SetCanvasFontStyle(&TFontStyles::Underline, value); }
 
-void TBaseReport::SetStrikeout(bool value) {
-  TFontStyles style = Canvas().Font.Style();
-  style.StrikeOut = value;
-  Canvas().Font.SetStyle(style);
-}
+void TBaseReport::SetItalic(bool value) { SetCanvasFontStyle(&TFontStyles::Italic, value); }
+
+void TBaseReport::SetStrikeout(bool value) { SetCanvasFontStyle(&TFontStyles::StrikeOut, value); }
 
 void TBaseReport::SetSuperscript(bool value) {
   FBaseFont.Superscript = value;

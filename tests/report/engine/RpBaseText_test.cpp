@@ -269,6 +269,26 @@ TEST_F(RpTextTest, FontsDifferingOnlyInWidthShareAPlatformFont) {
   });
 }
 
+TEST_F(RpTextTest, EachStyleSetterTurnsOnlyItsOwnStyle) {
+  const struct {
+    void (TBaseReport::*Set)(bool);
+    bool (TBaseReport::*Get)() const;
+  } styles[] = {{&TBaseReport::SetBold, &TBaseReport::Bold},
+                {&TBaseReport::SetItalic, &TBaseReport::Italic},
+                {&TBaseReport::SetUnderline, &TBaseReport::Underline},
+                {&TBaseReport::SetStrikeout, &TBaseReport::Strikeout}};
+  Report.Run([&](RecordingReport& r) {
+    for (std::size_t on = 0; on < std::size(styles); ++on) {
+      r.SetFont("Arial", 10);
+      (r.*styles[on].Set)(true);
+      for (std::size_t i = 0; i < std::size(styles); ++i)
+        EXPECT_EQ((r.*styles[i].Get)(), i == on) << on << " " << i;
+      (r.*styles[on].Set)(false);
+      EXPECT_FALSE((r.*styles[on].Get)()) << on;
+    }
+  });
+}
+
 TEST_F(RpTextTest, SetFontMakesTheReportFontFromTheCanvasFont) {
   Report.Run([](RecordingReport& r) {
     r.SetFont("Times New Roman", 10);
