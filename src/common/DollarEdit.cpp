@@ -23,6 +23,13 @@ const QColor Red(255, 0, 0);
 
 QString AppTitle() { return Application ? Application->Title : QString(); }
 
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool HasDigit(const QString& text) { return std::any_of(text.begin(), text.end(), IsDigit); }
+
+// A typed amount may hold no digit yet ("-", ".", "-."): that reads as zero rather than
+// as a conversion error in the middle of typing.
+double TypedAmount(const QString& text) { return HasDigit(text) ? TextToAmount(text) : 0; }
+
 // The fewest digits that give the number back, never with an exponent.
 QString ShortestText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
 
@@ -38,8 +45,6 @@ QString FormattedAmount(double value, int places, bool dollarSign) {
   for (qsizetype at = point - 3; at > 0; at -= 3) digits.insert(at, u',');
   return (rounded < 0 ? QStringLiteral("-") : QString()) + (dollarSign ? QStringLiteral("$") : QString()) + digits;
 }
-
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
 
@@ -70,7 +75,7 @@ void TDollarEdit::SetCurrency(bool currency) {
   Display();
 }
 
-double TDollarEdit::Value() const { return TextToAmount(Text()); }
+double TDollarEdit::Value() const { return TypedAmount(Text()); }
 
 void TDollarEdit::SetValue(double value) {
   Stored = std::min(value, LargestValue);
@@ -87,7 +92,7 @@ void TDollarEdit::Display() {
 
 void TDollarEdit::ReadBack() {
   QString plain = FilterChars(Text(), AmountChars);
-  if (plain.isEmpty() || plain == u"-") plain = ZeroText(Cents);
+  if (!HasDigit(plain)) plain = ZeroText(Cents);
   SetText(plain);
   Stored = RoundToPlaces(TextToAmount(plain), Cents);
 }
@@ -150,12 +155,12 @@ void TDollarEdit::KeyPress(QChar& key) {
     key = QChar();
     return;
   }
-  if (MaxValue > 0 && TextToAmount(text + k) > MaxValue) {
+  if (MaxValue > 0 && TypedAmount(text + k) > MaxValue) {
     key = QChar();
     RefuseLimit("This field does not accept amounts greater than ", MaxValue);
     return;
   }
-  if (MinValue != 0 && TextToAmount(text + k) < MinValue) {
+  if (MinValue != 0 && TypedAmount(text + k) < MinValue) {
     key = QChar();
     RefuseLimit("This field does not accept amounts less than ", MinValue);
     return;
@@ -274,7 +279,7 @@ TCalculator::TCalculator(TComponent* owner) : TForm(owner) {
 
 QString TCalculator::DisplayText() const { return Display->Caption(); }
 void TCalculator::SetDisplay(const QString& text) { Display->SetCaption(text); }
-double TCalculator::DisplayValue() const { return TextToAmount(DisplayText()); }
+double TCalculator::DisplayValue() const { return TypedAmount(DisplayText()); }
 
 TButton* TCalculator::Button(const QString& caption) const {
   for (TButton* b : Buttons)

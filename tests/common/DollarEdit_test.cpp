@@ -40,6 +40,7 @@ TEST(DollarEdit, TypingKeepsToTheDigitLimitsAndLeavingFormats) {
       {4, 6, true, "12.3456789", "12.345678", "12.345678"},
       {9, 2, true, "", "0.00", "0.00"},
       {9, 2, true, "-", "-", "0.00"},
+      {9, 2, true, "-.5", "-.5", "-0.50"},
   };
   for (const TypingCase& c : cases) {
     ControlForm<TDollarEdit> f;
@@ -134,6 +135,18 @@ TEST(DollarEdit, ValuesBeyondALimitAreRefusedAndEmptyTheField) {
     EXPECT_EQ(f.Driver.Boxes[0].Flags, MB_ICONSTOP);
     EXPECT_EQ(f.Field->Text(), "");
   }
+}
+
+TEST(DollarEdit, ASignAndPointWithoutDigitsReadAsZero) {
+  ControlForm<TDollarEdit> f;
+  f.Field->MaxValue = 100;
+  f.Enter();
+  f.Type("-.");
+  EXPECT_EQ(f.Field->Text(), "-.");
+  EXPECT_EQ(f.Field->Value(), 0);
+  f.Leave();
+  EXPECT_EQ(f.Field->Text(), "0.00");
+  EXPECT_TRUE(f.Driver.Boxes.empty());
 }
 
 TEST(DollarEdit, ReadOnlyFieldTakesNoKeys) {
