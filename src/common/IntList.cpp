@@ -72,10 +72,23 @@ int TIntegerList::IndexOf(std::int32_t value) const {
   return at == Items.end() ? -1 : int(at - Items.begin());
 }
 
+// Halving that settles on the first of equal items. The sorted mark survives Add, which
+// does not keep the order, so the loop relies on nothing more: a position it reports as
+// found always holds the value.
 bool TIntegerList::Find(std::int32_t value, int& index) const {
-  const auto at = std::lower_bound(Items.begin(), Items.end(), value);
-  index = int(at - Items.begin());
-  return at != Items.end() && *at == value;
+  int lo = 0, hi = Count() - 1, equal = -1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const std::int32_t item = Items[std::size_t(mid)];
+    if (item < value) {
+      lo = mid + 1;
+    } else {
+      if (item == value) equal = mid;
+      hi = mid - 1;
+    }
+  }
+  index = equal >= 0 ? equal : lo;
+  return equal >= 0;
 }
 
 void TIntegerList::Sort() {

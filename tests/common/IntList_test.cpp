@@ -83,6 +83,8 @@ TEST(IntegerList, SortedMarkSortsAndSearchesByHalving) {
   list.Add(0); // appended: the list is no longer in order, the mark stays
   EXPECT_EQ(ValuesOf(list), (std::vector<std::int32_t>{1, 2, 3, 0}));
   EXPECT_TRUE(list.Sorted());
+  EXPECT_EQ(list.IndexOf(3), 2);
+  EXPECT_EQ(list.IndexOf(0), -1); // halving does not look where the order broke
 
   const TIntegerList dup = ListOf({1, 2, 2, 2, 2, 3});
   int index = -1;
