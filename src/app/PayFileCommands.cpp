@@ -127,8 +127,7 @@ void TFrmMain::MnuSaveAsClick() {
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
   const bool copied = CopyClosedClient("Saving " + ClientFileName + " as " + target, [&] {
-    CopyFileOrRaise(ClientFileName, target, false);
-    CopyFileOrRaise(CompanyFileName, WithExtension(target, ".C21"), false);
+    CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}});
   });
   if (copied) {
     ShowAppMessage("File save completed successfully", AppTitle, MB_OK);
@@ -144,8 +143,8 @@ void TFrmMain::MnuBackupClick() {
   if (!ShowBackupDialog(folder)) return;
   const QString into = AddTrailingPathDelimiter(folder);
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
-    CopyFileOrRaise(ClientFileName, into + QFileInfo(ClientFileName).fileName(), false);
-    CopyFileOrRaise(CompanyFileName, into + QFileInfo(CompanyFileName).fileName(), false);
+    CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
+                      {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}});
   });
   ReopenAfterCopy();
   ShowAppMessage("Backup completed successfully", AppTitle, MB_OK);
@@ -158,7 +157,6 @@ void TFrmMain::MnuRestoreClick() {
   const QString from = AddTrailingPathDelimiter(folder);
   CopyClosedClient("Copying files from " + folder, [&] {
     ZeroClientRecords();
-    // Both backup files replace the client together or not at all.
     CopyFilesOrRaise({{from + QFileInfo(ClientFileName).fileName(), ClientFileName},
                       {from + QFileInfo(CompanyFileName).fileName(), CompanyFileName}});
   });

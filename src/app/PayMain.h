@@ -72,6 +72,8 @@ private:
   void ReopenQuietly();
   // Closes the client and runs copy under the wait window; a copy error is kept for
   // ReopenAfterCopy, which reopens the client and then raises it. True when copy succeeded.
+  // The commands copy a client's two files as a pair that replaces both targets or
+  // neither, so a failure never leaves a client (or a backup) of mismatched halves.
   bool CopyClosedClient(const QString& waitText, const std::function<void()>& copy);
   void ReopenAfterCopy();
   std::exception_ptr PendingCopyError;

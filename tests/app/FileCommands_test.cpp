@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace qx {
@@ -190,6 +191,27 @@ TEST_F(FileCommandsTest, RestoreWithABackupFileMissingLeavesTheClientAsItWas) {
   EXPECT_NE(Contents(DataFolder + "Acme.P21"), QByteArray(44840, 'x'));
 }
 
+TEST_F(FileCommandsTest, ABackupThatCannotCopyBothFilesKeepsThePreviousBackupPair) {
+  NewClient("Acme");
+  const QString backup = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(backup));
+  AnswerFolderDialog("TFrmBackup", backup);
+  Main->MnuBackupClick();
+  const QByteArray employees = Contents(backup + "/Acme.P21");
+  const QByteArray company = Contents(backup + "/Acme.C21");
+  ASSERT_EQ(company.size(), 13216);
+
+  EmployeeRec.RegularRate = 12.5; // written back when the client closes for the copy
+  ASSERT_TRUE(QFile::remove(DataFolder + "Acme.C21")); // the company file is gone
+  Driver.Boxes.clear();
+  Main->MnuBackup->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  EXPECT_FALSE(BackupDone);
+  EXPECT_EQ(Contents(backup + "/Acme.P21"), employees);
+  EXPECT_EQ(Contents(backup + "/Acme.C21"), company);
+}
+
 TEST_F(FileCommandsTest, BackupIntoTheClientsOwnFolderIsRefused) {
   NewClient("Acme");
   AnswerFolderDialog("TFrmBackup", DataFolder);
@@ -212,6 +234,19 @@ TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankO
   Main->MnuRestoreClick();
   EXPECT_TRUE(Driver.Boxes.empty());
   EXPECT_FALSE(TRegistry().KeyExists(SettingsRoot + "Backup"));
+}
+
+TEST_F(FileCommandsTest, RecentClientsMenuNumbersTheEntriesAndHidesFreeSlots) {
+  EXPECT_FALSE(Main->MnuRecentClients->Enabled());
+  NewClient("Smith & Sons");
+  Main->MnuCloseClick();
+  const std::array<TMenuItem*, RecentFileCount>& items = RecentFilesMenu.Items;
+  EXPECT_EQ(items[0]->Caption(), "&0 " + DataFolder + "Smith && Sons.P21");
+  EXPECT_EQ(items[1]->Caption(), "&1 " + TemplateFileName);
+  EXPECT_TRUE(items[0]->Visible());
+  EXPECT_TRUE(items[1]->Visible());
+  EXPECT_FALSE(items[2]->Visible());
+  EXPECT_TRUE(Main->MnuRecentClients->Enabled());
 }
 
 TEST_F(FileCommandsTest, RecentClientsKeepTheLastTenMostRecentFirst) {
