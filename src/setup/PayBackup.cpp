@@ -54,7 +54,7 @@ TButton* NewButton(TForm* form, TWinControl* parent, int left, int top, const QS
 
 bool ShowFolderDialog(TBackupDirection direction, QString& folder) {
   QString path = direction == TBackupDirection::Backup ? QString() : ProgramFolder + "Backup";
-  TRegistry reg;
+  TRegistry& reg = *AppRegistry;
   if (reg.OpenKey(SettingsRoot + "Backup", false)) {
     path = reg.ReadString("Path");
     reg.CloseKey();
