@@ -212,15 +212,24 @@ TEST_F(FileCommandsTest, ABackupThatCannotCopyBothFilesKeepsThePreviousBackupPai
   EXPECT_EQ(Contents(backup + "/Acme.C21"), company);
 }
 
-TEST_F(FileCommandsTest, BackupIntoTheClientsOwnFolderIsRefused) {
+TEST_F(FileCommandsTest, BackupIntoOrRestoreFromTheClientsOwnFolderIsRefused) {
   NewClient("Acme");
-  AnswerFolderDialog("TFrmBackup", DataFolder);
-  Main->MnuBackup->Click();
-  ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  CompanyRec.Name = "Kept";
+  const struct {
+    const char* Dialog;
+    TMenuItem* Command;
+  } commands[] = {{"TFrmBackup", Main->MnuBackup}, {"TFrmRestore", Main->MnuRestore}};
+  for (const auto& c : commands) {
+    Driver.Boxes.clear();
+    AnswerFolderDialog(c.Dialog, DataFolder);
+    c.Command->Click();
+    ASSERT_EQ(Driver.Boxes.size(), 1u) << c.Dialog;
+    EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+    EXPECT_EQ(QFileInfo(DataFolder + "Acme.P21").size(), 44840);
+    EXPECT_TRUE(FileIsOpen);
+    EXPECT_EQ(CompanyRec.Name.Get(), "Kept") << c.Dialog;
+  }
   EXPECT_FALSE(BackupDone);
-  EXPECT_EQ(QFileInfo(DataFolder + "Acme.P21").size(), 44840);
-  EXPECT_TRUE(FileIsOpen);
 }
 
 TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankOne) {
