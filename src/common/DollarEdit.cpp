@@ -129,6 +129,14 @@ void TDollarEdit::RefuseLimit(const QString& text, double limit) {
   SetText(QString());
 }
 
+void TDollarEdit::KeyDown(int& key, TShiftState shift) {
+  if (!ReadOnly()) TEdit::KeyDown(key, shift);
+}
+
+void TDollarEdit::KeyUp(int& key, TShiftState shift) {
+  if (!ReadOnly()) TEdit::KeyUp(key, shift);
+}
+
 // The digit limits and the value tests look at the whole text with the key at its end,
 // wherever the caret is; the edit's length limit stops typing past the longest amount.
 void TDollarEdit::KeyPress(QChar& key) {

@@ -43,7 +43,10 @@ public:
 protected:
   void DoEnter() override;
   void DoExit() override;
+  // A read-only field ignores keys altogether and fires no key event.
+  void KeyDown(int& key, TShiftState shift) override;
   void KeyPress(QChar& key) override;
+  void KeyUp(int& key, TShiftState shift) override;
   void DblClick() override;
 
 private:

@@ -152,10 +152,12 @@ TEST(DollarEdit, ASignAndPointWithoutDigitsReadAsZero) {
 TEST(DollarEdit, ReadOnlyFieldTakesNoKeys) {
   ControlForm<TDollarEdit> f;
   f.Field->SetReadOnly(true);
-  bool pressed = false;
-  f.Field->OnKeyPress = [&](TComponent*, QChar&) { pressed = true; };
+  int events = 0;
+  f.Field->OnKeyDown = [&](TComponent*, int&, TShiftState) { ++events; };
+  f.Field->OnKeyPress = [&](TComponent*, QChar&) { ++events; };
+  f.Field->OnKeyUp = [&](TComponent*, int&, TShiftState) { ++events; };
   f.Type("5C");
-  EXPECT_FALSE(pressed);
+  EXPECT_EQ(events, 0);
   EXPECT_TRUE(f.Driver.ShownForms.size() == 1); // only the test form: no calculator
 }
 
