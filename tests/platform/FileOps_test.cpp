@@ -80,6 +80,8 @@ TEST(FileOps, CopyingTogetherReplacesEveryTargetOrNone) {
   EXPECT_FALSE(CopyFilesAllOrNone({{b21, p21}, {c21, dir.path() + "/./ACME.C21"}}, error));
   EXPECT_EQ(ReadFile(p21), "current employees");
 
+  // A kept copy left behind by an interrupted earlier run does not block the replacement.
+  WriteFile(p21 + ".qxold", "stale");
   ASSERT_TRUE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error)) << error.toStdString();
   EXPECT_EQ(ReadFile(p21), "backup employees");
   EXPECT_EQ(ReadFile(c21), "backup company");

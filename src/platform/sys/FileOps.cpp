@@ -132,6 +132,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const FileCopy& c = copies[i];
     hadTarget[i] = QFileInfo::exists(c.Target);
+    // A kept copy left by an earlier run that died midway would block the move aside.
+    DeleteFileIfExists(kept(c));
     const bool moved = (!hadTarget[i] || QFile::rename(c.Target, kept(c))) && QFile::rename(staged(c), c.Target);
     if (moved) continue;
     error = "Unable to replace " + c.Target + ".";
