@@ -94,13 +94,14 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
 
 QString SiblingFileName(const QString& fileName, const QString& extension) {
   const QFileInfo info(fileName);
-  const QString wanted = info.path() + "/" + info.completeBaseName() + extension;
+  const QString name = info.completeBaseName() + extension;
+  const QString wanted = info.path() + "/" + name;
   if (QFileInfo::exists(wanted)) return wanted;
-  const QStringList matches =
-      info.dir().entryList({info.completeBaseName() + extension}, QDir::Files | QDir::Hidden, QDir::Name);
-  for (const QString& match : matches)
-    if (match.compare(info.completeBaseName() + extension, Qt::CaseInsensitive) == 0)
-      return info.path() + "/" + match;
+  // The folder is listed without a name filter: a file name may hold "*", "?" or "[",
+  // which a filter would take for wildcards.
+  const QStringList files = info.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& file : files)
+    if (file.compare(name, Qt::CaseInsensitive) == 0) return info.path() + "/" + file;
   return wanted;
 }
 
@@ -162,12 +163,28 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
   ClientFileName = path;
   RSEmployee->FileName = path;
-  RSEmployee->OpenRecSet();
-  if (RSEmployee->Active()) return;
-  // The employee file did not open (vetoed, refused password, or failed): leave no
-  // half-open client behind.
+  try {
+    RSEmployee->OpenRecSet();
+  } catch (...) {
+    // A file of the client or a shared table failed on the way: the error goes to the
+    // caller, and no client counts as open.
+    CloseHalfOpenClient();
+    throw;
+  }
+  if (!RSEmployee->Active()) CloseHalfOpenClient();
+}
+
+// Leaves no half-open client behind after the employee file was vetoed (refused password),
+// failed to open, or failed while its tables opened. What did open is closed; a failure
+// while closing is not reported on top of the one that got us here.
+void TFrmDataModule::CloseHalfOpenClient() {
   FileIsOpen = false;
-  if (RSCompany->Active()) RSCompany->CloseRecSet();
+  for (TRecordSet* set : {RSEmployee, RSCompany}) {
+    try {
+      if (set->Active()) set->CloseRecSet();
+    } catch (const ERecordSetException&) {
+    }
+  }
 }
 
 void TFrmDataModule::RSEmployeeBeforeOpen() {

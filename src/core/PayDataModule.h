@@ -56,6 +56,7 @@ public:
   void RSCityBeforeClose();
 
 private:
+  void CloseHalfOpenClient();
   void SetUpRecordSets();
   void WireHandlers();
 };

@@ -43,12 +43,14 @@ constexpr AmountItem EmployeeData::* AmountGroups[NumAmountGroups] = {
 AmountItem& EmployeeData::AmountGroup(int g) { return this->*AmountGroups[g]; }
 const AmountItem& EmployeeData::AmountGroup(int g) const { return this->*AmountGroups[g]; }
 
-// Every stored record can be copied as bytes, and every field sits at its file offset.
+// Every stored record can be copied as bytes, and every field, alignment gap and reserved
+// span sits at its file offset.
 static_assert(std::is_trivially_copyable_v<CompanyData> && std::is_standard_layout_v<CompanyData>);
 static_assert(std::is_trivially_copyable_v<EmployeeData> && std::is_standard_layout_v<EmployeeData>);
 static_assert(std::is_trivially_copyable_v<StateTaxData> && std::is_standard_layout_v<StateTaxData>);
 static_assert(std::is_trivially_copyable_v<CityTaxData> && std::is_standard_layout_v<CityTaxData>);
 static_assert(std::is_trivially_copyable_v<FederalTaxData> && std::is_standard_layout_v<FederalTaxData>);
+static_assert(std::is_trivially_copyable_v<PreparerData> && std::is_standard_layout_v<PreparerData>);
 
 static_assert(offsetof(CompanyData, Name) == 0);
 static_assert(offsetof(CompanyData, TradeName) == 46);
@@ -241,6 +243,30 @@ static_assert(offsetof(CompanyData, F944_Amount) == 12120);
 static_assert(offsetof(CompanyData, F941COBRANum) == 12376);
 static_assert(offsetof(CompanyData, F944COBRANum) == 12380);
 static_assert(offsetof(CompanyData, F941ChkMark9) == 13186);
+static_assert(offsetof(CompanyData, Pad2185) == 2185);
+static_assert(offsetof(CompanyData, Pad4459) == 4459);
+static_assert(offsetof(CompanyData, Pad4465) == 4465);
+static_assert(offsetof(CompanyData, Pad4621) == 4621);
+static_assert(offsetof(CompanyData, Pad6217) == 6217);
+static_assert(offsetof(CompanyData, Pad6605) == 6605);
+static_assert(offsetof(CompanyData, Pad7903) == 7903);
+static_assert(offsetof(CompanyData, Pad7908) == 7908);
+static_assert(offsetof(CompanyData, Pad8254) == 8254);
+static_assert(offsetof(CompanyData, Reserved8288) == 8288);
+static_assert(offsetof(CompanyData, Reserved8304) == 8304);
+static_assert(offsetof(CompanyData, Reserved8344) == 8344);
+static_assert(offsetof(CompanyData, Reserved8384) == 8384);
+static_assert(offsetof(CompanyData, Reserved8400) == 8400);
+static_assert(offsetof(CompanyData, Pad8446) == 8446);
+static_assert(offsetof(CompanyData, Pad9391) == 9391);
+static_assert(offsetof(CompanyData, Pad9505) == 9505);
+static_assert(offsetof(CompanyData, Pad9609) == 9609);
+static_assert(offsetof(CompanyData, Pad9773) == 9773);
+static_assert(offsetof(CompanyData, Pad9811) == 9811);
+static_assert(offsetof(CompanyData, Pad12055) == 12055);
+static_assert(offsetof(CompanyData, Reserved12192) == 12192);
+static_assert(offsetof(CompanyData, Reserved12384) == 12384);
+static_assert(offsetof(CompanyData, Reserved13187) == 13187);
 
 static_assert(offsetof(EmployeeData, EmployeeNum) == 0);
 static_assert(offsetof(EmployeeData, FirstName) == 4);
@@ -480,6 +506,30 @@ static_assert(offsetof(EmployeeData, F1095CBoxd) == 5281);
 static_assert(offsetof(EmployeeData, F1095CBoxe) == 5294);
 static_assert(offsetof(EmployeeData, PPPCheckNumber) == 5456);
 static_assert(offsetof(EmployeeData, PPPAmount) == 5720);
+static_assert(offsetof(EmployeeData, Pad189) == 189);
+static_assert(offsetof(EmployeeData, Pad203) == 203);
+static_assert(offsetof(EmployeeData, Pad221) == 221);
+static_assert(offsetof(EmployeeData, Reserved236) == 236);
+static_assert(offsetof(EmployeeData, Pad390) == 390);
+static_assert(offsetof(EmployeeData, Pad396) == 396);
+static_assert(offsetof(EmployeeData, Pad613) == 613);
+static_assert(offsetof(EmployeeData, Pad700) == 700);
+static_assert(offsetof(EmployeeData, Pad716) == 716);
+static_assert(offsetof(EmployeeData, Pad740) == 740);
+static_assert(offsetof(EmployeeData, Pad809) == 809);
+static_assert(offsetof(EmployeeData, Pad845) == 845);
+static_assert(offsetof(EmployeeData, Pad906) == 906);
+static_assert(offsetof(EmployeeData, Pad3467) == 3467);
+static_assert(offsetof(EmployeeData, Reserved3763) == 3763);
+static_assert(offsetof(EmployeeData, Pad3796) == 3796);
+static_assert(offsetof(EmployeeData, Pad3868) == 3868);
+static_assert(offsetof(EmployeeData, Pad3911) == 3911);
+static_assert(offsetof(EmployeeData, Pad3953) == 3953);
+static_assert(offsetof(EmployeeData, Reserved3984) == 3984);
+static_assert(offsetof(EmployeeData, Pad4029) == 4029);
+static_assert(offsetof(EmployeeData, Pad5450) == 5450);
+static_assert(offsetof(EmployeeData, Pad5716) == 5716);
+static_assert(offsetof(EmployeeData, Reserved43680) == 43680);
 
 static_assert(offsetof(StateTaxData, StateCode) == 0);
 static_assert(offsetof(StateTaxData, StateNum) == 4);
@@ -515,6 +565,9 @@ static_assert(offsetof(StateTaxData, Allow408k6) == 914);
 static_assert(offsetof(StateTaxData, Allow457b) == 915);
 static_assert(offsetof(StateTaxData, AllowIRASimp) == 916);
 static_assert(offsetof(StateTaxData, AllowCafPlan) == 917);
+static_assert(offsetof(StateTaxData, Pad3) == 3);
+static_assert(offsetof(StateTaxData, Pad818) == 818);
+static_assert(offsetof(StateTaxData, Pad918) == 918);
 
 static_assert(offsetof(CityTaxData, CityName) == 0);
 static_assert(offsetof(CityTaxData, S_Over) == 8);
@@ -542,6 +595,8 @@ static_assert(offsetof(CityTaxData, Allow408k6) == 730);
 static_assert(offsetof(CityTaxData, Allow457b) == 731);
 static_assert(offsetof(CityTaxData, AllowIRASimp) == 732);
 static_assert(offsetof(CityTaxData, AllowCafPlan) == 733);
+static_assert(offsetof(CityTaxData, Pad7) == 7);
+static_assert(offsetof(CityTaxData, Pad734) == 734);
 
 static_assert(offsetof(FederalTaxData, SWagesOver) == 0);
 static_assert(offsetof(FederalTaxData, SWagesNotOver) == 56);
@@ -566,5 +621,20 @@ static_assert(offsetof(FederalTaxData, MaxFUTAWages) == 728);
 static_assert(offsetof(FederalTaxData, MaxFUTATax) == 736);
 static_assert(offsetof(FederalTaxData, MedSurcharge) == 744);
 static_assert(offsetof(FederalTaxData, MedExclWages) == 752);
+
+// The preparer record lives in memory only, its fields one after another without gaps.
+static_assert(offsetof(PreparerData, PrepName) == 0);
+static_assert(offsetof(PreparerData, FirmName) == 46);
+static_assert(offsetof(PreparerData, Address) == 92);
+static_assert(offsetof(PreparerData, City) == 123);
+static_assert(offsetof(PreparerData, State) == 144);
+static_assert(offsetof(PreparerData, ZipCode) == 147);
+static_assert(offsetof(PreparerData, PhoneNum) == 158);
+static_assert(offsetof(PreparerData, SelfEmp) == 171);
+static_assert(offsetof(PreparerData, EIN) == 172);
+static_assert(offsetof(PreparerData, PTIN) == 183);
+static_assert(offsetof(PreparerData, PrintDate) == 193);
+static_assert(offsetof(PreparerData, SignForm) == 194);
+static_assert(sizeof(PreparerData) == 195);
 
 } // namespace qx

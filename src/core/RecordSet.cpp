@@ -134,7 +134,9 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
 }
 
 // Creates the missing file with one zeroed record; it stays held with no sharing until
-// closed. When the record cannot be written the new file is removed again.
+// closed. When the record cannot be written, or OnCreateFile fails to fill the file, the
+// new file is removed again and the set stays closed, so no half-made file is left behind
+// to be taken for a complete one at the next open.
 bool TRecordSet::CreateNewFile() {
   if (!AutoCreate ||
       !FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew)) {
@@ -143,14 +145,27 @@ bool TRecordSet::CreateNewFile() {
   }
   std::ranges::fill(FBuffer, 0);
   if (const FileStatus written = FFile.WriteAt(0, FBuffer.data(), FRecSize); !written) {
-    DeleteFileIfExists(FFile.Path());
-    static_cast<void>(FFile.Close()); // the failed write is the error to report
+    RemoveNewFile();
     Check(written, "write to");
   }
   FActive = true;
   FCurRec = FLastRec = FirstRecord();
-  Fire(OnCreateFile);
+  try {
+    Fire(OnCreateFile);
+  } catch (...) {
+    FActive = false;
+    FCurRec = FLastRec = 0;
+    RemoveNewFile();
+    throw;
+  }
   return true;
+}
+
+// Deletes the file that CreateNewFile made and lets it go. An error is already on its way
+// to the caller, so a failure here is not reported on top of it.
+void TRecordSet::RemoveNewFile() {
+  DeleteFileIfExists(FFile.Path());
+  static_cast<void>(FFile.Close());
 }
 
 // Runs OnBeforeClose; while it runs, a browse-only set skips the handlers' write-back.

@@ -116,6 +116,7 @@ private:
   void ShowOpenError() const;
   bool OpenExistingFile(FileStatus status);
   bool CreateNewFile();
+  void RemoveNewFile();
   bool AllowedToClose();
   void RemoveRecord(int d);
   void PutBackMovedRecords(int d, int moved, const std::vector<std::uint8_t>& removed);

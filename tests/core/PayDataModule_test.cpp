@@ -11,6 +11,8 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
@@ -21,10 +23,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <random>
 
 namespace qx {
 namespace {
@@ -34,7 +39,7 @@ protected:
   void SetUp() override {
     test::ResetProgramState();
     ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = test::TestHome() + "/Documents/";
+    DataFolder = Data.path() + "/";
     StateFileName = ProgramFolder + "QUILLEX.ST";
     CityFileName = ProgramFolder + "QUILLEX.CIT";
     Application->Title = AppTitle;
@@ -62,6 +67,7 @@ protected:
     return r;
   }
 
+  QTemporaryDir Data; // each test starts with an empty data folder
   TestDriver Driver;
   std::unique_ptr<TFrmDataModule> Module;
 };
@@ -157,20 +163,48 @@ TEST_F(DataModuleTest, CompanyCityLineUsesTheForeignAddressWhenSet) {
   EXPECT_EQ(CompanyCityLine, "Lyon NJ 08540");
 }
 
+// The message a refused deletion raises, "" when the deletion went ahead.
+QString DeleteRefusal(TRecordSet& set) {
+  try {
+    set.DeleteRec();
+  } catch (const ERecordSetException& e) {
+    return e.message();
+  }
+  return {};
+}
+
 TEST_F(DataModuleTest, DeletionsThatWouldLoseDataAreRefused) {
   Module->OpenClientFile(Client("ACME.P21"));
+  EmployeeRec.NetPay[3] = 10.0; // the only employee: the record set refuses before the totals
+  EXPECT_EQ(DeleteRefusal(*Module->RSEmployee), "");
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak("Unable to delete current employee.~You cannot delete the first "
+                                                   "employee when~its the only record in the database."));
+  EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+
   Module->RSEmployee->NewRec();
   EXPECT_EQ(EmployeeRec.CityRecNum, 1); // a new employee gets the defaults too
+  EXPECT_EQ(EmployeeRec.NetPay[3], 0.0);
   EmployeeRec.NetPay[3] = 10.0;
+  EmployeeRec.GrossWages[3] = 10.0;
   Module->RSEmployee->PostRec();
   Driver.Answer(IDOK);
-  EXPECT_THROW(Module->RSEmployee->DeleteRec(), ERecordSetException);
+  EXPECT_EQ(DeleteRefusal(*Module->RSEmployee),
+            TildeToLineBreak("Unable  to  delete  the  current  employee  record!~~You cannot delete an employee with "
+                             "accumulated~year-to-date totals."));
+  EXPECT_EQ(Driver.Boxes.back().Text, TildeToLineBreak("Confirm request.~Delete current employee from database?"));
   EXPECT_EQ(Module->RSEmployee->LastRecord(), 2);
+  EmployeeRec.NetPay[3] = 0.0; // other year-to-date amounts do not keep an employee
+  Module->RSEmployee->PostRec();
+  Driver.Answer(IDOK);
+  EXPECT_EQ(DeleteRefusal(*Module->RSEmployee), "");
+  EXPECT_EQ(Module->RSEmployee->LastRecord(), 1);
 
   Module->RSCity->NewRec();
   Module->RSCity->SetCurrentRecord(1);
   Driver.Answer(IDOK);
-  EXPECT_THROW(Module->RSCity->DeleteRec(), ERecordSetException);
+  EXPECT_EQ(DeleteRefusal(*Module->RSCity), "This City record cannot be deleted.");
+  EXPECT_EQ(Driver.Boxes.back().Text, TildeToLineBreak("Confirm request.~Delete current city from database?"));
   EXPECT_EQ(Module->RSCity->LastRecord(), 2);
 }
 
@@ -272,6 +306,210 @@ TEST_F(DataModuleTest, PasswordIsAskedOnOpenButNotOnTheProgramsOwnReopen) {
   Module->OpenClientFile(Client("SAFE.P21"));
   EXPECT_TRUE(FileIsOpen);
   EXPECT_TRUE(Driver.ShownForms.empty());
+}
+
+TEST_F(DataModuleTest, RecordSetsCarryTheirSizesLimitsAndTexts) {
+  struct Expected {
+    TRecordSet* Set;
+    int RecSize, MaxRec;
+    bool ShowOpenMode;
+    const char *NewErr, *DelErr, *DelMsg;
+  };
+  const char* const recordNewErr = "Unable to create new record.~You have reached the maximum number of records "
+                                   "that~can be created with this version of the program.";
+  const char* const recordDelErr =
+      "Unable to delete current record~you cannot delete the first record when~its the only record in the database.";
+  const char* const recordDelMsg = "Confirm request~Delete current record from database?";
+  const Expected sets[] = {
+      {Module->RSCompany, 13216, 1000, false, recordNewErr, recordDelErr, recordDelMsg},
+      {Module->RSEmployee, 44840, 10000, true,
+       "Unable to create new employee.~You have reached the maximum number of records that~can be created with this "
+       "version of the program.",
+       "Unable to delete current employee.~You cannot delete the first employee when~its the only record in the "
+       "database.",
+       "Confirm request.~Delete current employee from database?"},
+      {Module->RSState, 920, 54, false, recordNewErr, recordDelErr, recordDelMsg},
+      {Module->RSCity, 736, 32, false,
+       "Unable to create new City record.~You have reached the maximum number of cities that can be created.",
+       "Unable to delete current city~you cannot delete the first city when~its the only record in the database.",
+       "Confirm request.~Delete current city from database?"},
+  };
+  for (const Expected& e : sets) {
+    SCOPED_TRACE(e.Set->Name().toStdString());
+    EXPECT_EQ(e.Set->RecSize(), e.RecSize);
+    EXPECT_EQ(e.Set->MaxRec, e.MaxRec);
+    EXPECT_EQ(e.Set->FileOpenMode, omOpenReadWrite);
+    EXPECT_EQ(e.Set->FileShareMode, smShareDenyWrite);
+    EXPECT_TRUE(e.Set->AutoCreate);
+    EXPECT_EQ(e.Set->ShowOpenMode, e.ShowOpenMode);
+    EXPECT_EQ(e.Set->OpenErrText, "Unable to open database file");
+    EXPECT_EQ(e.Set->NewErrText, e.NewErr);
+    EXPECT_EQ(e.Set->DelErrText, e.DelErr);
+    EXPECT_EQ(e.Set->DelMsgText, e.DelMsg);
+  }
+  EXPECT_EQ(Module->PasswordDialog->Prompt, "Enter File Password");
+}
+
+TEST_F(DataModuleTest, AnEmployeeFileWithoutItsCompanyFileGetsOneWithTheDefaults) {
+  EmployeeData ann{};
+  ann.FirstName = "Ann";
+  EmployeeData bob{};
+  bob.FirstName = "Bob";
+  test::WriteClient(Client("ACME.P21"), CompanyData{}, {ann, bob});
+  ASSERT_TRUE(QFile::remove(Client("ACME.C21")));
+  const QByteArray employees = Contents(Client("ACME.P21"));
+  CompanyRec.Name = "Previous Client Inc";
+
+  Module->OpenClientFile(Client("ACME.P21"));
+  ASSERT_TRUE(FileIsOpen);
+  EXPECT_EQ(NumEmployeeRecords, 2);
+  EXPECT_EQ(EmployeeRec.FirstName.Get(), "Ann");
+  Module->RSEmployee->CloseRecSet();
+  EXPECT_EQ(Contents(Client("ACME.P21")), employees);
+  ASSERT_EQ(QFileInfo(Client("ACME.C21")).size(), 13216);
+  CompanyData expected{};
+  expected.PayrollPosted = true;
+  expected.CurrentState = 1;
+  EXPECT_EQ(Contents(Client("ACME.C21")),
+            QByteArray(reinterpret_cast<const char*>(&expected), sizeof expected));
+}
+
+// Bytes of count records of type Record, every byte (padding and reserved spans included)
+// nonzero noise.
+template <class Record> QByteArray Noise(int count, unsigned seed) {
+  QByteArray bytes(qsizetype(sizeof(Record)) * count, Qt::Uninitialized);
+  std::mt19937 random(seed);
+  for (char& byte : bytes) byte = char(random() % 255 + 1);
+  return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Opening a client, walking its employees and closing it writes every record back byte for
+// byte, padding and reserved spans included; of the shared tables only the fields that every
+// open refreshes in record 1 change.
+TEST_F(DataModuleTest, RecordsWrittenBackThroughTheModuleStayByteIdentical) {
+  QByteArray company = Noise<CompanyData>(1, 1);
+  company[qsizetype(offsetof(CompanyData, FilePassword))] = 0; // no password to ask
+  const QByteArray employees = Noise<EmployeeData>(3, 2);
+  const QByteArray states = Noise<StateTaxData>(StateCount, 3);
+  const QByteArray cities = Noise<CityTaxData>(3, 4);
+  WriteFile(Client("NOISE.C21"), company);
+  WriteFile(Client("NOISE.P21"), employees);
+  WriteFile(StateFileName, states);
+  WriteFile(CityFileName, cities);
+
+  Module->OpenClientFile(Client("NOISE.P21"));
+  ASSERT_TRUE(FileIsOpen);
+  TRecordSet& walked = *Module->RSEmployee;
+  walked.RootRec();
+  for (int i = 0; i < walked.LastRecord(); ++i) walked.NextRec();
+  walked.PopRec();
+  Module->RSEmployee->CloseRecSet();
+
+  EXPECT_EQ(Contents(Client("NOISE.C21")), company);
+  EXPECT_EQ(Contents(Client("NOISE.P21")), employees);
+  // Every open rewrites StateCode, UnempMaxWage and DisbMaxWage of state record 1 and the
+  // name of city record 1; nothing else.
+  QByteArray expectedStates = states;
+  StateTaxData ak;
+  std::memcpy(&ak, states.constData(), sizeof ak);
+  ak.StateCode = "AK";
+  ak.UnempMaxWage = 34100.0;
+  ak.DisbMaxWage = 31300.0;
+  expectedStates.replace(0, sizeof ak, QByteArray(reinterpret_cast<const char*>(&ak), sizeof ak));
+  EXPECT_EQ(Contents(StateFileName), expectedStates);
+  QByteArray expectedCities = cities;
+  expectedCities.replace(0, 7, QByteArray("\x04NONE\0\0", 7));
+  EXPECT_EQ(Contents(CityFileName), expectedCities);
+}
+
+// A second running copy holds the client: the employee file opens browse-only with the
+// notice naming its full path, the company file falls back silently, and closing writes
+// nothing back.
+TEST_F(DataModuleTest, AClientHeldByAnotherCopyOpensBrowseOnlyAndWritesNothing) {
+  Module->OpenClientFile(Client("ACME.P21"));
+  Module->RSEmployee->CloseRecSet();
+  const QByteArray employees = Contents(Client("ACME.P21"));
+  const QByteArray company = Contents(Client("ACME.C21"));
+  test::OtherProcessHold employeeHeld(Client("ACME.P21"));
+  test::OtherProcessHold companyHeld(Client("ACME.C21"));
+  ASSERT_TRUE(employeeHeld.Holding && companyHeld.Holding);
+
+  Module->OpenClientFile(Client("ACME.P21"));
+  ASSERT_TRUE(FileIsOpen);
+  EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
+  EXPECT_TRUE(Module->RSCompany->BrowseOnly());
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            TildeToLineBreak(QFileInfo(Client("ACME.P21")).absoluteFilePath() +
+                             " is already in use!~~The file has been opened in browse only mode. You will not be "
+                             "able to record any changes."));
+  EXPECT_EQ(Driver.Boxes[0].Caption, AppTitle);
+  EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONINFORMATION);
+
+  EmployeeRec.FirstName = "Changed";
+  CompanyRec.Name = "Changed";
+  EXPECT_NO_THROW(Module->RSEmployee->CloseRecSet());
+  EXPECT_FALSE(Module->RSCompany->Active());
+  EXPECT_EQ(Contents(Client("ACME.P21")), employees);
+  EXPECT_EQ(Contents(Client("ACME.C21")), company);
+}
+
+// A file that cannot be written while the client opens (here: a full disk) is reported,
+// and no client counts as open: FileIsOpen false, every record set closed, no half-made
+// file left to be taken for a whole one next time.
+TEST_F(DataModuleTest, AFailureWhileOpeningLeavesNoClientOpen) {
+  struct Case {
+    const char* Name;
+    rlim_t Limit;           // largest file the disk takes
+    QStringList Left;       // files there afterwards
+  };
+  const Case cases[] = {
+      {"company file cannot be created", 1000, {}},
+      {"state table cannot be created", 45000, {"FULL.C21", "FULL.P21"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      test::FileSizeLimit full(c.Limit);
+      EXPECT_THROW(Module->OpenClientFile(Client("FULL.P21")), ERecordSetException);
+    }
+    EXPECT_FALSE(FileIsOpen);
+    for (TRecordSet* set : {Module->RSEmployee, Module->RSCompany, Module->RSState, Module->RSCity})
+      EXPECT_FALSE(set->Active()) << set->Name().toStdString();
+    EXPECT_EQ(QDir(DataFolder).entryList(QDir::Files, QDir::Name), c.Left);
+    EXPECT_FALSE(QFile::exists(StateFileName));
+    EXPECT_TRUE(Driver.Boxes.empty());
+  }
+  Module->OpenClientFile(Client("FULL.P21")); // with room on the disk again
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(QFileInfo(StateFileName).size(), 49680);
+}
+
+TEST(DataModuleSiblingFile, IsNamedAfterTheEmployeeFileAndFoundInAnyCase) {
+  QTemporaryDir dir;
+  for (const char* existing : {"lower.c21", "x[1].DEP", "both.C21", "both.c21"}) WriteFile(dir.filePath(existing), "");
+  const struct {
+    const char* Employee;
+    const char* Extension;
+    const char* Sibling;
+  } cases[] = {
+      {"ACME.P21", ".C21", "ACME.C21"},           // none yet: the spelling asked for
+      {"my.client.P21", ".Pos", "my.client.Pos"}, // only the last extension is replaced
+      {"lower.p21", ".C21", "lower.c21"},         // the one there, in its own case
+      {"X[1].P21", ".Dep", "x[1].DEP"},           // wildcard characters are plain
+      {"both.P21", ".C21", "both.C21"},           // the exact spelling first
+      {"NOEXT", ".txt", "NOEXT.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Employee);
+    EXPECT_EQ(SiblingFileName(dir.filePath(c.Employee), c.Extension), dir.filePath(c.Sibling));
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // another process holds the file.
 
 #include "core/RecordSet.h"
+#include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
 
 #include "common/ToolBox.h"
@@ -18,13 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -203,6 +202,23 @@ INSTANTIATE_TEST_SUITE_P(RecordSet, Opening,
                                          OpenCase{"VetoedByBeforeOpen", "NEW.P21", true, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A file whose creation handler fails (it could not write the records it adds) is removed
+// again: the next open creates it afresh instead of taking a half-made file for a whole one.
+TEST_F(RecordSetTest, AFileWhoseCreationFailsIsRemovedAndTheSetStaysClosed) {
+  Set.FileName = Dir.filePath("NEW.ST");
+  Set.OnCreateFile = [this](TComponent*) {
+    Events.push_back("CreateFile");
+    Set.NewRec();
+    throw ERecordSetException("Unable to write to the file");
+  };
+  EXPECT_THROW(Set.OpenRecSet(), ERecordSetException);
+  EXPECT_EQ(Events, (Log{"BeforeOpen", "CreateFile", "BeforeNewRec", "Read 0", "AfterNewRec"}));
+  EXPECT_FALSE(Set.Active());
+  EXPECT_EQ(Set.LastRecord(), 0);
+  EXPECT_FALSE(FileExists(Set.FileName));
+  EXPECT_TRUE(Driver.Boxes.empty());
+}
+
 // A file cut short below one record is damaged: it is refused, left as it was, and the
 // buffer keeps what it held, so no handler takes it for a record of this file.
 TEST_F(RecordSetTest, AnExistingFileWithoutOneWholeRecordIsRefused) {
@@ -357,26 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Failed file access -----------------------------------------------------------------
 
-// Limits the size of the files this process writes, for its lifetime; a write beyond the
-// limit then fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) : OldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
-    const rlimit limited{bytes, Saved.rlim_max};
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, OldHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  void (*OldHandler)(int);
-  rlimit Saved{};
-};
+using test::FileSizeLimit;
 
 struct FailureCase {
   const char* Name;
