@@ -79,8 +79,11 @@ void CalcSocialSecurityTax() {
   double& employer = e.FICALib[colCurrent];
   if (e.FICAExempt) wages = 0;
   if (wages == 0) {
+    // No part of a tax that is not due can be on sick pay; an amount left from an earlier
+    // calculation of the period would be posted and reported.
     tax = 0;
     employer = 0;
+    e.TPSPFICATax[colCurrent] = 0;
     return;
   }
   const double year = wages + e.FICAEarnings[colYearToDate];
@@ -99,8 +102,12 @@ void CalcMedicareTax() {
   double& tax = e.MedicareTax[colCurrent];
   if (e.MedExempt) wages = 0;
   if (wages == 0) {
+    // As for social security: nothing left from an earlier calculation of the period.
     tax = 0;
     e.MedicareLib[colCurrent] = 0;
+    e.AddMedEarnings[colCurrent] = 0;
+    e.AddMedicareTax[colCurrent] = 0;
+    e.TPSPMedicareTax[colCurrent] = 0;
     return;
   }
   tax = RoundToPlaces(wages * f.MedicareRate / 100, 2);

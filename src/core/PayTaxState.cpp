@@ -151,7 +151,9 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
   const StateTaxData& table = EmployeeStateTable();
   double& wages = (e.*kind.Wages)[colCurrent];
   double& tax = (e.*kind.Tax)[colCurrent];
-  if (e.*kind.Exempt) wages = 0;
+  // Without a state table in the file nothing is owed: neither New Jersey's fixed maxima nor
+  // a true-up to a zero maximum may apply.
+  if (e.*kind.Exempt || &table == &NoStateTable) wages = 0;
   if (wages == 0) {
     tax = 0;
     return;

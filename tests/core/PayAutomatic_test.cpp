@@ -6,6 +6,7 @@
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/OtherProcessHold.h"
 #include "fixtures/PayrollCase.h"
 #include "platform/ui/TestDriver.h"
 
@@ -80,6 +81,8 @@ TEST_F(PayCycleTest, AutomaticNumbersTheChecksOfThePayableEmployeesInFileOrder) 
   staff[1].CheckNumber = 77;
   staff[3].DateResigned = QStringLiteral("02/28/2021");
   staff[4].Deceased = true;
+  staff.push_back(Employee(6, 2)); // paid biweekly: not in this weekly run
+  Company.PayFrequencyFilter = 1;
   Open(staff);
   Driver.Answer(MsgOk);
   AutomaticPayroll();
@@ -88,7 +91,7 @@ TEST_F(PayCycleTest, AutomaticNumbersTheChecksOfThePayableEmployeesInFileOrder) 
   EXPECT_EQ(Driver.Boxes[0].Flags, 33u);
   EXPECT_EQ(StoredEmployee(1).CheckNumber, 1001);
   EXPECT_EQ(StoredEmployee(3).CheckNumber, 1002);
-  for (int skipped : {2, 4, 5}) EXPECT_TRUE(Unchanged(skipped)) << skipped;
+  for (int skipped : {2, 4, 5, 6}) EXPECT_TRUE(Unchanged(skipped)) << skipped;
   const EmployeeData first = StoredEmployee(1);
   EXPECT_EQ(first.RegularTime, 40);
   EXPECT_EQ(first.GrossWages[colCurrent], 1000);
@@ -186,19 +189,44 @@ TEST_F(PayCycleTest, CancelClearsTheCurrentPeriodOfEveryEmployee) {
   EXPECT_TRUE(company.PayrollPosted);
 }
 
-TEST_F(PayCycleTest, ClearingTheQuarterClearsWeeksWorkedAndNoCurrentAmount) {
-  Open(StaffWithAllColumnsSet());
-  ResetPayroll(3);
-  for (int n : {1, 2}) {
-    const EmployeeData e = StoredEmployee(n);
-    for (int g = 0; g < NumAmountGroups; ++g) {
-      EXPECT_EQ(e.AmountGroup(g)[colQuarterToDate], 0) << g;
-      EXPECT_EQ(e.AmountGroup(g)[colCurrent], 1 + n) << g;
+// Month, quarter or year: that column of every amount and nothing else, except that the
+// quarter takes the weeks worked with it.
+TEST_F(PayCycleTest, ClearingAToDateColumnClearsThatColumnAlone) {
+  for (int column : {2, 3, 4}) {
+    Open(StaffWithAllColumnsSet());
+    ResetPayroll(column);
+    for (int n : {1, 2}) {
+      const EmployeeData e = StoredEmployee(n);
+      for (int g = 0; g < NumAmountGroups; ++g)
+        for (int c = 0; c < 4; ++c)
+          EXPECT_EQ(e.AmountGroup(g)[std::size_t(c)], c + 1 == column ? 0 : c + 1 + n)
+              << "column " << column << ", group " << g;
+      EXPECT_EQ(e.WeeksWorked, column == 3 ? 0 : 9) << column;
+      EXPECT_EQ(e.RegularTime, 8) << column;
+      EXPECT_EQ(e.CheckNumber, 900 + n) << column;
     }
-    EXPECT_EQ(e.WeeksWorked, 0);
-    EXPECT_EQ(e.RegularTime, 8);
-    EXPECT_EQ(e.CheckNumber, 900 + n);
+    Client.reset();
+    ASSERT_TRUE(QFile::remove(EmployeeFile)); // written afresh for the next column
   }
+}
+
+TEST_F(PayCycleTest, ABrowseOnlyClientRefusesAutomaticAndCancelBeforeAsking) {
+  Open({Employee(1)});
+  Client.reset();
+  test::OtherProcessHold other(EmployeeFile);
+  ASSERT_TRUE(other.Holding);
+  Client.emplace(EmployeeFile);
+  for (void (*command)() : {&AutomaticPayroll, &CancelPayroll}) {
+    try {
+      command();
+      ADD_FAILURE() << "not refused";
+    } catch (const ERecordSetException& e) {
+      EXPECT_EQ(e.message(), "Function is not executable in browse mode.");
+    }
+  }
+  EXPECT_TRUE(Driver.Boxes.empty());
+  Client.reset();
+  EXPECT_TRUE(Unchanged(1));
 }
 
 } // namespace

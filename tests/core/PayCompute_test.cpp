@@ -319,6 +319,20 @@ TEST(PayComputeTest, PercentagesOfGrossAndNetSettleOverTheFivePasses) {
   EXPECT_EQ(e.UserLib1[Cur], RoundToPlaces(e.NetPay[Cur] * 10 / 100, 2));
 }
 
+// An earning of half the federal wages, itself among them, only approaches 1000: each
+// pass halves the distance (500, 750, 875, 937.50, 968.75). The driver makes exactly five.
+TEST(PayComputeTest, TheDriverMakesExactlyFivePassesOfTheUserFields) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.RegularRate = 25;
+  e.RegularTime = 40;
+  e.UserAction[0] = 6;
+  e.UserAmount[0] = 50;
+  CalculatePayroll();
+  EXPECT_EQ(e.UserPay1[Cur], 968.75);
+  EXPECT_EQ(e.GrossWages[Cur], 1968.75);
+  EXPECT_EQ(e.FedEarnings[Cur], 1968.75); // the chain was rerun after the last pass
+}
+
 TEST(PayComputeTest, AFieldWithoutACaptionIsStillComputedByItsAction) {
   EmployeeData& e = test::StartPayrollCase();
   e.RegularRate = 25;

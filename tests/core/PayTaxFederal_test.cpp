@@ -209,6 +209,27 @@ TEST(PayTaxFederalTest, MedicareExemptPaysNothing) {
   EXPECT_EQ(e.MedicareLib[Cur], 0);
 }
 
+// Recalculating the period after the employee became exempt leaves none of the first
+// calculation's additional Medicare or sick-pay taxes to be posted.
+TEST(PayTaxFederalTest, ATaxNoLongerDueLeavesNothingOfAnEarlierCalculation) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.TPSPTaxable[Cur] = 100;
+  e.MedEarnings[Ytd] = 250000;
+  e.FICAEarnings[Cur] = e.MedEarnings[Cur] = 3000;
+  CalcSocialSecurityTax();
+  CalcMedicareTax();
+  ASSERT_EQ(e.TPSPFICATax[Cur], 6.20);
+  ASSERT_EQ(e.AddMedicareTax[Cur], 27.00);
+  ASSERT_EQ(e.TPSPMedicareTax[Cur], 1.45);
+
+  e.FICAExempt = e.MedExempt = true;
+  CalcSocialSecurityTax();
+  CalcMedicareTax();
+  for (const AmountItem* amount : {&e.FICATax, &e.TPSPFICATax, &e.MedicareTax, &e.AddMedEarnings, &e.AddMedicareTax,
+                                   &e.TPSPMedicareTax})
+    EXPECT_EQ((*amount)[Cur], 0);
+}
+
 struct FutaCase {
   const char* Name;
   double Wages, WagesToDate, TaxToDate;

@@ -405,7 +405,9 @@ TEST_F(EmployeeTablesTest, ARecordNumberOutsideTheFilesTaxesWithAZeroTableAndKee
   const StateTaxData stateBefore = StateRec;
   const CityTaxData cityBefore = CityRec;
   e.Frequency = 4;
-  e.StateRecNum = 4; // the state file holds 3
+  e.StateRecNum = NewJersey; // the state file holds 3: no New Jersey maxima either
+  e.UnempTax[Ytd] = 50;
+  e.DisbTax[Ytd] = 50;
   e.CityRecNum = 0;
   e.RegularRate = 617;
   e.RegularTime = 1;

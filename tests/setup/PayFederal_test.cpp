@@ -52,6 +52,24 @@ TEST(ShippedFederalTableTest, RowsJoinAndTheTopRowIsOpen) {
   }
 }
 
+// Each row's tax amount is the tax of the rows below it at its lower bound, as the IRS
+// schedules are built: a mistyped figure breaks the chain.
+TEST(ShippedFederalTableTest, EachRowsAmountIsTheTaxOfTheRowsBelow) {
+  const FederalTaxData t = test::ShippedFederalTable();
+  const struct {
+    const char* Status;
+    const double *Over, *Amount, *Rate;
+  } schedules[] = {{"single", t.SWagesOver, t.STaxAmount, t.STaxRate},
+                   {"married", t.MWagesOver, t.MTaxAmount, t.MTaxRate},
+                   {"head of household", t.HOHWagesOver, t.HOHTaxAmount, t.HOHTaxRate}};
+  for (const auto& s : schedules) {
+    EXPECT_EQ(s.Amount[0], 0) << s.Status;
+    for (int row = 1; row < 7; ++row)
+      EXPECT_NEAR(s.Amount[row], s.Amount[row - 1] + (s.Over[row] - s.Over[row - 1]) * s.Rate[row - 1] / 100, 1e-6)
+          << s.Status << " row " << row + 1;
+  }
+}
+
 class FederalFormTest : public testing::Test {
 protected:
   void SetUp() override {
