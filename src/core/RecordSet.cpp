@@ -176,7 +176,23 @@ bool TRecordSet::AllowedToClose() {
 }
 
 void TRecordSet::CloseRecSet() {
-  if (!FActive || !AllowedToClose()) return;
+  if (!FActive) return;
+  bool allowed = false;
+  try {
+    allowed = AllowedToClose();
+  } catch (...) {
+    // The write-back failed. The file is let go all the same: a set still holding it would
+    // be taken as it stands by the next open, whichever file that open names, and the next
+    // client's records would be read from and written to this one's file.
+    static_cast<void>(FFile.Close()); // the failed write-back is the error to report
+    FActive = false;
+    try {
+      Fire(OnAfterClose);
+    } catch (...) {
+    }
+    throw;
+  }
+  if (!allowed) return;
   const FileStatus closed = FFile.Close();
   FActive = false;
   Fire(OnAfterClose);

@@ -433,6 +433,29 @@ INSTANTIATE_TEST_SUITE_P(
                     "The file ends before the record."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(RecordSetTest, AFailedWriteBackAtCloseStillLetsTheFileGo) {
+  OpenOn(Records(5));
+  Set.OnBeforeClose = [this](TComponent*) {
+    Events.push_back("BeforeClose");
+    Set.SetCurrentRecord(3);
+    Set.PostRec();
+  };
+  {
+    FileSizeLimit full(64);
+    EXPECT_THROW(Set.CloseRecSet(), ERecordSetException);
+  }
+  EXPECT_FALSE(Set.Active());
+  EXPECT_EQ(Events, (Log{"BeforeClose", "BeforePost", "AfterClose"}));
+
+  // The next open takes the file it names, not the one the failed close left behind.
+  const QString other = Dir.filePath("OTHER.P21");
+  Set.FileName = other;
+  WriteFile(Records(2));
+  Set.OpenRecSet();
+  EXPECT_TRUE(Set.Active());
+  EXPECT_EQ(Set.LastRecord(), 2);
+}
+
 // ---- Another process holds the file ---------------------------------------------------------
 
 TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) {
