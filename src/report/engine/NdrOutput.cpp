@@ -50,7 +50,7 @@ void TNdrOutput::Append(const char* data, qint64 count) {
 void TNdrOutput::Flush() {
   if (Buffer.isEmpty()) return;
   WriteRaw(Buffer.constData(), Buffer.size());
-  Buffer.clear();
+  Buffer.truncate(0);  // keeps its capacity for the next records
 }
 
 qint64 TNdrOutput::Position() const { return (Out ? Out->pos() : 0) + Buffer.size(); }
