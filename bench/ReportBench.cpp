@@ -48,6 +48,8 @@ void DrawJournal(qx::TRvNDRWriter& w) {
   }
 }
 
+// threaded:0 is a run as the program makes it, letting the window system process its
+// messages while it composes; threaded:1 composes without that, for comparison.
 void BM_ComposeJournalIntoMemory(benchmark::State& state) {
   qint64 bytes = 0;
   for (auto _ : state) {
@@ -56,7 +58,7 @@ void BM_ComposeJournalIntoMemory(benchmark::State& state) {
     qx::TRvNDRWriter writer(nullptr);
     writer.StreamMode = qx::smUser;
     writer.Stream = &buffer;
-    writer.Threaded = true;
+    writer.Threaded = state.range(0) != 0;
     writer.OnPrint = [&writer](qx::TComponent*) { DrawJournal(writer); };
     writer.Execute();
     bytes = buffer.size();
@@ -66,7 +68,12 @@ void BM_ComposeJournalIntoMemory(benchmark::State& state) {
       benchmark::Counter(double(Pages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes/page"] = double(bytes) / Pages;
 }
-BENCHMARK(BM_ComposeJournalIntoMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ComposeJournalIntoMemory)
+    ->ArgName("threaded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -50,7 +50,7 @@ void TNdrOutput::Append(const char* data, qint64 count) {
 void TNdrOutput::Flush() {
   if (Buffer.isEmpty()) return;
   WriteRaw(Buffer.constData(), Buffer.size());
-  Buffer.clear();
+  Buffer.truncate(0);  // keeps its capacity for the next records
 }
 
 qint64 TNdrOutput::Position() const { return (Out ? Out->pos() : 0) + Buffer.size(); }
@@ -75,13 +75,17 @@ void TNdrOutput::Float(double value) {
   Append(b, 4);
 }
 
+void TNdrOutput::CheckText(const QString& value) {
+  if (value.size() <= ndr::text::MaxLength) return;
+  RaiseReportError(Trans(QStringLiteral("A text of %1 characters cannot be stored in a page "
+                                        "snapshot; the limit is %2 characters.")
+                             .arg(value.size())
+                             .arg(ndr::text::MaxLength)));
+}
+
 void TNdrOutput::Text(const QString& value) {
+  CheckText(value);
   const qsizetype n = value.size();
-  if (n > ndr::text::MaxLength)
-    RaiseReportError(Trans(QStringLiteral("A text of %1 characters cannot be stored in a page "
-                                          "snapshot; the limit is %2 characters.")
-                               .arg(n)
-                               .arg(ndr::text::MaxLength)));
   if (Hold) return;
   if (n < ndr::text::ShortLimit) {
     Byte(std::uint8_t(n));

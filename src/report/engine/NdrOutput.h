@@ -28,6 +28,9 @@ public:
   // Length prefix and UTF-16LE code units; a text of 16384 units or more is refused with
   // EReportPrinter, since its length cannot be stored.
   void Text(const QString& value);
+  // The same refusal on its own: a record that carries a text checks it before its first
+  // byte, so that a refused text leaves no part of its record in the stream.
+  static void CheckText(const QString& value);
   void Bytes(const char* data, qint64 count);
 
   void Flush();

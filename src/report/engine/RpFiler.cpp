@@ -148,6 +148,8 @@ void TRvNDRWriter::WriteBrushState() {
 void TRvNDRWriter::WriteFontState() {
   if (!Recording()) return;
   const TSaveFont& font = GetBaseFont();
+  const bool name = WriteAll || font.Name != SaveFont.Name;
+  if (name) Output.CheckText(font.Name);
   bool height = WriteAll || font.Height != SaveFont.Height;
   auto flag = [&](std::uint8_t code, bool value, bool saved, bool needsHeight) {
     if (!WriteAll && value == saved) return;
@@ -155,7 +157,7 @@ void TRvNDRWriter::WriteFontState() {
     Output.Byte(value ? 1 : 0);
     if (needsHeight) height = true;
   };
-  if (WriteAll || font.Name != SaveFont.Name) {
+  if (name) {
     Output.Byte(rcFontName);
     Output.Text(font.Name);
     height = true;
@@ -277,6 +279,9 @@ void TRvNDRWriter::WritePageHeader() {
   const TDevMode* dm = DevMode();
   Output.Word(dm ? std::uint16_t(dm->DefaultSource) : page::NoPrinterBin);
   PageAllowMode = AllowMode;
+  PageVarList = VarList;
+  PageGraphicPos = GraphicPos;
+  PageLastGraphicPos = LastGraphicPos;
   WriteAll = true;
   try {
     WriteBrushState();
@@ -533,8 +538,9 @@ void TRvNDRWriter::AbortPage() {
   const bool wasValid = !FPageInvalid;
   TBaseReport::AbortPage();
   if (!wasValid) return;
-  // The page record is cut from the stream, and every reference into it is dropped, so
-  // that the next page takes its place and nothing later points into discarded bytes.
+  // The page record is cut from the stream, and the variables and registered graphics go
+  // back to what they were when the page began, so that the next page takes its place and
+  // nothing later points into discarded bytes.
   const std::int32_t cut = PrevPagePos;
   Output.CutAt(cut);
   --JobPages;
@@ -542,10 +548,9 @@ void TRvNDRWriter::AbortPage() {
   PrevPagePos = PageBackLink;
   NextPagePos = PageBackLink > 0 ? PageBackLink + page::NextPagePos : 0;
   AllowMode = PageAllowMode;
-  std::erase_if(VarList, [cut](const TVarEntry& e) { return std::abs(e.Pos) >= cut; });
-  for (std::int32_t& pos : GraphicPos)
-    if (pos >= cut) pos = 0;
-  if (LastGraphicPos >= cut) LastGraphicPos = 0;
+  VarList = PageVarList;
+  GraphicPos = PageGraphicPos;
+  LastGraphicPos = PageLastGraphicPos;
   if (ReuseGraphicPos >= cut) ReuseGraphicPos = 0;
 }
 
@@ -657,6 +662,7 @@ void TRvNDRWriter::SetFrameMode(TFrameMode value) {
 }
 
 bool TRvNDRWriter::SelectBin(const QString& binName) {
+  if (Recording()) Output.CheckText(binName);
   const bool result = TBaseReport::SelectBin(binName);
   if (Recording()) {
     Output.Byte(rcPaperBin);
@@ -681,6 +687,7 @@ void TRvNDRWriter::FontChanged() {
 
 void TRvNDRWriter::HyperLinkChanged() {
   if (!Recording()) return;
+  Output.CheckText(HyperLink());
   Output.Byte(rcHyperLink);
   Output.Text(HyperLink());
 }
@@ -688,6 +695,7 @@ void TRvNDRWriter::HyperLinkChanged() {
 // ---- Text ----
 
 void TRvNDRWriter::WriteTextRecord(std::uint8_t code, const QString& text, double x) {
+  Output.CheckText(text);
   const bool positioning = AccuracyMethod == amPositioning && FontRotation() == 0 &&
                            text.contains(QLatin1Char(' ')) && !text.contains(MacroTokenStart) &&
                            !text.contains(RPTFPrefix);
@@ -733,6 +741,7 @@ void TRvNDRWriter::PrintRightInch(const QString& text, double x) {
 
 void TRvNDRWriter::PrintBlockInch(const QString& text, double x, double width) {
   if (!BeginDrawing()) return;
+  Output.CheckText(text);
   Output.Byte(rcBlockText);
   WriteY(CursorYInch());
   Output.Text(text);
@@ -906,6 +915,7 @@ void TRvNDRWriter::PrintBitmapRect(double x1, double y1, double x2, double y2,
 void TRvNDRWriter::PrintImageRect(double x1, double y1, double x2, double y2,
                                   QIODevice& imageStream, const QString& imageType) {
   if (!BeginDrawing()) return;
+  Output.CheckText(imageType);
   const qint64 count = std::max<qint64>(0, imageStream.size() - imageStream.pos());
   Output.Byte(rcTransparentBitmaps);
   Output.Byte(TransparentBitmaps ? 1 : 0);
@@ -929,6 +939,7 @@ void TRvNDRWriter::StretchDraw(const TRect& rect, const TGraphic& graphic) {
 
 void TRvNDRWriter::TextRect(const TRect& rect, double x, double y, const QString& text) {
   if (!BeginDrawing()) return;
+  Output.CheckText(text);
   Output.Byte(rcTextRect);
   WriteDeviceRect(rect);
   WritePoint(x, y);
@@ -938,6 +949,7 @@ void TRvNDRWriter::TextRect(const TRect& rect, double x, double y, const QString
 
 void TRvNDRWriter::PrintData(const QString& value) {
   if (!BeginDrawing()) return;
+  Output.CheckText(value);
   Output.Byte(rcPrintData);
   Output.Text(value);
   EndDrawing();
@@ -985,6 +997,7 @@ int TRvNDRWriter::FindVar(const QString& name) const {
 }
 
 qint64 TRvNDRWriter::WriteVarRecord(const QString& name) {
+  Output.CheckText(name);
   Output.Byte(rcVariable);
   Output.Text(name);
   Output.Flush();

@@ -175,6 +175,10 @@ private:
   std::int32_t SaveJobPos = 0;
   int FAbsolutePage = 0;
   std::vector<TVarEntry> VarList;
+  // What the current page started with, for an aborted page to go back to.
+  std::vector<TVarEntry> PageVarList;
+  std::array<std::int32_t, 10> PageGraphicPos{};
+  std::int32_t PageLastGraphicPos = 0;
   std::unique_ptr<TRPRenderDevice> OwnedDevice;
   TRPBaseDevice* MeasureDevice = nullptr;
 };

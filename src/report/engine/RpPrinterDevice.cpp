@@ -38,6 +38,8 @@ void TRpPrinterDevice::CheckPrinting() const {
 
 void TRpPrinterDevice::CheckSpooler(bool ok, const char* step) {
   if (ok) return;
+  if (Job) Job->Abort();  // a refusal here changes nothing more for the user
+  CloseDocument();
   RaiseReportError(Trans(QStringLiteral("The printer \"%1\" refused to %2.")
                              .arg(FDeviceName, QString::fromLatin1(step))));
 }
@@ -466,22 +468,14 @@ void TRpPrinterDevice::BeginDocSelect() {
   Job = Context ? PrintSystem().StartDoc(FDeviceName, FDevMode ? *FDevMode : TDevMode{}, FTitle,
                                          FOutputFile)
                 : nullptr;
-  if (!Job) {
-    SetState(dsNone);
-    CheckSpooler(false, "start the document");
-  }
+  CheckSpooler(Job != nullptr, "start the document");
   FPrinting = true;
   RefreshCanvas();
 }
 
 void TRpPrinterDevice::BeginDoc() {
   BeginDocSelect();
-  try {
-    StartPage();
-  } catch (...) {
-    Abort();
-    throw;
-  }
+  StartPage();
 }
 
 void TRpPrinterDevice::NewPage() {
@@ -502,23 +496,19 @@ void TRpPrinterDevice::NewPageSelect(bool pageValid) {
 
 void TRpPrinterDevice::EndDoc() {
   CheckPrinting();
-  bool ok = true;
-  const char* step = "end a page";
-  if (OnPage) {
-    OnPage = false;
-    ok = Job && Job->EndPage();
-  }
-  if (ok && !FAborted) {
-    step = "end the document";
-    ok = Job && Job->EndDoc();
-  }
+  if (OnPage) EndPage();
+  if (!FAborted) CheckSpooler(Job && Job->EndDoc(), "end the document");
+  CloseDocument();
+}
+
+void TRpPrinterDevice::CloseDocument() {
   Job.reset();
+  OnPage = false;
   SetState(dsNone);
   FPrinting = false;
   FAborted = false;
   FOutputFile.clear();
   RefreshCanvas();
-  CheckSpooler(ok, step);
 }
 
 void TRpPrinterDevice::Abort() {

@@ -118,8 +118,11 @@ private:
   void MakeContext();
   void StartPage();
   void EndPage();
-  // Raises EReportPrinter when the spooler refused a step of the document.
+  // When the spooler refused a step of the document, abandons the document, so that the
+  // pages it holds are not printed as if they were all, and raises EReportPrinter.
   void CheckSpooler(bool ok, const char* step);
+  // Leaves the printing state: the document's job is released and the context closed.
+  void CloseDocument();
   // Finds a paper or bin by name (the whole name, or a part of it in any case) and stores its
   // number in the device-mode field, marking the field as set.
   bool SelectNumbered(const QList<TNumberedName>& list, const QString& name, bool exact,

@@ -145,21 +145,35 @@ TEST(PrinterDevice, DocumentsFollowTheSpoolerProtocol) {
   }
 }
 
-TEST(PrinterDevice, SpoolerRefusalsRaiseInsteadOfLosingPages) {
-  for (const char* step : {"StartDoc", "StartPage", "EndPage", "EndDoc"}) {
+// A page the spooler refused would otherwise go missing from a document printed as if it
+// were whole: the device abandons the document and raises.
+TEST(PrinterDevice, SpoolerRefusalsAbandonTheDocumentAndRaise) {
+  const struct {
+    const char* Step;
+    std::vector<QString> Calls;
+  } cases[] = {
+      {"StartDoc", {"StartDoc Checks"}},
+      {"StartPage", {"StartDoc Checks", "StartPage", "AbortDoc"}},
+      {"EndPage", {"StartDoc Checks", "StartPage", "EndPage", "AbortDoc"}},
+      {"EndDoc",
+       {"StartDoc Checks", "StartPage", "EndPage", "StartPage", "EndPage", "EndDoc", "AbortDoc"}},
+  };
+  for (const auto& c : cases) {
     ScopedPrintSystem spooler(test::TwoPrinters());
-    spooler->Refuse = {step};
+    spooler->Refuse = {c.Step};
     TRpPrinterDevice& device = GlobalPrinterDevice();
-    EXPECT_THROW(
-        {
-          device.BeginDoc();
-          device.NewPage();
-          device.EndDoc();
-        },
-        EReportPrinter)
-        << step;
-    if (device.Printing()) device.Abort();
-    EXPECT_FALSE(device.Printing()) << step;
+    device.SetTitle("Checks");
+    try {
+      device.BeginDoc();
+      device.NewPage();
+      device.EndDoc();
+      ADD_FAILURE() << c.Step << " refused, yet the document went through";
+    } catch (const EReportPrinter& e) {
+      EXPECT_TRUE(e.message().startsWith("The printer \"HP LaserJet\" refused to ")) << c.Step;
+    }
+    EXPECT_EQ(spooler->Log->Calls, c.Calls) << c.Step;
+    EXPECT_FALSE(device.Printing()) << c.Step;
+    EXPECT_EQ(device.State(), dsNone) << c.Step;
   }
 }
 

@@ -129,10 +129,40 @@ TEST_F(RpFilerTest, TextLengthPrefix) {
   }
 }
 
-TEST_F(RpFilerTest, TextsTooLongForTheLengthPrefixAreRefused) {
-  EXPECT_NO_THROW(Run([](TRvNDRWriter& w) { w.PrintXY(1, 1, QString(16383, 'x')); }));
+// A text of 16384 units would be written with a length prefix that reads as another
+// length, and every record after it would be misread.
+TEST_F(RpFilerTest, TextsTooLongForTheLengthPrefixAreRefusedWithoutATrace) {
+  const QString tooLong(16384, 'x');
+  auto draw = [&](TRvNDRWriter& w, bool refused) {
+    w.PrintXY(1, 1, QString(16383, 'x'));  // the longest text that can be stored
+    if (refused) {
+      QByteArray data("abc");
+      QBuffer image(&data);
+      ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+      const TRect r{0, 0, 600, 600};
+      const std::function<void()> calls[] = {
+          [&] { w.PrintLeft(tooLong, 1); },
+          [&] { w.PrintCenter(tooLong, 1); },
+          [&] { w.PrintRight(tooLong, 1); },
+          [&] { w.PrintBlock(tooLong, 1, 2); },
+          [&] { w.TextRect(r, 1, 1, tooLong); },
+          [&] { w.PrintData(tooLong); },
+          [&] { w.PrintImageRect(1, 1, 2, 2, image, tooLong); },
+          [&] { w.PIVar(tooLong); },
+          [&] { w.SetPIVar(tooLong, "1"); },
+          [&] { w.SelectBin(tooLong); },
+      };
+      for (const auto& call : calls) EXPECT_THROW(call(), EReportPrinter);
+      EXPECT_EQ(image.pos(), 0);  // the image was not copied either
+    }
+    w.PrintLeft("after", 1);
+  };
+  const QByteArray plain = Run([&](TRvNDRWriter& w) { draw(w, false); }).Data;
   Buffer.buffer().clear();
-  EXPECT_THROW(Run([](TRvNDRWriter& w) { w.PrintXY(1, 1, QString(16384, 'x')); }), EReportPrinter);
+  EXPECT_EQ(Run([&](TRvNDRWriter& w) { draw(w, true); }).Data.toHex(), plain.toHex());
+  // Not caught, the refusal ends the run.
+  Buffer.buffer().clear();
+  EXPECT_THROW(Run([&](TRvNDRWriter& w) { w.PrintXY(1, 1, tooLong); }), EReportPrinter);
   EXPECT_FALSE(Writer.Printing());
 }
 
@@ -206,18 +236,26 @@ TEST_F(RpFilerTest, PageRecordsAreLinkedBothWays) {
 
 TEST_F(RpFilerTest, AnAbortedPageIsCutFromTheStream) {
   TBitmap logo(4, 4);
+  TBitmap seal(6, 6);
   const Snapshot s = Run([&](TRvNDRWriter& w) {
     w.PrintXY(1, 1, "One");
+    w.SetPIVar("Kept", "1");
+    w.Draw(1, 1, seal);
+    w.RegisterGraphic(2);
     w.NewPage();
     w.PrintXY(1, 1, "Two");
     w.PIVar("Total");
+    w.SetPIVar("Kept", "2");
     w.Draw(1, 1, logo);
     w.RegisterGraphic(1);
+    w.RegisterGraphic(2);
     w.AbortPage();
     w.NewPage();
     w.PrintXY(1, 1, "Three");
-    w.ReuseGraphic(1);  // the registered graphic went with the page: written in full
+    w.ReuseGraphic(1);  // registered on the discarded page: written in full
     w.Draw(2, 2, logo);
+    w.ReuseGraphic(2);  // registered on page 1 again
+    w.Draw(3, 3, seal);
     w.SetPIVar("Total", "42");
   });
   EXPECT_EQ(s.PageCount(), 2);
@@ -226,10 +264,16 @@ TEST_F(RpFilerTest, AnAbortedPageIsCutFromTheStream) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(s.Int(pages[1] + page::PrevPagePos), pages[0]);
   EXPECT_EQ(s.Int(pages[1] + page::PageNo), 2);
+  EXPECT_EQ(s.Int(pages[1] + page::NextPagePos), 0);
   EXPECT_TRUE(s.Contains("Three"));
-  EXPECT_EQ(s.Count(Bytes().B(5).B(1).Data), 1);  // one draw record, a full bitmap
-  EXPECT_EQ(s.Count(Bytes().B(5).B(1 + 128).Data), 0);
-  // No reference of page 3's header points into the discarded bytes.
+  EXPECT_EQ(s.Count(Bytes().B(5).B(1).Data), 2);  // the seal on page 1, the logo in full
+  const qsizetype seal1 = s.Data.indexOf(Bytes().B(5).B(1).Data) + 2;
+  EXPECT_EQ(s.Count(Bytes().B(5).B(1 + 128).I(std::int32_t(seal1)).Data), 1);
+  // Page 3's header refers to page 1's value of Kept and to nothing of the discarded page.
+  const QByteArray kept = Bytes().B(37).T("Kept").Data;
+  const qsizetype keptBlock = s.Data.indexOf(kept) + kept.size();
+  EXPECT_EQ(s.Count(kept + Bytes().B(4).B(254).I(-std::int32_t(keptBlock)).Data), 1);
+  EXPECT_EQ(s.Count(kept), 2);
   EXPECT_EQ(s.Count(Bytes().B(37).T("Total").B(4).B(254).Data), 0);
   EXPECT_EQ(std::uint8_t(s.Data.back()), 82);
 }
