@@ -253,6 +253,48 @@ TEST_F(RpRenderTest, OlderFormatGenerationsAreRead) {
   EXPECT_DOUBLE_EQ(old.PaperWidth, 11);
 }
 
+// Every generation the reader knows, each written by its own byte rules: where the title,
+// the bin and the paper sizes are, word or int32 counts, one- or two-byte text lengths, ANSI
+// or UTF-16 texts, and the fields of the whole-font and font-height records.
+TEST_F(RpRenderTest, EveryFormatGenerationPlaysItsPages) {
+  const QString longText(200, QLatin1Char('x'));
+  for (int version : {1101, 1500, 2009, 2010, 2015, 2016, 2017, 2018, 5129, 5130, 10000}) {
+    SCOPED_TRACE(version);
+    QByteArray data = test::GenerationSnapshot(version);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    RecordingRender r;
+    TRPConverter player(buffer, r);
+    player.Generate(0);
+    // A quarter-inch font is 18 points and an eighth of an inch 9, at any resolution.
+    EXPECT_THAT(r.Entries("LeftText"),
+                ElementsAre(QString("LeftText 'Caf\u00e9' 2 1 Times New Roman 18 bold"),
+                            "LeftText '" + longText + "' 2 1 Times New Roman 18 bold",
+                            "LeftText 'Two' 2 1 Times New Roman 9 bold"));
+    EXPECT_EQ(r.PagesPlayed(), std::vector<int>({1, 2}));
+    const TRPReportHeader& h = player.ReportHeader();
+    EXPECT_EQ(h.FileVer, version);
+    EXPECT_EQ(player.Title(), version >= 2010 ? "Old" : "");
+    EXPECT_EQ(h.PageCount, 2);
+    EXPECT_EQ(h.LastPage, 9999);
+    EXPECT_DOUBLE_EQ(h.TopWaste, float(0.2));
+    EXPECT_EQ(h.Copies, 2);
+    EXPECT_EQ(h.DMPaperSize, 5);
+    EXPECT_EQ(h.Collate, version >= 2000);
+    EXPECT_EQ(h.Duplex, version >= 2000 ? dupHorizontal : dupSimplex);
+    // From 5130 the page headers carry the orientation (page 2 is portrait) and the bin.
+    EXPECT_EQ(h.Orientation, version >= 5130 ? poPortrait : poLandScape);
+    EXPECT_EQ(h.Bin, version >= 2000 ? 7 : 0);
+    EXPECT_DOUBLE_EQ(r.PaperWidth, version >= 2000 ? 11 : 0);
+    EXPECT_EQ(player.FontData().CharSet, version >= 2018 ? 238 : DEFAULT_CHARSET);
+    EXPECT_EQ(player.FontData().Rotation, version >= 2000 ? 90 : 0);
+    // Page 2 alone, reached through the link of page 1.
+    RecordingRender alone;
+    alone.Play(test::GenerationSnapshot(version), 2);
+    EXPECT_EQ(alone.PagesPlayed(), std::vector<int>({2}));
+  }
+}
+
 TEST_F(RpRenderTest, SectionsChooseWhichDestinationDrawsTheirRecords) {
   NdrBytes b = test::CurrentJobHeader(1);
   test::AppendPageHeader(b, 0, 0, 1);
@@ -332,6 +374,14 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
   for (QChar c : token) selfToken.W(c.unicode());
   selfToken.B(rcLeftText).F(1).T(token).F(1).B(rcEndPage);
 
+  // A value that holds its own token seven times grows at every replacement.
+  NdrBytes growing = test::CurrentJobHeader(1);
+  test::AppendPageHeader(growing, 0, 0, 1);
+  const QString sevenTimes = token.repeated(7);
+  growing.B(rcVariable).T("v").B(int(sevenTimes.size())).B(int(sevenTimes.size()));
+  for (QChar c : sevenTimes) growing.W(c.unicode());
+  growing.B(rcLeftText).F(1).T(token).F(1).B(rcEndPage);
+
   auto withRecord = [](const std::function<void(NdrBytes&)>& record) {
     NdrBytes b = test::CurrentJobHeader(1);
     test::AppendPageHeader(b, 0, 0, 1);
@@ -360,6 +410,7 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
       {"unknown pen style", withRecord([](NdrBytes& b) { b.B(rcPenStyle).B(9); }), 0, ""},
       {"variable loop", selfRef.Data, 0, "The page variables of the report file refer to each other without end."},
       {"token loop", selfToken.Data, 0, "The page variables of the report file refer to each other without end."},
+      {"growing token", growing.Data, 0, "The page variables of the report file refer to each other without end."},
   };
   for (const auto& c : cases) {
     RecordingRender r;
