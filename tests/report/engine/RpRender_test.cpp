@@ -78,6 +78,44 @@ TEST_F(RpRenderTest, ASnapshotOfTheWriterReadsBackRecordForRecord) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(RpRenderTest, PicturesArePlayedFromTheirDataOrFromTheCopyTheyReferTo) {
+  TBitmap red(3, 2);
+  red.Image().fill(qRgb(255, 0, 0));
+  TBitmap blue(5, 4);
+  blue.Image().fill(qRgb(0, 0, 255));
+  QByteArray png;
+  QBuffer pngStream(&png);
+  pngStream.open(QIODevice::WriteOnly);
+  blue.Image().save(&pngStream, "PNG");
+  pngStream.close();
+  pngStream.open(QIODevice::ReadOnly);
+  const QByteArray snapshot = test::ComposeSnapshot([&](TRvNDRWriter& w) {
+    w.PrintBitmapRect(1, 1, 2, 2, red);
+    w.RegisterGraphic(1);
+    w.ReuseGraphic(1);
+    w.PrintBitmap(3, 3, 2, 0.5, blue);  // refers to the red picture; blue gives only the kind
+    w.PrintXY(1, 8, "after");           // the player came back from the reference
+    w.PrintBitmapRect(4, 4, 5, 5, blue);
+    w.PrintImageRect(1, 6, 2, 7, pngStream, "png");
+  });
+  RecordingRender r;
+  r.OnDecodeImage = [&r](TComponent*, QIODevice& stream, const QString& type, TBitmap& bitmap) {
+    r.Log << "Decode " + type;
+    bitmap.Image() = QImage::fromData(stream.readAll(), "PNG");
+  };
+  r.Play(snapshot);
+  EXPECT_THAT(r.Entries("PrintBitmap"), ElementsAre("PrintBitmapRect 1 1 2 2 3x2 ff0000",
+                                                    "PrintBitmap 3 3 2 0.5 3x2 ff0000",
+                                                    "PrintBitmapRect 4 4 5 5 5x4 0000ff",
+                                                    "PrintBitmapRect 1 6 2 7 5x4 0000ff"));
+  EXPECT_TRUE(r.Log.contains("Decode png"));
+  EXPECT_THAT(r.Entries("LeftText"), ElementsAre("LeftText 'after' 1 8 Arial 10"));
+  // Without the decoding event an encoded image draws nothing.
+  RecordingRender plain;
+  plain.Play(snapshot);
+  EXPECT_EQ(plain.Entries("PrintBitmap").size(), 3);
+}
+
 TEST_F(RpRenderTest, TheJobHeaderIsReadIntoTheHeaderRecord) {
   QByteArray snapshot = Pages(3);
   QBuffer buffer(&snapshot);
@@ -408,6 +446,8 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
       {"picture outside", withRecord([](NdrBytes& b) { b.B(rcDraw).B(129).I(-5).F(0).F(0); }), 0, ""},
       {"negative raw data", withRecord([](NdrBytes& b) { b.B(rcPrintDataStream).I(-4); }), 0, ""},
       {"unknown pen style", withRecord([](NdrBytes& b) { b.B(rcPenStyle).B(9); }), 0, ""},
+      {"metafile as bitmap", withRecord([](NdrBytes& b) { b.B(rcPrintBitmapRect).B(2).I(2).W(0); }), 0,
+       "Invalid class typecast: the report file holds a picture where a bitmap belongs."},
       {"variable loop", selfRef.Data, 0, "The page variables of the report file refer to each other without end."},
       {"token loop", selfToken.Data, 0, "The page variables of the report file refer to each other without end."},
       {"growing token", growing.Data, 0, "The page variables of the report file refer to each other without end."},

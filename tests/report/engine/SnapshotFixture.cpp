@@ -198,6 +198,25 @@ void RecordingRender::Polyline(const std::vector<TInchPoint>& points) {
   Log << "Polyline " + xy.join(' ');
 }
 
+namespace {
+
+QString Picture(const TBitmap& bitmap) {
+  const QString pixel = bitmap.Image().isNull()
+                            ? QStringLiteral("none")
+                            : QString::number(bitmap.Image().pixel(0, 0) & 0xFFFFFF, 16).rightJustified(6, '0');
+  return QStringLiteral("%1x%2 %3").arg(bitmap.Width()).arg(bitmap.Height()).arg(pixel);
+}
+
+} // namespace
+
+void RecordingRender::PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) {
+  Log << QStringLiteral("PrintBitmap %1 %2 %3 %4 %5").arg(Num(x), Num(y), Num(scaleX), Num(scaleY), Picture(bitmap));
+}
+
+void RecordingRender::PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) {
+  Log << QStringLiteral("PrintBitmapRect %1 %2 %3 %4 %5").arg(Num(x1), Num(y1), Num(x2), Num(y2), Picture(bitmap));
+}
+
 void RecordingRender::PrintDataStream(QIODevice& stream, qint64 size) {
   Log << "PrintDataStream " + QString::fromLatin1(stream.read(size));
 }

@@ -79,6 +79,10 @@ public:
   void MoveTo(double x, double y) override;
   void LineTo(double x, double y) override;
   void Polyline(const std::vector<TInchPoint>& points) override;
+  // Pictures as "PrintBitmapRect 1 1 2 2 3x2 ff0000": the corners, the size and the colour
+  // of the top-left pixel.
+  void PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) override;
+  void PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) override;
   void PrintData(const QString& value) override { Log << "PrintData '" + value + "'"; }
   void PrintDataStream(QIODevice& stream, qint64 size) override;
   void SelectBin(const QString& name) override { Log << "SelectBin '" + name + "'"; }
