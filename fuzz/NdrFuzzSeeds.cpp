@@ -1,12 +1,14 @@
 // Writes a starting corpus for the snapshot reader's fuzz target: snapshots composed by the
-// writer with text, codes, shapes, pictures, variables, sections and several pages.
+// writer with text, codes, shapes, pictures, variables, sections and several pages, and one
+// snapshot of every older format generation.
+
+#include "SnapshotFixture.h"
 
 #include "report/engine/RpFiler.h"
 #include "report/engine/RpRPTF.h"
 
 #include "platform/gfx/Graphic.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,21 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-
-namespace {
-
-QByteArray Compose(const std::function<void(qx::TRvNDRWriter&)>& draw) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  qx::TRvNDRWriter writer(nullptr);
-  writer.StreamMode = qx::smUser;
-  writer.Stream = &buffer;
-  writer.OnPrint = [&](qx::TComponent*) { draw(writer); };
-  writer.Execute();
-  return buffer.data();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,10 +52,14 @@ int main(int argc, char** argv) {
         w.PrintBitmap(6, 6, 1, 1, picture);
       },
   };
+  QList<QByteArray> snapshots;
+  for (const auto& seed : seeds) snapshots << qx::test::ComposeSnapshot(seed);
+  for (int version : {1101, 1500, 2009, 2010, 2016, 2018, 5000, 5130})
+    snapshots << qx::test::GenerationSnapshot(version);
   int n = 0;
-  for (const auto& seed : seeds) {
+  for (const QByteArray& snapshot : snapshots) {
     QFile file(QStringLiteral("%1/seed%2.ndr").arg(folder).arg(++n));
-    if (!file.open(QIODevice::WriteOnly) || file.write(Compose(seed)) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(snapshot) != snapshot.size()) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
       return 1;
     }

@@ -84,7 +84,6 @@ TDuzoPreviewForm::TDuzoPreviewForm(TComponent* owner) : TForm(owner) {
   font.Size = 10;  // a character height of 13 pixels
   SetFont(font);
   KeyPreview = true;
-  SetClientSize(599, 411);
 
   dlogOpen = new TOpenDialog(this);
   dlogOpen->Title = Trans(QStringLiteral("Open File"));
@@ -98,6 +97,8 @@ TDuzoPreviewForm::TDuzoPreviewForm(TComponent* owner) : TForm(owner) {
 
   CreateActions();
   CreateMenus();
+  // The client area lies below the menu bar.
+  SetClientSize(599, 411);
   CreateToolBar();
   sbarMain = new TStatusBar(this);
   sbarMain->SetParent(this);

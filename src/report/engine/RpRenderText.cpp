@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qx {
 
@@ -51,34 +52,46 @@ QString TRPConverter::MacroText(int id) const {
 }
 
 QString TRPConverter::ExpandMacros(const QString& text) {
-  QString result = text;
+  if (!text.contains(TokenMark)) return text;
+  // The text still to scan is held back to front, so that a replacement goes in front of it
+  // in the time of its own length and expansion stays linear in what it produces. A
+  // replacement is scanned again, the text before a token never: what is scanned is final.
+  QString rest(text.size(), Qt::Uninitialized);
+  std::reverse_copy(text.cbegin(), text.cend(), rest.begin());
+  QString result;
+  result.reserve(text.size());
   int replacements = 0;
-  qsizetype from = 0;
-  for (;;) {
-    const qsizetype i = result.indexOf(TokenMark, from);
-    if (i < 0) break;
-    from = i + 1;
-    if (QStringView(result).mid(i + 1, 4) != TokenStart || i + 5 >= result.size()) continue;
-    const QChar kind = result[i + 5];
+  // The k-th character from the front of what is still to scan.
+  auto ahead = [&rest](qsizetype k) { return k < rest.size() ? rest[rest.size() - 1 - k] : QChar(); };
+  auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  while (!rest.isEmpty()) {
     qsizetype length = 0;
     QString replacement;
-    if (kind == QLatin1Char('M') && i + 8 <= result.size() && result[i + 6].isDigit() &&
-        result[i + 7].isDigit() && result[i + 6].unicode() <= '9' && result[i + 7].unicode() <= '9') {
-      length = 8;
-      replacement = MacroText((result[i + 6].unicode() - '0') * 10 + (result[i + 7].unicode() - '0'));
-    } else if (kind == QLatin1Char('V') && i + 6 < result.size() && result[i + 6] == VarNameStart) {
-      const qsizetype end = result.indexOf(VarNameEnd, i + 7);
-      // Without the closing mark the token runs to the end of the text.
-      length = end < 0 ? result.size() - i : end - i + 1;
-      replacement = VariableValue(result.mid(i + 7, (end < 0 ? result.size() : end) - (i + 7)));
-    } else {
+    const bool token = ahead(0) == TokenMark && ahead(1) == TokenStart[0] && ahead(2) == TokenStart[1] &&
+                       ahead(3) == TokenStart[2] && ahead(4) == TokenStart[3];
+    if (token) {
+      if (ahead(5) == QLatin1Char('M') && digit(ahead(6)) && digit(ahead(7))) {
+        length = 8;
+        replacement = MacroText((ahead(6).unicode() - '0') * 10 + (ahead(7).unicode() - '0'));
+      } else if (ahead(5) == QLatin1Char('V') && ahead(6) == VarNameStart) {
+        // Without the closing mark the token runs to the end of the text.
+        qsizetype end = 7;
+        while (end < rest.size() && ahead(end) != VarNameEnd) ++end;
+        QString name;
+        for (qsizetype k = 7; k < end; ++k) name += ahead(k);
+        length = std::min(end + 1, rest.size());
+        replacement = VariableValue(name);
+      }
+    }
+    if (length == 0) {
+      result += rest.back();
+      rest.chop(1);
       continue;
     }
-    result.replace(i, length, replacement);
-    if (++replacements > MaxReplacements || result.size() > MaxExpandedLength)
+    rest.chop(length);
+    std::copy(replacement.crbegin(), replacement.crend(), std::back_inserter(rest));
+    if (++replacements > MaxReplacements || result.size() + rest.size() > MaxExpandedLength)
       RaiseNdrError(QStringLiteral("The page variables of the report file refer to each other without end."));
-    // A replacement may itself hold tokens; the text before it holds none.
-    from = i;
   }
   return result;
 }

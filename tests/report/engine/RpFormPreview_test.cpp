@@ -90,6 +90,69 @@ TEST_F(RpFormPreviewTest, OpensOnPageOneAndTellsWhereItIs) {
   EXPECT_EQ(Page(), 1);
 }
 
+TEST_F(RpFormPreviewTest, CommandsCarryTheirCaptionsHintsKeysAndMenus) {
+  TDuzoPreviewForm f(nullptr);
+  EXPECT_EQ(f.Caption(), "Report Preview");
+  EXPECT_EQ(f.ClientWidth(), 599);
+  EXPECT_EQ(f.ClientHeight(), 411);
+  EXPECT_EQ(f.PageLabel->Caption(), "of 3000");
+  EXPECT_EQ(f.ZoomEdit->Text(), "100.0");
+  const struct {
+    TAction* Action;
+    const char *Name, *Category, *Caption, *Hint;
+    int Key;
+    TShiftState Shift;
+  } actions[] = {
+      {f.actnFile_Print, "actnFile_Print", "File", "&Print", "Print report", 'P', ssCtrl},
+      {f.actnFile_Save, "actnFile_Save", "File", "&Save As", "Save report", 'S', ssCtrl},
+      {f.actnFile_Exit, "actnFile_Exit", "File", "E&xit", "Exit viewer", 0, 0},
+      {f.actnFile_Open, "actnFile_Open", "File", "&Open", "Open another report", 'O', ssCtrl},
+      {f.actnPage_First, "actnPage_First", "Page", "&First", "Move to first page", VK_HOME, ssCtrl},
+      {f.actnPage_Next, "actnPage_Next", "Page", "&Next", "Move to next page", VK_NEXT, ssCtrl},
+      {f.actnPage_Previous, "actnPage_Previous", "Page", "&Previous", "Move to previous page", VK_PRIOR, ssCtrl},
+      {f.actnPage_Last, "actnPage_Last", "Page", "&Last", "Move to last page", VK_END, ssCtrl},
+      {f.actnZoom_In, "actnZoom_In", "Zoom", "Zoom &In", "Zoom In (+)", 0, 0},
+      {f.actnZoom_Out, "actnZoom_Out", "Zoom", "Zoom &Out", "Zoom Out (-)", 0, 0},
+      {f.actnZoom_PageWidth, "actnZoom_PageWidth", "Zoom", "Fit to Page &Width", "Zoom to fit page width", 'W', ssCtrl},
+      {f.actnZoom_Page, "actnZoom_Page", "Zoom", "Fit to &Page", "Zoom to fit page", 'F', ssCtrl},
+  };
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.Name);
+    EXPECT_EQ(a.Action->Name(), a.Name);
+    EXPECT_EQ(a.Action->Category, a.Category);
+    EXPECT_EQ(a.Action->Caption(), a.Caption);
+    EXPECT_EQ(a.Action->Hint(), a.Hint);
+    if (a.Key != 0) {
+      EXPECT_TRUE(a.Action->HandlesShortCut(a.Key, a.Shift));
+    }
+    // No other action answers the same key.
+    for (const auto& other : actions)
+      if (other.Action != a.Action) {
+        EXPECT_FALSE(other.Action->HandlesShortCut(a.Key, a.Shift)) << other.Name;
+      }
+  }
+  auto captions = [](auto& menu) {
+    QStringList list;
+    for (int i = 0; i < menu.Count(); ++i) list << menu.Item(i)->Caption();
+    return list;
+  };
+  EXPECT_EQ(captions(*f.MainMenu1), QStringList({"&File", "&Page", "&Zoom"}));
+  EXPECT_EQ(captions(*f.MainMenu1->Item(0)), QStringList({"&Open", "&Save As", "&Print", "-", "E&xit"}));
+  EXPECT_EQ(captions(*f.MainMenu1->Item(1)),
+            QStringList({"&First", "&Previous", "&Next", "&Last", "-", "&Go to Page #"}));
+  EXPECT_EQ(captions(*f.MainMenu1->Item(2)),
+            QStringList({"Zoom &In", "Zoom &Out", "-", "Fit to &Page", "Fit to Page &Width"}));
+  EXPECT_EQ(captions(*f.PopupMenu1), QStringList({"Zoom &In", "Zoom &Out"}));
+  EXPECT_EQ(f.GotoPage1->ShortCut(), QKeySequence(Qt::ControlModifier | Qt::Key_G));
+  EXPECT_EQ(f.GotoPage1->Action()->statusTip(), "Go to specified page");
+  EXPECT_EQ(f.MainMenu1->Item(0)->Item(2)->ShortCut(), QKeySequence(Qt::ControlModifier | Qt::Key_P));
+  EXPECT_EQ(f.dlogOpen->Title, "Open File");
+  EXPECT_EQ(f.dlogOpen->DefaultExt, "ndr");
+  EXPECT_EQ(f.dlogOpen->Filter, "Duzo Snapshot Files (*.ndr)|*.ndr|All Files|*.*");
+  EXPECT_EQ(f.dlogSave->Title, "Save File");
+  EXPECT_EQ(f.dlogSave->DefaultExt, "ndr");
+}
+
 TEST_F(RpFormPreviewTest, PageDownAtTheBottomMovesOnUnlessOnTheLastPage) {
   Open();
   Form->RvRenderPreview->RenderPage(2);

@@ -40,10 +40,43 @@ protected:
   TRvRenderPrinter* FilePrinter = nullptr;
 };
 
+TEST_F(RpFormSetupTest, TheWindowCarriesItsCaptions) {
+  TRPSetupForm f(nullptr);
+  EXPECT_EQ(f.Caption(), "Output Options");
+  EXPECT_EQ(f.ClientWidth(), 295);
+  EXPECT_EQ(f.ClientHeight(), 242);
+  const std::pair<TControl*, const char*> captions[] = {
+      {f.bbtnOK, "   OK   "},         {f.CancelBB, "Cancel"},
+      {f.SetupBB, "&Setup"},          {f.GroupBox1, "Selected Printer"},
+      {f.PrinterLabel, "(none)"},     {f.GroupBox2, "Options"},
+      {f.CopiesLabel, "&Copies"},     {f.CollateCK, "C&ollate"},
+      {f.DuplexCK, "&Duplex"},        {f.DestGB, "Report Destination"},
+      {f.PrinterRB, "&Printer"},      {f.PreviewRB, "Pre&view"},
+      {f.FileRB, "&File"},            {f.Label1, "Format:"},
+      {f.RangeGB, "Print Range"},     {f.AllRB, "All"},
+      {f.SelectionRB, "Selection"},   {f.PagesRB, "Pages"},
+      {f.FromLabel, "From"},          {f.ToLabel, "to"},
+      {f.SelectionLabel, "Selection"},
+  };
+  for (const auto& [control, caption] : captions) EXPECT_EQ(control->Caption(), caption);
+  EXPECT_TRUE(f.AllRB->Checked());
+  EXPECT_EQ(f.dlogSave->DefaultExt, "ndr");
+  // Before it is shown no page is active, the From/To pair is hidden and the file name,
+  // its button and the selection are disabled.
+  EXPECT_EQ(f.PageControl1->ActivePage(), nullptr);
+  for (TControl* c : std::initializer_list<TControl*>{f.FromLabel, f.FromED, f.ToLabel, f.ToED})
+    EXPECT_FALSE(c->Visible());
+  for (TControl* c : std::initializer_list<TControl*>{f.SelectionLabel, f.SelectionED, f.editFileName, f.FileNameSB})
+    EXPECT_FALSE(c->Enabled());
+}
+
 TEST_F(RpFormSetupTest, AFileWithoutExtensionGetsTheFormatsOne) {
   test::RecordingRender pdf;
   pdf.SetDisplayName("Adobe Acrobat (PDF)");
   pdf.FileExtension = "*.pdf";
+  test::RecordingRender html;
+  html.SetDisplayName("Web Page (HTML)");
+  html.FileExtension = "*.html;*.htm";
   const struct {
     QString Typed;
     int Format;
@@ -57,6 +90,8 @@ TEST_F(RpFormSetupTest, AFileWithoutExtensionGetsTheFormatsOne) {
       {"/tmp/my.reports/payroll", 0, "/tmp/my.reports/payroll.ndr", false, nullptr},
       {"listing", 1, "listing.prn", true, nullptr},
       {"summary", 2, "summary.pdf", false, &pdf},
+      // Of several patterns the first gives the extension.
+      {"page", 3, "page.html", false, &html},
   };
   for (const auto& c : cases) {
     System.SetRenderObject(&pdf);
@@ -73,9 +108,9 @@ TEST_F(RpFormSetupTest, AFileWithoutExtensionGetsTheFormatsOne) {
   }
   Run([](TRPSetupForm& f) {
     EXPECT_EQ(f.cboxFormat->Items(), QStringList({"Duzo Snapshot File (NDR)", "Native Printer Output (PRN)",
-                                                  "Adobe Acrobat (PDF)"}));
+                                                  "Adobe Acrobat (PDF)", "Web Page (HTML)"}));
     EXPECT_EQ(f.dlogSave->Filter, "Duzo Snapshot File (NDR)|*.NDR|Native Printer Output (PRN)|*.PRN|"
-                                  "Adobe Acrobat (PDF)|*.pdf");
+                                  "Adobe Acrobat (PDF)|*.pdf|Web Page (HTML)|*.html;*.htm");
     TestDriver::Click(*f.PrinterRB);
     TestDriver::Click(*f.bbtnOK);
   });

@@ -78,6 +78,44 @@ TEST_F(RpRenderTest, ASnapshotOfTheWriterReadsBackRecordForRecord) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(RpRenderTest, PicturesArePlayedFromTheirDataOrFromTheCopyTheyReferTo) {
+  TBitmap red(3, 2);
+  red.Image().fill(qRgb(255, 0, 0));
+  TBitmap blue(5, 4);
+  blue.Image().fill(qRgb(0, 0, 255));
+  QByteArray png;
+  QBuffer pngStream(&png);
+  pngStream.open(QIODevice::WriteOnly);
+  blue.Image().save(&pngStream, "PNG");
+  pngStream.close();
+  pngStream.open(QIODevice::ReadOnly);
+  const QByteArray snapshot = test::ComposeSnapshot([&](TRvNDRWriter& w) {
+    w.PrintBitmapRect(1, 1, 2, 2, red);
+    w.RegisterGraphic(1);
+    w.ReuseGraphic(1);
+    w.PrintBitmap(3, 3, 2, 0.5, blue);  // refers to the red picture; blue gives only the kind
+    w.PrintXY(1, 8, "after");           // the player came back from the reference
+    w.PrintBitmapRect(4, 4, 5, 5, blue);
+    w.PrintImageRect(1, 6, 2, 7, pngStream, "png");
+  });
+  RecordingRender r;
+  r.OnDecodeImage = [&r](TComponent*, QIODevice& stream, const QString& type, TBitmap& bitmap) {
+    r.Log << "Decode " + type;
+    bitmap.Image() = QImage::fromData(stream.readAll(), "PNG");
+  };
+  r.Play(snapshot);
+  EXPECT_THAT(r.Entries("PrintBitmap"), ElementsAre("PrintBitmapRect 1 1 2 2 3x2 ff0000",
+                                                    "PrintBitmap 3 3 2 0.5 3x2 ff0000",
+                                                    "PrintBitmapRect 4 4 5 5 5x4 0000ff",
+                                                    "PrintBitmapRect 1 6 2 7 5x4 0000ff"));
+  EXPECT_TRUE(r.Log.contains("Decode png"));
+  EXPECT_THAT(r.Entries("LeftText"), ElementsAre("LeftText 'after' 1 8 Arial 10"));
+  // Without the decoding event an encoded image draws nothing.
+  RecordingRender plain;
+  plain.Play(snapshot);
+  EXPECT_EQ(plain.Entries("PrintBitmap").size(), 3);
+}
+
 TEST_F(RpRenderTest, TheJobHeaderIsReadIntoTheHeaderRecord) {
   QByteArray snapshot = Pages(3);
   QBuffer buffer(&snapshot);
@@ -253,6 +291,48 @@ TEST_F(RpRenderTest, OlderFormatGenerationsAreRead) {
   EXPECT_DOUBLE_EQ(old.PaperWidth, 11);
 }
 
+// Every generation the reader knows, each written by its own byte rules: where the title,
+// the bin and the paper sizes are, word or int32 counts, one- or two-byte text lengths, ANSI
+// or UTF-16 texts, and the fields of the whole-font and font-height records.
+TEST_F(RpRenderTest, EveryFormatGenerationPlaysItsPages) {
+  const QString longText(200, QLatin1Char('x'));
+  for (int version : {1101, 1500, 2009, 2010, 2015, 2016, 2017, 2018, 5129, 5130, 10000}) {
+    SCOPED_TRACE(version);
+    QByteArray data = test::GenerationSnapshot(version);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    RecordingRender r;
+    TRPConverter player(buffer, r);
+    player.Generate(0);
+    // A quarter-inch font is 18 points and an eighth of an inch 9, at any resolution.
+    EXPECT_THAT(r.Entries("LeftText"),
+                ElementsAre(QString("LeftText 'Caf\u00e9' 2 1 Times New Roman 18 bold"),
+                            "LeftText '" + longText + "' 2 1 Times New Roman 18 bold",
+                            "LeftText 'Two' 2 1 Times New Roman 9 bold"));
+    EXPECT_EQ(r.PagesPlayed(), std::vector<int>({1, 2}));
+    const TRPReportHeader& h = player.ReportHeader();
+    EXPECT_EQ(h.FileVer, version);
+    EXPECT_EQ(player.Title(), version >= 2010 ? "Old" : "");
+    EXPECT_EQ(h.PageCount, 2);
+    EXPECT_EQ(h.LastPage, 9999);
+    EXPECT_DOUBLE_EQ(h.TopWaste, float(0.2));
+    EXPECT_EQ(h.Copies, 2);
+    EXPECT_EQ(h.DMPaperSize, 5);
+    EXPECT_EQ(h.Collate, version >= 2000);
+    EXPECT_EQ(h.Duplex, version >= 2000 ? dupHorizontal : dupSimplex);
+    // From 5130 the page headers carry the orientation (page 2 is portrait) and the bin.
+    EXPECT_EQ(h.Orientation, version >= 5130 ? poPortrait : poLandScape);
+    EXPECT_EQ(h.Bin, version >= 2000 ? 7 : 0);
+    EXPECT_DOUBLE_EQ(r.PaperWidth, version >= 2000 ? 11 : 0);
+    EXPECT_EQ(player.FontData().CharSet, version >= 2018 ? 238 : DEFAULT_CHARSET);
+    EXPECT_EQ(player.FontData().Rotation, version >= 2000 ? 90 : 0);
+    // Page 2 alone, reached through the link of page 1.
+    RecordingRender alone;
+    alone.Play(test::GenerationSnapshot(version), 2);
+    EXPECT_EQ(alone.PagesPlayed(), std::vector<int>({2}));
+  }
+}
+
 TEST_F(RpRenderTest, SectionsChooseWhichDestinationDrawsTheirRecords) {
   NdrBytes b = test::CurrentJobHeader(1);
   test::AppendPageHeader(b, 0, 0, 1);
@@ -332,6 +412,14 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
   for (QChar c : token) selfToken.W(c.unicode());
   selfToken.B(rcLeftText).F(1).T(token).F(1).B(rcEndPage);
 
+  // A value that holds its own token seven times grows at every replacement.
+  NdrBytes growing = test::CurrentJobHeader(1);
+  test::AppendPageHeader(growing, 0, 0, 1);
+  const QString sevenTimes = token.repeated(7);
+  growing.B(rcVariable).T("v").B(int(sevenTimes.size())).B(int(sevenTimes.size()));
+  for (QChar c : sevenTimes) growing.W(c.unicode());
+  growing.B(rcLeftText).F(1).T(token).F(1).B(rcEndPage);
+
   auto withRecord = [](const std::function<void(NdrBytes&)>& record) {
     NdrBytes b = test::CurrentJobHeader(1);
     test::AppendPageHeader(b, 0, 0, 1);
@@ -358,8 +446,11 @@ TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
       {"picture outside", withRecord([](NdrBytes& b) { b.B(rcDraw).B(129).I(-5).F(0).F(0); }), 0, ""},
       {"negative raw data", withRecord([](NdrBytes& b) { b.B(rcPrintDataStream).I(-4); }), 0, ""},
       {"unknown pen style", withRecord([](NdrBytes& b) { b.B(rcPenStyle).B(9); }), 0, ""},
+      {"metafile as bitmap", withRecord([](NdrBytes& b) { b.B(rcPrintBitmapRect).B(2).I(2).W(0); }), 0,
+       "Invalid class typecast: the report file holds a picture where a bitmap belongs."},
       {"variable loop", selfRef.Data, 0, "The page variables of the report file refer to each other without end."},
       {"token loop", selfToken.Data, 0, "The page variables of the report file refer to each other without end."},
+      {"growing token", growing.Data, 0, "The page variables of the report file refer to each other without end."},
   };
   for (const auto& c : cases) {
     RecordingRender r;

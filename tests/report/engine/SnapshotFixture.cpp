@@ -83,6 +83,66 @@ void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int
   bytes.B(ndr::rcPageHeader).I(prev).I(next).I(pageNo).F(8.5).F(11).B(0).W(512);
 }
 
+QByteArray GenerationSnapshot(int version) {
+  const bool ansi = version < 5130;
+  const bool longLengths = version >= 2016;
+  const bool int32Counts = version >= 2018;
+  const bool paperInPage = version >= 2000;
+  NdrBytes b;
+  auto text = [&](const QString& s) {
+    if (longLengths && s.size() >= 192) b.B(0xC0 + int(s.size()) / 256).B(int(s.size()) % 256);
+    else b.B(int(s.size()));
+    if (ansi) b.Data.append(s.toLatin1());
+    else
+      for (QChar c : s) b.W(c.unicode());
+  };
+  auto count = [&](int v) {
+    if (int32Counts) b.I(v);
+    else b.W(v);
+  };
+  if (version == 1101) b.B(ndr::rcJobHeaderQ);
+  else if (version == 2009) b.B(ndr::rcJobHeaderY);
+  else b.B(ndr::rcJobHeader).W(version);
+  if (version >= 2010) text("Old");
+  count(2);
+  count(1);
+  count(9999);
+  b.F(8.5).F(11).F(0.25).F(0.25).F(0.2).F(0.2).B(1);
+  if (paperInPage) b.W(7).B(1).B(2);
+  b.W(2).W(5).W(0).W(0);
+  text("");
+  auto pageHeader = [&](std::int32_t prev, int no, double width, double height) {
+    const qsizetype at = b.Size();
+    b.B(ndr::rcPageHeader).I(prev).I(0);
+    count(no);
+    if (paperInPage) b.F(width).F(height);
+    else b.B(1);
+    if (!ansi) b.B(no == 1 ? 1 : 0).W(7);
+    return at;
+  };
+  const qsizetype first = pageHeader(0, 1, 8.5, 11);
+  b.B(ndr::rcFontOld);
+  text("Times New Roman");
+  b.I(0).B(0);
+  if (int32Counts) b.B(238);
+  b.F(0.25).B(1).B(0).B(0).B(0);
+  if (paperInPage) b.W(90);
+  b.B(ndr::rcLeftText).F(1);
+  text(QStringLiteral("Caf\u00e9"));
+  b.F(2);
+  b.B(ndr::rcLeftText).F(1);
+  text(QString(200, QLatin1Char('x')));
+  b.F(2).B(ndr::rcEndPage);
+  const qsizetype second = pageHeader(std::int32_t(first), 2, 11, 8.5);
+  b.PatchI(first + ndr::page::NextPagePos, std::int32_t(second));
+  b.B(ndr::rcFontHeight).F(0.125);
+  if (paperInPage) b.F(3);
+  b.B(ndr::rcLeftText).F(1);
+  text("Two");
+  b.F(2).B(ndr::rcEndPage);
+  return b.Data;
+}
+
 QString Num(double v) { return QString::number(v, 'g', 6); }
 
 QStringList RecordingRender::Entries(const QString& prefix) const {
@@ -136,6 +196,25 @@ void RecordingRender::Polyline(const std::vector<TInchPoint>& points) {
   QStringList xy;
   for (const TInchPoint& p : points) xy << Num(p.X) + "," + Num(p.Y);
   Log << "Polyline " + xy.join(' ');
+}
+
+namespace {
+
+QString Picture(const TBitmap& bitmap) {
+  const QString pixel = bitmap.Image().isNull()
+                            ? QStringLiteral("none")
+                            : QString::number(bitmap.Image().pixel(0, 0) & 0xFFFFFF, 16).rightJustified(6, '0');
+  return QStringLiteral("%1x%2 %3").arg(bitmap.Width()).arg(bitmap.Height()).arg(pixel);
+}
+
+} // namespace
+
+void RecordingRender::PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) {
+  Log << QStringLiteral("PrintBitmap %1 %2 %3 %4 %5").arg(Num(x), Num(y), Num(scaleX), Num(scaleY), Picture(bitmap));
+}
+
+void RecordingRender::PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) {
+  Log << QStringLiteral("PrintBitmapRect %1 %2 %3 %4 %5").arg(Num(x1), Num(y1), Num(x2), Num(y2), Picture(bitmap));
 }
 
 void RecordingRender::PrintDataStream(QIODevice& stream, qint64 size) {

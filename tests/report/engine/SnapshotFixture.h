@@ -42,6 +42,16 @@ qsizetype JobField(int field);
 // A current page header with the given links; the state dump is left to the caller.
 void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int pageNo);
 
+// A two-page snapshot written by the byte rules of one format generation: header "Q" for
+// version 1101, "Y" for 2009, else "Z" and the version word. Page 1 sets a quarter-inch bold
+// "Times New Roman" with the whole-font record (character set 238, rotation 90 where the
+// generation stores them) and prints "Café" and a text of 200 "x" at (2, 1); page 2 sets
+// the height to an eighth of an inch and prints "Two" at (2, 1). The job header holds the
+// title "Old" (where stored), 2 pages, landscape, bin 7, collation, horizontal duplex
+// (where stored), 2 copies and paper size 5; page 2 is 11 by 8.5 inches and portrait (where
+// stored).
+QByteArray GenerationSnapshot(int version);
+
 // A renderer that writes down its callbacks ("LeftText 'Hello' 1 1"), with page starts
 // ("BeginPage 3") and the player's font at each text. It counts 300 pixels per inch.
 class RecordingRender : public TRPRender {
@@ -69,6 +79,10 @@ public:
   void MoveTo(double x, double y) override;
   void LineTo(double x, double y) override;
   void Polyline(const std::vector<TInchPoint>& points) override;
+  // Pictures as "PrintBitmapRect 1 1 2 2 3x2 ff0000": the corners, the size and the colour
+  // of the top-left pixel.
+  void PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) override;
+  void PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) override;
   void PrintData(const QString& value) override { Log << "PrintData '" + value + "'"; }
   void PrintDataStream(QIODevice& stream, qint64 size) override;
   void SelectBin(const QString& name) override { Log << "SelectBin '" + name + "'"; }
