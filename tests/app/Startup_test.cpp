@@ -3,6 +3,7 @@
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
+#include "fixtures/ClientFiles.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "report/project/RvProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,12 +78,34 @@ TEST_F(StartupTest, FirstRunCreatesFoldersSettingsAndFederalTable) {
   ASSERT_TRUE(federal.open(QIODevice::ReadOnly));
   EXPECT_EQ(federal.readAll(), QByteArray(760, '\0'));
 
+  EXPECT_EQ(DataModule->DuzoProject->ProjectFile(), ProgramFolder + "TAXFORMS.ZUV");
+
   EXPECT_EQ(Main->Caption(), "Quillex Version 2021.05-X64");
   EXPECT_EQ(Main->CurFilePanel->ShownText(), "No Client File Open");
   EXPECT_TRUE(Main->MessagePanel->Visible());
   EXPECT_FALSE(Main->ScrollBox->Visible());
   EXPECT_FALSE(Main->MnuRecentClients->Enabled());
   EXPECT_EQ(RecentFileList.size(), 10);
+
+  // Closing the first run leaves every start-up key with its values.
+  Main->Close();
+  ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\RecentFiles", false));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(reg.ReadString(QString::number(i)), "") << i;
+  EXPECT_TRUE(reg.ValueExists("9"));
+  ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Splash", false));
+  EXPECT_TRUE(reg.ReadBool("Display"));
+  ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\TaxPayments", false));
+  EXPECT_EQ(reg.ReadString("Federal"), FederalPaymentAddress);
+  EXPECT_TRUE(reg.ValueExists("State"));
+  ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", false));
+  EXPECT_EQ(reg.ReadInteger("ScalingPct"), 100);
+}
+
+TEST_F(StartupTest, AccountWithoutADocumentsFolderGetsOne) {
+  ASSERT_TRUE(QDir(Documents()).removeRecursively());
+  Start();
+  EXPECT_TRUE(QFileInfo(Documents() + "/Quillex/2021/Data/Backup").isDir());
+  EXPECT_TRUE(QFileInfo(Documents() + "/Quillex/2021/Data/Quarterly_Data").isDir());
 }
 
 TEST_F(StartupTest, WelcomeWindowShowsForOneSecondUnlessDisplayIsOff) {
@@ -170,6 +194,21 @@ TEST_F(StartupTest, ShortFederalTableIsAnError) {
   ASSERT_EQ(Driver.Boxes.size(), 1u);
   EXPECT_TRUE(Driver.Boxes[0].Text.contains("shorter than one record"));
   EXPECT_EQ(QFileInfo(federal).size(), 100); // never rewritten
+}
+
+TEST_F(StartupTest, CommandLineFileIsOpenedAndNamedInTheCaption) {
+  const QString client = Documents() + "/Smith  Co.P21";
+  CompanyData company{};
+  company.Name = "Smith & Co";
+  test::WriteClient(client, company, {EmployeeData{}});
+  Application->Params = {Documents() + "/Smith", "", "Co.P21"}; // each part followed by one blank
+  Start();
+  EXPECT_TRUE(Driver.Boxes.empty());
+  ASSERT_TRUE(FileIsOpen);
+  EXPECT_EQ(ClientFileName, client);
+  EXPECT_EQ(Main->Caption(), "Quillex Version 2021.05-X64 - Smith & Co");
+  EXPECT_EQ(Main->CurFilePanel->ShownText(), "Current File: " + client);
+  EXPECT_FALSE(Main->MessagePanel->Visible());
 }
 
 TEST_F(StartupTest, CommandLineFileWithLowerCaseExtensionIsIgnored) {

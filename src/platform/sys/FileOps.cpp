@@ -95,13 +95,15 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
       return false;
     }
   }
-  if (::fsync(out.fd) != 0 || ::close(out.fd) != 0) {
-    out.fd = -1;
-    error = SystemErrorText(errno);
+  // The copy is closed whether or not it reached the disk; the first failure is reported.
+  int failure = ::fsync(out.fd) == 0 ? 0 : errno;
+  if (::close(out.fd) != 0 && failure == 0) failure = errno;
+  out.fd = -1;
+  if (failure != 0) {
+    error = SystemErrorText(failure);
     ::unlink(temp.constData());
     return false;
   }
-  out.fd = -1;
   if (::rename(temp.constData(), dst.constData()) != 0) {
     error = SystemErrorText(errno);
     ::unlink(temp.constData());

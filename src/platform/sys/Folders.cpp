@@ -13,7 +13,11 @@ QString ProgramFolderPath() {
 }
 
 QString DocumentsFolderPath() {
-  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  const QString documents = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  // Every Windows user has a Documents folder; a fresh Linux account may not, and the
+  // program's folders below it are created one level at a time.
+  QDir().mkpath(documents);
+  return documents;
 }
 
 QString SettingsFolderPath() {

@@ -10,7 +10,7 @@ namespace qx {
 // Folder of the executable (or QUILLEX_PROGRAM_DIR when set), without a trailing separator.
 QString ProgramFolderPath();
 
-// The user's Documents folder (XDG), without a trailing separator.
+// The user's Documents folder (XDG), without a trailing separator; created when missing.
 QString DocumentsFolderPath();
 
 // Folder that holds the program's settings store.

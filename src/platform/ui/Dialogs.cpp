@@ -10,6 +10,16 @@
 #include <QPushButton>
 
 namespace qx {
+namespace {
+
+// Windows breaks a message's lines at a carriage return alone too; Qt's plain text breaks
+// only at a line feed.
+QString WithLineFeeds(const QString& text) {
+  QString shown = text;
+  return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+} // namespace
 
 MessageBoxStyle StyleOfFlags(unsigned flags) {
   MessageBoxStyle style;
@@ -51,8 +61,8 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags) {
   const MessageBoxStyle style = StyleOfFlags(flags);
   QMessageBox box;
   box.setWindowTitle(caption);
-  box.setText(text);
   box.setTextFormat(Qt::PlainText);
+  box.setText(WithLineFeeds(text));
   static constexpr QMessageBox::Icon Icons[] = {QMessageBox::NoIcon, QMessageBox::Critical, QMessageBox::Question,
                                                 QMessageBox::Warning, QMessageBox::Information};
   box.setIcon(Icons[style.IconKind]);
@@ -81,8 +91,9 @@ void ShowMessage(const QString& text) {
     driver->MessageBoxShown(text, caption, MB_OK, true);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, caption, QString(), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  box.setText(WithLineFeeds(text));
   box.exec();
 }
 
