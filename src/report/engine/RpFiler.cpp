@@ -148,9 +148,9 @@ void TRvNDRWriter::WriteBrushState() {
 void TRvNDRWriter::WriteFontState() {
   if (!Recording()) return;
   const TSaveFont& font = GetBaseFont();
-  const bool name = WriteAll || font.Name != SaveFont.Name;
+  const bool name = WriteAll || font.Name != FSaveFont.Name;
   if (name) Output.CheckText(font.Name);
-  bool height = WriteAll || font.Height != SaveFont.Height;
+  bool height = WriteAll || font.Height != FSaveFont.Height;
   auto flag = [&](std::uint8_t code, bool value, bool saved, bool needsHeight) {
     if (!WriteAll && value == saved) return;
     Output.Byte(code);
@@ -162,31 +162,31 @@ void TRvNDRWriter::WriteFontState() {
     Output.Text(font.Name);
     height = true;
   }
-  if (WriteAll || font.Color != SaveFont.Color) {
+  if (WriteAll || font.Color != FSaveFont.Color) {
     Output.Byte(rcFontColor);
     Output.Int32(font.Color);
   }
-  if (WriteAll || font.Pitch != SaveFont.Pitch) {
+  if (WriteAll || font.Pitch != FSaveFont.Pitch) {
     Output.Byte(rcFontPitch);
     Output.Byte(std::uint8_t(font.Pitch));
     height = true;
   }
-  if (WriteAll || font.CharSet != SaveFont.CharSet) {
+  if (WriteAll || font.CharSet != FSaveFont.CharSet) {
     Output.Byte(rcFontCharset);
     Output.Byte(std::uint8_t(font.CharSet & 0xFF));
     height = true;
   }
-  flag(rcFontBold, font.Bold, SaveFont.Bold, true);
-  flag(rcFontItalic, font.Italic, SaveFont.Italic, true);
-  flag(rcFontUnderline, font.Underline, SaveFont.Underline, true);
-  flag(rcFontStrikeout, font.Strikeout, SaveFont.Strikeout, true);
-  flag(rcFontSuperscript, font.Superscript, SaveFont.Superscript, false);
-  flag(rcFontSubscript, font.Subscript, SaveFont.Subscript, false);
-  if (WriteAll || font.Rotation != SaveFont.Rotation) {
+  flag(rcFontBold, font.Bold, FSaveFont.Bold, true);
+  flag(rcFontItalic, font.Italic, FSaveFont.Italic, true);
+  flag(rcFontUnderline, font.Underline, FSaveFont.Underline, true);
+  flag(rcFontStrikeout, font.Strikeout, FSaveFont.Strikeout, true);
+  flag(rcFontSuperscript, font.Superscript, FSaveFont.Superscript, false);
+  flag(rcFontSubscript, font.Subscript, FSaveFont.Subscript, false);
+  if (WriteAll || font.Rotation != FSaveFont.Rotation) {
     Output.Byte(rcFontRotation);
     Output.Word(std::uint16_t(font.Rotation));
   }
-  if (WriteAll || font.Align != SaveFont.Align) {
+  if (WriteAll || font.Align != FSaveFont.Align) {
     Output.Byte(rcFontAlign);
     Output.Byte(std::uint8_t(font.Align));
   }
@@ -206,7 +206,7 @@ void TRvNDRWriter::WriteFontState() {
     Output.Hold = held;
     Output.Float(sample);
   }
-  SaveFont = GetBaseFont();
+  FSaveFont = GetBaseFont();
 }
 
 void TRvNDRWriter::WritePenState() {
@@ -503,7 +503,9 @@ void TRvNDRWriter::Start() {
 }
 
 void TRvNDRWriter::NewPage() {
-  CheckPrinting();
+  // Outside a run it is refused at once; after Abort the footer and the end-page handlers
+  // still run, and the composer's NewPage then ends the drawing with the silent abort.
+  if (!FPrinting) CheckPrinting();
   DoPrintFooter();
   FireReportEvents(reEndPage);
   WritePageEnd(false);

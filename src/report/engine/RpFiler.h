@@ -157,7 +157,9 @@ private:
 
   TNdrOutput Output;
   TSaveBrush SaveBrush;
-  TSaveFont SaveFont;
+  // The font attributes last written; named apart from the composer's SaveFont(Index), which
+  // a field of that name would hide.
+  TSaveFont FSaveFont;
   TSavePen SavePen;
   std::uint8_t AllowMode = 86;
   std::uint8_t PageAllowMode = 86;

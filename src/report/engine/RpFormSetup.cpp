@@ -5,8 +5,6 @@
 #include "report/engine/RpRenderPrinter.h"
 #include "report/engine/RpSystem.h"
 
-#include <QFileInfo>
-
 namespace qx {
 
 namespace {
@@ -29,11 +27,10 @@ int StrictInt(const QString& text) {
   return value;
 }
 
-// The name with the extension added when its file name has none. Only the part after the
-// last folder separator counts: a folder named "my.reports" does not give a file an
-// extension.
+// The name with the extension added when it holds no "." anywhere: a name typed with a
+// dot, also one in a folder such as "my.reports", is kept as typed.
 QString WithExtension(const QString& name, const QString& extension) {
-  return QFileInfo(name).fileName().contains(QLatin1Char('.')) ? name : name + extension;
+  return name.contains(QLatin1Char('.')) ? name : name + extension;
 }
 
 // A check box for duplex keeps a duplex mode already chosen, and asks for the long-edge one

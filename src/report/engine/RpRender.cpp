@@ -132,7 +132,6 @@ void TRPRender::RenderPage(int pageNum) {
     }
   } playback{*this};
   FRendering = true;
-  FValidDestinations = 0x1F;
   TRPConverter converter(*FNDRStream, *this);
   FConverter = &converter;
   converter.Generate(pageNum, 0);

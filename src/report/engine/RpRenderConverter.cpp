@@ -266,12 +266,11 @@ void TRPConverter::Generate(int pageNo, int) {
     } else if (r.LastPage == 9999 || r.LastPage == 0 || (r.FirstPage == 1 && r.LastPage == FPageCount)) {
       PlayPagesInOrder(FPageCount);
     } else {
+      // From the first page of the range (or the last page there is) onwards, at least one
+      // page, until the last page of the range is reached.
       if (r.LastPage > FPageCount) r.LastPage = FPageCount;
-      // A range that starts after it ends, or after the last page, holds no page.
-      if (r.FirstPage <= r.LastPage) {
-        GotoPage(r.FirstPage);
-        if (FPageNo >= r.FirstPage && FPageNo <= r.LastPage) PlayPagesInOrder(r.LastPage);
-      }
+      GotoPage(r.FirstPage);
+      PlayPagesInOrder(r.LastPage);
     }
   } catch (...) {
     FRenderer.EndDocument();

@@ -325,7 +325,11 @@ void TRvRenderPreview::DrawRulers(int width, int height) {
   const HFont own = canvas.Font.Handle();
   const HFont previous = canvas.SelectFont(nullptr);
   canvas.Font.SetName(QStringLiteral("Arial"));
+  // The labels are 7 points on the screen at every zoom, as their band keeps its size.
+  const int zoomedPixelsPerInch = canvas.Font.PixelsPerInch;
+  canvas.Font.PixelsPerInch = YDPI();
   canvas.Font.SetSize(7);
+  canvas.Font.PixelsPerInch = zoomedPixelsPerInch;
   canvas.Font.SetColor(clBlack);
   canvas.Font.SetStyle({});
   canvas.TextColor = clBlack;

@@ -177,6 +177,12 @@ void TRPConverter::ApplyRunCodes(const QString& codes) {
     ForEachRptfCommand(codes, [&](QChar command, const QString& param) {
       if (command == QLatin1Char('A')) FHyperlink = param;
       else ApplyRptfToFont(FFontData, command, param);
+      if (command == QLatin1Char('Z')) {
+        // The font is made in whole points; the height drawn is that of the same whole size,
+        // so that a run is drawn as wide as it was measured.
+        FFontData.Size = RoundHalfEven(Limited(FFontData.Size, MaxFontPoints));
+        FFontData.Height = TBaseReport::PointsToInches(FFontData.Size);
+      }
       return true;
     });
   } catch (const EConvertError& e) {

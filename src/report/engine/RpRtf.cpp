@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace qx {
@@ -142,48 +143,56 @@ public:
       : Tokens(buffer, length), Out(stream) {}
 
   void Run() {
-    for (Token t = Tokens.Next(); t.Kind != TokenKind::End; t = Tokens.Next()) Handle(t);
+    Token t = Tokens.Next();
+    while (t.Kind != TokenKind::End) t = Handle(t);
   }
 
 private:
-  void Handle(const Token& t) {
+  // Handles one token and answers the next one to handle. A group's first token is read
+  // ahead and handed back rather than handled here, so that nesting, however deep a damaged
+  // text makes it, grows only the stack of saved states and never the call stack.
+  Token Handle(const Token& t) {
     if (Skipping) {
       if (t.Kind == TokenKind::GroupOpen) ++Depth;
       if (t.Kind == TokenKind::GroupClose && --Depth < SkipDepth) Skipping = false;
-      return;
+      return Tokens.Next();
     }
     switch (t.Kind) {
     case TokenKind::GroupOpen: {
       ++Depth;
-      const Token first = Tokens.Next();
+      Token first = Tokens.Next();
       if ((first.Kind == TokenKind::Word && SkipList().contains(first.Word)) ||
           (first.Kind == TokenKind::Symbol && first.Symbol == QLatin1Char('*'))) {
         Skipping = true;
         SkipDepth = Depth;
-        return;
+        return Tokens.Next();
       }
-      Saved.push_back(Current);
-      if (first.Kind != TokenKind::End) Handle(first);
-      return;
+      if (Saved.size() < MaxSavedGroups) Saved.push_back(Current);
+      else ++UnsavedGroups;
+      return first;
     }
-    case TokenKind::GroupClose: CloseGroup(); return;
+    case TokenKind::GroupClose: CloseGroup(); break;
     case TokenKind::Word:
       if (t.Word == QLatin1String("fonttbl")) ReadFontTable();
       else if (t.Word == QLatin1String("colortbl")) ReadColorTable();
       else ControlWord(t);
-      return;
+      break;
     case TokenKind::Text:
       if (!Hidden) WriteText(t.Text);
-      return;
-    default: return;
+      break;
+    default: break;
     }
+    return Tokens.Next();
   }
 
   void CloseGroup() {
     --Depth;
     Hidden = false;
-    // An unbalanced closing brace keeps the format as it is.
-    if (!Saved.empty()) {
+    // A group opened past the saved depth, and an unbalanced closing brace, keep the format
+    // as it is.
+    if (UnsavedGroups > 0) {
+      --UnsavedGroups;
+    } else if (!Saved.empty()) {
       Current = Saved.back();
       Saved.pop_back();
     }
@@ -317,7 +326,12 @@ private:
   QIODevice& Out;
   TFormatState LastWritten = NewFormatState();
   TFormatState Current = NewFormatState();
+  // The formats to return to when the open groups close. A damaged text may open groups
+  // without end; past a depth no document reaches, a group keeps the format it finds, so
+  // that the memory held stays bounded.
+  static constexpr std::size_t MaxSavedGroups = 1000;
   std::vector<TFormatState> Saved;
+  std::size_t UnsavedGroups = 0;
   bool ResetPending = true;
   // By font number: the numbers come from the text, so they are not used as positions.
   QHash<int, QString> Fonts;

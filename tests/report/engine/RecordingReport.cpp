@@ -60,7 +60,7 @@ void RecordingReport::Start() {
 }
 
 void RecordingReport::NewPage() {
-  CheckPrinting();
+  if (!Printing()) CheckPrinting();
   DoPrintFooter();
   FireReportEvents(reEndPage);
   Add("endpage");

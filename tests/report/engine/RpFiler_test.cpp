@@ -278,6 +278,40 @@ TEST_F(RpFilerTest, AnAbortedPageIsCutFromTheStream) {
   EXPECT_EQ(std::uint8_t(s.Data.back()), 82);
 }
 
+TEST_F(RpFilerTest, NewPageAfterAbortEndsThePageBeforeItRefuses) {
+  QStringList events;
+  Writer.OnPrintFooter = [&](TComponent*) { events << "footer"; };
+  Writer.AddReportEvent(reEndPage, &events, [&](TComponent*) { events << "end page"; });
+  Writer.AddReportEvent(reBeginPage, &events, [&](TComponent*) { events << "begin page"; });
+  Run([&](TRvNDRWriter& w) {
+    w.Abort();
+    w.NewPage();
+    events << "after NewPage";
+  });
+  // No page begins after the refusal, and the finish adds no second footer.
+  EXPECT_EQ(events, QStringList({"begin page", "footer", "end page"}));
+  EXPECT_FALSE(Writer.Printing());
+}
+
+// The writer's record of the font last written does not hide the composer's ten font slots.
+TEST_F(RpFilerTest, SavedFontSlotsComeBackIntoTheStream) {
+  const Snapshot s = Run([](TRvNDRWriter& w) {
+    w.SetFont("Courier New", 12);
+    EXPECT_TRUE(w.SaveFont(1));
+    w.SetFont("Arial", 8);
+    w.PrintXY(1, 1, "small");
+    EXPECT_TRUE(w.RestoreFont(1));
+    w.PrintXY(1, 2, "again");
+  });
+  const QByteArray courier = Bytes().B(51).T("Courier New").Data;
+  EXPECT_EQ(s.Count(courier), 2);
+  const qsizetype restored = s.Data.lastIndexOf(courier);
+  EXPECT_GT(restored, s.Data.indexOf(Bytes().T("small").Data));
+  const qsizetype height = s.Data.indexOf(Bytes().B(54).F(12.0 / 72).Data, restored);
+  EXPECT_GT(height, restored);
+  EXPECT_LT(height, s.Data.indexOf(Bytes().T("again").Data));
+}
+
 TEST_F(RpFilerTest, APlaceholderLaterHoldsTheValue) {
   const QString value = QString(100, 'v');
   const Snapshot s = Run([&](TRvNDRWriter& w) {

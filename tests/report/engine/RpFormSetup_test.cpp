@@ -87,7 +87,9 @@ TEST_F(RpFormSetupTest, AFileWithoutExtensionGetsTheFormatsOne) {
       {"report", 0, "report.ndr", false, nullptr},
       {"  report  ", 0, "report.ndr", false, nullptr},
       {"report.txt", 0, "report.txt", false, nullptr},
-      {"/tmp/my.reports/payroll", 0, "/tmp/my.reports/payroll.ndr", false, nullptr},
+      // A dot anywhere, in a folder's name too, keeps the name as typed.
+      {"/tmp/my.reports/payroll", 0, "/tmp/my.reports/payroll", false, nullptr},
+      {"/tmp/reports/payroll", 0, "/tmp/reports/payroll.ndr", false, nullptr},
       {"listing", 1, "listing.prn", true, nullptr},
       {"summary", 2, "summary.pdf", false, &pdf},
       // Of several patterns the first gives the extension.

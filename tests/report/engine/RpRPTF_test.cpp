@@ -143,6 +143,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "{R|L0.5|JC}centred\r\n{R}left"}),
     [](const testing::TestParamInfo<RtfCase>& info) { return info.param.Name; });
 
+// Damaged rich text (a case the fuzz target keeps): groups nested far deeper than any
+// document once took one call level each and overflowed the stack. Formats still come back
+// when the groups close, also past the depth whose formats are kept.
+TEST(RtfDamaged, DeepNestingConvertsWithoutACrash) {
+  const int deep = 100000;
+  const QString open(deep, QLatin1Char('{'));
+  const QString close(deep, QLatin1Char('}'));
+  const struct {
+    const char* What;
+    QString Rtf;
+    QString Rptf;
+  } cases[] = {
+      {"open braces only", open, ""},
+      {"closing braces only", close + "x", "{R}x"},
+      {"balanced", "{\\rtf1 a" + open + "\\b x" + close + "y}", "{R}a{B1}x{R}y"},
+      {"bold kept within the kept depth", "{\\rtf1 {\\b a" + open + "x" + close + "b}c}",
+       "{R|B1}axb{R}c"},
+      {"skipped groups", "{\\rtf1 {\\*" + open + "hidden" + close + "}shown}", "{R}shown"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Show(RtfToRptf(c.Rtf)), c.Rptf) << c.What;
+}
+
 class RptfMeasuring : public testing::Test {
 protected:
   test::ScopedPrintSystem Spooler{std::make_unique<test::FakePrintSystem>()};

@@ -245,6 +245,26 @@ TEST_F(RpRenderPreviewTest, InchRulersAreLabelledAtEveryInch) {
   EXPECT_EQ(page.pixel(20 + 96 + 42, 5), qRgb(255, 255, 128));
 }
 
+// The ruler bands keep their size at every zoom, and so do their labels: the label of the
+// first inch is the same pixels at 100 and at 200 percent.
+TEST_F(RpRenderPreviewTest, RulerLabelsKeepTheirSizeAtEveryZoom) {
+  Preview.RulerType = rtBothIn;
+  Show(Pages(1));
+  auto firstLabel = [&](double zoom) {
+    Preview.SetZoomFactor(zoom);
+    const int tick = 20 + int(96 * zoom / 100);
+    // Right of the eighth-inch tick before it, left of the inch tick, inside the band.
+    return Preview.Image()->Bitmap().Image().copy(tick - 11, 0, 10, 20);
+  };
+  const QImage normal = firstLabel(100);
+  bool ink = false;
+  for (int y = 0; y < normal.height(); ++y)
+    for (int x = 0; x < normal.width(); ++x) ink = ink || qGray(normal.pixel(x, y)) < 100;
+  EXPECT_TRUE(ink);
+  EXPECT_EQ(firstLabel(200), normal);
+  EXPECT_EQ(firstLabel(150), normal);
+}
+
 TEST(RpRenderPreviewAlone, WithoutAScrollBoxNothingIsDrawn) {
   test::ScopedPrintSystem spooler{std::make_unique<test::FakePrintSystem>()};
   TRvRenderPreview preview(nullptr);

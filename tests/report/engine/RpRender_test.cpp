@@ -170,7 +170,11 @@ TEST_F(RpRenderTest, ThePagesPlayedFollowTheRangeOrTheSelection) {
       {2, 9999, "", {1, 2, 3, 4, 5}},  // 9999 means every page
       {2, 3, "", {2, 3}},
       {2, 7, "", {2, 3, 4, 5}},
-      {6, 8, "", {}},
+      // Beyond the last page the range is lowered to it and its last page is played; a
+      // range that ends before it starts plays its first page.
+      {6, 8, "", {5}},
+      {7, 8, "", {5}},
+      {4, 2, "", {4}},
       {1, 1, "", {1}},
       {0, 0, "EVEN", {2, 4}},
       {0, 0, "odd", {1, 3, 5}},
@@ -346,6 +350,28 @@ TEST_F(RpRenderTest, SectionsChooseWhichDestinationDrawsTheirRecords) {
   preview.Play(b.Data);
   EXPECT_THAT(preview.Entries("Print"), ElementsAre("PrintData 'preview'", "PrintData 'all'"));
 
+  // A section goes on until the next section record, also into the pages after it: a page
+  // played after the page that began the section is drawn by the section's destinations.
+  const QByteArray pages = test::ComposeSnapshot([](TRvNDRWriter& w) {
+    w.PrintXY(1, 1, "one");
+    w.AllowPreviewOnly();
+    w.PrintXY(1, 2, "preview one");
+    w.NewPage();
+    w.PrintXY(1, 1, "preview two");
+    w.AllowAll();
+    w.PrintXY(1, 2, "two");
+  });
+  for (const int kind : {0, 1}) {
+    RecordingRender r(kind);
+    r.Play(pages, 1);
+    r.Play(pages, 2);
+    QStringList texts;
+    for (const QString& e : r.Entries("LeftText")) texts << e.section('\'', 1, 1);
+    EXPECT_EQ(texts, kind == 0 ? QStringList({"one", "two"})
+                               : QStringList({"one", "preview one", "preview two", "two"}))
+        << kind;
+  }
+
   // The base renderer passes over raw data without losing its place.
   struct Plain : TRPRender {
     Plain() : TRPRender(nullptr) {}
@@ -385,6 +411,45 @@ TEST_F(RpRenderTest, TextsWithFormatCodesArePlacedRunByRun) {
               ElementsAre("LeftText 'a' 1 2 Arial 10", "LeftText 'b' " + test::Num(1 + a) + " 2 Arial 10 bold",
                           "LeftText 'c' " + test::Num(1 + a + bb) + " 2 Arial 10",
                           "LeftText 'x' " + test::Num(4 - width("x", true) / 2) + " 1 Arial 10 bold"));
+}
+
+// A size code is made into a font of whole points, and the height the run is drawn with is
+// that of the same size, so a run is drawn as wide as it was measured.
+TEST_F(RpRenderTest, SizeCodesDrawTheWholeSizeTheyMeasure) {
+  struct Heights : RecordingRender {
+    QStringList Fonts;
+    void LeftText(const QString& t, double x, double y) override {
+      RecordingRender::LeftText(t, x, y);
+      const TRPConverter& player = *Converter();
+      Fonts << QStringLiteral("%1 %2 %3")
+                   .arg(t, test::Num(player.FontData().Height * 72), test::Num(player.Font().Size()));
+    }
+  };
+  const struct {
+    const char* Size;
+    int Whole;
+  } cases[] = {{"10.5", 10}, {"11.5", 12}, {"9.4", 9}, {"14", 14}};
+  for (const auto& c : cases) {
+    const QString size = QString(RPTFPrefix) + "Z" + c.Size + RPTFSuffix;
+    NdrBytes b = test::CurrentJobHeader(1);
+    test::AppendPageHeader(b, 0, 0, 1);
+    b.B(rcFontName).T("Arial").B(rcFontHeight).F(8.0 / 72).F(5);
+    b.B(rcLeftText).F(2).T(size + "Wide" + QString(RPTFPrefix) + "B1" + RPTFSuffix + "x").F(1);
+    b.B(rcEndPage);
+    Heights r;
+    r.Play(b.Data);
+    TCanvas canvas;
+    canvas.Font.PixelsPerInch = TRPConverter::MeasureDpi;
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(c.Whole);
+    const double wide = double(canvas.TextWidth("Wide")) / TRPConverter::MeasureDpi;
+    const QString whole = QString::number(c.Whole);
+    EXPECT_EQ(r.Fonts, QStringList({"Wide " + whole + " " + whole, "x " + whole + " " + whole})) << c.Size;
+    EXPECT_THAT(r.Entries("LeftText"),
+                ElementsAre("LeftText 'Wide' 1 2 Arial " + whole,
+                            "LeftText 'x' " + test::Num(1 + wide) + " 2 Arial " + whole + " bold"))
+        << c.Size;
+  }
 }
 
 TEST_F(RpRenderTest, DamagedOrForeignFilesRaiseTheReadersError) {
@@ -492,11 +557,12 @@ TEST_F(RpRenderTest, ValuesBeyondAnyPageStayWithinLimits) {
   selection.Selection = "2-3";
   selection.Play(claims.Data);
   EXPECT_TRUE(selection.PagesPlayed().empty());
+  // A range beyond the one page held plays that page and stops where the stream ends.
   RecordingRender range;
   range.FirstPage = 2;
   range.LastPage = 3;
   range.Play(claims.Data);
-  EXPECT_TRUE(range.PagesPlayed().empty());
+  EXPECT_EQ(range.PagesPlayed(), std::vector<int>{1});
   // Nor when its one page claims the last number there is.
   claims.PatchI(claims.Size() - 13, 0x7FFFFFFF);
   RecordingRender numbered;
