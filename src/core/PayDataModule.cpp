@@ -7,6 +7,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "platform/sys/FileOps.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
@@ -163,6 +164,7 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
   ClientFileName = path;
   RSEmployee->FileName = path;
+  CreatedCompanyFile = CreatedEmployeeFile = false;
   try {
     RSEmployee->OpenRecSet();
   } catch (...) {
@@ -185,6 +187,16 @@ void TFrmDataModule::CloseHalfOpenClient() {
     } catch (const ERecordSetException&) {
     }
   }
+  RemoveFilesThisOpenCreated();
+}
+
+// A file made for a client that then failed to open is no client file: left behind (an
+// all-zero company file beside a file that is not a client) it would be taken for one.
+// Files that were there before the open stay as they are.
+void TFrmDataModule::RemoveFilesThisOpenCreated() {
+  if (CreatedEmployeeFile) DeleteFileIfExists(RSEmployee->FileName);
+  if (CreatedCompanyFile) DeleteFileIfExists(RSCompany->FileName);
+  CreatedCompanyFile = CreatedEmployeeFile = false;
 }
 
 void TFrmDataModule::RSEmployeeBeforeOpen() {
@@ -215,6 +227,7 @@ void TFrmDataModule::RSEmployeeAfterOpen() {
 }
 
 void TFrmDataModule::RSEmployeeCreateFile() {
+  CreatedEmployeeFile = true;
   std::memset(&EmployeeRec, 0, sizeof EmployeeRec);
   SetNewEmployeeDefaults();
   RSEmployee->PostRec();
@@ -246,6 +259,7 @@ void TFrmDataModule::RSEmployeeAfterClose() {
 }
 
 void TFrmDataModule::RSCompanyCreateFile() {
+  CreatedCompanyFile = true;
   std::memset(&CompanyRec, 0, sizeof CompanyRec);
   CompanyRec.PayrollPosted = true;
   CompanyRec.CurrentState = 1;

@@ -26,7 +26,8 @@ public:
   TRecordSet* RSCity;
 
   // Opens the client whose employee file is path (closing an open client first). Afterwards
-  // FileIsOpen tells whether it opened; a half-opened client is closed again.
+  // FileIsOpen tells whether it opened; a half-opened client is closed again, and a client
+  // file this open created is removed, so a failed open leaves the folder as it was.
   void OpenClientFile(const QString& path);
 
   void RSEmployeeBeforeOpen();
@@ -57,8 +58,13 @@ public:
 
 private:
   void CloseHalfOpenClient();
+  void RemoveFilesThisOpenCreated();
   void SetUpRecordSets();
   void WireHandlers();
+
+  // Set when the client open under way created the company or the employee file.
+  bool CreatedCompanyFile = false;
+  bool CreatedEmployeeFile = false;
 };
 
 extern TFrmDataModule* FrmDataModule;

@@ -104,8 +104,10 @@ void TRecordSet::OpenRecSet() {
 }
 
 // Completes the open of an existing file. When the normal open failed and the share mode
-// denies writing, whatever kept the file from us, it is opened browse-only.
+// denies writing, whatever kept the file from us, it is opened browse-only; the notice
+// says whether another program holds the file or it cannot be written at all.
 bool TRecordSet::OpenExistingFile(FileStatus status) {
+  const bool inUse = status.Result == FileResult::InUse;
   if (!status && FileShareMode == smShareDenyWrite) {
     status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
     FBrowseOnly = bool(status);
@@ -126,9 +128,8 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     return false;
   }
   if (FBrowseOnly && ShowOpenMode)
-    ShowAppMessage(QFileInfo(FileName).absoluteFilePath() +
-                       " is already in use!~~The file has been opened in browse only"
-                       " mode. You will not be able to record any changes.",
+    ShowAppMessage(QFileInfo(FileName).absoluteFilePath() + (inUse ? " is already in use!" : " is read-only!") +
+                       "~~The file has been opened in browse only mode. You will not be able to record any changes.",
                    AppTitle, MB_ICONINFORMATION);
   return true;
 }

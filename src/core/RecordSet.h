@@ -8,8 +8,9 @@
 // and a partial record at the end is ignored; an existing file without one whole record is
 // damaged and refused as one that cannot be opened. When the share mode denies writing, a
 // file the normal open cannot get (another program holds it, or it cannot be written) is
-// opened browse-only; a browse-only set refuses every write ("Function is not executable
-// in browse mode.") and skips the handlers' write-back while it closes.
+// opened browse-only, and the notice (when ShowOpenMode) tells the two causes apart; a
+// browse-only set refuses every write ("Function is not executable in browse mode.") and
+// skips the handlers' write-back while it closes.
 // Every read, write and truncation is checked: a failure raises ERecordSetException
 // naming the file and the system's reason, and leaves the file as it was.
 

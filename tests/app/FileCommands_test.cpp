@@ -9,9 +9,11 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
+#include "platform/sys/SharedFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -230,6 +232,54 @@ TEST_F(FileCommandsTest, BackupIntoOrRestoreFromTheClientsOwnFolderIsRefused) {
     EXPECT_EQ(CompanyRec.Name.Get(), "Kept") << c.Dialog;
   }
   EXPECT_FALSE(BackupDone);
+}
+
+// Another running copy works on the client Acme in the folder usb: this copy may neither
+// Save As nor Back up onto it, nor Restore over it after opening it browse-only.
+TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHolds) {
+  const QString usb = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  NewClient("Acme");
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  CompanyRec.Name = "Newer than the copy in usb";
+  NewClient("Other");
+  const QStringList held = {usb + "/Acme.P21", usb + "/Acme.C21"};
+  const QByteArray employees = Contents(held[0]), company = Contents(held[1]);
+  ASSERT_EQ(company.size(), 13216);
+  test::OtherProcessHold heldEmployees(held[0]), heldCompany(held[1]);
+  ASSERT_TRUE(heldEmployees.Holding && heldCompany.Holding);
+  const QString refusal = "The following error occured during the copy file process:\r" +
+                          QString::fromLatin1(SharingViolationText);
+  const QString browseOnly = held[0] + " is already in use!\r\rThe file has been opened in browse only mode. You "
+                                       "will not be able to record any changes.";
+
+  Driver.Boxes.clear();
+  Driver.ChooseFile(held[0]);
+  Driver.Answer(IDOK); // replace it
+  Main->MnuSaveAs->Click();
+  EXPECT_EQ(BoxTexts(), (QStringList{"This file already exists. Do you want to replace it?", refusal}));
+  EXPECT_EQ(ClientFileName, DataFolder + "Other.P21");
+
+  FrmDataModule->OpenClientFile(DataFolder + "Acme.P21");
+  Driver.Boxes.clear();
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackup->Click();
+  EXPECT_EQ(BoxTexts(), QStringList{refusal});
+  EXPECT_FALSE(BackupDone);
+
+  Driver.Boxes.clear();
+  FrmDataModule->OpenClientFile(held[0]);
+  ASSERT_TRUE(FrmDataModule->RSEmployee->BrowseOnly());
+  AnswerFolderDialog("TFrmRestore", DataFolder);
+  Main->MnuRestore->Click();
+  EXPECT_EQ(BoxTexts(), (QStringList{browseOnly, browseOnly, refusal}));
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(CompanyRec.Name.Get(), "Acme");
+
+  EXPECT_EQ(Contents(held[0]), employees);
+  EXPECT_EQ(Contents(held[1]), company);
+  EXPECT_EQ(QDir(usb).entryList(QDir::Files), (QStringList{"Acme.C21", "Acme.P21"}));
 }
 
 TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankOne) {

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -461,17 +462,16 @@ TEST_F(DataModuleTest, AClientHeldByAnotherCopyOpensBrowseOnlyAndWritesNothing) 
 }
 
 // A file that cannot be written while the client opens (here: a full disk) is reported,
-// and no client counts as open: FileIsOpen false, every record set closed, no half-made
-// file left to be taken for a whole one next time.
+// and no client counts as open: FileIsOpen false, every record set closed, and none of the
+// client files this open created left behind.
 TEST_F(DataModuleTest, AFailureWhileOpeningLeavesNoClientOpen) {
   struct Case {
     const char* Name;
-    rlim_t Limit;           // largest file the disk takes
-    QStringList Left;       // files there afterwards
+    rlim_t Limit; // largest file the disk takes
   };
   const Case cases[] = {
-      {"company file cannot be created", 1000, {}},
-      {"state table cannot be created", 45000, {"FULL.C21", "FULL.P21"}},
+      {"company file cannot be created", 1000},
+      {"state table cannot be created", 45000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -482,13 +482,39 @@ TEST_F(DataModuleTest, AFailureWhileOpeningLeavesNoClientOpen) {
     EXPECT_FALSE(FileIsOpen);
     for (TRecordSet* set : {Module->RSEmployee, Module->RSCompany, Module->RSState, Module->RSCity})
       EXPECT_FALSE(set->Active()) << set->Name().toStdString();
-    EXPECT_EQ(QDir(DataFolder).entryList(QDir::Files, QDir::Name), c.Left);
+    EXPECT_EQ(QDir(DataFolder).entryList(QDir::Files), QStringList());
     EXPECT_FALSE(QFile::exists(StateFileName));
     EXPECT_TRUE(Driver.Boxes.empty());
   }
   Module->OpenClientFile(Client("FULL.P21")); // with room on the disk again
   EXPECT_TRUE(FileIsOpen);
   EXPECT_EQ(QFileInfo(StateFileName).size(), 49680);
+}
+
+// An employee file that is no client (shorter than one record) is refused, and the folder
+// is left exactly as it was: the company file this open made for it is removed again, one
+// that was there before keeps every byte.
+TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
+  const auto folder = [this] {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(DataFolder).entryList(QDir::Files)) files[name] = Contents(Client(name));
+    return files;
+  };
+  WriteFile(Client("NOTES.P21"), "Call the bank on Monday.");
+  QByteArray company = Noise<CompanyData>(1, 5);
+  company[qsizetype(offsetof(CompanyData, FilePassword))] = 0; // no password to ask
+  for (const bool companyThere : {false, true}) {
+    SCOPED_TRACE(companyThere ? "company file there before" : "no company file");
+    if (companyThere) WriteFile(Client("NOTES.C21"), company);
+    const auto before = folder();
+    Driver.Boxes.clear();
+    Module->OpenClientFile(Client("NOTES.P21"));
+    EXPECT_FALSE(FileIsOpen);
+    EXPECT_FALSE(Module->RSCompany->Active());
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, "Unable to open database file");
+    EXPECT_EQ(folder(), before);
+  }
 }
 
 TEST(DataModuleSiblingFile, IsNamedAfterTheEmployeeFileAndFoundInAnyCase) {

@@ -4,6 +4,7 @@
 
 #include "core/RecordSet.h"
 #include "fixtures/FileSizeLimit.h"
+#include "fixtures/NoWriteAccess.h"
 #include "fixtures/OtherProcessHold.h"
 
 #include "common/ToolBox.h"
@@ -505,6 +506,28 @@ TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) 
   EXPECT_TRUE(Set.Active());
   EXPECT_FALSE(Set.BrowseOnly());
   EXPECT_EQ(Driver.Boxes.size(), 2u);
+}
+
+// A file the user may only read opens browse-only as well, but its notice says the file is
+// read-only rather than sending the user after another running copy.
+TEST_F(RecordSetTest, AFileThatCannotBeWrittenOpensBrowseOnlyWithTheReadOnlyNotice) {
+  WriteFile(Records(3));
+  {
+    test::NoWriteAccess readOnly(Set.FileName);
+    ASSERT_TRUE(readOnly.Taken) << "write access to the file could not be taken away";
+    Set.OpenRecSet();
+  }
+  ASSERT_TRUE(Set.Active());
+  EXPECT_TRUE(Set.BrowseOnly());
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  ExpectBox(0,
+            QFileInfo(Set.FileName).absoluteFilePath() +
+                " is read-only!~~The file has been opened in browse only mode. You will not be able to record any "
+                "changes.",
+            MB_ICONINFORMATION);
+  EXPECT_THROW(Set.PostRec(), ERecordSetException);
+  Set.CloseRecSet();
+  EXPECT_EQ(FileBytes(), Records(3));
 }
 
 } // namespace

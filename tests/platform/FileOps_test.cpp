@@ -1,5 +1,8 @@
 #include "platform/sys/FileOps.h"
 
+#include "fixtures/OtherProcessHold.h"
+#include "platform/sys/SharedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +89,34 @@ TEST(FileOps, CopyingTogetherReplacesEveryTargetOrNone) {
   EXPECT_EQ(ReadFile(p21), "backup employees");
   EXPECT_EQ(ReadFile(c21), "backup company");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no staged or kept copies left
+}
+
+// A running copy of the program holds its client open denying writes: no copy may replace
+// either of its files, alone or as one of a pair, until it lets go.
+TEST(FileOps, CopyOntoAFileAnotherProcessHoldsIsRefusedAndLeavesItAsItWas) {
+  QTemporaryDir dir;
+  const QString p21 = dir.filePath("ACME.P21"), c21 = dir.filePath("ACME.C21");
+  const QString b21 = dir.filePath("b.P21"), bc21 = dir.filePath("b.C21");
+  WriteFile(p21, "current employees");
+  WriteFile(c21, "current company");
+  WriteFile(b21, "backup employees");
+  WriteFile(bc21, "backup company");
+  const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+  QString error;
+  {
+    test::OtherProcessHold other(c21);
+    ASSERT_TRUE(other.Holding);
+    EXPECT_FALSE(CopyFileTo(bc21, c21, false, error));
+    EXPECT_EQ(error, SharingViolationText);
+    error.clear();
+    EXPECT_FALSE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error));
+    EXPECT_EQ(error, SharingViolationText);
+    EXPECT_EQ(ReadFile(p21), "current employees");
+    EXPECT_EQ(ReadFile(c21), "current company");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files); // no staged copy left
+  }
+  ASSERT_TRUE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error)) << error.toStdString();
+  EXPECT_EQ(ReadFile(c21), "backup company");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/sys/FileOps.h"
 
+#include "platform/sys/SharedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,6 +35,17 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     size -= std::size_t(n);
   }
   return true;
+}
+
+// Holds an existing target, denying writes, until it has been replaced. A process that
+// holds it for writing with writes denied (a running copy working on that client) refuses
+// the hold, as it refuses every writer; while held, no such process can take the file
+// before it is replaced. A missing target needs no hold.
+bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
+  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
+  if (status || status.Result == FileResult::Missing) return true;
+  error = status.Reason;
+  return false;
 }
 
 } // namespace
@@ -73,6 +86,8 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     error = SystemErrorText(EEXIST);
     return false;
   }
+  SharedFile hold;
+  if (!HoldTarget(hold, target, error)) return false;
   const QByteArray temp = dst + ".qxcopy";
   FileDescriptor out(::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
   if (out.fd < 0) {
@@ -118,9 +133,14 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   const auto discard = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) DeleteFileIfExists(staged(copies[i]));
   };
+  std::vector<SharedFile> holds(copies.size());
   for (std::size_t i = 0; i < copies.size(); ++i) {
     if (IsSameFile(copies[i].Source, copies[i].Target)) {
       error = "The source and the destination are the same file.";
+      discard(i);
+      return false;
+    }
+    if (!HoldTarget(holds[i], copies[i].Target, error)) {
       discard(i);
       return false;
     }

@@ -12,7 +12,9 @@ namespace qx {
 bool IsSameFile(const QString& a, const QString& b);
 
 // Copies source onto target, replacing target unless failIfExists. Copying a file onto
-// itself is refused. The target is written under a temporary name and renamed, so a
+// itself is refused, and so is a target another process holds open denying writes (a
+// running copy of the program working on that client), with the system's reason for a
+// sharing violation. The target is written under a temporary name and renamed, so a
 // failed copy leaves an existing target as it was. On failure returns false and sets
 // error to the system's reason.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
@@ -23,8 +25,9 @@ struct FileCopy {
 };
 
 // Copies every source onto its target so that either all targets are replaced or none is:
-// nothing is touched until every source has been copied beside its target, and a failed
-// swap puts back the targets already replaced. On failure returns false with the reason.
+// nothing is touched until every source has been copied beside its target and no target
+// is held by another process (as CopyFileTo), and a failed swap puts back the targets
+// already replaced. On failure returns false with the reason.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
 // Deletes the file when it exists; failures are ignored (callers clean up best-effort).

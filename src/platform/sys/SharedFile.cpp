@@ -43,7 +43,7 @@ FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(erro
 
 FileStatus LockFailure(int error) {
   if (error == EAGAIN || error == EACCES)
-    return {FileResult::InUse, QStringLiteral("The file is being used by another process.")};
+    return {FileResult::InUse, QString::fromLatin1(SharingViolationText)};
   return Failure(error);
 }
 

@@ -31,6 +31,10 @@ enum class FileResult {
   Failed,  // any other failure; Reason says why
 };
 
+// The system's reason when another opener's share mode keeps a file from us.
+inline constexpr char SharingViolationText[] =
+    "The process cannot access the file because it is being used by another process.";
+
 struct [[nodiscard]] FileStatus {
   FileResult Result = FileResult::Done;
   QString Reason; // the system's description of the failure; empty when Done
