@@ -7,6 +7,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -212,6 +214,35 @@ TEST(Form, MenuItemClickRunsItsHandlerOnlyWhenEnabled) {
   exit->SetEnabled(false);
   exit->Click();
   EXPECT_EQ(clicks, 1);
+}
+
+// Exposes what a menu hands the style for one of its entries.
+class MenuProbe : public QMenu {
+public:
+  QStyleOptionMenuItem OptionFor(QAction* action) {
+    addAction(action);
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option;
+  }
+};
+
+TEST(Form, MenuSeparatorKeepsItsCaptionButDrawsNoText) {
+  TForm form(Application);
+  TMainMenu menu(&form);
+  auto* file = menu.Add(new TMenuItem(&form));
+  auto* line = file->Add(new TMenuItem(&form));
+  line->SetCaption("-");
+  MenuProbe probe;
+  QStyleOptionMenuItem option = probe.OptionFor(line->Action());
+  EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Separator);
+  EXPECT_TRUE(option.text.isEmpty());
+  EXPECT_EQ(line->Caption(), "-");
+  // A separator given a caption again becomes an item that shows it.
+  line->SetCaption("&Open");
+  option = probe.OptionFor(line->Action());
+  EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Normal);
+  EXPECT_EQ(option.text, "&Open");
 }
 
 } // namespace

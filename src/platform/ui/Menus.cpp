@@ -27,8 +27,11 @@ void TMenuItem::Detach(TMenuItem* child) {
 
 void TMenuItem::SetCaption(const QString& caption) {
   CaptionText = caption;
-  ActionRef->setSeparator(caption == "-");
-  ActionRef->setText(caption);
+  // A separator keeps its caption for the program but shows none: the style would draw
+  // the text at the line's left.
+  const bool separator = caption == u"-";
+  ActionRef->setSeparator(separator);
+  ActionRef->setText(separator ? QString() : caption);
 }
 
 bool TMenuItem::Enabled() const { return ActionRef->isEnabled(); }
