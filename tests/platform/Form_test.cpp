@@ -7,7 +7,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QFontInfo>
+#include <QImage>
 #include <QMenu>
+#include <QPixmap>
 #include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -250,6 +253,37 @@ TEST(Form, MenuSeparatorKeepsItsCaptionButDrawsNoText) {
 
 namespace qx {
 namespace {
+
+// Pixels of a label's text: those that stand out from the background.
+int InkOf(TLabel& label) {
+  const QImage image = label.Widget()->grab().toImage();
+  const int background = qGray(image.pixel(0, 0));
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += std::abs(qGray(image.pixel(x, y)) - background) > 64;
+  return ink;
+}
+
+TEST(Label, BoldTextReachesQtBoldAndDrawsHeavier) {
+  TForm form(Application);
+  for (const int points : {8, 18}) {
+    SCOPED_TRACE(points);
+    TFont font;  // the forms' Tahoma
+    font.Size = points;
+    int ink[2] = {};
+    for (const bool bold : {false, true}) {
+      auto* label = new TLabel(&form);
+      label->SetParent(&form);
+      font.Bold = bold;
+      label->SetFont(font);
+      label->SetCaption("Quillex");
+      EXPECT_EQ(label->Widget()->font().bold(), bold);
+      EXPECT_EQ(QFontInfo(label->Widget()->font()).bold(), bold);
+      ink[bold] = InkOf(*label);
+    }
+    EXPECT_GT(ink[true], ink[false] * 5 / 4);
+  }
+}
 
 TEST(Edit, TypedKeysPassTheKeyPressFilterAndTheCharCase) {
   TestDriver driver;
