@@ -1,5 +1,7 @@
 #include "platform/ui/Menus.h"
 
+#include "platform/ui/Keys.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,7 +52,19 @@ void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
   ActionRef->setShortcutContext(Qt::ApplicationShortcut);
 }
 
+void TMenuItem::SetShortCut(int key, TShiftState shift) {
+  int modifiers = 0;
+  if (shift & ssCtrl) modifiers |= Qt::ControlModifier;
+  if (shift & ssShift) modifiers |= Qt::ShiftModifier;
+  if (shift & ssAlt) modifiers |= Qt::AltModifier;
+  ActionRef->setShortcut(key == 0 ? QKeySequence() : QKeySequence(QtKeyCode(key) | modifiers));
+  ActionRef->setShortcutContext(Qt::WidgetShortcut);
+}
+
 QKeySequence TMenuItem::ShortCut() const { return ActionRef->shortcut(); }
+
+QString TMenuItem::Hint() const { return ActionRef->statusTip(); }
+void TMenuItem::SetHint(const QString& hint) { ActionRef->setStatusTip(hint); }
 
 TMenuItem* TMenuItem::Add(TMenuItem* item) {
   if (!SubMenu) {
