@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace qx {
 namespace {
 
@@ -253,6 +255,21 @@ TEST(Form, MenuSeparatorKeepsItsCaptionButDrawsNoText) {
 
 namespace qx {
 namespace {
+
+TEST(Label, AReferenceReadsNullOnceTheLabelIsGone) {
+  auto form = std::make_unique<TForm>(Application);
+  auto* kept = new TLabel(form.get());
+  auto* freed = new TLabel(form.get());
+  const TControlRef<TLabel> keptRef = kept;
+  const TControlRef<TLabel> freedRef = freed;
+  const TControlRef<TLabel> none = nullptr;
+  delete freed;
+  EXPECT_EQ(keptRef.Get(), kept);
+  EXPECT_EQ(freedRef.Get(), nullptr);
+  EXPECT_EQ(none.Get(), nullptr);
+  form.reset();  // the owner takes its controls with it
+  EXPECT_EQ(keptRef.Get(), nullptr);
+}
 
 // Pixels of a label's text: those that stand out from the background.
 int InkOf(TLabel& label) {
