@@ -53,11 +53,7 @@ void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
 }
 
 void TMenuItem::SetShortCut(int key, TShiftState shift) {
-  int modifiers = 0;
-  if (shift & ssCtrl) modifiers |= Qt::ControlModifier;
-  if (shift & ssShift) modifiers |= Qt::ShiftModifier;
-  if (shift & ssAlt) modifiers |= Qt::AltModifier;
-  ActionRef->setShortcut(key == 0 ? QKeySequence() : QKeySequence(QtKeyCode(key) | modifiers));
+  ActionRef->setShortcut(key == 0 ? QKeySequence() : QKeySequence(QtModifiers(shift) | Qt::Key(QtKeyCode(key))));
   ActionRef->setShortcutContext(Qt::WidgetShortcut);
 }
 
