@@ -30,8 +30,12 @@ bool HasDigit(const QString& text) { return std::any_of(text.begin(), text.end()
 // as a conversion error in the middle of typing.
 double TypedAmount(const QString& text) { return HasDigit(text) ? TextToAmount(text) : 0; }
 
-// The fewest digits that give the number back, never with an exponent.
-QString ShortestText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+// The number as the platform prints it: rounded to 15 significant digits, then the fewest
+// digits that give that back, never with an exponent (0.1 + 0.2 shows 0.3).
+QString ShortestText(double value) {
+  const double printed = QString::number(value, 'g', 15).toDouble();
+  return QString::number(printed, 'f', QLocale::FloatingPointShortest);
+}
 
 // "0", "0.0", "0.00" ... for the places given.
 QString ZeroText(int places) { return places > 0 ? "0." + QString(places, u'0') : QStringLiteral("0"); }

@@ -203,6 +203,8 @@ TEST(Calculator, KeysWorkTheOperatorsPercentAndMemory) {
       {"5=", 2, "5"},        {"2+3==", 2, "5"},        {"5_", 2, "-5"},       {"5_\b", 2, "0"},
       {"123\b\b", 2, "1"},   {"1.5\b\b", 2, "1"},        {".5", 2, "0.5"},      {"1..5", 2, "1.5"},
       {"2.5r", 2, "3"},      {"12SC3MAL", 2, "15"}, {"12S3M", 2, "123"},     {"12Sc", 2, "0"},      {"7+3a", 2, "0"},
+      // The memory shows as the platform prints it, to 15 significant digits.
+      {".1SC.2ML", 2, "0.3"}, {"1.1SC2.2ML", 2, "3.3"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunCalculator(c.Keys, c.Cents).Display, c.Display) << c.Keys;
 }
@@ -226,6 +228,7 @@ TEST(Calculator, AResultTooLongForTheDisplayStartsOverWithAnEmptyMemory) {
 TEST(Calculator, PutFillsTheFieldWithinItsRules) {
   EXPECT_EQ(RunCalculator("12.5P").FieldText, "12.5");
   EXPECT_EQ(RunCalculator("12.5\x1b").FieldText, "0.00"); // Esc puts nothing
+  EXPECT_EQ(RunCalculator(".1SC.2MLP").FieldText, "0.3");  // a recalled sum fits the field
 
   const CalculatorRun negative = RunCalculator("5_P", 2, false);
   EXPECT_EQ(negative.FieldText, "0.00");

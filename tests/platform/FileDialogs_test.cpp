@@ -27,5 +27,22 @@ TEST(FileDialogs, ChosenNamesGetTheDefaultExtensionAndCancelKeepsTheName) {
   EXPECT_EQ(driver.FileDialogTitles, std::vector<QString>(3, "Save Quillex File As"));
 }
 
+TEST(FileDialogs, FilterLinesReachQtWithTheirMasksOnce) {
+  const struct {
+    const char* Filter;
+    QStringList Expected;
+  } cases[] = {
+      {"Quillex Files (*.P21)|*.P21", {"Quillex Files (*.P21)"}},
+      {"Duzo Snapshot Files (*.ndr)|*.ndr|All Files|*.*", {"Duzo Snapshot Files (*.ndr)", "All Files (*.*)"}},
+      {"Pictures (*.bmp;*.ico)|*.bmp;*.ico", {"Pictures (*.bmp *.ico)"}},
+      // The filter's own masks win over those the description shows.
+      {"Text (*.txt)|*.txt;*.csv", {"Text (*.txt *.csv)"}},
+      // Parentheses without masks are part of the description.
+      {"Reports (2021)|*.rpt", {"Reports (2021) (*.rpt)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::QtNameFilters(c.Filter), c.Expected) << c.Filter;
+}
+
 } // namespace
 } // namespace qx

@@ -7,8 +7,15 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QFontInfo>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace qx {
 namespace {
@@ -214,11 +221,86 @@ TEST(Form, MenuItemClickRunsItsHandlerOnlyWhenEnabled) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Exposes what a menu hands the style for one of its entries.
+class MenuProbe : public QMenu {
+public:
+  QStyleOptionMenuItem OptionFor(QAction* action) {
+    addAction(action);
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option;
+  }
+};
+
+TEST(Form, MenuSeparatorKeepsItsCaptionButDrawsNoText) {
+  TForm form(Application);
+  TMainMenu menu(&form);
+  auto* file = menu.Add(new TMenuItem(&form));
+  auto* line = file->Add(new TMenuItem(&form));
+  line->SetCaption("-");
+  MenuProbe probe;
+  QStyleOptionMenuItem option = probe.OptionFor(line->Action());
+  EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Separator);
+  EXPECT_TRUE(option.text.isEmpty());
+  EXPECT_EQ(line->Caption(), "-");
+  // A separator given a caption again becomes an item that shows it.
+  line->SetCaption("&Open");
+  option = probe.OptionFor(line->Action());
+  EXPECT_EQ(option.menuItemType, QStyleOptionMenuItem::Normal);
+  EXPECT_EQ(option.text, "&Open");
+}
+
 } // namespace
 } // namespace qx
 
 namespace qx {
 namespace {
+
+TEST(Label, AReferenceReadsNullOnceTheLabelIsGone) {
+  auto form = std::make_unique<TForm>(Application);
+  auto* kept = new TLabel(form.get());
+  auto* freed = new TLabel(form.get());
+  const TControlRef<TLabel> keptRef = kept;
+  const TControlRef<TLabel> freedRef = freed;
+  const TControlRef<TLabel> none = nullptr;
+  delete freed;
+  EXPECT_EQ(keptRef.Get(), kept);
+  EXPECT_EQ(freedRef.Get(), nullptr);
+  EXPECT_EQ(none.Get(), nullptr);
+  form.reset();  // the owner takes its controls with it
+  EXPECT_EQ(keptRef.Get(), nullptr);
+}
+
+// Pixels of a label's text: those that stand out from the background.
+int InkOf(TLabel& label) {
+  const QImage image = label.Widget()->grab().toImage();
+  const int background = qGray(image.pixel(0, 0));
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += std::abs(qGray(image.pixel(x, y)) - background) > 64;
+  return ink;
+}
+
+TEST(Label, BoldTextReachesQtBoldAndDrawsHeavier) {
+  TForm form(Application);
+  for (const int points : {8, 18}) {
+    SCOPED_TRACE(points);
+    TFont font;  // the forms' Tahoma
+    font.Size = points;
+    int ink[2] = {};
+    for (const bool bold : {false, true}) {
+      auto* label = new TLabel(&form);
+      label->SetParent(&form);
+      font.Bold = bold;
+      label->SetFont(font);
+      label->SetCaption("Quillex");
+      EXPECT_EQ(label->Widget()->font().bold(), bold);
+      EXPECT_EQ(QFontInfo(label->Widget()->font()).bold(), bold);
+      ink[bold] = InkOf(*label);
+    }
+    EXPECT_GT(ink[true], ink[false] * 5 / 4);
+  }
+}
 
 TEST(Edit, TypedKeysPassTheKeyPressFilterAndTheCharCase) {
   TestDriver driver;

@@ -380,6 +380,14 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
   if (PaintScope p{*this}) graphic.Draw(*p, QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()));
 }
 
+void TCanvas::StretchBits(const TRect& rect, const TBitmap& bitmap, TRasterOp op) {
+  if (bitmap.Image().isNull()) return;
+  if (PaintScope p{*this}) {
+    if (op == TRasterOp::SrcAnd) p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p->drawImage(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()), bitmap.Image());
+  }
+}
+
 void TCanvas::BrushCopy(const TRect& dest, const TGraphic& bitmap, const TRect& source,
                         TColor color) {
   const auto* bmp = dynamic_cast<const TBitmap*>(&bitmap);

@@ -21,7 +21,11 @@ class QPainter;
 
 namespace qx {
 
+class TBitmap;
 class TGraphic;
+
+// How copied pixels combine with those already there (the platform's raster operations).
+enum class TRasterOp { SrcCopy, SrcAnd };
 
 // Text alignment flags (the platform's TA_* values).
 inline constexpr int TA_LEFT = 0;
@@ -101,6 +105,9 @@ public:
   void TextRect(const TRect& rect, int x, int y, const QString& text);
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const TRect& rect, const TGraphic& graphic);
+  // The bitmap's pixels stretched into the rectangle and combined by the raster operation,
+  // whatever the bitmap's Transparent says (SrcAnd: white leaves the page as it is).
+  void StretchBits(const TRect& rect, const TBitmap& bitmap, TRasterOp op);
   // Part of a bitmap into a rectangle, the pixels of Color replaced by the brush.
   void BrushCopy(const TRect& dest, const TGraphic& bitmap, const TRect& source, TColor color);
   void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);

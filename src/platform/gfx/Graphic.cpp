@@ -35,6 +35,11 @@ bool TBitmap::LoadFromBytes(const QByteArray& bytes) {
   return true;
 }
 
+void TBitmap::ReduceToMonochrome() {
+  if (Pixels.isNull()) return;
+  Pixels = Pixels.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
+}
+
 void TBitmap::SetSize(int width, int height) {
   QImage resized(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   resized.fill(Qt::white);
@@ -71,6 +76,14 @@ void TBitmap::Draw(QPainter& painter, const QRectF& target) const {
 TCanvas& TBitmap::Canvas() {
   if (!OwnCanvas) OwnCanvas = std::make_unique<TCanvas>(&Pixels);
   return *OwnCanvas;
+}
+
+TStoredGraphic::TStoredGraphic(TGraphicKind kind, QByteArray data) : GraphicKind(kind), Data(std::move(data)) {
+  if (kind == TGraphicKind::Icon) Picture.loadFromData(Data, "ICO");
+}
+
+void TStoredGraphic::Draw(QPainter& painter, const QRectF& target) const {
+  if (!Picture.isNull()) painter.drawImage(target, Picture);
 }
 
 } // namespace qx

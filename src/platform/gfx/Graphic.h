@@ -1,6 +1,7 @@
 #pragma once
 // Graphics that can be drawn on a canvas and saved as their file image: TGraphic is the
-// common base, TBitmap the one kind this program creates (a QImage with a canvas).
+// common base, TBitmap the one kind this program creates (a QImage with a canvas), and
+// TStoredGraphic the other kinds a stored page may hold.
 
 #include "platform/gfx/GfxTypes.h"
 
@@ -53,6 +54,9 @@ public:
   bool LoadFromBytes(const QByteArray& bytes);
 
   void SetSize(int width, int height);
+  // Turns every pixel black or white by its brightness (no dithering), as a monochrome
+  // bitmap holds the picture.
+  void ReduceToMonochrome();
   const QImage& Image() const { return Pixels; }
   QImage& Image() { return Pixels; }
   // The colour treated as transparent: the bottom-left pixel, as the platform does.
@@ -63,6 +67,24 @@ public:
 private:
   QImage Pixels;
   std::unique_ptr<TCanvas> OwnCanvas;
+};
+
+// A graphic kept as the file image it was read from: a metafile, an icon, or a class the
+// program does not know. It saves those bytes back unchanged; an icon whose bytes decode is
+// drawn, the others draw nothing and measure 0 by 0.
+class TStoredGraphic : public TGraphic {
+public:
+  TStoredGraphic(TGraphicKind kind, QByteArray data);
+  TGraphicKind Kind() const override { return GraphicKind; }
+  int Width() const override { return Picture.width(); }
+  int Height() const override { return Picture.height(); }
+  QByteArray SaveToBytes() const override { return Data; }
+  void Draw(QPainter& painter, const QRectF& target) const override;
+
+private:
+  TGraphicKind GraphicKind;
+  QByteArray Data;
+  QImage Picture;
 };
 
 } // namespace qx

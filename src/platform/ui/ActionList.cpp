@@ -1,26 +1,9 @@
 #include "platform/ui/ActionList.h"
 
-#include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QAction>
-#include <QKeySequence>
-
 namespace qx {
-
-namespace {
-
-QKeySequence Sequence(int key, TShiftState shift) {
-  if (key == 0) return {};
-  int modifiers = 0;
-  if (shift & ssCtrl) modifiers |= Qt::ControlModifier;
-  if (shift & ssShift) modifiers |= Qt::ShiftModifier;
-  if (shift & ssAlt) modifiers |= Qt::AltModifier;
-  return QKeySequence(QtKeyCode(key) | modifiers);
-}
-
-} // namespace
 
 TAction::TAction(TComponent* owner) : TComponent(owner) {}
 
@@ -74,10 +57,8 @@ void TAction::Apply() {
   for (TMenuItem* item : Items) {
     item->SetCaption(FCaption);
     item->SetEnabled(FEnabled);
-    item->Action()->setStatusTip(FHint);
-    // The shortcut is shown in the menu; the form's key handling runs it.
-    item->Action()->setShortcut(Sequence(Key, Shift));
-    item->Action()->setShortcutContext(Qt::WidgetShortcut);
+    item->SetHint(FHint);
+    item->SetShortCut(Key, Shift);
   }
   for (TSpeedButton* button : Buttons) {
     button->SetHint(FHint);

@@ -37,9 +37,12 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   // Debian's fonts-wine installs Tahoma and the Windows system faces outside fontconfig's path.
+  // Its Tahoma Bold holds the regular outlines (only spaced wider), so bold text would draw
+  // in the regular weight: without it, bold Tahoma is emboldened from the regular face.
   const QDir wineFonts("/usr/share/wine/fonts");
   for (const QString& file : wineFonts.entryList({"*.ttf", "*.TTF"}, QDir::Files))
-    QFontDatabase::addApplicationFont(wineFonts.filePath(file));
+    if (file.compare(u"tahomabd.ttf", Qt::CaseInsensitive) != 0)
+      QFontDatabase::addApplicationFont(wineFonts.filePath(file));
 }
 
 void TApplication::Run() {

@@ -183,5 +183,19 @@ bool RunHandler(const std::function<void()>& handler);
 // Accelerator markup of labels and panels: "&&" shows "&", a single "&" is dropped.
 QString StripAccelerators(const QString& caption);
 
+// A reference to a control that reads as null once the control's window is gone, the way
+// a component that asked to be told of another's destruction forgets it.
+template <class T>
+class TControlRef {
+public:
+  TControlRef() = default;
+  TControlRef(T* control) : Control(control), Guard(control ? control->Widget() : nullptr) {}
+  T* Get() const { return Guard ? Control : nullptr; }
+
+private:
+  T* Control = nullptr;
+  QPointer<QWidget> Guard;
+};
+
 
 } // namespace qx

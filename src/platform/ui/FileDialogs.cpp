@@ -7,16 +7,29 @@
 #include <QFileInfo>
 
 namespace qx {
-namespace {
 
-// "desc|mask|desc|mask" as Qt's "desc (mask);;desc (mask)".
-QStringList QtFilters(const QString& filter) {
+namespace detail {
+
+QStringList QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    filters << parts[i] + " (" + QString(parts[i + 1]).replace(u';', u' ') + ")";
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    // Qt takes the masks from the parentheses at the end of the line and shows the whole
+    // line: masks the description already shows there give way to the filter's own.
+    const qsizetype open = description.lastIndexOf(u'(');
+    if (open >= 0 && description.endsWith(u')')) {
+      const QStringView shown = QStringView(description).sliced(open);
+      if (shown.contains(u'*') || shown.contains(u'?')) description = description.left(open).trimmed();
+    }
+    filters << description + " (" + QString(parts[i + 1]).replace(u';', u' ').simplified() + ")";
+  }
   return filters;
 }
+
+} // namespace detail
+
+namespace {
 
 // The first filter line (from 1) whose masks match the file's name; 0 when none does.
 int FilterLineOf(const QString& filter, const QString& path) {
@@ -40,7 +53,7 @@ QString TOpenDialog::Ask() const {
   dialog.setAcceptMode(Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-  const QStringList filters = QtFilters(Filter);
+  const QStringList filters = detail::QtNameFilters(Filter);
   dialog.setNameFilters(filters);
   if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
   dialog.setDefaultSuffix(DefaultExt);

@@ -8,6 +8,7 @@
 #include "platform/ui/Component.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qx {
 
@@ -49,5 +50,12 @@ class TSaveDialog : public TOpenDialog {
 public:
   explicit TSaveDialog(TComponent* owner);
 };
+
+namespace detail {
+// A filter of the Windows kind as the name filters handed to Qt, one a line: "Text|*.txt;*.csv"
+// gives "Text (*.txt *.csv)"; a description that already ends with masks in parentheses,
+// "Quillex Files (*.P21)|*.P21", shows them once: "Quillex Files (*.P21)".
+QStringList QtNameFilters(const QString& filter);
+} // namespace detail
 
 } // namespace qx

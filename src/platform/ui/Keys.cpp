@@ -1,5 +1,7 @@
 #include "platform/ui/Keys.h"
 
+#include "platform/ui/Control.h"
+
 #include <Qt>
 
 #include <array>
@@ -38,6 +40,14 @@ int QtKeyCode(int windowsKey) {
   for (const auto& [qt, vk] : KeyTable)
     if (vk == windowsKey) return qt;
   return 0;
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned shift) {
+  Qt::KeyboardModifiers m;
+  if (shift & ssShift) m |= Qt::ShiftModifier;
+  if (shift & ssAlt) m |= Qt::AltModifier;
+  if (shift & ssCtrl) m |= Qt::ControlModifier;
+  return m;
 }
 
 } // namespace qx

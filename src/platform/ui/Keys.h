@@ -1,6 +1,8 @@
 #pragma once
 // Windows virtual-key codes, the numbers key handlers receive and compare against.
 
+#include <Qt>
+
 namespace qx {
 
 constexpr int VK_BACK = 8;
@@ -29,5 +31,7 @@ constexpr int VK_F1 = 112; // F2..F12 follow
 int WindowsKeyCode(int qtKey);
 // Qt key of a Windows code (0 when none).
 int QtKeyCode(int windowsKey);
+// Qt modifiers of a shift state (ssShift, ssAlt, ssCtrl).
+Qt::KeyboardModifiers QtModifiers(unsigned shift);
 
 } // namespace qx

@@ -1,5 +1,7 @@
 #include "platform/ui/Menus.h"
 
+#include "platform/ui/Keys.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,8 +29,11 @@ void TMenuItem::Detach(TMenuItem* child) {
 
 void TMenuItem::SetCaption(const QString& caption) {
   CaptionText = caption;
-  ActionRef->setSeparator(caption == "-");
-  ActionRef->setText(caption);
+  // A separator keeps its caption for the program but shows none: the style would draw
+  // the text at the line's left.
+  const bool separator = caption == u"-";
+  ActionRef->setSeparator(separator);
+  ActionRef->setText(separator ? QString() : caption);
 }
 
 bool TMenuItem::Enabled() const { return ActionRef->isEnabled(); }
@@ -47,7 +52,15 @@ void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
   ActionRef->setShortcutContext(Qt::ApplicationShortcut);
 }
 
+void TMenuItem::SetShortCut(int key, TShiftState shift) {
+  ActionRef->setShortcut(key == 0 ? QKeySequence() : QKeySequence(QtModifiers(shift) | Qt::Key(QtKeyCode(key))));
+  ActionRef->setShortcutContext(Qt::WidgetShortcut);
+}
+
 QKeySequence TMenuItem::ShortCut() const { return ActionRef->shortcut(); }
+
+QString TMenuItem::Hint() const { return ActionRef->statusTip(); }
+void TMenuItem::SetHint(const QString& hint) { ActionRef->setStatusTip(hint); }
 
 TMenuItem* TMenuItem::Add(TMenuItem* item) {
   if (!SubMenu) {

@@ -28,8 +28,15 @@ public:
   void SetVisible(bool visible);
   bool Checked() const;
   void SetChecked(bool checked);
+  // A shortcut that runs the item from anywhere in the program.
   void SetShortCut(const QKeySequence& shortcut);
+  // A Windows key code with its modifiers (key 0: none), shown beside the caption; the
+  // form's own key handling runs it, as it does an action's shortcut.
+  void SetShortCut(int key, TShiftState shift);
   QKeySequence ShortCut() const;
+  // Shown in the status line while the item is highlighted.
+  QString Hint() const;
+  void SetHint(const QString& hint);
   int HelpContext = 0;
   int Tag = 0;
 

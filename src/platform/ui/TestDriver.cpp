@@ -37,14 +37,6 @@ QString TextOfKey(int windowsKey, TShiftState shift) {
   return {};
 }
 
-Qt::KeyboardModifiers ModifiersOf(TShiftState shift) {
-  Qt::KeyboardModifiers m;
-  if (shift & ssShift) m |= Qt::ShiftModifier;
-  if (shift & ssAlt) m |= Qt::AltModifier;
-  if (shift & ssCtrl) m |= Qt::ControlModifier;
-  return m;
-}
-
 void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
   QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
   QCoreApplication::sendEvent(target, &press);
@@ -147,7 +139,7 @@ void TestDriver::Focus(TWinControl& control) {
 }
 
 void TestDriver::PressKey(TWinControl& control, int windowsKey, TShiftState shift) {
-  SendKey(control.Widget(), QtKeyCode(windowsKey), ModifiersOf(shift), TextOfKey(windowsKey, shift));
+  SendKey(control.Widget(), QtKeyCode(windowsKey), QtModifiers(shift), TextOfKey(windowsKey, shift));
 }
 
 void TestDriver::TypeText(TWinControl& control, const QString& text) {

@@ -18,7 +18,6 @@
 #include "platform/ui/Control.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -28,7 +27,6 @@
 #include <vector>
 
 class QIODevice;
-class QWidget;
 
 namespace qx {
 
@@ -624,8 +622,7 @@ private:
 
   // Macros, status and selection.
   QStringList FMacroData;
-  TLabel* FStatusLabel = nullptr;
-  QPointer<QWidget> FStatusLabelGuard;
+  TControlRef<TLabel> FStatusLabel;
   QString FStatusFormat = QStringLiteral("Printing page %p");
   QStringList FStatusText;
   int FFirstPage = 1;

@@ -27,12 +27,11 @@ QString TBaseReport::Macro(TMacroID macroId) {
   return MacroText(macroId, values);
 }
 
-TLabel* TBaseReport::StatusLabel() const { return FStatusLabelGuard ? FStatusLabel : nullptr; }
+TLabel* TBaseReport::StatusLabel() const { return FStatusLabel.Get(); }
 
 void TBaseReport::SetStatusLabel(TLabel* label) {
+  // When the label is gone, the composer forgets it.
   FStatusLabel = label;
-  // The label's widget goes with the label: when it is gone, the composer forgets it.
-  FStatusLabelGuard = label ? label->Widget() : nullptr;
 }
 
 QString TBaseReport::StatusLine() const {

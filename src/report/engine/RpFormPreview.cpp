@@ -207,10 +207,9 @@ void TDuzoPreviewForm::CreateMenus() {
   GotoPage1 = new TMenuItem(this);
   GotoPage1->SetName(QStringLiteral("GotoPage1"));
   GotoPage1->SetCaption(Trans(QStringLiteral("&Go to Page #")));
-  GotoPage1->Action()->setStatusTip(Trans(QStringLiteral("Go to specified page")));
-  GotoPage1->SetShortCut(QKeySequence(Qt::ControlModifier | Qt::Key_G));
+  GotoPage1->SetHint(Trans(QStringLiteral("Go to specified page")));
   // The form's key handling runs the shortcut; the menu shows it.
-  GotoPage1->Action()->setShortcutContext(Qt::WidgetShortcut);
+  GotoPage1->SetShortCut('G', ssCtrl);
   GotoPage1->OnClick = [this](TComponent*) {
     GotoPageExecute();
     UpdatePreviewActions();

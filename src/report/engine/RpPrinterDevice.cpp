@@ -2,8 +2,6 @@
 
 #include "platform/gfx/Canvas.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace qx {

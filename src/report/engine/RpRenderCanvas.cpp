@@ -2,31 +2,11 @@
 
 #include "platform/sys/Rounding.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace qx {
 
 namespace {
-
-// A bitmap that draws itself combined with the destination by AND (a transparent bitmap of
-// a snapshot: white leaves the page as it is).
-class TAndBits : public TGraphic {
-public:
-  explicit TAndBits(const TBitmap& bitmap) : Source(bitmap) {}
-  TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
-  int Width() const override { return Source.Width(); }
-  int Height() const override { return Source.Height(); }
-  QByteArray SaveToBytes() const override { return Source.SaveToBytes(); }
-  void Draw(QPainter& painter, const QRectF& target) const override {
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(target, Source.Image());
-  }
-
-private:
-  const TBitmap& Source;
-};
 
 // Super- and subscripts are drawn in a font this many times smaller.
 constexpr double ScriptShrink = 1.667;
@@ -186,13 +166,9 @@ void TRvRenderCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const 
 
 void TRvRenderCanvas::StretchBits(const TRect& dest, const TBitmap& bitmap) {
   if (bitmap.Empty()) return;
-  if (TransparentBitmaps) {
-    Canvas().StretchDraw(dest, TAndBits(bitmap));
-    return;
-  }
-  // Copied as it is, whatever the bitmap's own transparency says.
-  const TBitmap opaque(bitmap.Image());
-  Canvas().StretchDraw(dest, opaque);
+  // A transparent bitmap is combined with the page by AND: its white leaves the page as it
+  // is. Otherwise it is copied as it is, whatever its own transparency says.
+  Canvas().StretchBits(dest, bitmap, TransparentBitmaps ? TRasterOp::SrcAnd : TRasterOp::SrcCopy);
 }
 
 void TRvRenderCanvas::PrintBitmap(double x, double y, double scaleX, double scaleY,

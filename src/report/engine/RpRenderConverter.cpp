@@ -10,8 +10,6 @@
 #include "platform/sys/Rounding.h"
 
 #include <QBuffer>
-#include <QImage>
-#include <QPainter>
 #include <QtEndian>
 
 namespace qx {
@@ -28,27 +26,6 @@ constexpr std::uint16_t TitleInHeader = 2010;
 constexpr std::uint16_t LongTextLengths = 2016;
 constexpr std::uint16_t Int32Counts = 2018;
 constexpr std::uint16_t UnicodeTexts = 5130;
-
-// A graphic the player reads but cannot draw as a bitmap: a metafile, or a class it does
-// not know. An icon's image is drawn when it decodes.
-class TStoredGraphic : public TGraphic {
-public:
-  TStoredGraphic(TGraphicKind kind, QByteArray data) : GraphicKind(kind), Data(std::move(data)) {
-    if (kind == TGraphicKind::Icon) Picture.loadFromData(Data, "ICO");
-  }
-  TGraphicKind Kind() const override { return GraphicKind; }
-  int Width() const override { return Picture.width(); }
-  int Height() const override { return Picture.height(); }
-  QByteArray SaveToBytes() const override { return Data; }
-  void Draw(QPainter& painter, const QRectF& target) const override {
-    if (!Picture.isNull()) painter.drawImage(target, Picture);
-  }
-
-private:
-  TGraphicKind GraphicKind;
-  QByteArray Data;
-  QImage Picture;
-};
 
 [[noreturn]] void RaisePageLoop() {
   RaiseNdrError(QStringLiteral("The page links of the report file form a loop; the file is damaged."));

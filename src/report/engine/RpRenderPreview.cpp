@@ -45,14 +45,13 @@ TRvRenderPreview::TRvRenderPreview(TComponent* owner) : TRvRenderCanvas(owner) {
 
 TRvRenderPreview::~TRvRenderPreview() { RestoreCursor(); }
 
-TScrollBox* TRvRenderPreview::ScrollBox() const { return FScrollBoxGuard ? FScrollBox : nullptr; }
+TScrollBox* TRvRenderPreview::ScrollBox() const { return FScrollBox.Get(); }
 
 void TRvRenderPreview::SetScrollBox(TScrollBox* box) {
   FScrollBox = box;
-  FScrollBoxGuard = box ? box->Widget() : nullptr;
 }
 
-TBitmapImage* TRvRenderPreview::Image() const { return FImageGuard ? FImage : nullptr; }
+TBitmapImage* TRvRenderPreview::Image() const { return FImage.Get(); }
 
 void TRvRenderPreview::SetMonochrome(bool value) {
   FMonochrome = value;
@@ -189,7 +188,6 @@ void TRvRenderPreview::PrevPage() {
 void TRvRenderPreview::Clear() {
   if (TBitmapImage* image = Image()) delete image;
   FImage = nullptr;
-  FImageGuard = nullptr;
 }
 
 // ---- Drawing a page ----
@@ -207,7 +205,6 @@ void TRvRenderPreview::PrepareImage(TScrollBox& box) {
   image->SetParent(&box);
   image->AutoSize = true;
   FImage = image;
-  FImageGuard = image->Widget();
 }
 
 void TRvRenderPreview::BeginPage() {
@@ -239,7 +236,7 @@ void TRvRenderPreview::BeginPage() {
 
   const int width = std::clamp(ToDevicePixels(ZoomedX(PaperWidth)) + FShadowDepth + FAddX, 1, MaxBitmapSide);
   const int height = std::clamp(ToDevicePixels(ZoomedY(PaperHeight)) + FShadowDepth + FAddY, 1, MaxBitmapSide);
-  TBitmap& bitmap = FImage->Bitmap();
+  TBitmap& bitmap = Image()->Bitmap();
   bitmap.SetSize(width, height);
   TCanvas& canvas = bitmap.Canvas();
   canvas.DpiX = XDPI();
@@ -251,7 +248,7 @@ void TRvRenderPreview::BeginPage() {
   double margin = InchesToPixels(PaperWidth, XDPI()) * MarginPercent / 100;
   if (MarginMethod == mmScaled) margin *= FZoom / 100;
   const int m = std::clamp(RoundHalfEven(margin), 0, MaxBitmapSide);
-  FImage->SetBounds(m, m, width, height);
+  Image()->SetBounds(m, m, width, height);
   horz.SetRange(width + 2 * m);
   vert.SetRange(height + 2 * m);
   horz.SetPosition(FSaveHorzPos);
@@ -261,11 +258,7 @@ void TRvRenderPreview::BeginPage() {
 void TRvRenderPreview::EndPage() {
   TRvRenderCanvas::EndPage();
   if (TBitmapImage* image = Image()) {
-    if (FMonochrome) {
-      QImage& pixels = image->Bitmap().Image();
-      pixels = pixels.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
-                   .convertToFormat(QImage::Format_RGB32);
-    }
+    if (FMonochrome) image->Bitmap().ReduceToMonochrome();
     image->PictureChanged();
   }
   RestoreCursor();

@@ -10,8 +10,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 
-#include <QPointer>
-
 namespace qx {
 
 class TBitmapImage;
@@ -107,10 +105,8 @@ private:
   double ZoomedX(double inches) const;
   double ZoomedY(double inches) const;
 
-  QPointer<QWidget> FScrollBoxGuard;
-  TScrollBox* FScrollBox = nullptr;
-  QPointer<QWidget> FImageGuard;
-  TBitmapImage* FImage = nullptr;
+  TControlRef<TScrollBox> FScrollBox;
+  TControlRef<TBitmapImage> FImage;
   int FSaveHorzPos = 0;
   int FSaveVertPos = 0;
   TCursor FSaveCursor = TCursor::crDefault;

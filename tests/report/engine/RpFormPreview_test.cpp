@@ -144,7 +144,7 @@ TEST_F(RpFormPreviewTest, CommandsCarryTheirCaptionsHintsKeysAndMenus) {
             QStringList({"Zoom &In", "Zoom &Out", "-", "Fit to &Page", "Fit to Page &Width"}));
   EXPECT_EQ(captions(*f.PopupMenu1), QStringList({"Zoom &In", "Zoom &Out"}));
   EXPECT_EQ(f.GotoPage1->ShortCut(), QKeySequence(Qt::ControlModifier | Qt::Key_G));
-  EXPECT_EQ(f.GotoPage1->Action()->statusTip(), "Go to specified page");
+  EXPECT_EQ(f.GotoPage1->Hint(), "Go to specified page");
   EXPECT_EQ(f.MainMenu1->Item(0)->Item(2)->ShortCut(), QKeySequence(Qt::ControlModifier | Qt::Key_P));
   EXPECT_EQ(f.dlogOpen->Title, "Open File");
   EXPECT_EQ(f.dlogOpen->DefaultExt, "ndr");
