@@ -78,6 +78,8 @@ int TListBox::AddItem(const QString& item) {
   return ItemCount() - 1;
 }
 
+void TListBox::AddItems(const QStringList& items) { List()->addItems(items); }
+
 void TListBox::ClearItems() {
   const QSignalBlocker block(List());
   List()->clear();
