@@ -40,18 +40,13 @@ void BuildRecordIndex() {
   RecIndexDirty = false;
 }
 
-// Locale order without regard to letter case. A collator ignores a tab altogether, which
-// would order "Smith<tab>John" as "SmithJohn", after "Smithe<tab>Al"; the names are
-// compared in their comma form instead, so both forms list last names first in one order.
+// Locale order without regard to letter case, through sort keys made once per entry.
 void SortRecordIndex() {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<QCollatorSortKey> keys;
   keys.reserve(RecIndex.size());
-  for (const RecIndexData& entry : RecIndex) {
-    QString text = entry.Name;
-    keys.push_back(collator.sortKey(text.replace(u'\t', QStringLiteral(", "))));
-  }
+  for (const RecIndexData& entry : RecIndex) keys.push_back(collator.sortKey(entry.Name));
   std::vector<std::size_t> order(RecIndex.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::ranges::sort(order, [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
