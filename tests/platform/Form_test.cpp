@@ -1,5 +1,6 @@
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
@@ -35,6 +36,24 @@ TEST(Form, ModalHandlerPressesButtonsAndTheResultReturns) {
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_FALSE(form.Widget()->isVisible());
   EXPECT_EQ(driver.ShownForms, std::vector<QString>{"TFrmSample"});
+}
+
+TEST(Form, TheProgramCanClearTheCheckedRadioButtonOfAGroup) {
+  TForm form(Application);
+  auto* first = new TRadioButton(&form);
+  first->SetParent(&form);
+  auto* second = new TRadioButton(&form);
+  second->SetParent(&form);
+  int clicks = 0;
+  second->OnClick = [&](TComponent*) { ++clicks; };
+  second->SetChecked(true);
+  EXPECT_FALSE(first->Checked());
+  second->SetChecked(false); // none checked, and no click for clearing
+  EXPECT_FALSE(second->Checked());
+  EXPECT_EQ(clicks, 1);
+  first->SetChecked(true); // the group stays exclusive
+  second->SetChecked(true);
+  EXPECT_FALSE(first->Checked());
 }
 
 TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {
