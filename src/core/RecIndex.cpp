@@ -58,9 +58,9 @@ void SortRecordIndex() {
 
 void ShowRecordList() {
   RecListChosen = false;
-  TRecordSet& employees = *FrmDataModule->RSEmployee;
-  NumEmployees = employees.Active() ? EmployeeCount() : 0;
-  NumEmployeeRecords = EmployeeFileRecordCount();
+  const bool open = FrmDataModule && FrmDataModule->RSEmployee->Active();
+  NumEmployees = open ? EmployeeCount() : 0;
+  NumEmployeeRecords = open ? EmployeeFileRecordCount() : 0;
   if (NumEmployees < 2) {
     ShowAppMessage("The list window is not available when~there is only 1 record in the database", AppTitle,
                    MB_ICONINFORMATION);
@@ -75,6 +75,7 @@ void ShowRecordList() {
   }
   if (chosen < 0 || std::size_t(chosen) >= RecIndex.size()) return;
   RecListChosen = true;
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
   employees.SetCurrentRecord(RecIndex[std::size_t(chosen)].Index + 1);
   employees.GetRec();
 }
