@@ -14,10 +14,10 @@
 #include "platform/ui/Form.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
+#include <typeinfo>
 
 namespace qx {
 

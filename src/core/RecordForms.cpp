@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace qx {
 

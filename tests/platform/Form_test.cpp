@@ -4,10 +4,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -54,6 +57,27 @@ TEST(Form, TheProgramCanClearTheCheckedRadioButtonOfAGroup) {
   first->SetChecked(true); // the group stays exclusive
   second->SetChecked(true);
   EXPECT_FALSE(first->Checked());
+}
+
+TEST(Form, AListBoxTakingTheFocusSelectsNothing) {
+  TestDriver driver;
+  TForm form(Application);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(10, 10, 100, 100);
+  list->AddItems({"AK", "AL", "AR"});
+  int clicks = 0;
+  list->OnClick = [&](TComponent*) { ++clicks; };
+  form.Show();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason); // as when Tab or showing the window brings it
+  QCoreApplication::sendEvent(list->Widget(), &focusIn);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(clicks, 0);
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  list->SetItemIndex(-1);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  form.Close();
 }
 
 TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {
