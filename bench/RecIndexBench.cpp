@@ -90,12 +90,15 @@ QStringList ReadNameFields() {
   return names;
 }
 
+// Keeps the median real time of each benchmark over its repetitions, in milliseconds, to
+// print the ratio; the median holds steady on a machine shared with other work.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Milliseconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -115,14 +118,14 @@ int main(int argc, char** argv) {
       Client client;
       benchmark::RegisterBenchmark("ReadNameFields/10000", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(ReadNameFields());
-      })->Unit(benchmark::kMillisecond)->Iterations(20);
+      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
       benchmark::RegisterBenchmark("BuildIndexAndFillList/10000", [&](benchmark::State& state) {
         for (auto _ : state) {
           RecIndexDirty = true;
           ShowRecordList();
         }
         Check(RecIndex.size() == std::size_t(EmployeeCountToList), "the index lacks employees");
-      })->Unit(benchmark::kMillisecond)->Iterations(20);
+      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
       RatioReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);
       const double floor = reporter.Milliseconds["ReadNameFields/10000"];
