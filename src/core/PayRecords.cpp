@@ -13,35 +13,39 @@ PreparerData PreparerRec{};
 
 namespace {
 
-// The amount groups in group order; the tests check that group g lies at 912 + 32 g.
-constexpr AmountItem EmployeeData::* AmountGroups[NumAmountGroups] = {
-    &EmployeeData::Wages, &EmployeeData::OverTimePay, &EmployeeData::HolidayPay, &EmployeeData::VacationPay,
-    &EmployeeData::SickPay, &EmployeeData::OtherTimePay, &EmployeeData::Bonus, &EmployeeData::Tips,
-    &EmployeeData::DepCareBen, &EmployeeData::FringeBen, &EmployeeData::GTLIAmount, &EmployeeData::UserPay1,
-    &EmployeeData::UserPay2, &EmployeeData::UserPay3, &EmployeeData::UserPay4, &EmployeeData::UserPay5,
-    &EmployeeData::GrossWages, &EmployeeData::FICATax, &EmployeeData::TPSPFICATax, &EmployeeData::FederalTax,
-    &EmployeeData::MedicareTax, &EmployeeData::AddMedEarnings, &EmployeeData::AddMedicareTax,
-    &EmployeeData::TPSPMedicareTax, &EmployeeData::StateTax, &EmployeeData::CityTax, &EmployeeData::UnempTax,
-    &EmployeeData::DisbTax, &EmployeeData::HealthIns, &EmployeeData::PensionPlans, &EmployeeData::UserDeduct1,
-    &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3, &EmployeeData::UserDeduct4,
-    &EmployeeData::UserDeduct5, &EmployeeData::TotalDeduct, &EmployeeData::NetPay, &EmployeeData::FICALib,
-    &EmployeeData::MedicareLib, &EmployeeData::FUTALib, &EmployeeData::UnempLib, &EmployeeData::DisbLib,
-    &EmployeeData::UserLib1, &EmployeeData::UserLib2, &EmployeeData::UserLib3, &EmployeeData::UserLib4,
-    &EmployeeData::UserLib5, &EmployeeData::TotalLib, &EmployeeData::AllocatedTip, &EmployeeData::HoursPaid,
-    &EmployeeData::DaysPaid, &EmployeeData::OverTimePaid, &EmployeeData::HolidayPaid,
-    &EmployeeData::VacationPaid, &EmployeeData::SickTimePaid, &EmployeeData::OtherTimePaid,
-    &EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6, &EmployeeData::Plan457b,
-    &EmployeeData::IRASimple, &EmployeeData::NonQualPlan, &EmployeeData::CafePlan, &EmployeeData::FedEarnings,
-    &EmployeeData::StateEarning, &EmployeeData::CityEarnings, &EmployeeData::FICAEarnings,
-    &EmployeeData::MedEarnings, &EmployeeData::FUTAEarnings, &EmployeeData::TPSPGross,
-    &EmployeeData::TPSPTaxable, &EmployeeData::UnempEarning, &EmployeeData::DisbEarnings,
-    &EmployeeData::UICompWages, &EmployeeData::DICompWages,
+// The amount groups in group order, with their names; the tests check that group g lies
+// at 912 + 32 g.
+struct AmountGroupEntry {
+  const char* Name;
+  AmountItem EmployeeData::*Member;
 };
+#define QX_GROUP(name) {#name, &EmployeeData::name}
+constexpr AmountGroupEntry AmountGroups[NumAmountGroups] = {
+    QX_GROUP(Wages), QX_GROUP(OverTimePay), QX_GROUP(HolidayPay), QX_GROUP(VacationPay), QX_GROUP(SickPay),
+    QX_GROUP(OtherTimePay), QX_GROUP(Bonus), QX_GROUP(Tips), QX_GROUP(DepCareBen), QX_GROUP(FringeBen),
+    QX_GROUP(GTLIAmount), QX_GROUP(UserPay1), QX_GROUP(UserPay2), QX_GROUP(UserPay3), QX_GROUP(UserPay4),
+    QX_GROUP(UserPay5), QX_GROUP(GrossWages), QX_GROUP(FICATax), QX_GROUP(TPSPFICATax), QX_GROUP(FederalTax),
+    QX_GROUP(MedicareTax), QX_GROUP(AddMedEarnings), QX_GROUP(AddMedicareTax), QX_GROUP(TPSPMedicareTax),
+    QX_GROUP(StateTax), QX_GROUP(CityTax), QX_GROUP(UnempTax), QX_GROUP(DisbTax), QX_GROUP(HealthIns),
+    QX_GROUP(PensionPlans), QX_GROUP(UserDeduct1), QX_GROUP(UserDeduct2), QX_GROUP(UserDeduct3),
+    QX_GROUP(UserDeduct4), QX_GROUP(UserDeduct5), QX_GROUP(TotalDeduct), QX_GROUP(NetPay), QX_GROUP(FICALib),
+    QX_GROUP(MedicareLib), QX_GROUP(FUTALib), QX_GROUP(UnempLib), QX_GROUP(DisbLib), QX_GROUP(UserLib1),
+    QX_GROUP(UserLib2), QX_GROUP(UserLib3), QX_GROUP(UserLib4), QX_GROUP(UserLib5), QX_GROUP(TotalLib),
+    QX_GROUP(AllocatedTip), QX_GROUP(HoursPaid), QX_GROUP(DaysPaid), QX_GROUP(OverTimePaid),
+    QX_GROUP(HolidayPaid), QX_GROUP(VacationPaid), QX_GROUP(SickTimePaid), QX_GROUP(OtherTimePaid),
+    QX_GROUP(Plan401k), QX_GROUP(Plan403b), QX_GROUP(Plan408k6), QX_GROUP(Plan457b), QX_GROUP(IRASimple),
+    QX_GROUP(NonQualPlan), QX_GROUP(CafePlan), QX_GROUP(FedEarnings), QX_GROUP(StateEarning),
+    QX_GROUP(CityEarnings), QX_GROUP(FICAEarnings), QX_GROUP(MedEarnings), QX_GROUP(FUTAEarnings),
+    QX_GROUP(TPSPGross), QX_GROUP(TPSPTaxable), QX_GROUP(UnempEarning), QX_GROUP(DisbEarnings),
+    QX_GROUP(UICompWages), QX_GROUP(DICompWages),
+};
+#undef QX_GROUP
 
 } // namespace
 
-AmountItem& EmployeeData::AmountGroup(int g) { return this->*AmountGroups[g]; }
-const AmountItem& EmployeeData::AmountGroup(int g) const { return this->*AmountGroups[g]; }
+AmountItem& EmployeeData::AmountGroup(int g) { return this->*AmountGroups[g].Member; }
+const AmountItem& EmployeeData::AmountGroup(int g) const { return this->*AmountGroups[g].Member; }
+const char* AmountGroupName(int g) { return AmountGroups[g].Name; }
 
 // Every stored record can be copied as bytes, and every field, alignment gap and reserved
 // span sits at its file offset.

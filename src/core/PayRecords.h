@@ -622,6 +622,9 @@ struct PreparerData {
   ByteBool SignForm;
 };
 
+// The field name of amount group g ("Wages", "DICompWages").
+const char* AmountGroupName(int g);
+
 extern CompanyData CompanyRec;   // the open client's company record
 extern EmployeeData EmployeeRec; // the employee read last
 extern StateTaxData StateRec;    // the state selected last

@@ -20,9 +20,10 @@ template <int N> struct ShortString {
   char Data[N];
 
   QString Get() const { return FromWin1252(Data, Len <= N ? Len : N); }
-  // Stores the first N characters of text; the unused bytes become zero.
+  // Stores the first N characters of text, each as one byte ('?' for a character without a
+  // Windows-1252 code); the unused bytes become zero.
   void Set(const QString& text) {
-    const QByteArray bytes = ToWin1252(text.left(N));
+    const QByteArray bytes = ToWin1252(text).left(N);
     Len = std::uint8_t(bytes.size());
     std::memset(Data, 0, N);
     std::memcpy(Data, bytes.constData(), std::size_t(bytes.size()));

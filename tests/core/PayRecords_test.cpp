@@ -176,6 +176,9 @@ TEST(PayRecordsShortString, SetCutsToMaximumAndStoresWindows1252) {
       {QStringLiteral("Crème brûlée"), Short(4, "Cr\xE8m"), QStringLiteral("Crèm")},
       {QStringLiteral("€5"), Short(4, "\x80" "5"), QStringLiteral("€5")},
       {QStringLiteral("Ωx"), Short(4, "?x"), QStringLiteral("?x")}, // no Windows-1252 code
+      // A character beyond the Basic Multilingual Plane counts once and is stored as one "?".
+      {QString::fromUtf8("\U0001F600abcd"), Short(4, "?abc"), QStringLiteral("?abc")},
+      {QString::fromUtf8("abc\U0001F600d"), Short(4, "abc?"), QStringLiteral("abc?")},
       {QString(), Short(4, ""), QString()},
   };
   for (const Case& c : cases) {

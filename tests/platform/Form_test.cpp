@@ -1,12 +1,16 @@
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QImage>
 #include <QMenu>
@@ -42,6 +46,45 @@ TEST(Form, ModalHandlerPressesButtonsAndTheResultReturns) {
   EXPECT_EQ(form.ShowModal(), mrOk);
   EXPECT_FALSE(form.Widget()->isVisible());
   EXPECT_EQ(driver.ShownForms, std::vector<QString>{"TFrmSample"});
+}
+
+TEST(Form, TheProgramCanClearTheCheckedRadioButtonOfAGroup) {
+  TForm form(Application);
+  auto* first = new TRadioButton(&form);
+  first->SetParent(&form);
+  auto* second = new TRadioButton(&form);
+  second->SetParent(&form);
+  int clicks = 0;
+  second->OnClick = [&](TComponent*) { ++clicks; };
+  second->SetChecked(true);
+  EXPECT_FALSE(first->Checked());
+  second->SetChecked(false); // none checked, and no click for clearing
+  EXPECT_FALSE(second->Checked());
+  EXPECT_EQ(clicks, 1);
+  first->SetChecked(true); // the group stays exclusive
+  second->SetChecked(true);
+  EXPECT_FALSE(first->Checked());
+}
+
+TEST(Form, AListBoxTakingTheFocusSelectsNothing) {
+  TestDriver driver;
+  TForm form(Application);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(10, 10, 100, 100);
+  list->AddItems({"AK", "AL", "AR"});
+  int clicks = 0;
+  list->OnClick = [&](TComponent*) { ++clicks; };
+  form.Show();
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason); // as when Tab or showing the window brings it
+  QCoreApplication::sendEvent(list->Widget(), &focusIn);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  EXPECT_EQ(clicks, 0);
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  list->SetItemIndex(-1);
+  EXPECT_EQ(list->ItemIndex(), -1);
+  form.Close();
 }
 
 TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {

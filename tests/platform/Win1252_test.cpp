@@ -20,6 +20,10 @@ TEST(Win1252, MapsTheHighControlRangeBothWays) {
 
 TEST(Win1252, UnmappableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(ToWin1252(QString::fromUtf8("a\u4e2d\u0100b")), QByteArray("a??b"));
+  // A character beyond the Basic Multilingual Plane is one character, so one '?'; a lone
+  // surrogate half is one too.
+  EXPECT_EQ(ToWin1252(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
+  EXPECT_EQ(ToWin1252(QString(QChar(0xD83D)) + "b" + QChar(0xDE00)), QByteArray("?b?"));
 }
 
 TEST(Win1252, RoundTripsEveryByte) {

@@ -33,10 +33,16 @@ char ToWin1252Char(QChar c) {
   return '?';
 }
 
+// One byte per character: a character outside the Basic Multilingual Plane (a surrogate
+// pair in the text) becomes a single '?', as does a lone surrogate.
 QByteArray ToWin1252(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
-  for (const QChar c : text) out.append(ToWin1252Char(c));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    out.append(ToWin1252Char(c));
+  }
   return out;
 }
 

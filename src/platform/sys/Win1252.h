@@ -7,7 +7,7 @@
 
 namespace qx {
 
-// Characters that have no Windows-1252 code become '?'.
+// One byte per character; characters that have no Windows-1252 code become '?'.
 QByteArray ToWin1252(const QString& text);
 char ToWin1252Char(QChar c);
 

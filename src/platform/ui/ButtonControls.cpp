@@ -15,7 +15,13 @@ bool TButtonControl::Checked() const { return Button()->isChecked(); }
 
 void TButtonControl::SetChecked(bool checked) {
   if (checked == Checked()) return;
-  Button()->setChecked(checked);
+  // The program may clear the checked radio button of a group, leaving none checked, as
+  // Windows lets it; the group's own exclusivity would refuse that.
+  QAbstractButton* button = Button();
+  const bool exclusive = button->autoExclusive();
+  if (!checked) button->setAutoExclusive(false);
+  button->setChecked(checked);
+  button->setAutoExclusive(exclusive);
   // A radio button that is cleared by the program says nothing.
   if (checked || ClickWhenCleared) Click();
 }

@@ -65,7 +65,9 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner, new QListWidget()) {
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Double-clicks land on the list's viewport.
   list->viewport()->installEventFilter(new detail::EventBridge(this, list->viewport()));
-  QObject::connect(list, &QListWidget::currentRowChanged, [this] { RunHandler([&] { Click(); }); });
+  QObject::connect(list, &QListWidget::currentRowChanged, [this] {
+    if (ItemIndex() >= 0) RunHandler([&] { Click(); });
+  });
 }
 
 QListWidget* TListBox::List() const { return static_cast<QListWidget*>(Widget()); }
@@ -78,12 +80,19 @@ int TListBox::AddItem(const QString& item) {
   return ItemCount() - 1;
 }
 
+void TListBox::AddItems(const QStringList& items) { List()->addItems(items); }
+
 void TListBox::ClearItems() {
   const QSignalBlocker block(List());
   List()->clear();
 }
 
-int TListBox::ItemIndex() const { return List()->currentRow(); }
+// The view makes its first row current when it takes the focus, without selecting it; only
+// a selected row counts, as in a Windows list box.
+int TListBox::ItemIndex() const {
+  const QListWidgetItem* current = List()->currentItem();
+  return current && current->isSelected() ? List()->currentRow() : -1;
+}
 
 void TListBox::SetItemIndex(int index) {
   const QSignalBlocker block(List());

@@ -9,6 +9,8 @@
 
 #include "platform/ui/Control.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QListWidget;
@@ -22,6 +24,8 @@ public:
   int ItemCount() const;
   QString Item(int index) const;
   int AddItem(const QString& item);
+  // Appends the items in one update of the list.
+  void AddItems(const QStringList& items);
   void ClearItems();
   // The selected item, -1 for none; setting it fires no event.
   int ItemIndex() const;

@@ -143,6 +143,11 @@ void TEdit::SetCharCase(TEditCharCase charCase) {
   else if (charCase == TEditCharCase::ecLowerCase) SetText(Text().toLower());
 }
 
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner, new QWidget()) {
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  TabStop = false;
+}
+
 TPanel::TPanel(TComponent* owner) : TWinControl(owner, new QFrame()), CaptionLabel(new QLabel(Widget())) {
   Widget()->setFocusPolicy(Qt::NoFocus);
   TabStop = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The standard controls: label, push button, panel (a container with a caption), group
-// box, flat speed button and scroll box.
+// The standard controls: label, push button, panel (a container with a caption), plain
+// custom control, group box, flat speed button and scroll box.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
@@ -111,6 +111,12 @@ protected:
 
 private:
   QLabel* CaptionLabel;
+};
+
+// A plain container without frame or caption, the base of controls drawn from others.
+class TCustomControl : public TWinControl {
+public:
+  explicit TCustomControl(TComponent* owner);
 };
 
 // A framed container with its caption as the title.

@@ -1,0 +1,144 @@
+// The employee list of a client with 10,000 employees: building the name index and filling
+// the list window, against reading the three name fields of every employee in the same
+// run. Prints both and their ratio.
+//
+// Run from a release build: build/rel/bin/recindex_bench
+
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/PayUtil.h"
+#include "core/RecIndex.h"
+#include "core/RecList.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QFile>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int EmployeeCountToList = 10000;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
+  QFile file(path);
+  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
+  const auto size = qint64(records.size() * sizeof(Record));
+  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+// Names that repeat and differ in case, so the sort has real work.
+EmployeeData Employee(int n) {
+  static const char* const last[] = {"Smith", "johnson", "Williams", "BROWN", "Jones", "garcia", "Miller", "Davis"};
+  static const char* const first[] = {"Mary", "james", "Patricia", "ROBERT", "Jennifer", "michael", "Linda"};
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  e.LastName = QString("%1%2").arg(last[n % 8]).arg(n % 997);
+  e.Suffix = n % 13 == 0 ? "Jr" : "";
+  e.FirstName = QString("%1%2").arg(first[n % 7]).arg(n % 89);
+  return e;
+}
+
+struct Client {
+  QString EmployeeFile;
+  TestDriver Driver;
+  TFrmDataModule* Module = nullptr;
+
+  Client() {
+    ProgramFolder = test::TestProgramFolder() + "/";
+    DataFolder = test::TestHome() + "/Documents/";
+    StateFileName = ProgramFolder + "QUILLEX.ST";
+    CityFileName = ProgramFolder + "QUILLEX.CIT";
+    CompanyData company{};
+    company.CurrentState = 1;
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= EmployeeCountToList; ++n) staff.push_back(Employee(n));
+    EmployeeFile = DataFolder + "BENCH.P21";
+    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
+    WriteFile(EmployeeFile, staff);
+    Module = new TFrmDataModule(Application);
+    FrmDataModule = Module;
+    Module->OpenClientFile(EmployeeFile);
+    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToList, "cannot open the client");
+    // The list window closes at once, leaving the current employee as it was.
+    Driver.OnModal("TFrmRecList", [](TForm& form) { form.Close(); });
+  }
+};
+
+// Every employee's last name, suffix and first name, read in one walk of the employee file.
+QStringList ReadNameFields() {
+  QStringList names;
+  names.reserve(3 * EmployeeCountToList);
+  ForEachEmployee([&names] {
+    names << EmployeeRec.LastName.Get() << EmployeeRec.Suffix.Get() << EmployeeRec.FirstName.Get();
+  });
+  return names;
+}
+
+// Keeps the median real time of each benchmark over its repetitions, in milliseconds, to
+// print the ratio; the median holds steady on a machine shared with other work.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Milliseconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+} // namespace qx
+
+int main(int argc, char** argv) {
+  using namespace qx;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      Client client;
+      benchmark::RegisterBenchmark("ReadNameFields/10000", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(ReadNameFields());
+      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
+      benchmark::RegisterBenchmark("BuildIndexAndFillList/10000", [&](benchmark::State& state) {
+        for (auto _ : state) {
+          RecIndexDirty = true;
+          ShowRecordList();
+        }
+        Check(RecIndex.size() == std::size_t(EmployeeCountToList), "the index lacks employees");
+      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double floor = reporter.Milliseconds["ReadNameFields/10000"];
+      const double list = reporter.Milliseconds["BuildIndexAndFillList/10000"];
+      if (floor > 0 && list > 0)
+        std::printf("Index and list / reading the names: %.2f (target: at most 1.5)\n", list / floor);
+      client.Module->RSEmployee->CloseRecSet();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "recindex_bench: %s\n", e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}
