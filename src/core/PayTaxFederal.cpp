@@ -88,10 +88,10 @@ void CalcSocialSecurityTax() {
   }
   const double year = wages + e.FICAEarnings[colYearToDate];
   wages = TaxableUnderWageBase(wages, e.FICAEarnings[colYearToDate], f.MaxFICAWages);
-  tax = wages > 0 ? RoundToPlaces(wages * f.FICARate / 100, 2) : 0;
+  tax = wages > 0 ? RoundProductToPlaces(wages, f.FICARate, 2, RateUnit::Percent) : 0;
   if (year >= f.MaxFICAWages) TrueUpToMaximum(tax, e.FICATax[colYearToDate], f.MaxFICATax);
   employer = tax;
-  e.TPSPFICATax[colCurrent] = RoundToPlaces(e.TPSPTaxable[colCurrent] * f.FICARate / 100, 2);
+  e.TPSPFICATax[colCurrent] = RoundProductToPlaces(e.TPSPTaxable[colCurrent], f.FICARate, 2, RateUnit::Percent);
   tax -= e.TPSPFICATax[colCurrent];
 }
 
@@ -110,11 +110,12 @@ void CalcMedicareTax() {
     e.TPSPMedicareTax[colCurrent] = 0;
     return;
   }
-  tax = RoundToPlaces(wages * f.MedicareRate / 100, 2);
+  tax = RoundProductToPlaces(wages, f.MedicareRate, 2, RateUnit::Percent);
   e.MedicareLib[colCurrent] = tax;
   CalcAdditionalMedicareTax();
   tax += e.AddMedicareTax[colCurrent]; // the employee's alone
-  e.TPSPMedicareTax[colCurrent] = RoundToPlaces(e.TPSPTaxable[colCurrent] * f.MedicareRate / 100, 2);
+  e.TPSPMedicareTax[colCurrent] =
+      RoundProductToPlaces(e.TPSPTaxable[colCurrent], f.MedicareRate, 2, RateUnit::Percent);
   tax -= e.TPSPMedicareTax[colCurrent];
 }
 
@@ -132,7 +133,7 @@ void CalcAdditionalMedicareTax() {
     return;
   }
   extraWages = toDate <= f.MedExclWages ? year - f.MedExclWages : wages; // crossing the threshold now, or past it
-  extraTax = RoundToPlaces(extraWages * f.MedSurcharge / 100, 2);
+  extraTax = RoundProductToPlaces(extraWages, f.MedSurcharge, 2, RateUnit::Percent);
 }
 
 void CalcFUTALiability() {
@@ -146,7 +147,7 @@ void CalcFUTALiability() {
     return;
   }
   wages = TaxableUnderWageBase(wages, e.FUTAEarnings[colYearToDate], f.MaxFUTAWages);
-  tax = wages > 0 ? RoundToPlaces(wages * f.FUTARate / 100, 2) : 0;
+  tax = wages > 0 ? RoundProductToPlaces(wages, f.FUTARate, 2, RateUnit::Percent) : 0;
   if (wages + e.FUTAEarnings[colYearToDate] >= f.MaxFUTAWages)
     TrueUpToMaximum(tax, e.FUTALib[colYearToDate], f.MaxFUTATax);
 }

@@ -137,6 +137,7 @@ const SocialSecurityCase SocialSecurityCases[] = {
     {"AtTheBaseWithACentMissing", 1500, 142800, 8853.59, 0, false, 0, 0.01, 0.01},
     {"Exempt", 1000, 0, 0, 0, true, 0, 0, 0},
     {"ThirdPartySickPayIsTheThirdPartysToWithhold", 1000, 0, 0, 100, false, 1000, 55.80, 62.00},
+    {"AnExactHalfCentRoundsUp", 3912.50, 0, 0, 0, false, 3912.50, 242.58, 242.58}, // 242.575
 };
 
 class SocialSecurityTest : public testing::TestWithParam<SocialSecurityCase> {};
@@ -179,6 +180,8 @@ const MedicareCase MedicareCases[] = {
     {"CrossingTheThreshold", 3000, 199000, 0, 2000, 18.00, 61.50, 43.50},
     {"PastTheThreshold", 3000, 202000, 0, 3000, 27.00, 70.50, 43.50},
     {"ThirdPartySickPay", 1000, 0, 100, 0, 0, 13.05, 14.50},
+    {"AnExactHalfCentRoundsUp", 54450, 0, 0, 0, 0, 789.53, 789.53},                  // 789.525
+    {"AnExactHalfCentOfAdditionalTaxRoundsUp", 1005, 200000, 0, 1005, 9.05, 23.62, 14.57}, // 9.045
 };
 
 class MedicareTest : public testing::TestWithParam<MedicareCase> {};
@@ -244,6 +247,7 @@ const FutaCase FutaCases[] = {
     {"CrossingTheBaseTruesUp", 1000, 6500, 38.99, false, 500, 3.01},
     {"AtTheBase", 1000, 7000, 42.00, false, 0, 0},
     {"Exempt", 1000, 0, 0, true, 0, 0},
+    {"AnExactHalfCentRoundsUp", 2712.50, 0, 0, false, 2712.50, 16.28}, // 16.275
 };
 
 class FutaTest : public testing::TestWithParam<FutaCase> {};
