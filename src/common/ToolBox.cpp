@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -102,7 +103,7 @@ double RoundToPlacesExactly(double x, int places) {
   m >>= zeros;
   k -= zeros;
   if (k <= 0) return x; // a whole number
-  if (k >= 128) return 0; // y is below 2^126 / 2^128: far below one half
+  if (k >= 128) return 0; // y is below 2^126 / 2^128 < 0.3, under every rounding threshold
   const Wide scaled = Wide(m) * WidePowerOfTen(places); // below 2^53 x 10^22 < 2^127
   const Wide q = scaled >> k;
   if (q >= WidePowerOfTen(SignificantDigitCount - 1)) return x;

@@ -152,8 +152,11 @@ FileStatus SharedFile::WriteAt(std::int64_t offset, const void* data, std::int64
   }
   std::int64_t after = 0;
   if (ActualSize(after) && after > before) {
-    if (::ftruncate(Fd, off_t(before)) == 0) after = before;
-    else status.Reason += QStringLiteral(" The file could not be cut back to its former length: ") + SystemErrorText(errno);
+    if (::ftruncate(Fd, off_t(before)) == 0)
+      after = before;
+    else
+      status.Reason +=
+          QStringLiteral(" The file could not be cut back to its former length: ") + SystemErrorText(errno);
   }
   Length = std::max(after, before);
   return status;
