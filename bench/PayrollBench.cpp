@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       const double floor = reporter.Milliseconds["SequentialReadWrite/10000"];
       const double automatic = reporter.Milliseconds["AutomaticPayroll/10000"];
       if (floor > 0 && automatic > 0)
-        std::printf("Automatic processing / I/O floor: %.2f (target: at most 2)\n", automatic / floor);
+        std::printf("Automatic processing / I/O floor: %.2f (target: below 1.5)\n", automatic / floor);
       client.Module->RSEmployee->CloseRecSet();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "payroll_bench: %s\n", e.what());

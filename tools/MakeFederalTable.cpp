@@ -129,8 +129,8 @@ FederalTaxData ReadSource(const std::string& path) {
     if (!constants[c.Name]) throw SourceError(path + ": " + c.Name + " is missing");
     table.*c.Field = *constants[c.Name];
   }
-  table.MaxFICATax = qx::RoundToPlaces(table.MaxFICAWages * table.FICARate / 100, 2);
-  table.MaxFUTATax = qx::RoundToPlaces(table.MaxFUTAWages * table.FUTARate / 100, 2);
+  table.MaxFICATax = qx::RoundProductToPlaces(table.MaxFICAWages, table.FICARate, 2, qx::RateUnit::Percent);
+  table.MaxFUTATax = qx::RoundProductToPlaces(table.MaxFUTAWages, table.FUTARate, 2, qx::RateUnit::Percent);
   return table;
 }
 

@@ -9,11 +9,14 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,10 +44,81 @@ QString TrimBlanks(const QString& s) {
   return s.mid(first, last - first);
 }
 
-// ---- Decimal text of a double ----
+// ---- Rounding to decimal places ----
 
+using Wide = unsigned __int128;
+
+// RoundToPlaces keeps the first 18 significant digits of a value before it rounds.
+constexpr int SignificantDigitCount = 18;
+// Up to this many places the integer method below covers every double.
+constexpr int MaxIntegerPlaces = 22;
 // Beyond this many places every double's 18 significant digits are kept whole.
 constexpr int MaxPlaces = 350;
+
+constexpr Wide WidePowerOfTen(int n) {
+  Wide p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// 10^0 .. 10^22, each exact as a double.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int DigitCount(std::uint64_t n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// The double nearest to whole / 10^places (places at most 22).
+double DecimalValue(std::uint64_t whole, int places) {
+  if (whole < (std::uint64_t(1) << 53)) return double(whole) / PowersOfTen[places]; // both exact: one rounding
+  char text[48];
+  char* end = std::to_chars(std::begin(text), std::end(text), whole).ptr;
+  *end++ = 'e';
+  *end++ = '-';
+  end = std::to_chars(end, std::end(text), places).ptr;
+  double value = 0;
+  std::from_chars(std::begin(text), end, value);
+  return value;
+}
+
+// The decimal-text rule computed exactly on the binary value, for 0..22 places.
+//
+// |x| = m / 2^k exactly, and y = |x| x 10^places = q + r / 2^k. The text keeps the first 18
+// significant digits of |x|, rounded to nearest, and then rounds half up at the last place.
+// When y has 18 or more whole digits nothing is cut and x comes back. Otherwise the 18 digits
+// reach s = 18 - (whole digits of y) places below y's units (s = 18 when q is 0), and the text
+// rounds up exactly when y is at least one half less half a unit of the 10^-s place:
+// 2^(k-1) - r <= 2^(k-1) / 10^s. A power of two is never a multiple of 10^s, so the 18-digit
+// rounding never meets an exact tie there.
+double RoundToPlacesExactly(double x, int places) {
+  if (x == 0) return 0;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent); // |x| = fraction x 2^exponent
+  auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  int k = 53 - exponent;
+  const int zeros = std::min(std::countr_zero(m), std::max(k, 0));
+  m >>= zeros;
+  k -= zeros;
+  if (k <= 0) return x; // a whole number
+  if (k >= 128) return 0; // y is below 2^126 / 2^128 < 0.3, under every rounding threshold
+  const Wide scaled = Wide(m) * WidePowerOfTen(places); // below 2^53 x 10^22 < 2^127
+  const Wide q = scaled >> k;
+  if (q >= WidePowerOfTen(SignificantDigitCount - 1)) return x;
+  const Wide r = scaled & ((Wide(1) << k) - 1);
+  const Wide half = Wide(1) << (k - 1);
+  const auto whole = static_cast<std::uint64_t>(q);
+  const int s = SignificantDigitCount - (whole == 0 ? 0 : DigitCount(whole));
+  const bool up = r >= half || half - r <= half / WidePowerOfTen(s);
+  const std::uint64_t rounded = whole + (up ? 1 : 0);
+  if (rounded == 0) return 0; // never a negative zero
+  const double value = DecimalValue(rounded, places);
+  return std::signbit(x) ? -value : value;
+}
+
+// ---- Decimal text of a double ----
 
 struct SignificantDigits {
   std::string Digits; // 18 digits, the first one weighing 10^Exponent
@@ -53,7 +127,9 @@ struct SignificantDigits {
 
 SignificantDigits FirstEighteenDigits(double magnitude) {
   char buffer[40];
-  char* end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::scientific, 17).ptr;
+  char* end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::scientific,
+                            SignificantDigitCount - 1)
+                  .ptr;
   char* e = std::find(buffer, end, 'e');
   SignificantDigits result;
   result.Digits.push_back(buffer[0]);
@@ -90,6 +166,24 @@ std::string FixedDecimalText(double magnitude, int places) {
   if (digits.size() < whole) digits.insert(0, whole - digits.size(), '0');
   if (places > 0) digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
   return digits;
+}
+
+// ---- Exact products ----
+
+// Factors are taken as whole numbers of millionths.
+constexpr int FactorPlaces = 6;
+// How far from a whole number of millionths a factor may lie and still be taken as one: the
+// few units in the last place that binary sums and conversions of such amounts leave.
+constexpr double FactorTolerance = 0.01;
+
+// The factor in millionths when it is a decimal of up to six places; nothing for a value
+// such as 86.666... hours.
+std::optional<std::int64_t> Millionths(double factor) {
+  const double scaled = factor * PowersOfTen[FactorPlaces];
+  if (!(std::fabs(scaled) < 0x1p53)) return std::nullopt;
+  const double nearest = std::nearbyint(scaled); // recognises the decimal; rounds no money
+  if (std::fabs(scaled - nearest) > FactorTolerance) return std::nullopt;
+  return static_cast<std::int64_t>(nearest);
 }
 
 // ---- Number text ----
@@ -242,11 +336,36 @@ int CountMatchingFiles(const QString& pathMask) {
 
 double RoundToPlaces(double x, int places) {
   if (!std::isfinite(x)) return 0;
+  places = std::clamp(places, 0, MaxPlaces);
+  return places <= MaxIntegerPlaces ? RoundToPlacesExactly(x, places) : detail::RoundToPlacesByText(x, places);
+}
+
+double detail::RoundToPlacesByText(double x, int places) {
+  if (!std::isfinite(x)) return 0;
   const std::string text = FixedDecimalText(std::fabs(x), std::clamp(places, 0, MaxPlaces));
   double value = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return 0;
   // A value that rounds to zero comes back unsigned, so it never shows as "-0.00".
   return std::signbit(x) && value != 0 ? -value : value;
+}
+
+double RoundProductToPlaces(double amount, double rate, int places, RateUnit unit) {
+  places = std::clamp(places, 0, MaxIntegerPlaces);
+  const int rateShift = unit == RateUnit::Percent ? 2 : 0;
+  const int cut = 2 * FactorPlaces + rateShift - places; // decimals of the exact product to drop
+  const std::optional<std::int64_t> a = Millionths(amount);
+  const std::optional<std::int64_t> b = Millionths(rate);
+  if (a && b && cut >= 0) {
+    const bool negative = (*a < 0) != (*b < 0);
+    const Wide product = Wide(std::uint64_t(std::abs(*a))) * std::uint64_t(std::abs(*b));
+    const Wide step = WidePowerOfTen(cut);
+    const Wide rounded = (product + step / 2) / step; // half away from zero on the magnitude
+    if (rounded < (Wide(1) << 53)) {
+      const double value = double(static_cast<std::uint64_t>(rounded)) / PowersOfTen[places];
+      return negative && value != 0 ? -value : value;
+    }
+  }
+  return RoundToPlaces(rateShift ? amount * rate / 100 : amount * rate, places);
 }
 
 std::int32_t RoundToWholeNumber(double x) { return TextToInteger(QString::number(RoundToPlaces(x, 0), 'f', 0)); }

@@ -43,7 +43,28 @@ int CountMatchingFiles(const QString& pathMask);
 
 // ---- Numbers -------------------------------------------------------------------------
 
+// x rounded to `places` decimals (0 or more) by the decimal-text rule: the first 18
+// significant digits of x as written, rounded half away from zero at the last place. So
+// 0.125 gives 0.13 while 2.675, stored just below the half, gives 2.67.
 double RoundToPlaces(double x, int places);
+
+// The unit of a rate in RoundProductToPlaces: a plain factor (a rate per hour) or a percentage.
+enum class RateUnit { Plain, Percent };
+
+// amount x rate (a percentage: divided by 100) rounded to `places` decimals half away from
+// zero, as the exact decimal product of the two rounds: 3912.50 at 6.2 % is 242.58, where the
+// binary product 242.57499... would round down. Exact for factors of up to six decimals, which
+// amounts, hours and rates are; a factor that is none (86.666... hours) is multiplied in binary
+// and the product rounded with RoundToPlaces.
+double RoundProductToPlaces(double amount, double rate, int places, RateUnit unit = RateUnit::Plain);
+
+namespace detail {
+// RoundToPlaces as the decimal text itself: x written with `places` decimals from its first
+// 18 significant digits, rounded on those digits, and read back. RoundToPlaces computes the
+// same with integers up to 22 places and uses this beyond.
+double RoundToPlacesByText(double x, int places);
+} // namespace detail
+
 std::int32_t RoundToWholeNumber(double x);
 // Raise EConvertError for text that is still not a number after filtering.
 double TextToAmount(const QString& s);

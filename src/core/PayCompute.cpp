@@ -125,24 +125,24 @@ template <class Table> double PlansAddedBack(const EmployeeData& e, const Table&
   return wages;
 }
 
-// The new value of user field k from its action: a percentage or multiple of last pass's
-// chain results; codes 8..127 keep the amount.
+// The new value of user field k from its action, in cents: a percentage or multiple of last
+// pass's chain results; codes 8..127 keep the amount.
 double UserFieldByAction(const EmployeeData& e, int k, double amount, double totalHours) {
   const double m = e.UserAmount[k - 1];
+  const auto percentOf = [m](double base) { return RoundProductToPlaces(base, m, 2, RateUnit::Percent); };
+  const auto perHour = [m](double hours) { return RoundProductToPlaces(hours, m, 2); };
   const UserFieldKind kind = KindOf(k);
   switch (e.UserAction[k - 1]) {
-  case 1: return m / 100 * e.Wages[colCurrent];
+  case 1: return percentOf(e.Wages[colCurrent]);
   case 2: // an earnings field takes its share of the gross without itself
-    return (kind == UserFieldKind::Earnings ? e.GrossWages[colCurrent] - amount : e.GrossWages[colCurrent]) *
-           m / 100;
-  case 3: return e.RegularTime * m;
-  case 4: return totalHours * m;
+    return percentOf(kind == UserFieldKind::Earnings ? e.GrossWages[colCurrent] - amount : e.GrossWages[colCurrent]);
+  case 3: return perHour(e.RegularTime);
+  case 4: return perHour(totalHours);
   case 5: // earnings and deductions take their share of the net with themselves
-    return (kind == UserFieldKind::Liability ? e.NetPay[colCurrent] : e.NetPay[colCurrent] + amount) * m /
-           100;
-  case 6: return m / 100 * e.FedEarnings[colCurrent];
-  case 7: return m / 100 * e.MedEarnings[colCurrent];
-  default: return amount;
+    return percentOf(kind == UserFieldKind::Liability ? e.NetPay[colCurrent] : e.NetPay[colCurrent] + amount);
+  case 6: return percentOf(e.FedEarnings[colCurrent]);
+  case 7: return percentOf(e.MedEarnings[colCurrent]);
+  default: return RoundToPlaces(amount, 2);
   }
 }
 
@@ -200,7 +200,7 @@ void ApplyRecurringEntries() {
 
 void CalcGrossAndTaxableWages() {
   EmployeeData& e = EmployeeRec;
-  for (const PayItem& item : PayItems) Current(e, item.Pay) = RoundToPlaces(e.*item.Rate * (e.*item.Time), 2);
+  for (const PayItem& item : PayItems) Current(e, item.Pay) = RoundProductToPlaces(e.*item.Rate, e.*item.Time, 2);
   CalcGTLICost();
 
   const double gross = SumOfCurrent(e, GrossItems);
@@ -251,7 +251,7 @@ void ApplyUserFieldActions() {
     const std::uint8_t action = e.UserAction[k - 1];
     if (action == 0 || action > 127) continue; // a fixed amount, not capped
     AmountItem& field = e.*UserFields[k - 1].Amount;
-    const double amount = RoundToPlaces(UserFieldByAction(e, k, field[colCurrent], totalHours), 2);
+    const double amount = UserFieldByAction(e, k, field[colCurrent], totalHours);
     field[colCurrent] = TaxableUnderWageBase(amount, field[colYearToDate], e.UserMaxAmt[k - 1]);
   }
   RunTaxChain();

@@ -4,30 +4,14 @@
 #include "core/PayUtil.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx {
 namespace {
 
-constexpr int FederalRows = 7;
-
 // The annual reduction of a Form W-4 of 2020 or later (step 1(c) filing status).
 constexpr double MarriedReduction = 12900;
 constexpr double OtherReduction = 8600;
-
-struct FederalBrackets {
-  const double* Over;
-  const double* NotOver;
-  const double* Amount;
-  const double* Rate;
-};
-
-// Married rows for a married employee, else head-of-household rows, else single rows.
-FederalBrackets BracketsFor(const EmployeeData& e) {
-  const FederalTaxData& f = FederalRec;
-  if (e.Married) return {f.MWagesOver, f.MWagesNotOver, f.MTaxAmount, f.MTaxRate};
-  if (e.HOH) return {f.HOHWagesOver, f.HOHWagesNotOver, f.HOHTaxAmount, f.HOHTaxRate};
-  return {f.SWagesOver, f.SWagesNotOver, f.STaxAmount, f.STaxRate};
-}
 
 // Annual tax on annual wages: the first row with Over < wages <= NotOver (the top row has
 // no upper bound); the first row's tax amount is not added; wages in no row pay nothing.
@@ -41,7 +25,34 @@ double BracketTax(const FederalBrackets& t, double wages) {
   return 0;
 }
 
+// The IRS's threshold of a step 2(c) row: half the standard bound with the reduction added
+// back, rounded up to a whole dollar.
+double MultipleJobsBound(double standardBound, double reduction) { return std::ceil((standardBound + reduction) / 2); }
+
 } // namespace
+
+FederalBrackets FederalBracketsFor(const EmployeeData& e) {
+  const FederalTaxData& f = FederalRec;
+  FederalBrackets t{};
+  const auto copy = [&t](const double* over, const double* notOver, const double* amount, const double* rate) {
+    std::copy_n(over, FederalRows, t.Over);
+    std::copy_n(notOver, FederalRows, t.NotOver);
+    std::copy_n(amount, FederalRows, t.Amount);
+    std::copy_n(rate, FederalRows, t.Rate);
+  };
+  if (e.Married) copy(f.MWagesOver, f.MWagesNotOver, f.MTaxAmount, f.MTaxRate);
+  else if (e.HOH) copy(f.HOHWagesOver, f.HOHWagesNotOver, f.HOHTaxAmount, f.HOHTaxRate);
+  else copy(f.SWagesOver, f.SWagesNotOver, f.STaxAmount, f.STaxRate);
+  if (e.FW4Process && e.FW4Box2c) {
+    const double reduction = e.Married ? MarriedReduction : OtherReduction;
+    for (int i = 0; i < FederalRows; ++i) {
+      t.Over[i] = MultipleJobsBound(t.Over[i], reduction);
+      if (i < FederalRows - 1) t.NotOver[i] = MultipleJobsBound(t.NotOver[i], reduction);
+      t.Amount[i] = RoundToPlaces(t.Amount[i] / 2, 2);
+    }
+  }
+  return t;
+}
 
 void CalcFederalWithholding() {
   EmployeeData& e = EmployeeRec;
@@ -55,16 +66,13 @@ void CalcFederalWithholding() {
   const int periods = PeriodsPerYear(e.Frequency);
   // Third-party sick pay is in the wages but withheld on by the third party.
   double annual = wages * periods - e.TPSPTaxable[colCurrent] * periods;
-  const FederalBrackets brackets = BracketsFor(e);
+  const FederalBrackets brackets = FederalBracketsFor(e);
   double annualTax = 0;
   if (e.FW4Process) {
     annual = annual + e.FW4Box4a - e.FW4Box4b;
-    const double reduction = e.Married ? MarriedReduction : OtherReduction;
-    // Multiple jobs (step 2(c)): the IRS checkbox schedules are the standard ones at twice
-    // the wages less the reduction, halved.
-    annualTax = e.FW4Box2c ? BracketTax(brackets, 2 * annual - reduction) / 2
-                           : BracketTax(brackets, annual - reduction);
-    annualTax = std::max(annualTax - e.FW4Box3, 0.0);
+    // The step 2(c) schedule already holds the reduction.
+    if (!e.FW4Box2c) annual -= e.Married ? MarriedReduction : OtherReduction;
+    annualTax = std::max(BracketTax(brackets, annual) - e.FW4Box3, 0.0);
   } else {
     annualTax = BracketTax(brackets, annual - e.FedWithAllow * FederalRec.ExemptionVal);
   }
@@ -88,10 +96,10 @@ void CalcSocialSecurityTax() {
   }
   const double year = wages + e.FICAEarnings[colYearToDate];
   wages = TaxableUnderWageBase(wages, e.FICAEarnings[colYearToDate], f.MaxFICAWages);
-  tax = wages > 0 ? RoundToPlaces(wages * f.FICARate / 100, 2) : 0;
+  tax = wages > 0 ? RoundProductToPlaces(wages, f.FICARate, 2, RateUnit::Percent) : 0;
   if (year >= f.MaxFICAWages) TrueUpToMaximum(tax, e.FICATax[colYearToDate], f.MaxFICATax);
   employer = tax;
-  e.TPSPFICATax[colCurrent] = RoundToPlaces(e.TPSPTaxable[colCurrent] * f.FICARate / 100, 2);
+  e.TPSPFICATax[colCurrent] = RoundProductToPlaces(e.TPSPTaxable[colCurrent], f.FICARate, 2, RateUnit::Percent);
   tax -= e.TPSPFICATax[colCurrent];
 }
 
@@ -110,11 +118,12 @@ void CalcMedicareTax() {
     e.TPSPMedicareTax[colCurrent] = 0;
     return;
   }
-  tax = RoundToPlaces(wages * f.MedicareRate / 100, 2);
+  tax = RoundProductToPlaces(wages, f.MedicareRate, 2, RateUnit::Percent);
   e.MedicareLib[colCurrent] = tax;
   CalcAdditionalMedicareTax();
   tax += e.AddMedicareTax[colCurrent]; // the employee's alone
-  e.TPSPMedicareTax[colCurrent] = RoundToPlaces(e.TPSPTaxable[colCurrent] * f.MedicareRate / 100, 2);
+  e.TPSPMedicareTax[colCurrent] =
+      RoundProductToPlaces(e.TPSPTaxable[colCurrent], f.MedicareRate, 2, RateUnit::Percent);
   tax -= e.TPSPMedicareTax[colCurrent];
 }
 
@@ -132,7 +141,7 @@ void CalcAdditionalMedicareTax() {
     return;
   }
   extraWages = toDate <= f.MedExclWages ? year - f.MedExclWages : wages; // crossing the threshold now, or past it
-  extraTax = RoundToPlaces(extraWages * f.MedSurcharge / 100, 2);
+  extraTax = RoundProductToPlaces(extraWages, f.MedSurcharge, 2, RateUnit::Percent);
 }
 
 void CalcFUTALiability() {
@@ -146,7 +155,7 @@ void CalcFUTALiability() {
     return;
   }
   wages = TaxableUnderWageBase(wages, e.FUTAEarnings[colYearToDate], f.MaxFUTAWages);
-  tax = wages > 0 ? RoundToPlaces(wages * f.FUTARate / 100, 2) : 0;
+  tax = wages > 0 ? RoundProductToPlaces(wages, f.FUTARate, 2, RateUnit::Percent) : 0;
   if (wages + e.FUTAEarnings[colYearToDate] >= f.MaxFUTAWages)
     TrueUpToMaximum(tax, e.FUTALib[colYearToDate], f.MaxFUTATax);
 }

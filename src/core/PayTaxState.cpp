@@ -159,13 +159,13 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
     return;
   }
   const double base = table.*kind.MaxWage;
-  const double rate = table.*kind.Rate / 100;
+  const double rate = table.*kind.Rate; // percent
   const double year = wages + (e.*kind.Wages)[colYearToDate];
   wages = TaxableUnderWageBase(wages, (e.*kind.Wages)[colYearToDate], base);
-  tax = RoundToPlaces(wages * rate, 2);
+  tax = RoundProductToPlaces(wages, rate, 2, RateUnit::Percent);
   static const int NewJerseyStateNumber = StateCodeIndex(QStringLiteral("NJ")) + 1;
   const bool newJersey = e.StateRecNum == NewJerseyStateNumber;
-  const double maximum = newJersey ? kind.NewJerseyMaximum : RoundToPlaces(base * rate, 2);
+  const double maximum = newJersey ? kind.NewJerseyMaximum : RoundProductToPlaces(base, rate, 2, RateUnit::Percent);
   if (year >= base) TrueUpToMaximum(tax, (e.*kind.Tax)[colYearToDate], maximum);
 }
 
@@ -193,7 +193,7 @@ void CalcEmployerStateTax(const EmployerStateTax& kind) {
   const double rate = stateKnown ? (c.*kind.Rate)[c.CurrentState - 1] : 0;
   const double base = stateKnown ? (c.*kind.MaxWage)[c.CurrentState - 1] : 0;
   wages = TaxableUnderWageBase(wages, (e.*kind.Wages)[colYearToDate], base);
-  tax = RoundToPlaces(wages * rate / 100, 2);
+  tax = RoundProductToPlaces(wages, rate, 2, RateUnit::Percent);
 }
 
 } // namespace

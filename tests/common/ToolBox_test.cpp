@@ -13,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace qx {
 namespace {
@@ -126,6 +130,85 @@ TEST(ToolBoxNumbers, RoundToPlacesRoundsTheDecimalDigitsAsWritten) {
   }
   for (const double x : {NaN, Inf, -Inf}) EXPECT_EQ(RoundToPlaces(x, 2), 0);
   EXPECT_FALSE(std::signbit(RoundToPlaces(-0.001, 2))); // never a negative zero
+}
+
+// The integer rounding against the decimal text it stands for, bit for bit (a zero's sign
+// included), on millions of values: any bit pattern, amounts in cents with the error sums
+// leave, exact halves at 0..6 places and their neighbours, values whose 19th significant
+// digit is a 5 (the first 18 digits round on it) and their neighbours, every thousandth up
+// to 1,000,000, and magnitudes from 2^-150 to 2^50 at 0..22 places.
+TEST(ToolBoxNumbers, RoundToPlacesMatchesTheDecimalTextOnMillionsOfValues) {
+  std::mt19937_64 random(20210101);
+  std::int64_t checked = 0;
+  int mismatches = 0;
+  const auto check = [&](double x, int places) {
+    ++checked;
+    const double expected = detail::RoundToPlacesByText(x, places);
+    const double actual = RoundToPlaces(x, places);
+    if (std::bit_cast<std::uint64_t>(actual) != std::bit_cast<std::uint64_t>(expected) && ++mismatches <= 10)
+      ADD_FAILURE() << std::setprecision(17) << x << " to " << places << " places: " << actual << ", the text gives "
+                    << expected;
+  };
+  const auto checkWithNeighbours = [&](double x, int places) {
+    check(x, places);
+    check(std::nextafter(x, 0.0), places);
+    check(std::nextafter(x, Inf), places);
+    check(-x, places);
+  };
+  const auto below = [&](std::uint64_t n) { return random() % n; };
+  for (int i = 0; i < 250000; ++i) {
+    const auto bits = std::bit_cast<double>(random());
+    if (std::isfinite(bits)) check(bits, int(below(23)));
+    const double cents = double(std::int64_t(below(2000000000000))) / 100;
+    const double drift = (double(below(2001)) - 1000) * 1e-13;
+    check(cents + drift, int(below(4)));
+    check(-cents - drift, int(below(4)));
+    const int places = int(below(7));
+    checkWithNeighbours((double(below(100000000000000)) + 0.5) / std::pow(10.0, places), places);
+    const std::string nineteenDigits = std::to_string(100000000000000000 + below(900000000000000000)) + "5e" +
+                                       std::to_string(int(below(40)) - 25);
+    checkWithNeighbours(std::stod(nineteenDigits), int(below(23)));
+    check(std::ldexp(double(random() >> 11), int(below(200)) - 203), int(below(23)));
+  }
+  for (int i = 0; i <= 1000000; ++i) check(i / 1000.0, 2);
+  for (const double x : {0.0, -0.0, 1000000000000000.125, 99999999999999999.0, 0.049999999999999996, 4.9e-324,
+                         2.2250738585072014e-308, 1.7976931348623157e308})
+    for (int places = 0; places <= 22; ++places) checkWithNeighbours(x, places);
+  EXPECT_EQ(mismatches, 0) << "of " << checked;
+}
+
+// A product rounds as the exact decimal product does, half away from zero: the binary
+// product of each of these lies just below the half and RoundToPlaces alone would round it down.
+TEST(ToolBoxNumbers, RoundProductToPlacesRoundsTheExactDecimalProduct) {
+  struct Case {
+    const char* Name;
+    double Amount, Rate;
+    RateUnit Unit;
+    int Places;
+    double Expected;
+  };
+  const Case cases[] = {
+      {"social security", 3912.50, 6.2, RateUnit::Percent, 2, 242.58},
+      {"Medicare", 54450.00, 1.45, RateUnit::Percent, 2, 789.53},
+      {"FUTA", 2712.50, 0.6, RateUnit::Percent, 2, 16.28},
+      {"additional Medicare", 1005.00, 0.9, RateUnit::Percent, 2, 9.05},
+      {"state unemployment", 2512.50, 3.4, RateUnit::Percent, 2, 85.43},
+      {"employer unemployment", 1045.00, 2.7, RateUnit::Percent, 2, 28.22},
+      {"rate x hours", 15.05, 1.9, RateUnit::Plain, 2, 28.60},
+      {"a negative amount", -3912.50, 6.2, RateUnit::Percent, 2, -242.58},
+      {"an amount a sum left a few ulps off", 4096.03 - 183.53, 6.2, RateUnit::Percent, 2, 242.58},
+      {"a six-decimal rate", 1000.00, 0.123455, RateUnit::Plain, 2, 123.46},
+      {"whole dollars", 1234.5, 1, RateUnit::Plain, 0, 1235},
+      {"below half a cent", 0.04, 6.2, RateUnit::Percent, 2, 0},
+      {"hours that are no decimal", 20.0, 260.0 / 3, RateUnit::Plain, 2, 1733.33},
+      {"a rate that is no decimal", 1000.00, 1.0 / 3, RateUnit::Percent, 2, 3.33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(RoundProductToPlaces(c.Amount, c.Rate, c.Places, c.Unit), c.Expected);
+  }
+  EXPECT_FALSE(std::signbit(RoundProductToPlaces(-0.04, 6.2, 2, RateUnit::Percent))); // never a negative zero
+  EXPECT_EQ(RoundToPlaces(2.675, 2), 2.67); // a value is still rounded as it is stored
 }
 
 TEST(ToolBoxNumbers, RoundToWholeNumberFitsThirtyTwoBits) {

@@ -58,7 +58,7 @@ TEST(PayComputeTest, PayItemsAreRateTimesHoursRoundedToCents) {
   e.SickTime = 2;
   e.OverTimeRate = 30.3333;
   e.OverTime = 3;
-  e.OtherRate = 2.675; // stored just below 2.675: rounds down
+  e.OtherRate = 2.675; // stored just below 2.675, but the pay is the product as written
   e.OtherTime = 1;
   CalcGrossAndTaxableWages();
   EXPECT_EQ(e.Wages[Cur], 805);
@@ -66,7 +66,11 @@ TEST(PayComputeTest, PayItemsAreRateTimesHoursRoundedToCents) {
   EXPECT_EQ(e.VacationPay[Cur], 20.13);
   EXPECT_EQ(e.SickPay[Cur], 40.25);
   EXPECT_EQ(e.OverTimePay[Cur], 91.00);
-  EXPECT_EQ(e.OtherTimePay[Cur], 2.67);
+  EXPECT_EQ(e.OtherTimePay[Cur], 2.68);
+  e.RegularRate = 15.05;
+  e.RegularTime = 1.9; // 28.595, which the binary product puts just below
+  CalcGrossAndTaxableWages();
+  EXPECT_EQ(e.Wages[Cur], 28.60);
 }
 
 // Which of the ten bases an amount reaches, with a state and a city that treat no plan as

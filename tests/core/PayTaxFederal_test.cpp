@@ -63,11 +63,17 @@ const FederalCase FederalCases[] = {
      .Expected = 58.25}, // 2990 / 52 = 57.50
     {.Name = "OtherIncome", .Wages = 1000, .OtherIncome = 5200, .Expected = 107},         // A 48600
     {.Name = "OtherDeductions", .Wages = 1000, .Deductions = 5200, .Expected = 75},       // A 38200
-    {.Name = "MultipleJobsSingle", .Wages = 1000, .MultipleJobs = true, .Expected = 154}, // T(95400) / 2
+    // Step 2(c) on the checkbox schedule, A with no reduction.
+    {.Name = "MultipleJobsSingle", .Wages = 1000, .MultipleJobs = true, .Expected = 154}, // A 52000, T 7984.38
     {.Name = "MultipleJobsMarried", .FilingStatus = Married, .Wages = 2000, .MultipleJobs = true,
-     .Expected = 307}, // T(195100) / 2 = 15969
+     .Expected = 307}, // A 104000, T 15969
     {.Name = "MultipleJobsHeadOfHousehold", .FilingStatus = HeadOfHousehold, .Wages = 1000, .MultipleJobs = true,
-     .Expected = 125}, // T(95400) / 2 = 6520
+     .Expected = 125}, // A 52000, T 6520
+    // Where halving the standard schedule is a dollar off the IRS's.
+    {.Name = "MultipleJobsRoundedUpThreshold", .Wages = 513.31, .MultipleJobs = true, .Expected = 45}, // T 2365.91
+    {.Name = "MultipleJobsRoundedUpThresholdHigher", .Wages = 953.97, .MultipleJobs = true, .Expected = 142},
+    {.Name = "MultipleJobsBaseHalvedToTheCent", .Frequency = 4, .Wages = 22364.78, .MultipleJobs = true,
+     .Expected = 6585}, // T 78902.13 + 302.36 x 37 % = 79014.00
     {.Name = "SickPayIsNotWithheldOn", .Wages = 1000, .SickPay = 100, .Expected = 75},    // A 38200
     {.Name = "NoWagesNoAddition", .Wages = 0, .Additional = 10, .Expected = 0},
     {.Name = "ExemptFromWithholding", .Wages = 1000, .Additional = 10, .WithholdingExempt = true, .Expected = 10},
@@ -97,6 +103,53 @@ TEST_P(FederalWithholdingTest, Withholds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PayTaxFederalTest, FederalWithholdingTest, testing::ValuesIn(FederalCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The 2021 Form W-4 step 2(c) checkbox schedules of IRS Publication 15-T (percentage
+// method tables for automated payroll), by filing status: thresholds and tax amounts; the
+// rates are the standard schedules' 10, 12, 22, 24, 32, 35 and 37 %.
+struct CheckboxSchedule {
+  const char* Name;
+  Status FilingStatus;
+  double Over[FederalRows];
+  double Amount[FederalRows];
+};
+
+const CheckboxSchedule PublishedCheckboxSchedules[] = {
+    {"Single", Single, {6275, 11250, 26538, 49463, 88738, 110988, 268075},
+     {0, 497.50, 2332.00, 7375.50, 16801.50, 23921.50, 78902.13}},
+    {"MarriedFilingJointly", Married, {12550, 22500, 53075, 98925, 177475, 221975, 326700},
+     {0, 995.00, 4664.00, 14751.00, 33603.00, 47843.00, 84496.75}},
+    {"HeadOfHousehold", HeadOfHousehold, {9400, 16500, 36500, 52575, 91850, 114100, 271200},
+     {0, 710.00, 3110.00, 6646.50, 16072.50, 23192.50, 78177.50}},
+};
+
+class CheckboxScheduleTest : public testing::TestWithParam<CheckboxSchedule> {};
+
+TEST_P(CheckboxScheduleTest, DerivedFromTheShippedTableIsThePublishedSchedule) {
+  const CheckboxSchedule& c = GetParam();
+  EmployeeData& e = test::StartPayrollCase();
+  e.Married = c.FilingStatus == Married;
+  e.HOH = c.FilingStatus == HeadOfHousehold;
+  e.Single = c.FilingStatus == Single;
+  e.FW4Process = true;
+  const FederalBrackets standard = FederalBracketsFor(e);
+  e.FW4Box2c = true;
+  const FederalBrackets checkbox = FederalBracketsFor(e);
+  for (int i = 0; i < FederalRows; ++i) {
+    SCOPED_TRACE(testing::Message() << "row " << i + 1);
+    EXPECT_EQ(checkbox.Over[i], c.Over[i]);
+    if (i + 1 < FederalRows) {
+      EXPECT_EQ(checkbox.NotOver[i], c.Over[i + 1]);
+    }
+    EXPECT_EQ(checkbox.Amount[i], c.Amount[i]);
+    EXPECT_EQ(checkbox.Rate[i], standard.Rate[i]);
+  }
+  e.FW4Process = false; // the box of a Form W-4 before 2020 means nothing
+  EXPECT_EQ(FederalBracketsFor(e).Over[0], standard.Over[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayTaxFederalTest, CheckboxScheduleTest, testing::ValuesIn(PublishedCheckboxSchedules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PayTaxFederalTest, AValueOnARowBoundaryBelongsToTheLowerRow) {
@@ -137,6 +190,7 @@ const SocialSecurityCase SocialSecurityCases[] = {
     {"AtTheBaseWithACentMissing", 1500, 142800, 8853.59, 0, false, 0, 0.01, 0.01},
     {"Exempt", 1000, 0, 0, 0, true, 0, 0, 0},
     {"ThirdPartySickPayIsTheThirdPartysToWithhold", 1000, 0, 0, 100, false, 1000, 55.80, 62.00},
+    {"AnExactHalfCentRoundsUp", 3912.50, 0, 0, 0, false, 3912.50, 242.58, 242.58}, // 242.575
 };
 
 class SocialSecurityTest : public testing::TestWithParam<SocialSecurityCase> {};
@@ -179,6 +233,8 @@ const MedicareCase MedicareCases[] = {
     {"CrossingTheThreshold", 3000, 199000, 0, 2000, 18.00, 61.50, 43.50},
     {"PastTheThreshold", 3000, 202000, 0, 3000, 27.00, 70.50, 43.50},
     {"ThirdPartySickPay", 1000, 0, 100, 0, 0, 13.05, 14.50},
+    {"AnExactHalfCentRoundsUp", 54450, 0, 0, 0, 0, 789.53, 789.53},                  // 789.525
+    {"AnExactHalfCentOfAdditionalTaxRoundsUp", 1005, 200000, 0, 1005, 9.05, 23.62, 14.57}, // 9.045
 };
 
 class MedicareTest : public testing::TestWithParam<MedicareCase> {};
@@ -244,6 +300,7 @@ const FutaCase FutaCases[] = {
     {"CrossingTheBaseTruesUp", 1000, 6500, 38.99, false, 500, 3.01},
     {"AtTheBase", 1000, 7000, 42.00, false, 0, 0},
     {"Exempt", 1000, 0, 0, true, 0, 0},
+    {"AnExactHalfCentRoundsUp", 2712.50, 0, 0, false, 2712.50, 16.28}, // 16.275
 };
 
 class FutaTest : public testing::TestWithParam<FutaCase> {};

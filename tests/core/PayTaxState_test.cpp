@@ -252,6 +252,7 @@ const EmployeeStateTaxCase EmployeeStateTaxCases[] = {
     {"NewJerseyMaximumWhateverTheRate", NewJersey, false, 0.5, 36200, 1000, 36000, 152.95, 200, 0.90},
     {"NewJerseyDisabilityEndsAt10365", NewJersey, true, 0.75, 138200, 1000, 138000, 1034.99, 200, 1.51},
     {"DisabilityReachingTheBase", 5, true, 1.2, 5000, 1000, 4500, 54.00, 500, 6.00},
+    {"AnExactHalfCentRoundsUp", 5, false, 3.4, 10000, 2512.50, 0, 0, 2512.50, 85.43}, // 85.425
 };
 
 class EmployeeStateTaxTest : public testing::TestWithParam<EmployeeStateTaxCase> {};
@@ -314,6 +315,11 @@ TEST(PayTaxStateTest, EmployerTaxesUseTheCompanysStateForEveryEmployee) {
   CalcStateUnempLiability();
   EXPECT_EQ(e.UICompWages[Cur], 0);
   EXPECT_EQ(e.UnempLib[Cur], 0);
+
+  e.UICompWages[Cur] = 1045;
+  e.UICompWages[Ytd] = 0;
+  CalcStateUnempLiability();
+  EXPECT_EQ(e.UnempLib[Cur], 28.22); // 28.215 exactly
 }
 
 TEST(PayTaxStateTest, ACompanyWithoutAStateOwesNoEmployerStateTax) {

@@ -434,6 +434,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "The file ends before the record."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The set holds its file alone, so the length it knows from the open and its own writes is
+// the file's: a failed append is cut back to the length after the appends before it.
+TEST_F(RecordSetTest, AFailedAppendKeepsTheRecordsAppendedBeforeIt) {
+  OpenOn(Records(3));
+  Set.NewRec();
+  Set.NewRec();
+  {
+    FileSizeLimit limit(5 * Size + 10);
+    EXPECT_THROW(Set.NewRec(), ERecordSetException);
+  }
+  EXPECT_EQ(FileBytes(), Records(3) + QByteArray(2 * Size, 0));
+  EXPECT_EQ(Set.LastRecord(), 5);
+  EXPECT_EQ(Set.RecordCount(), 5);
+}
+
 TEST_F(RecordSetTest, AFailedWriteBackAtCloseStillLetsTheFileGo) {
   OpenOn(Records(5));
   Set.OnBeforeClose = [this](TComponent*) {

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +85,10 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
   }
   Fd = fd;
   Writable = access != FileAccess::Read;
+  // An exclusive lock keeps every other writer out: from now on the length changes only
+  // through this object.
+  OwnsLength = Writable && lockType == F_WRLCK;
+  Length = st.st_size;
   FilePath = path;
   return {};
 }
@@ -91,10 +97,17 @@ FileStatus SharedFile::Close() {
   if (Fd < 0) return {};
   const int rc = ::close(Fd);
   Fd = -1; // the descriptor is released even when close reports an error
+  OwnsLength = false;
   return rc == 0 ? FileStatus{} : Failure(errno);
 }
 
 FileStatus SharedFile::Size(std::int64_t& size) const {
+  if (!OwnsLength) return ActualSize(size);
+  size = Length;
+  return {};
+}
+
+FileStatus SharedFile::ActualSize(std::int64_t& size) const {
   struct stat st {};
   if (::fstat(Fd, &st) != 0) return Failure(errno);
   size = st.st_size;
@@ -133,15 +146,27 @@ FileStatus SharedFile::WriteAt(std::int64_t offset, const void* data, std::int64
   std::int64_t before = 0;
   if (FileStatus status = Size(before); !status) return status;
   FileStatus status = WriteAll(offset, static_cast<const char*>(data), size);
+  if (status) {
+    Length = std::max(before, offset + size);
+    return status;
+  }
   std::int64_t after = 0;
-  if (!status && Size(after) && after > before && ::ftruncate(Fd, off_t(before)) != 0)
-    status.Reason += QStringLiteral(" The file could not be cut back to its former length: ") + SystemErrorText(errno);
+  if (ActualSize(after) && after > before) {
+    if (::ftruncate(Fd, off_t(before)) == 0)
+      after = before;
+    else
+      status.Reason +=
+          QStringLiteral(" The file could not be cut back to its former length: ") + SystemErrorText(errno);
+  }
+  Length = std::max(after, before);
   return status;
 }
 
 FileStatus SharedFile::Truncate(std::int64_t size) {
   if (!Writable) return Failure(EBADF);
-  return ::ftruncate(Fd, off_t(size)) == 0 ? FileStatus{} : Failure(errno);
+  if (::ftruncate(Fd, off_t(size)) != 0) return Failure(errno);
+  Length = size;
+  return {};
 }
 
 } // namespace qx

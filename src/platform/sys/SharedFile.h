@@ -60,6 +60,9 @@ public:
   // The path the file was opened with.
   const QString& Path() const { return FilePath; }
 
+  // The length of the file. While this object holds it for writing with an exclusive
+  // lock, no other writer gets in: the length known from the open and from this object's
+  // own writes is the file's, and the system is not asked again.
   FileStatus Size(std::int64_t& size) const;
   // Reads exactly size bytes; a file that ends before them is a failure.
   FileStatus ReadAt(std::int64_t offset, void* data, std::int64_t size) const;
@@ -72,9 +75,12 @@ public:
 
 private:
   FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
+  FileStatus ActualSize(std::int64_t& size) const; // asks the system
 
   int Fd = -1;
   bool Writable = false;
+  bool OwnsLength = false; // no other writer can change the length while this is open
+  std::int64_t Length = 0; // the length at open and after this object's writes
   QString FilePath;
 };
 
