@@ -111,6 +111,11 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
         Control->ClicksOnMouseUp())
       RunHandler([&] { Control->Click(); });
     return false;
+  case QEvent::Enter:
+  case QEvent::Leave:
+    if (const TNotifyEvent& handler = event->type() == QEvent::Enter ? Control->OnMouseEnter : Control->OnMouseLeave)
+      RunHandler([&] { handler(Control); });
+    return false;
   case QEvent::MouseButtonDblClick:
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Control->Enabled())
       RunHandler([&] { Control->DblClick(); });

@@ -87,8 +87,12 @@ public:
   void SetCursor(TCursor cursor);
 
   int HelpContext = 0;
+  int Tag = 0;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  // The mouse moved onto the control and off it again.
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
   // A click and a double-click of the mouse; the defaults fire OnClick and OnDblClick.
   virtual void Click();

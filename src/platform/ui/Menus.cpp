@@ -53,6 +53,8 @@ TMenuItem* TMenuItem::Add(TMenuItem* item) {
   if (!SubMenu) {
     SubMenu = new QMenu();
     ActionRef->setMenu(SubMenu);
+    // Opening a sub-menu clicks its item, so that its handler can set up the entries first.
+    QObject::connect(SubMenu, &QMenu::aboutToShow, [this] { Click(); });
   }
   item->ParentRef = this;
   Items.push_back(item);

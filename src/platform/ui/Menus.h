@@ -39,7 +39,8 @@ public:
   TMenuItem* Item(int index) const { return Items[std::size_t(index)]; }
   TMenuItem* ParentItem() const { return ParentRef; }
 
-  // Runs OnClick as a click of the user does (tests and keyboard shortcuts use it).
+  // Runs OnClick as a click of the user does (tests and keyboard shortcuts use it); an
+  // item with sub-items is clicked each time its menu opens.
   void Click();
   TNotifyEvent OnClick;
 
