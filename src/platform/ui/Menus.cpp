@@ -31,8 +31,12 @@ void TMenuItem::SetCaption(const QString& caption) {
   ActionRef->setText(caption);
 }
 
-bool TMenuItem::Enabled() const { return ActionRef->isEnabled(); }
-void TMenuItem::SetEnabled(bool enabled) { ActionRef->setEnabled(enabled); }
+bool TMenuItem::Enabled() const { return IsEnabled; }
+
+void TMenuItem::SetEnabled(bool enabled) {
+  IsEnabled = enabled;
+  ActionRef->setEnabled(enabled);
+}
 bool TMenuItem::Visible() const { return ActionRef->isVisible(); }
 void TMenuItem::SetVisible(bool visible) { ActionRef->setVisible(visible); }
 bool TMenuItem::Checked() const { return ActionRef->isChecked(); }

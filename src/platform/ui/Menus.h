@@ -22,6 +22,8 @@ public:
 
   const QString& Caption() const { return CaptionText; }
   void SetCaption(const QString& caption);
+  // An item keeps its enabled state while hidden (the toolkit reports hidden actions as
+  // disabled).
   bool Enabled() const;
   void SetEnabled(bool enabled);
   bool Visible() const;
@@ -53,6 +55,7 @@ private:
   class TMainMenu* MenuRef = nullptr; // set for the items of the menu bar itself
   std::vector<TMenuItem*> Items;
   QString CaptionText;
+  bool IsEnabled = true;
   friend class TMainMenu;
 };
 
