@@ -418,8 +418,10 @@ void TFrmMain::EnableMenuItems(bool enable) {
            MnuPassword, BtnSaveAs, BtnBackup, BtnRestore, BtnExpress, BtnPayPeriod, BtnAutomatic, BtnManual,
            BtnReports, BtnChecks, BtnPost})
     RuleVerdict[control] = enable;
-  // Registrations may have changed since the last refresh: every entry is applied anew.
-  for (const auto& [control, row] : RowOf) ApplyEnabled(const_cast<TComponent*>(control));
+  // Registrations may have changed since the last refresh: every entry that a rule or a
+  // registration decides is applied anew (Recent Clients follows its list instead).
+  for (const auto& [control, row] : RowOf)
+    if (row->Command || RuleVerdict.count(control)) ApplyEnabled(const_cast<TComponent*>(control));
   ScrollBox->SetVisible(enable);
   MessagePanel->SetVisible(!enable);
 }

@@ -14,12 +14,15 @@
 #include "fixtures/ProgramState.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 #include "setup/PayNewFile.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -418,6 +421,7 @@ TEST_F(PayMenusTest, WithoutAClientOnlyTheAlwaysAvailableEntriesWork) {
   for (TSpeedButton* on : {Main->BtnOpen, Main->BtnNew, Main->BtnHelp}) EXPECT_TRUE(on->Enabled());
   EXPECT_TRUE(Main->MessagePanel->Visible());
   EXPECT_FALSE(Main->ScrollBox->Visible());
+  EXPECT_FALSE(Main->MnuRecentClients->Enabled()); // no recent client yet
   // A shortcut of a disabled entry runs nothing.
   Main->MnuCompany->Click();
   EXPECT_TRUE(Ran.isEmpty());
@@ -614,6 +618,39 @@ TEST_F(PayMenusTest, NewClientRunsTheSetupWindowsInOrder) {
   EXPECT_EQ(Ran, (QStringList{"TFrmCompany", "TFrmState", "TFrmCity", "TFrmEmployee"}));
   EXPECT_TRUE(Main->ScrollBox->Visible());
   EXPECT_TRUE(Main->MnuEmployees->Enabled());
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+void Activate(TForm& form) {
+  form.Widget()->activateWindow();
+  QApplication::setActiveWindow(form.Widget());
+  QApplication::processEvents();
+}
+
+TEST_F(PayMenusTest, MenuShortcutsActOnlyWhileTheMainWindowIsActive) {
+  RegisterAll();
+  OpenClient(PostedCompany(), {Employee(20)});
+  Activate(*Main);
+  QTest::keyClick(Main->Widget(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Ran, QStringList{"TFrmState"});
+
+  // Keys typed in another window (a form over the main window) are that window's own.
+  TForm other(Application);
+  auto* edit = new TEdit(&other);
+  edit->SetParent(&other);
+  other.Show();
+  Activate(other);
+  edit->SetFocus();
+  QTest::keyClick(edit->Widget(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(edit->Widget(), Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Ran, QStringList{"TFrmState"});
+  EXPECT_TRUE(FileIsOpen);
+  other.Close();
 }
 
 } // namespace

@@ -48,7 +48,8 @@ void TMenuItem::SetChecked(bool checked) {
 
 void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
   ActionRef->setShortcut(shortcut);
-  ActionRef->setShortcutContext(Qt::ApplicationShortcut);
+  // A menu's shortcuts belong to its window: keys typed in a dialog over it stay the dialog's.
+  ActionRef->setShortcutContext(Qt::WindowShortcut);
 }
 
 QKeySequence TMenuItem::ShortCut() const { return ActionRef->shortcut(); }
