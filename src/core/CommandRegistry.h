@@ -4,6 +4,13 @@
 // the program starts. The main window sits above every owner, and the owners must not
 // reach up to it; this table lets each side know only the name. A menu entry whose name
 // nobody registered is off, and its task link does nothing.
+// Windows are registered by class name ("TFrmCompany", "TFrmReports", "TFrmCheck", the tax
+// forms "TFrm940" .. "TFrmSSAForms", "TFrmPrinterSetup" ...), commands by the name of their
+// handler: "MnuStandardClick", "PrintToDateJReportClick", "PrintDeptReportClick",
+// "MnuEmployeeLabelsClick", "MnuSavedReportsClick", "MnuWebUpdateClick" and the pay-cycle
+// commands "MnuPayPeriodClick", "MnuManualEntryClick", "MnuPostingClick",
+// "MnuCloseMonthClick", "MnuCloseQuarterClick", "MnuExpressClick", after which the main
+// window recomputes its menus.
 // Also the two settings the report and company commands hand to the windows they open.
 
 #include "platform/ui/Application.h"

@@ -19,6 +19,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 #include "setup/PayNewFile.h"
+#include "setup/SetupCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -448,6 +449,17 @@ TEST_F(PayMenusTest, AnUnregisteredEntryIsOffAndItsLinkInert) {
   EXPECT_EQ(Ran, QStringList{"TFrmState"});
 }
 
+TEST_F(PayMenusTest, SetupWindowsRegisteredAtStartUpOpenFromTheMenus) {
+  RegisterSetupWindows();
+  OpenClient(PostedCompany(), {Employee(20)});
+  for (const char* window : {"TFrmFederal", "TFrmPassword"}) Driver.OnModal(window, [](TForm&) {});
+  Driver.ShownForms.clear();
+  Main->MnuFederal->Click();
+  Main->LabelClick(Link(129)); // Password protect this Client file
+  EXPECT_EQ(Driver.ShownForms, (std::vector<QString>{"TFrmFederal", "TFrmPassword"}));
+  EXPECT_FALSE(Main->MnuCompany->Enabled()); // nobody registered the company window
+}
+
 TEST_F(PayMenusTest, GatedLinkWhoseItemIsOffStaysWhiteAndDoesNothing) {
   RegisterAll();
   OpenClient(PostedCompany(), {Employee(20)});
@@ -462,7 +474,9 @@ TEST_F(PayMenusTest, GatedLinkWhoseItemIsOffStaysWhiteAndDoesNothing) {
   EXPECT_TRUE(Driver.Boxes.empty()); // Cancel would have asked first
 
   TLabel& express = *Link(111); // gated by MnuExpress, which is on
+  const int plainWidth = express.Width();
   TestDriver::MouseEnter(express);
+  EXPECT_GT(express.Width(), plainWidth); // the bold text is not cut off
   EXPECT_EQ(express.Font().Color, QColor(Qt::yellow));
   EXPECT_TRUE(express.Font().Bold);
   EXPECT_TRUE(express.Font().Underline);

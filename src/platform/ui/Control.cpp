@@ -215,11 +215,13 @@ void TControl::SetFont(const TFont& font) {
   f.setItalic(font.Italic);
   f.setUnderline(font.Underline);
   WidgetRef->setFont(f);
-  if (!font.Color.isValid()) return;
-  QPalette p = WidgetRef->palette();
-  p.setColor(QPalette::WindowText, font.Color);
-  p.setColor(QPalette::Text, font.Color);
-  WidgetRef->setPalette(p);
+  if (font.Color.isValid()) {
+    QPalette p = WidgetRef->palette();
+    p.setColor(QPalette::WindowText, font.Color);
+    p.setColor(QPalette::Text, font.Color);
+    WidgetRef->setPalette(p);
+  }
+  FontChanged();
 }
 
 void TControl::SetColor(const QColor& color) {

@@ -107,6 +107,8 @@ public:
 protected:
   // Called after the caption changed; controls show it their own way.
   virtual void CaptionChanged() {}
+  // Called after the font changed.
+  virtual void FontChanged() {}
   // Geometry the widget actually gets; a form adds its menu bar, for example.
   virtual void ApplyGeometry();
   // Records a size without applying it (a form whose resize was refused keeps its size).

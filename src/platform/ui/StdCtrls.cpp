@@ -59,6 +59,12 @@ QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
 void TLabel::CaptionChanged() {
   Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
+  FitText();
+}
+
+void TLabel::FontChanged() { FitText(); }
+
+void TLabel::FitText() {
   if (AutoSize && !Label()->wordWrap()) {
     const QSize hint = Label()->sizeHint();
     SetBounds(Left(), Top(), hint.width(), hint.height());

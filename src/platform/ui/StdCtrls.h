@@ -25,9 +25,12 @@ public:
 
 protected:
   void CaptionChanged() override;
+  // An auto-sized label fits its text again in the new font.
+  void FontChanged() override;
 
 private:
   QLabel* Label() const;
+  void FitText();
 };
 
 // A picture from an image file or resource, drawn scaled to the control.
