@@ -22,7 +22,9 @@ class TSaveDialog;
 class TScrollBox;
 class TSpeedButton;
 struct EmployeeCounts;
+namespace detail {
 struct MenuRow;
+}
 
 class TFrmMain : public TForm {
 public:
@@ -170,9 +172,9 @@ private:
   void OpenCommandLineFile();
   void BuildDialogs();
   // Runs the command of a menu row, as its item, speed button or task link does.
-  void RunMenuCommand(const MenuRow& row, TComponent* sender);
+  void RunMenuCommand(const detail::MenuRow& row, TComponent* sender);
   // A row whose window or command nobody registered cannot run.
-  static bool CanRun(const MenuRow& row);
+  static bool CanRun(const detail::MenuRow& row);
   // Sets a rule's verdict for an item or button; it is on when the rule allows it and its
   // command can run.
   void SetRule(TComponent* control, bool allowed);
@@ -206,7 +208,7 @@ private:
   } Progress;
   bool ShownOnce = false;
   // The menu row each item and speed button runs, and what the enabling rules last said.
-  std::map<const TComponent*, const MenuRow*> RowOf;
+  std::map<const TComponent*, const detail::MenuRow*> RowOf;
   std::map<const TComponent*, bool> RuleVerdict;
   struct LinkTarget {
     TMenuItem* Runs;

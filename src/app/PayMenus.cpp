@@ -27,6 +27,7 @@
 #include <initializer_list>
 
 namespace qx {
+namespace detail {
 
 // What an entry does when it is chosen.
 enum class Runs : std::uint8_t {
@@ -51,12 +52,19 @@ struct MenuRow {
   Runs Kind;
   const char* Command; // the registered window or command, when there is one
   MenuHandler Handler;
-  int ReportOf;       // the ReportKind of a report command
+  int ReportKindValue; // the ReportKind of a report command
   Warning Warn;
   TMenuItem* TFrmMain::*Member;
 };
 
+} // namespace detail
+
 namespace {
+
+using detail::MenuHandler;
+using detail::MenuRow;
+using detail::Runs;
+using detail::Warning;
 
 using Item = TMenuItem* TFrmMain::*;
 
@@ -497,7 +505,7 @@ void TFrmMain::RunMenuCommand(const MenuRow& row, TComponent* sender) {
       ShowAppMessage(UnpostedPayroll + (row.Warn == Warning::StateWages ? "state wages and tax liability."
                                                                          : "payroll data."),
                      AppTitle, MB_ICONWARNING);
-    ReportKind = std::uint8_t(row.ReportOf);
+    ReportKind = std::uint8_t(row.ReportKindValue);
     RunCommand(row.Command, sender);
     break;
   case Runs::HelpTopic:
