@@ -634,12 +634,6 @@ TEST_F(PayMenusTest, NewClientRunsTheSetupWindowsInOrder) {
   EXPECT_TRUE(Main->MnuEmployees->Enabled());
 }
 
-} // namespace
-} // namespace qx
-
-namespace qx {
-namespace {
-
 void Activate(TForm& form) {
   form.Widget()->activateWindow();
   QApplication::setActiveWindow(form.Widget());
