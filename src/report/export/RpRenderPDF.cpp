@@ -52,7 +52,7 @@ using detail::PdfFixed;
 
 namespace {
 constexpr qint64 CatalogPlaceholder = 72;  // the first blank after "/Pages " in the file
-const QString Placeholder = QStringLiteral("       0");  // eight characters, overwritten
+const QString Placeholder = QStringLiteral("        0 R");  // eight blanks the number overwrites
 } // namespace
 
 // ---- Objects ----
@@ -76,7 +76,7 @@ void TRPPDFCatalog::WriteObject() {
   w.WriteLine(QStringLiteral("/Type /Catalog"));
   if (w.Streaming()) {
     w.WriteLine(QStringLiteral("/Outlines 2 0 R"));
-    w.WriteLine(QStringLiteral("/Pages ") + Placeholder + QStringLiteral(" 0 R"));
+    w.WriteLine(QStringLiteral("/Pages") + Placeholder);
   } else {
     w.WriteLineFmt("/Outlines %d 0 R", 2);
     w.WriteLineFmt("/Pages %d 0 R", w.PagesID());

@@ -92,5 +92,149 @@ TEST_F(RpRenderPDFTest, FontNamesFollowTheStandardFontsAndTrueTypeFaces) {
   EXPECT_EQ(pdf.GetPDFFontName("Arial", bold, 0), "Arial,Bold");
 }
 
+TEST_F(RpRenderPDFTest, PathsWriteTheirStateOnceAndPaintByPenAndBrush) {
+  const QByteArray pdf = Export([](TRvNDRWriter& w) {
+    w.SetBrush(clWhite, TBrushStyle::bsSolid, nullptr);
+    w.Rectangle(1, 1, 2, 2);
+    w.Rectangle(3, 3, 4, 4);
+    w.SetBrush(RGB(255, 128, 0), TBrushStyle::bsSolid, nullptr);
+    w.SetPen(clBlack, TPenStyle::psClear, 1, TPenMode::pmCopy);
+    w.Rectangle(1, 5, 2, 6);
+  });
+  const std::string content = Content(pdf).toStdString();
+  EXPECT_THAT(content, HasSubstr("2 J\r\n[] 0 d\r\n0 0 0 RG\r\n1 1 1 rg\r\n"));
+  EXPECT_THAT(content, testing::ContainsRegex("[0-9.]+ w \r\n72.0000 720.0000 72.0000 -72.0000 re b\r\n"
+                                              "216.0000 576.0000 72.0000 -72.0000 re b\r\n"));
+  EXPECT_THAT(content, HasSubstr("1 0.502 0 rg\r\n72.0000 432.0000 72.0000 -72.0000 re f\r\n"));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+}
+
+TEST_F(RpRenderPDFTest, ArcsLinesAndHatchesDrawAsThePreviewDoes) {
+  const QByteArray pdf = Export([](TRvNDRWriter& w) {
+    // 300 degrees to 60 degrees on a circle of radius 1 around (3, 3).
+    w.Arc(2, 2, 4, 4, 3.5, 3 + 0.866, 3.5, 3 - 0.866);
+    w.SetBrush(clRed, TBrushStyle::bsHorizontal, nullptr);
+    w.Rectangle(1, 5, 2, 6);
+    w.Rectangle(3, 5, 4, 6);
+    w.SetBrush(clWhite, TBrushStyle::bsSolid, nullptr);
+    w.Rectangle(5, 5, 6, 6);
+    // A box drawn as a move and four lines keeps every edge.
+    w.MoveTo(1, 8);
+    w.LineTo(2, 8);
+    w.LineTo(2, 9);
+    w.LineTo(1, 9);
+    w.LineTo(1, 8);
+  });
+  const QString content = QString::fromLatin1(Content(pdf));
+  const qsizetype arc = content.indexOf("% arc code");
+  ASSERT_GE(arc, 0);
+  const QString arcPath = content.mid(arc, content.indexOf("\r\nS\r\n", arc) - arc);
+  EXPECT_EQ(arcPath.count(" c\r\n") + arcPath.endsWith(" c"), 2) << arcPath.toStdString();
+  EXPECT_THAT(content.toStdString(), HasSubstr("/Pattern cs\r\n/P1 scn\r\n"));
+  EXPECT_EQ(content.count("/P1 scn"), 1);
+  EXPECT_THAT(content.toStdString(), HasSubstr("/DeviceRGB cs\r\n"));
+  EXPECT_EQ(content.count(" l S"), 4);
+  EXPECT_EQ(content.count(" m\r\n"), 1 + 1 + 3);  // the arc, the box's move, then each later line
+  const std::string file = pdf.toStdString();
+  EXPECT_THAT(file, HasSubstr("/Type /Pattern\r\n/PatternType 1\r\n/PaintType 1\r\n/TilingType 1\r\n"
+                              "/BBox [0 0 8 8]\r\n/XStep 8\r\n/YStep 8\r\n"));
+  EXPECT_THAT(file, HasSubstr("/Length 78\r\n>>\r\nstream\r\nq\r\n1 0 0 RG\r\n1 i\r\n0 0 8 8 re\r\nW n\r\n"
+                              "1 J 0 j 0.5 w 10 M []0 d\r\n0 4 m\r\n8 4 l\r\nS Q\r\nendstream"));
+  EXPECT_THAT(file, HasSubstr("/Pattern <<\r\n/P1 "));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  // The hatch is drawn in red: the rendered page holds red pixels.
+  const QString png = Dir.filePath("page");
+  EXPECT_EQ(test::RunTool("pdftoppm", {"-png", "-r", "100", "-singlefile", File, png}).ExitCode, 0);
+  QImage page(png + ".png");
+  ASSERT_FALSE(page.isNull());
+  bool red = false;
+  for (int y = 0; y < page.height() && !red; ++y)
+    for (int x = 0; x < page.width() && !red; ++x) {
+      const QColor c = page.pixelColor(x, y);
+      red = c.red() > 180 && c.red() - c.green() > 50 && c.red() - c.blue() > 50;
+    }
+  EXPECT_TRUE(red);
+}
+
+TEST_F(RpRenderPDFTest, SuperscriptSizesAndWebAddressLinks) {
+  const QByteArray pdf = Export([](TRvNDRWriter& w) {
+    w.SetFont("Arial", 12);
+    w.SetSuperscript(true);
+    w.PrintXY(1, 1, "2");
+    w.SetSuperscript(false);
+    w.PrintXY(1, 2, "HTTP://x.org");
+  });
+  const std::string file = pdf.toStdString();
+  EXPECT_THAT(file, HasSubstr("/F1 7.44 Tf"));
+  EXPECT_THAT(file, HasSubstr("/A << /S /URI /URI (HTTP://x.org) >>\r\n/Type /Annot\r\n/Subtype /Link\r\n"));
+  EXPECT_THAT(file, HasSubstr("/Border [16 16 0]"));
+  EXPECT_THAT(file, HasSubstr("/Annots [\r\n"));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  const QByteArray plain = Export([](TRvNDRWriter& w) { w.PrintXY(1, 2, "http://x.org"); },
+                                  [](TRvRenderPDF& p) { p.DisableHyperlinks = true; });
+  EXPECT_THAT(plain.toStdString(), Not(HasSubstr("/Annots")));
+  EXPECT_THAT(plain.toStdString(), Not(HasSubstr("/Border")));
+}
+
+TEST_F(RpRenderPDFTest, PicturesBecomeJpegImagesAndARepeatSharesItsImage) {
+  const QByteArray pdf = Export([](TRvNDRWriter& w) {
+    TBitmap bitmap(30, 20);
+    bitmap.Image().fill(Qt::blue);
+    w.PrintBitmapRect(1, 2, 3, 3, bitmap);
+    w.PrintBitmapRect(4, 2, 5, 3, bitmap);
+    w.ReuseGraphic(1);
+    w.PrintBitmapRect(1, 5, 2, 6, bitmap);
+  });
+  const std::string file = pdf.toStdString();
+  EXPECT_THAT(file, HasSubstr("144.0000 0 0 72.0000 72.0000 576.0000 cm\r\n/G1 Do\r\nQ"));
+  EXPECT_THAT(file, HasSubstr("/Width 30 /Height 20 \r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB /Length "));
+  EXPECT_EQ(QString::fromLatin1(pdf).count("/Subtype /Image"), 1);
+  EXPECT_EQ(QString::fromLatin1(Content(pdf)).count("/G1 Do"), 3);
+  EXPECT_THAT(file, HasSubstr("[/PDF /Text /ImageB /ImageC /ImageI]"));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  EXPECT_THAT(test::RunTool("pdfimages", {"-list", File}).Output.toStdString(), HasSubstr("jpeg"));
+}
+
+TEST_F(RpRenderPDFTest, ManyPagesBreakTheKidsAndStreamingPatchesThePageTree) {
+  auto pages = [](TRvNDRWriter& w) {
+    for (int p = 1; p <= 27; ++p) {
+      if (p > 1) w.NewPage();
+      w.SetFont("Courier New", 10);
+      w.PrintXY(1, 1, QStringLiteral("Page %1").arg(p));
+    }
+  };
+  const QByteArray buffered = Export(pages);
+  EXPECT_THAT(buffered.toStdString(), HasSubstr("54 0 R \r\n56 0 R"));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  const QByteArray streamed = Export(pages, [](TRvRenderPDF& p) { p.BufferDocument = false; }, "streamed.pdf");
+  const std::string file = streamed.toStdString();
+  EXPECT_THAT(file, HasSubstr("3 0 obj\r\n[/PDF /Text /ImageB /ImageC /ImageI]"));
+  EXPECT_THAT(file, testing::ContainsRegex("/Pages [0-9]+ +0 R"));
+  EXPECT_THAT(file, Not(HasSubstr("/Parent        0 R")));
+  const test::ToolResult check = test::RunTool("qpdf", {"--check", File});
+  EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+  EXPECT_THAT(test::RunTool("pdftotext", {"-f", "27", "-l", "27", File, "-"}).Output.toStdString(), HasSubstr("Page 27"));
+}
+
+TEST_F(RpRenderPDFTest, ATrueTypeFaceGetsWidthsADescriptorAndOptionallyItsProgram) {
+  auto draw = [](TRvNDRWriter& w) {
+    w.SetFont("Liberation Serif", 12);
+    w.SetBold(true);
+    w.PrintXY(1, 1, "Bold serif");
+  };
+  const QByteArray pdf = Export(draw);
+  const std::string file = pdf.toStdString();
+  EXPECT_THAT(file, HasSubstr("/Subtype /TrueType\r\n/Name /F1\r\n/BaseFont /LiberationSerif,Bold\r\n"));
+  EXPECT_THAT(file, HasSubstr("/Type /FontDescriptor\r\n/FontName /LiberationSerif,Bold\r\n/Flags 32\r\n"));
+  EXPECT_THAT(file, HasSubstr("/ItalicAngle 0"));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  EXPECT_EQ(test::RunTool("pdftotext", {File, "-"}).Output.trimmed(), "Bold serif");
+  const QByteArray embedded = Export(draw, [](TRvRenderPDF& p) { p.EmbedFonts = true; }, "embedded.pdf");
+  EXPECT_THAT(embedded.toStdString(), HasSubstr("/FontFile2 "));
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  EXPECT_THAT(test::RunTool("pdffonts", {File}).Output.toStdString(),
+              testing::ContainsRegex("LiberationSerif,Bold +TrueType +WinAnsi +yes"));
+}
+
 } // namespace
 } // namespace qx
