@@ -1,5 +1,7 @@
 #include "report/export/JpegWriter.h"
 
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphic.h"
 #include "platform/sys/Exception.h"
 
 #include <algorithm>
@@ -25,6 +27,14 @@ struct ErrorManager {
 }
 
 } // namespace
+
+QImage RasteriseGraphic(const TGraphic& graphic, int width, int height) {
+  if (graphic.Kind() != TGraphicKind::Bitmap || graphic.Empty() || width <= 0 || height <= 0) return {};
+  TBitmap bitmap(width, height);
+  bitmap.Image().fill(Qt::white);
+  bitmap.Canvas().StretchDraw({0, 0, width, height}, graphic);
+  return bitmap.Image();
+}
 
 QByteArray EncodeJpeg(const QImage& image, int quality) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);

@@ -5,10 +5,8 @@
 
 #include "report/export/JpegWriter.h"
 
-#include "platform/gfx/Canvas.h"
 #include "platform/sys/Rounding.h"
 
-#include <QPainter>
 
 namespace qx {
 
@@ -162,17 +160,6 @@ void TRvRenderPDF::PlaceImage(const QImage& image, double x1, double y1, double 
   FCurrentPageObject->PrintJPG(x1, y1, x2, y2, name);
 }
 
-namespace {
-// The graphic drawn onto a white bitmap of the size; a stored metafile or icon, which this
-// platform cannot play, gives nothing.
-QImage Rasterise(const TGraphic& graphic, int width, int height) {
-  if (graphic.Kind() != TGraphicKind::Bitmap || graphic.Empty() || width <= 0 || height <= 0) return {};
-  TBitmap bitmap(width, height);
-  bitmap.Image().fill(Qt::white);
-  bitmap.Canvas().StretchDraw({0, 0, width, height}, graphic);
-  return bitmap.Image();
-}
-} // namespace
 
 void TRvRenderPDF::PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) {
   PlaceImage(bitmap.Image(), x1, y1, x2, y2);
@@ -185,12 +172,12 @@ void TRvRenderPDF::PrintBitmap(double x, double y, double scaleX, double scaleY,
 void TRvRenderPDF::StretchDraw(const TRect& rect, const TGraphic& graphic) {
   const int width = RoundHalfEven((rect.Right - rect.Left) / 72.0 * MetafileDPI);
   const int height = RoundHalfEven((rect.Bottom - rect.Top) / 72.0 * MetafileDPI);
-  PlaceImage(Rasterise(graphic, width, height), rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0,
+  PlaceImage(RasteriseGraphic(graphic, width, height), rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0,
              rect.Bottom / 72.0);
 }
 
 void TRvRenderPDF::Draw(double x, double y, const TGraphic& graphic) {
-  PlaceImage(Rasterise(graphic, graphic.Width(), graphic.Height()), x, y, x + graphic.Width() / 72.0,
+  PlaceImage(RasteriseGraphic(graphic, graphic.Width(), graphic.Height()), x, y, x + graphic.Width() / 72.0,
              y + graphic.Height() / 72.0);
 }
 
