@@ -3,6 +3,9 @@
 
 #include "report/export/RpRenderPDF.h"
 
+#include "platform/sys/Win1252.h"
+
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -13,8 +16,6 @@ using detail::PdfEscape;
 using detail::PdfFixed;
 
 namespace {
-
-QString F4(double v) { return PdfFixed(v, 4); }
 
 bool IsHatch(TBrushStyle style) {
   return style != TBrushStyle::bsClear && style != TBrushStyle::bsSolid;
@@ -43,9 +44,7 @@ double ArcAngle(double px, double py, double cx, double cy, double rx, double ry
 
 } // namespace
 
-TRPPDFPage::TRPPDFPage(TRvRenderPDF& owner) : TRPPDFObject(owner), PageContent(owner) {
-  PageContent.PageStream.open(QIODevice::ReadWrite);
-}
+TRPPDFPage::TRPPDFPage(TRvRenderPDF& owner) : TRPPDFObject(owner), PageContent(owner) {}
 
 void TRPPDFPage::WriteObject() {
   auto& w = FRvRenderPDF;
@@ -76,9 +75,23 @@ void TRPPDFPage::AddLink(double x1, double y1, double x2, double y2, const QStri
 }
 
 void TRPPDFPage::Put(const QString& text) {
-  TRvRenderPDF::StreamSwitch to(FRvRenderPDF, &PageContent.PageStream);
-  FRvRenderPDF.WriteText(text);
+  // Content text is written in the ANSI code page like every line of the file.
+  QByteArray& out = PageContent.PageStream;
+  for (const QChar c : text) out.append(c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c));
 }
+
+TRPPDFPage::Ops TRPPDFPage::Op() { return Ops{PageContent.PageStream}; }
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::N(double value, int decimals) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  Out.append(buffer, result.ptr - buffer).append(' ');
+  return *this;
+}
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::X(double x, const TRPPDFPage& page) { return N(page.XToPoints(x)); }
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::Y(double y, const TRPPDFPage& page) { return N(page.YToPoints(y)); }
 
 void TRPPDFPage::Line(const QString& text) { Put(text + QStringLiteral("\r\n")); }
 
@@ -129,7 +142,7 @@ void TRPPDFPage::SetPenAndBrush() {
     LastBrushStyle = brushStyle;
   }
   if (!LastPenWidth || *LastPenWidth != w.PenWidth) {
-    Line(F4(w.PenWidth * 72) + QStringLiteral(" w "));
+    Op().N(w.PenWidth * 72).T("w \r\n");
     LastPenWidth = w.PenWidth;
   }
 }
@@ -150,7 +163,7 @@ void TRPPDFPage::PaintPath(bool close) {
 
 void TRPPDFPage::MoveTo(double x, double y) {
   SetPenAndBrush();
-  Line(F4(XToPoints(x)) + QLatin1Char(' ') + F4(YToPoints(y)) + QStringLiteral(" m"));
+  Op().X(x, *this).Y(y, *this).T("m\r\n");
   PathOpen = true;
   CurrentX = x;
   CurrentY = y;
@@ -159,9 +172,9 @@ void TRPPDFPage::MoveTo(double x, double y) {
 void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
   SetPenAndBrush();
   // A line after a painted path starts again where the previous line ended.
-  if (!PathOpen) Line(F4(XToPoints(CurrentX)) + QLatin1Char(' ') + F4(YToPoints(CurrentY)) + QStringLiteral(" m"));
+  if (!PathOpen) Op().X(CurrentX, *this).Y(CurrentY, *this).T("m\r\n");
   PathOpen = true;
-  Put(F4(XToPoints(x)) + QLatin1Char(' ') + F4(YToPoints(y)) + QStringLiteral(" l "));
+  Op().X(x, *this).Y(y, *this).T("l ");
   CurrentX = x;
   CurrentY = y;
   if (doClosePath) PaintPath(false);
@@ -170,8 +183,7 @@ void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
 void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isClipping) {
   if (!FRvRenderPDF.DoStroke() && !FRvRenderPDF.DoFill()) return;
   SetPenAndBrush();
-  Put(F4(XToPoints(x1)) + QLatin1Char(' ') + F4(YToPoints(y1)) + QLatin1Char(' ') + F4((x2 - x1) * 72) +
-      QLatin1Char(' ') + F4(YToPoints(y2) - YToPoints(y1)) + QStringLiteral(" re "));
+  Op().X(x1, *this).Y(y1, *this).N((x2 - x1) * 72).N(YToPoints(y2) - YToPoints(y1)).T("re ");
   if (isClipping)
     Line(QStringLiteral("W n "));
   else
@@ -179,9 +191,7 @@ void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isCl
 }
 
 void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Line(F4(XToPoints(x1)) + QLatin1Char(' ') + F4(YToPoints(y1)) + QLatin1Char(' ') + F4(XToPoints(x2)) +
-       QLatin1Char(' ') + F4(YToPoints(y2)) + QLatin1Char(' ') + F4(XToPoints(x3)) + QLatin1Char(' ') +
-       F4(YToPoints(y3)) + QStringLiteral(" c"));
+  Op().X(x1, *this).Y(y1, *this).X(x2, *this).Y(y2, *this).X(x3, *this).Y(y3, *this).T("c\r\n");
   CurrentX = x3;
   CurrentY = y3;
 }
@@ -292,16 +302,15 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
     LastPenColor.reset();
     LastBrushColor.reset();
   }
-  Line(QLatin1Char('/') + font.ObjectName() + QLatin1Char(' ') + PdfFixed(size, 2) + QStringLiteral(" Tf"));
+  Put(QLatin1Char('/') + font.ObjectName() + QLatin1Char(' '));
+  Op().N(size, 2).T("Tf\r\n");
   if (w.Superscript()) y -= lh / 2;
   if (w.Subscript()) y += lh / 2;
-  Line(F4(XToPoints(x)) + QLatin1Char(' ') + F4(YToPoints(y)) + QStringLiteral(" Td"));
+  Op().X(x, *this).Y(y, *this).T("Td\r\n");
   const double rotation = w.FontRotation();
   if (rotation != 0) {
     const double a = rotation * std::numbers::pi / 180;
-    Line(F4(std::cos(a)) + QLatin1Char(' ') + F4(std::sin(a)) + QLatin1Char(' ') + F4(-std::sin(a)) +
-         QLatin1Char(' ') + F4(std::cos(a)) + QLatin1Char(' ') + F4(XToPoints(x)) + QLatin1Char(' ') +
-         F4(YToPoints(y)) + QStringLiteral(" Tm"));
+    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).X(x, *this).Y(y, *this).T("Tm\r\n");
   }
   Line(QLatin1Char('(') + PdfEscape(text) + QStringLiteral(")Tj"));
   Line(QStringLiteral("ET"));
@@ -366,8 +375,7 @@ void TRPPDFPage::PrintJPG(double x1, double y1, double x2, double y2, const QStr
   const QString link = FRvRenderPDF.Hyperlink();
   if (!link.isEmpty()) AddLink(x1, y1, x2, y2, link);
   Line(QStringLiteral("q"));
-  Line(F4((x2 - x1) * 72) + QStringLiteral(" 0 0 ") + F4((y2 - y1) * 72) + QLatin1Char(' ') +
-       F4(XToPoints(x1)) + QLatin1Char(' ') + F4(YToPoints(y2)) + QStringLiteral(" cm"));
+  Op().N((x2 - x1) * 72).T("0 0 ").N((y2 - y1) * 72).X(x1, *this).Y(y2, *this).T("cm\r\n");
   Line(QLatin1Char('/') + name + QStringLiteral(" Do"));
   Line(QStringLiteral("Q"));
 }

@@ -57,17 +57,12 @@ const QString Placeholder = QStringLiteral("        0 R");  // eight blanks the 
 
 // ---- Objects ----
 
-QByteArray TRPPDFObject::Text() {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  {
-    TRvRenderPDF::StreamSwitch to(FRvRenderPDF, &buffer);
-    FRvRenderPDF.WriteLineFmt("%d 0 obj", ID);
-    WriteObject();
-    FRvRenderPDF.WriteLine(QStringLiteral("endobj"));
-    FRvRenderPDF.WriteLine(QString());
-  }
-  return buffer.data();
+void TRPPDFObject::Write() {
+  auto& w = FRvRenderPDF;
+  w.WriteLineFmt("%d 0 obj", ID);
+  WriteObject();
+  w.WriteLine(QStringLiteral("endobj"));
+  w.WriteLine(QString());
 }
 
 void TRPPDFCatalog::WriteObject() {
@@ -125,7 +120,7 @@ void TRPPDFPageContent::WriteObject() {
   auto& w = FRvRenderPDF;
   if (w.Compressing()) {
     QString method = QStringLiteral("FlateDecode");
-    const QByteArray packed = w.Compress(PageStream.data(), method);
+    const QByteArray packed = w.Compress(PageStream, method);
     w.WriteLine(QStringLiteral("<<"));
     w.WriteLineFmt("/Length %d", int(packed.size()));
     w.WriteLine(QStringLiteral("/Filter [/") + method + QLatin1Char(']'));
@@ -133,9 +128,9 @@ void TRPPDFPageContent::WriteObject() {
     w.WriteLine(QStringLiteral("stream"));
     w.WriteRaw(packed);
   } else {
-    w.WriteLineFmt("<< /Length %d >>", int(PageStream.data().size()));
+    w.WriteLineFmt("<< /Length %d >>", int(PageStream.size()));
     w.WriteLine(QStringLiteral("stream"));
-    w.WriteRaw(PageStream.data());
+    w.WriteRaw(PageStream);
   }
   w.WriteLine(QStringLiteral("endstream"));
 }
@@ -284,7 +279,8 @@ void TRvRenderPDF::RegisterObject() { FXRefList.push_back(FDataStream->pos()); }
 void TRvRenderPDF::WriteObj(TRPPDFObject& object) {
   if (Streaming()) object.ID = ++FCurrentID;
   RegisterObject();
-  WriteBytes(object.Text());
+  StreamSwitch to(*this, FDataStream);
+  object.Write();
 }
 
 void TRvRenderPDF::WriteHeader() {
@@ -320,6 +316,8 @@ void TRvRenderPDF::WritePageObjects(TRPPDFPage& page) {
   }
   WriteObj(page);
   WriteObj(page.PageContent);
+  // The content now lives in the document: free the page's copy.
+  page.PageContent.PageStream = QByteArray();
   if (!Streaming())
     for (const auto& link : page.Links) WriteObj(*link);
 }
@@ -436,8 +434,7 @@ void TRvRenderPDF::BeginPage() {
     NewPage();
   FCurrentPageObject->PageWidth = PaperWidth;
   FCurrentPageObject->PageHeight = PaperHeight;
-  StreamSwitch to(*this, &FCurrentPageObject->PageContent.PageStream);
-  WriteLine(QStringLiteral("2 J"));
+  FCurrentPageObject->Line(QStringLiteral("2 J"));
 }
 
 void TRvRenderPDF::EndPage() {
@@ -446,8 +443,7 @@ void TRvRenderPDF::EndPage() {
   WritePageObjects(*FCurrentPageObject);
   FXObjectList.clear();
   FImageNames.clear();
-  // The page's content is written; keep only what the page tree and the patches need.
-  FCurrentPageObject->PageContent.PageStream.buffer().clear();
+  // Keep only what the page tree and the patches need.
   FCurrentPageObject->Links.clear();
 }
 

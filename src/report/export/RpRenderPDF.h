@@ -59,8 +59,9 @@ public:
   TRPPDFObject& operator=(const TRPPDFObject&) = delete;
   TRvRenderPDF& RvRenderPDF() const { return FRvRenderPDF; }
   int ID = 0;
-  // The object's complete text, from "n 0 obj" to the empty line after "endobj".
-  QByteArray Text();
+  // Writes the object's complete text, from "n 0 obj" to the empty line after "endobj", to
+  // the writer's active stream.
+  void Write();
 
 protected:
   virtual void WriteObject() = 0;
@@ -209,7 +210,7 @@ private:
 class TRPPDFPageContent : public TRPPDFObject {
 public:
   using TRPPDFObject::TRPPDFObject;
-  QBuffer PageStream;
+  QByteArray PageStream;  // the content operators
 
 protected:
   void WriteObject() override;
@@ -304,6 +305,18 @@ private:
   };
   EllipsePts GetEllipsePts(double x1, double y1, double x2, double y2) const;
   void Put(const QString& text);
+  // Appends numbers and operators to the content: Op().X(x).Y(y).T("m\r\n").
+  struct Ops {
+    QByteArray& Out;
+    Ops& N(double value, int decimals = 4);  // the number and a blank
+    Ops& X(double x, const TRPPDFPage& page);
+    Ops& Y(double y, const TRPPDFPage& page);
+    Ops& T(const char* text) {
+      Out.append(text);
+      return *this;
+    }
+  };
+  Ops Op();
   void PrintPenColor();
   void PrintBrushColor();
   void OffsetForRotation(double& x, double& y, double width) const;
