@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,12 +101,18 @@ TEST_F(RpRenderPDFTest, PathsWriteTheirStateOnceAndPaintByPenAndBrush) {
     w.SetBrush(RGB(255, 128, 0), TBrushStyle::bsSolid, nullptr);
     w.SetPen(clBlack, TPenStyle::psClear, 1, TPenMode::pmCopy);
     w.Rectangle(1, 5, 2, 6);
+    // What is written inside a clipped text is undone by its "Q": the next path writes it again.
+    w.SetPen(clBlack, TPenStyle::psSolid, 1, TPenMode::pmCopy);
+    w.TextRect({72, 504, 144, 576}, 1, 7.5, "Clipped");
+    w.Rectangle(3, 7, 4, 8);
   });
   const std::string content = Content(pdf).toStdString();
   EXPECT_THAT(content, HasSubstr("2 J\r\n[] 0 d\r\n0 0 0 RG\r\n1 1 1 rg\r\n"));
   EXPECT_THAT(content, testing::ContainsRegex("[0-9.]+ w \r\n72.0000 720.0000 72.0000 -72.0000 re b\r\n"
                                               "216.0000 576.0000 72.0000 -72.0000 re b\r\n"));
   EXPECT_THAT(content, HasSubstr("1 0.502 0 rg\r\n72.0000 432.0000 72.0000 -72.0000 re f\r\n"));
+  EXPECT_THAT(content, testing::ContainsRegex(" Q \r\n\\[\\] 0 d\r\n0 0 0 RG\r\n1 0.502 0 rg\r\n[0-9.]+ w \r\n"
+                                              "216.0000 288.0000 72.0000 -72.0000 re b\r\n"));
   EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
 }
 
@@ -113,6 +120,7 @@ TEST_F(RpRenderPDFTest, ArcsLinesAndHatchesDrawAsThePreviewDoes) {
   const QByteArray pdf = Export([](TRvNDRWriter& w) {
     // 300 degrees to 60 degrees on a circle of radius 1 around (3, 3).
     w.Arc(2, 2, 4, 4, 3.5, 3 + 0.866, 3.5, 3 - 0.866);
+    w.Arc(1, 6.5, 5, 7, 5, 6.5, 1, 6.5);
     w.SetBrush(clRed, TBrushStyle::bsHorizontal, nullptr);
     w.Rectangle(1, 5, 2, 6);
     w.Rectangle(3, 5, 4, 6);
@@ -130,11 +138,19 @@ TEST_F(RpRenderPDFTest, ArcsLinesAndHatchesDrawAsThePreviewDoes) {
   ASSERT_GE(arc, 0);
   const QString arcPath = content.mid(arc, content.indexOf("\r\nS\r\n", arc) - arc);
   EXPECT_EQ(arcPath.count(" c\r\n") + arcPath.endsWith(" c"), 2) << arcPath.toStdString();
+  // The arc follows its box's height: on the flat box from y 6.5 to 7 (324 to 288 points) no point
+  // strays further than its curve's control points do.
+  const qsizetype flat = content.indexOf("% arc code", arc + 1);
+  ASSERT_GE(flat, 0);
+  const QStringList numbers = content.mid(flat + 12, content.indexOf("\r\nS\r\n", flat) - flat - 12)
+                                  .split(QRegularExpression("[^0-9.]+"), Qt::SkipEmptyParts);
+  for (qsizetype i = 1; i < numbers.size(); i += 2)
+    EXPECT_THAT(numbers[i].toDouble(), testing::AllOf(testing::Ge(288 - 0.01), testing::Le(330)));
   EXPECT_THAT(content.toStdString(), HasSubstr("/Pattern cs\r\n/P1 scn\r\n"));
   EXPECT_EQ(content.count("/P1 scn"), 1);
   EXPECT_THAT(content.toStdString(), HasSubstr("/DeviceRGB cs\r\n"));
   EXPECT_EQ(content.count(" l S"), 4);
-  EXPECT_EQ(content.count(" m\r\n"), 1 + 1 + 3);  // the arc, the box's move, then each later line
+  EXPECT_EQ(content.count(" m\r\n"), 2 + 1 + 3);  // two arcs, the box's move, then each later line
   const std::string file = pdf.toStdString();
   EXPECT_THAT(file, HasSubstr("/Type /Pattern\r\n/PatternType 1\r\n/PaintType 1\r\n/TilingType 1\r\n"
                               "/BBox [0 0 8 8]\r\n/XStep 8\r\n/YStep 8\r\n"));
