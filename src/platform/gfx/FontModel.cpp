@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -142,6 +144,85 @@ int FontFace::AdvanceUnits(char32_t codePoint) const {
   if (codePoint < 256) return Latin1Advances[codePoint];
   const quint32 g = GlyphIndex(codePoint);
   return GlyphAdvances[std::min<std::size_t>(g, GlyphAdvances.size() - 1)];
+}
+
+int FontFace::FirstChar() const { return U16(RawFont.fontTable("OS/2"), 64, 32); }
+
+int FontFace::LastChar() const { return U16(RawFont.fontTable("OS/2"), 66, 255); }
+
+std::array<quint8, 10> FontFace::Panose() const {
+  const QByteArray os2 = RawFont.fontTable("OS/2");
+  std::array<quint8, 10> panose{};
+  for (int i = 0; i < 10 && 32 + i < os2.size(); ++i) panose[std::size_t(i)] = quint8(os2[32 + i]);
+  return panose;
+}
+
+int FontFace::FsType() const { return U16(RawFont.fontTable("OS/2"), 8, 0); }
+
+std::array<int, 4> FontFace::FontBox() const {
+  const QByteArray head = RawFont.fontTable("head");
+  return {S16(head, 36), S16(head, 38), S16(head, 40, Upem), S16(head, 42, Upem)};
+}
+
+double FontFace::ItalicAngle() const {
+  return qint32(U32(RawFont.fontTable("post"), 4)) / 65536.0;
+}
+
+bool FontFace::HasTrueTypeOutlines() const { return !RawFont.fontTable("glyf").isEmpty(); }
+
+QByteArray FontFace::FontFileBytes() const {
+  // The tables a TrueType reader uses, in tag order as the table directory wants them.
+  static const char* const Tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head",
+                                     "hhea", "hmtx", "kern", "loca", "maxp", "name", "post", "prep"};
+  std::vector<std::pair<const char*, QByteArray>> tables;
+  for (const char* tag : Tags) {
+    QByteArray data = RawFont.fontTable(tag);
+    if (!data.isEmpty()) tables.emplace_back(tag, std::move(data));
+  }
+  if (!HasTrueTypeOutlines()) return {};
+  auto put16 = [](QByteArray& b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xFF)); };
+  auto put32 = [&](QByteArray& b, quint32 v) { put16(b, quint16(v >> 16)); put16(b, quint16(v)); };
+  auto checksum = [](const QByteArray& data) {
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+      quint32 word = 0;
+      for (int j = 0; j < 4; ++j)
+        word = (word << 8) | (i + j < data.size() ? quint8(data[i + j]) : 0u);
+      sum += word;
+    }
+    return sum;
+  };
+  const auto count = quint16(tables.size());
+  quint16 power = 1, log2 = 0;
+  while (power * 2 <= count) { power *= 2; ++log2; }
+  QByteArray file;
+  put32(file, 0x00010000);
+  put16(file, count);
+  put16(file, quint16(power * 16));
+  put16(file, log2);
+  put16(file, quint16(count * 16 - power * 16));
+  quint32 offset = 12 + 16u * count;
+  qsizetype headAt = -1;
+  for (auto& [tag, data] : tables) {
+    if (std::string_view(tag) == "head" && data.size() >= 12) {
+      data[8] = data[9] = data[10] = data[11] = 0;  // checkSumAdjustment, set below
+      headAt = offset;
+    }
+    file.append(tag, 4);
+    put32(file, checksum(data));
+    put32(file, offset);
+    put32(file, quint32(data.size()));
+    offset += quint32((data.size() + 3) & ~qsizetype(3));
+  }
+  for (const auto& [tag, data] : tables) {
+    file.append(data);
+    file.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+  }
+  if (headAt >= 0) {
+    const quint32 adjust = 0xB1B0AFBAu - checksum(file);
+    qToBigEndian(adjust, file.data() + headAt + 8);
+  }
+  return file;
 }
 
 TPlatformFont::TPlatformFont(const TLogFont& logFont) : Log(logFont) {

@@ -106,6 +106,24 @@ public:
   // The raw font, for drawing; copies are cheap.
   const QRawFont& Raw() const { return RawFont; }
 
+  // What a document that names the face reads of it (font units unless said otherwise).
+  // The first and last character codes the face maps (OS/2), each at most 0xFFFF.
+  int FirstChar() const;
+  int LastChar() const;
+  // The ten PANOSE bytes: family type, serif style, weight, proportion, contrast, stroke
+  // variation, arm style, letterform, midline, x-height.
+  std::array<quint8, 10> Panose() const;
+  // The OS/2 embedding permissions (fsType).
+  int FsType() const;
+  // The glyph box of all glyphs: xMin, yMin, xMax, yMax (head).
+  std::array<int, 4> FontBox() const;
+  // Degrees counter-clockwise from vertical (post); negative for a forward slant.
+  double ItalicAngle() const;
+  // True when the face has TrueType outlines (a 'glyf' table).
+  bool HasTrueTypeOutlines() const;
+  // The face as a TrueType font file, rebuilt from its tables; empty when it has none.
+  QByteArray FontFileBytes() const;
+
 private:
   FontFace() = default;
   void Load(const QRawFont& raw, bool wantBold);

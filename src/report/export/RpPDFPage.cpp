@@ -1,0 +1,383 @@
+// The page of a PDF document: its object text and its content operators (paths, text,
+// images), writing colours, dash and line width only when they change.
+
+#include "report/export/RpRenderPDF.h"
+
+#include "platform/sys/Win1252.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace qx {
+
+using detail::PdfColor;
+using detail::PdfEscape;
+using detail::PdfFixed;
+
+namespace {
+
+bool IsHatch(TBrushStyle style) {
+  return style != TBrushStyle::bsClear && style != TBrushStyle::bsSolid;
+}
+
+const char* DashFor(TPenStyle style) {
+  switch (style) {
+  case TPenStyle::psDash: return "[13 6] 0 d";
+  case TPenStyle::psDot: return "[2] 0 d";
+  case TPenStyle::psDashDot: return "[8 4 1 4] 0 d";
+  case TPenStyle::psDashDotDot: return "[10 3 2 2 2 3] 0 d";
+  default: return "[] 0 d";
+  }
+}
+
+// The angle of a point seen from the centre of an ellipse, counter-clockwise on the page, as
+// the ellipse's own parameter (so a point on the ray through it lies on the ellipse there).
+double ArcAngle(double px, double py, double cx, double cy, double rx, double ry) {
+  if (px == cx) return cy > py ? 90 : 270;
+  const double dx = (px - cx) / (rx != 0 ? rx : 1);
+  const double dy = (cy - py) / (ry != 0 ? ry : 1);
+  double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+  if (a < 0) a += 360;
+  return a;
+}
+
+} // namespace
+
+TRPPDFPage::TRPPDFPage(TRvRenderPDF& owner) : TRPPDFObject(owner), PageContent(owner) {}
+
+void TRPPDFPage::WriteObject() {
+  auto& w = FRvRenderPDF;
+  w.WriteLine(QStringLiteral("<<"));
+  w.WriteLine(QStringLiteral("/Type /Page"));
+  if (w.Streaming())
+    w.WriteLine(QStringLiteral("/Parent        0 R"));
+  else
+    w.WriteLineFmt("/Parent %d 0 R", w.PagesID());
+  w.WriteLine(QStringLiteral("/Resources <<"));
+  w.WritePageResources();
+  w.WriteLineFmt("/ProcSet %d 0 R", w.ProcSetID());
+  w.WriteLine(QStringLiteral(">>"));
+  w.WriteLine(QStringLiteral("/MediaBox [0 0 ") + PdfFixed(PageWidth * 72, 0) + QLatin1Char(' ') +
+              PdfFixed(PageHeight * 72, 0) + QLatin1Char(']'));
+  w.WriteLineFmt("/Contents %d 0 R", ID + 1);
+  if (!Links.empty()) {
+    w.WriteLine(QStringLiteral("/Annots ["));
+    for (const auto& link : Links) w.WriteLineFmt("%d 0 R", link->ID);
+    w.WriteLine(QStringLiteral("]"));
+  }
+  w.WriteLine(QStringLiteral(">>"));
+}
+
+void TRPPDFPage::AddLink(double x1, double y1, double x2, double y2, const QString& uri) {
+  if (FRvRenderPDF.DisableHyperlinks) return;
+  Links.push_back(std::make_unique<TPDFLink>(FRvRenderPDF, PageHeight, x1, y1, x2, y2, uri));
+}
+
+void TRPPDFPage::Put(const QString& text) {
+  // Content text is written in the ANSI code page like every line of the file.
+  QByteArray& out = PageContent.PageStream;
+  for (const QChar c : text) out.append(c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c));
+}
+
+TRPPDFPage::Ops TRPPDFPage::Op() { return Ops{PageContent.PageStream}; }
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::N(double value, int decimals) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  Out.append(buffer, result.ptr - buffer).append(' ');
+  return *this;
+}
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::X(double x, const TRPPDFPage& page) { return N(page.XToPoints(x)); }
+
+TRPPDFPage::Ops& TRPPDFPage::Ops::Y(double y, const TRPPDFPage& page) { return N(page.YToPoints(y)); }
+
+void TRPPDFPage::Line(const QString& text) { Put(text + QStringLiteral("\r\n")); }
+
+void TRPPDFPage::ForgetState() {
+  LastTextColor.reset();
+  LastPenColor.reset();
+  LastPenWidth.reset();
+  LastPenStyle.reset();
+  LastBrushColor.reset();
+  LastBrushStyle.reset();
+  LastHatch = false;
+}
+
+void TRPPDFPage::PrintPenColor() {
+  Line(PdfColor(PenColor) + QStringLiteral(" RG"));
+  LastPenColor = PenColor;
+  LastTextColor.reset();
+}
+
+void TRPPDFPage::PrintBrushColor() {
+  Line(PdfColor(BrushColor) + QStringLiteral(" rg"));
+  LastBrushColor = BrushColor;
+  LastTextColor.reset();
+  LastBrushStyle.reset();
+}
+
+void TRPPDFPage::SetPenAndBrush() {
+  auto& w = FRvRenderPDF;
+  const TPenStyle penStyle = w.PenStyle();
+  if (!LastPenStyle || *LastPenStyle != penStyle) {
+    Line(QString::fromLatin1(DashFor(penStyle)));
+    LastPenStyle = penStyle;
+  }
+  if (!LastPenColor || *LastPenColor != PenColor) PrintPenColor();
+  if (!LastBrushColor || *LastBrushColor != BrushColor) PrintBrushColor();
+  const TBrushStyle brushStyle = w.BrushStyle();
+  if (!LastBrushStyle || *LastBrushStyle != brushStyle) {
+    if (IsHatch(brushStyle)) {
+      Line(QStringLiteral("/Pattern cs"));
+      Line(QLatin1Char('/') + w.FindPattern() + QStringLiteral(" scn"));
+      LastHatch = true;
+    } else if (LastHatch) {
+      Line(QStringLiteral("/DeviceRGB cs"));
+      PrintPenColor();
+      PrintBrushColor();
+      LastHatch = false;
+    }
+    LastBrushStyle = brushStyle;
+  }
+  if (!LastPenWidth || *LastPenWidth != w.PenWidth) {
+    Op().N(w.PenWidth * 72).T("w \r\n");
+    LastPenWidth = w.PenWidth;
+  }
+}
+
+void TRPPDFPage::PaintPath(bool close) {
+  const bool stroke = FRvRenderPDF.DoStroke();
+  const bool fill = FRvRenderPDF.DoFill();
+  PathOpen = false;
+  if (stroke && fill)
+    Line(QStringLiteral("b"));
+  else if (fill)
+    Line(QStringLiteral("f"));
+  else if (stroke)
+    Line(close ? QStringLiteral("s") : QStringLiteral("S"));
+  else
+    Line(QStringLiteral("n"));
+}
+
+void TRPPDFPage::MoveTo(double x, double y) {
+  SetPenAndBrush();
+  Op().X(x, *this).Y(y, *this).T("m\r\n");
+  PathOpen = true;
+  CurrentX = x;
+  CurrentY = y;
+}
+
+void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
+  SetPenAndBrush();
+  // A line after a painted path starts again where the previous line ended.
+  if (!PathOpen) Op().X(CurrentX, *this).Y(CurrentY, *this).T("m\r\n");
+  PathOpen = true;
+  Op().X(x, *this).Y(y, *this).T("l ");
+  CurrentX = x;
+  CurrentY = y;
+  if (doClosePath) PaintPath(false);
+}
+
+void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isClipping) {
+  if (!FRvRenderPDF.DoStroke() && !FRvRenderPDF.DoFill()) return;
+  SetPenAndBrush();
+  Op().X(x1, *this).Y(y1, *this).N((x2 - x1) * 72).N(YToPoints(y2) - YToPoints(y1)).T("re ");
+  if (isClipping)
+    Line(QStringLiteral("W n "));
+  else
+    PaintPath(false);
+}
+
+void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+  Op().X(x1, *this).Y(y1, *this).X(x2, *this).Y(y2, *this).X(x3, *this).Y(y3, *this).T("c\r\n");
+  CurrentX = x3;
+  CurrentY = y3;
+}
+
+void TRPPDFPage::PolyLine(const std::vector<TInchPoint>& points, bool polygon) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    LineTo(points[i].X, points[i].Y, false);
+    if (!polygon && i % 4 == 3) Put(QStringLiteral("\r\n"));
+  }
+  PaintPath(polygon);
+}
+
+TRPPDFPage::EllipsePts TRPPDFPage::GetEllipsePts(double x1, double y1, double x2, double y2) const {
+  const auto& w = FRvRenderPDF;
+  double e = 0;
+  if (w.FrameMode == fmInside) e = w.PenWidth / 2;
+  if (w.FrameMode == fmOutside) e = -w.PenWidth / 2;
+  const double xa = std::min(x1, x2) + e, xe = std::max(x1, x2) - e;
+  const double ya = std::min(y1, y2) + e, ye = std::max(y1, y2) - e;
+  const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1);
+  const double xc = (xa + xe) / 2, yc = (ya + ye) / 2;
+  return {xa, xc - k * (xc - xa), xc, xc + k * (xc - xa), xe,
+          ya, yc - k * (yc - ya), yc, yc + k * (yc - ya), ye};
+}
+
+void TRPPDFPage::Ellipse(double x1, double y1, double x2, double y2) {
+  SetPenAndBrush();
+  const EllipsePts p = GetEllipsePts(x1, y1, x2, y2);
+  MoveTo(p.XC, p.YA);
+  CurveTo(p.XD, p.YA, p.XE, p.YB, p.XE, p.YC);
+  CurveTo(p.XE, p.YD, p.XD, p.YE, p.XC, p.YE);
+  CurveTo(p.XB, p.YE, p.XA, p.YD, p.XA, p.YC);
+  CurveTo(p.XA, p.YB, p.XB, p.YA, p.XC, p.YA);
+  PaintPath(false);
+}
+
+void TRPPDFPage::RoundRect(double x1, double y1, double x2, double y2, double x3, double y3) {
+  SetPenAndBrush();
+  const EllipsePts p = GetEllipsePts(x1, y1, x1 + x3, y1 + y3);
+  const double h = x2 - x1 - x3, v = y2 - y1 - y3;
+  MoveTo(p.XC, p.YA);
+  LineTo(p.XC + h, p.YA, false);
+  CurveTo(p.XD + h, p.YA, p.XE + h, p.YB, p.XE + h, p.YC);
+  LineTo(p.XE + h, p.YC + v, false);
+  CurveTo(p.XE + h, p.YD + v, p.XD + h, p.YE + v, p.XC + h, p.YE + v);
+  LineTo(p.XC, p.YE + v, false);
+  CurveTo(p.XB, p.YE + v, p.XA, p.YD + v, p.XA, p.YC + v);
+  LineTo(p.XA, p.YC, false);
+  CurveTo(p.XA, p.YB, p.XB, p.YA, p.XC, p.YA);
+  PaintPath(false);
+}
+
+bool TRPPDFPage::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4) {
+  SetPenAndBrush();
+  Line(QStringLiteral("% arc code"));
+  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  const double rx = std::abs(x2 - x1) / 2, ry = std::abs(y2 - y1) / 2;
+  const double start = ArcAngle(x3, y3, cx, cy, rx, ry);
+  const double end = ArcAngle(x4, y4, cx, cy, rx, ry);
+  if (start == end) return false;
+  double sweep = end - start;
+  if (sweep < 0) sweep += 360;
+  const double h = start > end ? -1 : 1;
+  int n = 1;
+  while (sweep / n > 90) ++n;
+  const double phi = sweep / (2 * n) * std::numbers::pi / 180;
+  const double c = std::cos(phi), s = std::sin(phi);
+  const double l = h * (1 - c) * (c - 3) / (3 * s);
+  const double unit[4][2] = {{c, -h * s}, {(4 - c) / 3, l}, {(4 - c) / 3, -l}, {c, h * s}};
+  struct Segment {
+    double X[4], Y[4];
+  };
+  std::vector<Segment> segments(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double m = (start + (i + 0.5) * sweep / n) * std::numbers::pi / 180;
+    for (int j = 0; j < 4; ++j) {
+      const double xr = unit[j][0] * std::cos(m) - unit[j][1] * std::sin(m);
+      const double yr = unit[j][0] * std::sin(m) + unit[j][1] * std::cos(m);
+      segments[std::size_t(i)].X[j] = cx + rx * xr;
+      segments[std::size_t(i)].Y[j] = cy - ry * yr;
+    }
+  }
+  if (end >= start) {
+    MoveTo(segments.front().X[0], segments.front().Y[0]);
+    for (const Segment& g : segments) CurveTo(g.X[1], g.Y[1], g.X[2], g.Y[2], g.X[3], g.Y[3]);
+  } else {
+    MoveTo(segments.back().X[0], segments.back().Y[0]);
+    for (auto g = segments.rbegin(); g != segments.rend(); ++g)
+      CurveTo(g->X[1], g->Y[1], g->X[2], g->Y[2], g->X[3], g->Y[3]);
+  }
+  return true;
+}
+
+void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
+  auto& w = FRvRenderPDF;
+  TRPPDFFont& font = w.CurrentFont();
+  const double size = w.TextSize();
+  const double width = font.GetTextWidth(size, text);
+  const double lh = w.LineHeight();
+  if (text.left(7).toLower() == QLatin1String("http://"))
+    AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, text);
+  if (!w.Hyperlink().isEmpty()) AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, w.Hyperlink());
+  Line(QStringLiteral("BT"));
+  if (!LastTextColor || *LastTextColor != TextColor) {
+    Line(PdfColor(TextColor) + QStringLiteral(" rg"));
+    LastTextColor = TextColor;
+    LastPenColor.reset();
+    LastBrushColor.reset();
+  }
+  Put(QLatin1Char('/') + font.ObjectName() + QLatin1Char(' '));
+  Op().N(size, 2).T("Tf\r\n");
+  if (w.Superscript()) y -= lh / 2;
+  if (w.Subscript()) y += lh / 2;
+  Op().X(x, *this).Y(y, *this).T("Td\r\n");
+  const double rotation = w.FontRotation();
+  if (rotation != 0) {
+    const double a = rotation * std::numbers::pi / 180;
+    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).X(x, *this).Y(y, *this).T("Tm\r\n");
+  }
+  Line(QLatin1Char('(') + PdfEscape(text) + QStringLiteral(")Tj"));
+  Line(QStringLiteral("ET"));
+  if (rotation != 0 || (!w.UnderlineFont() && !w.StrikeoutFont())) return;
+  // The rule is drawn with a solid pen in the text colour whatever pen the page holds.
+  const double savedWidth = w.PenWidth;
+  const TColor savedColor = PenColor;
+  TRvRenderPDF::StyleScope solid(w, TPenStyle::psSolid, TBrushStyle::bsClear);
+  PenColor = TextColor;
+  if (w.UnderlineFont()) {
+    w.PenWidth = (size + 1) * 0.0014;
+    MoveTo(x, y + 1.5 * w.PenWidth);
+    LineTo(x + width, y + 1.5 * w.PenWidth, true);
+  }
+  if (w.StrikeoutFont()) {
+    w.PenWidth = (size + 1) * 0.0006;
+    const double sy = y - size / 72 * 0.22;
+    MoveTo(x, sy);
+    LineTo(x + width, sy, true);
+  }
+  w.PenWidth = savedWidth;
+  PenColor = savedColor;
+}
+
+void TRPPDFPage::OffsetForRotation(double& x, double& y, double width) const {
+  const double r = FRvRenderPDF.FontRotation();
+  if (r > 0 && r < 360) {
+    const double a = r * std::numbers::pi / 180;
+    x -= width * std::cos(a);
+    y += width * std::sin(a);
+  } else {
+    x -= width;
+  }
+}
+
+void TRPPDFPage::PrintCenter(double x, double y, const QString& text) {
+  auto& w = FRvRenderPDF;
+  OffsetForRotation(x, y, w.CurrentFont().GetTextWidth(w.TextSize(), text) / 2);
+  PrintLeft(x, y, text);
+}
+
+void TRPPDFPage::PrintRight(double x, double y, const QString& text) {
+  auto& w = FRvRenderPDF;
+  OffsetForRotation(x, y, w.CurrentFont().GetTextWidth(w.TextSize(), text));
+  PrintLeft(x, y, text);
+}
+
+void TRPPDFPage::TextRect(const TRect& rect, double x, double y, const QString& text) {
+  auto& w = FRvRenderPDF;
+  Line(QStringLiteral(" q "));
+  const double savedWidth = w.PenWidth;
+  w.PenWidth = 0;
+  Rectangle(rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0, rect.Bottom / 72.0, true);
+  PrintLeft(x, y, text);
+  Line(QStringLiteral(" Q "));
+  // Q restored the state before q: what was written inside it must be written again.
+  ForgetState();
+  w.PenWidth = savedWidth;
+}
+
+void TRPPDFPage::PrintJPG(double x1, double y1, double x2, double y2, const QString& name) {
+  const QString link = FRvRenderPDF.Hyperlink();
+  if (!link.isEmpty()) AddLink(x1, y1, x2, y2, link);
+  Line(QStringLiteral("q"));
+  Op().N((x2 - x1) * 72).T("0 0 ").N((y2 - y1) * 72).X(x1, *this).Y(y2, *this).T("cm\r\n");
+  Line(QLatin1Char('/') + name + QStringLiteral(" Do"));
+  Line(QStringLiteral("Q"));
+}
+
+} // namespace qx
