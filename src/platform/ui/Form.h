@@ -65,6 +65,12 @@ public:
   void Show();
   void Hide();
   TModalResult ShowModal();
+  // Shows the form without waiting while every other window of the program refuses input,
+  // as a progress window does whose Cancel must stay usable during a long step.
+  void ShowBlockingOthers();
+  bool BlocksOthers() const;
+  // True while the window is on screen.
+  bool Showing() const;
   void Close();
   // Destroys the form once the current event handler has returned.
   void Release();
