@@ -53,7 +53,8 @@ qint64 SharedFileDevice::readData(char* data, qint64 maxSize) {
   return count;
 }
 
-FileStatus WriteStreamToFile(QIODevice& source, const QString& path) {
+FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourceFailed) {
+  sourceFailed = false;
   // The probe holds the old file against other writers until the new one has replaced it,
   // and finds out whether somebody holds it already.
   SharedFile probe;
@@ -66,7 +67,10 @@ FileStatus WriteStreamToFile(QIODevice& source, const QString& path) {
   QByteArray block(CopyBlock, Qt::Uninitialized);
   for (;;) {
     const qint64 count = source.read(block.data(), block.size());
-    if (count < 0) return Failure(source.errorString());
+    if (count < 0) {
+      sourceFailed = true;
+      return Failure(source.errorString());
+    }
     if (count == 0) break;
     if (file.write(block.constData(), count) != count) return Failure(file.errorString());
   }

@@ -87,6 +87,10 @@ public:
   // Asked before every resize; answering false keeps the size.
   std::function<bool(TForm* sender, int& newWidth, int& newHeight)> OnCanResize;
   std::function<void(TForm* sender)> OnDestroy;
+  // The mouse wheel turned towards the user (down) or away (up) over a control of the form;
+  // a handler that sets handled keeps the turn from the control.
+  std::function<void(TForm* sender, TShiftState shift, bool& handled)> OnMouseWheelDown;
+  std::function<void(TForm* sender, TShiftState shift, bool& handled)> OnMouseWheelUp;
 
   // Called by the window system when the user closes the window.
   void SystemCloseRequest();

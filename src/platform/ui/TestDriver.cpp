@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -139,6 +140,14 @@ void TestDriver::DoubleClick(TControl& control) {
   Click(control);
   SendMouse(control.Widget(), QEvent::MouseButtonDblClick);
   SendMouse(control.Widget(), QEvent::MouseButtonRelease);
+}
+
+void TestDriver::Wheel(TControl& control, bool down) {
+  QWidget* widget = control.Widget();
+  const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
 }
 
 void TestDriver::Focus(TWinControl& control) {

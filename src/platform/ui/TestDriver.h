@@ -80,6 +80,9 @@ public:
   // A left click and a double-click in the middle of the control.
   static void Click(TControl& control);
   static void DoubleClick(TControl& control);
+  // One notch of the mouse wheel over the middle of the control, towards the user (down)
+  // or away.
+  static void Wheel(TControl& control, bool down);
 
 private:
   std::deque<int> Answers;
