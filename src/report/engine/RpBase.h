@@ -373,6 +373,7 @@ public:
   virtual void SetBKColor(TColor value);
   double ScaleX() const { return FScaleX; }
   double ScaleY() const { return FScaleY; }
+  double Zoom() const { return FZoom; }  // percent
   virtual void SetScaleX(double value) { FScaleX = value; }
   virtual void SetScaleY(double value) { FScaleY = value; }
   double CalcGraphicHeight(double width, const TGraphic& graphic) const;

@@ -1,5 +1,7 @@
 #include "report/engine/RpRenderCanvas.h"
 
+#include "report/engine/RpCanvasDraw.h"
+
 #include "platform/sys/Rounding.h"
 
 #include <QPainter>
@@ -9,24 +11,6 @@
 namespace qx {
 
 namespace {
-
-// A bitmap that draws itself combined with the destination by AND (a transparent bitmap of
-// a snapshot: white leaves the page as it is).
-class TAndBits : public TGraphic {
-public:
-  explicit TAndBits(const TBitmap& bitmap) : Source(bitmap) {}
-  TGraphicKind Kind() const override { return TGraphicKind::Bitmap; }
-  int Width() const override { return Source.Width(); }
-  int Height() const override { return Source.Height(); }
-  QByteArray SaveToBytes() const override { return Source.SaveToBytes(); }
-  void Draw(QPainter& painter, const QRectF& target) const override {
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(target, Source.Image());
-  }
-
-private:
-  const TBitmap& Source;
-};
 
 // Super- and subscripts are drawn in a font this many times smaller.
 constexpr double ScriptShrink = 1.667;
@@ -106,26 +90,7 @@ void TRvRenderCanvas::Pie(double x1, double y1, double x2, double y2, double x3,
 }
 
 TRect TRvRenderCanvas::FramedRect(double x1, double y1, double x2, double y2) {
-  const TPen& pen = Canvas().Pen;
-  const int w = pen.Width();
-  int inset = 0;
-  int shrink = 0;
-  if (pen.Style() == TPenStyle::psClear) {
-    inset = shrink = 0;
-  } else if (pen.Style() == TPenStyle::psInsideFrame || FrameMode == fmSplit) {
-    shrink = 1;
-  } else if (FrameMode == fmInside) {
-    inset = w / 2;
-    shrink = w - w / 2;
-  } else {  // fmOutside
-    inset = -w / 2;
-    shrink = -w / 2 - w;
-  }
-  const int left = XI2D(std::min(x1, x2));
-  const int top = YI2D(std::min(y1, y2));
-  const int right = XI2D(std::max(x1, x2));
-  const int bottom = YI2D(std::max(y1, y2));
-  return {left + inset, top + inset, right - shrink + 2, bottom - shrink + 2};
+  return FramedDeviceRect(XI2D(x1), YI2D(y1), XI2D(x2), YI2D(y2), Canvas().Pen, FrameMode);
 }
 
 void TRvRenderCanvas::Ellipse(double x1, double y1, double x2, double y2) {
@@ -185,14 +150,7 @@ void TRvRenderCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const 
 }
 
 void TRvRenderCanvas::StretchBits(const TRect& dest, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;
-  if (TransparentBitmaps) {
-    Canvas().StretchDraw(dest, TAndBits(bitmap));
-    return;
-  }
-  // Copied as it is, whatever the bitmap's own transparency says.
-  const TBitmap opaque(bitmap.Image());
-  Canvas().StretchDraw(dest, opaque);
+  StretchBitmap(Canvas(), dest, bitmap, TransparentBitmaps);
 }
 
 void TRvRenderCanvas::PrintBitmap(double x, double y, double scaleX, double scaleY,
