@@ -79,43 +79,49 @@ BENCHMARK(BM_ComposeJournalIntoMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The journal through TRvSystem against the writer alone, timed in turn in each iteration so
-// that both meet the same machine state; "ratio" is the run's time over the writer's.
+// The journal through TRvSystem against the writer alone, timed in turn in each iteration
+// (the order swapped every other time) so that both meet the same machine state; "ratio"
+// is the run's time over the writer's.
 void BM_JournalRunAgainstWriter(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
+  auto timed = [](auto compose) {
+    const auto start = Clock::now();
+    compose();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto writerAlone = [] {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    qx::TRvNDRWriter writer(nullptr);
+    writer.StreamMode = qx::smUser;
+    writer.Stream = &buffer;
+    writer.OnPrint = [&writer](qx::TComponent*) { DrawJournal(writer); };
+    writer.Execute();
+    benchmark::DoNotOptimize(buffer.size());
+  };
+  auto reportRun = [] {
+    qx::TRvSystem run(nullptr);
+    run.SystemSetups.Exclude(qx::ssAllowSetup);
+    run.SystemOptions.Include(qx::soShowStatus);
+    run.SystemFiler.StreamMode = qx::smMemory;
+    run.OverridePreview = [](qx::TRvSystem&, qx::TOverrideMode, qx::TForm*&) {};
+    run.OnPrint = [](qx::TComponent* sender) { DrawJournal(*static_cast<qx::TBaseReport*>(sender)); };
+    run.Execute();
+  };
   double runSeconds = 0;
   double writerSeconds = 0;
+  bool runFirst = false;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    {
-      QBuffer buffer;
-      buffer.open(QIODevice::ReadWrite);
-      qx::TRvNDRWriter writer(nullptr);
-      writer.StreamMode = qx::smUser;
-      writer.Stream = &buffer;
-      writer.OnPrint = [&writer](qx::TComponent*) { DrawJournal(writer); };
-      writer.Execute();
-      benchmark::DoNotOptimize(buffer.size());
-    }
-    const auto middle = Clock::now();
-    {
-      qx::TRvSystem run(nullptr);
-      run.SystemSetups.Exclude(qx::ssAllowSetup);
-      run.SystemOptions.Include(qx::soShowStatus);
-      run.SystemFiler.StreamMode = qx::smMemory;
-      run.OverridePreview = [](qx::TRvSystem&, qx::TOverrideMode, qx::TForm*&) {};
-      run.OnPrint = [](qx::TComponent* sender) { DrawJournal(*static_cast<qx::TBaseReport*>(sender)); };
-      run.Execute();
-    }
-    const auto end = Clock::now();
-    writerSeconds += std::chrono::duration<double>(middle - start).count();
-    runSeconds += std::chrono::duration<double>(end - middle).count();
+    if (runFirst) runSeconds += timed(reportRun);
+    writerSeconds += timed(writerAlone);
+    if (!runFirst) runSeconds += timed(reportRun);
+    runFirst = !runFirst;
   }
   state.counters["writer ms"] = writerSeconds * 1000 / double(state.iterations());
   state.counters["run ms"] = runSeconds * 1000 / double(state.iterations());
   state.counters["ratio"] = runSeconds / writerSeconds;
 }
-BENCHMARK(BM_JournalRunAgainstWriter)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JournalRunAgainstWriter)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 
