@@ -18,6 +18,7 @@
 #include "platform/ui/Control.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
@@ -627,6 +628,7 @@ private:
   QStringList FMacroData;
   TLabel* FStatusLabel = nullptr;
   QPointer<QWidget> FStatusLabelGuard;
+  QElapsedTimer FStatusShown;  // since the label last got a text
   QString FStatusFormat = QStringLiteral("Printing page %p");
   QStringList FStatusText;
   int FFirstPage = 1;

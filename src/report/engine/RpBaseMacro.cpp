@@ -33,6 +33,7 @@ void TBaseReport::SetStatusLabel(TLabel* label) {
   FStatusLabel = label;
   // The label's widget goes with the label: when it is gone, the composer forgets it.
   FStatusLabelGuard = label ? label->Widget() : nullptr;
+  FStatusShown.invalidate();
 }
 
 QString TBaseReport::StatusLine() const {
@@ -74,7 +75,13 @@ QString TBaseReport::StatusLine() const {
 void TBaseReport::UpdateStatus() {
   TLabel* label = StatusLabel();
   if (!label) return;
-  label->SetCaption(StatusLine());
+  // A label whose text changed is repainted each time messages are processed: a fast run
+  // shows its page number a few times a second rather than repainting for every page.
+  constexpr qint64 StatusIntervalMs = 250;
+  if (!FStatusShown.isValid() || FStatusShown.elapsed() >= StatusIntervalMs) {
+    label->SetCaption(StatusLine());
+    FStatusShown.start();
+  }
   if (!Threaded) ProcessPendingMessages();
 }
 
