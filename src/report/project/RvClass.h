@@ -226,6 +226,8 @@ public:
   double UnitsFactor() const;
 
 protected:
+  // A page lies on itself.
+  void SetPageSelf(TDuzoPage* page) { FPage = page; }
   std::uint8_t FControlStyle = 0;
 
 private:

@@ -209,9 +209,10 @@ void LzwDecode(QIODevice& source, QIODevice& dest) {
     std::uint8_t Last;
     std::uint8_t First;
   };
-  std::vector<Entry> table(TableSize);
-  for (int i = 0; i < 256; ++i) table[i] = {0, std::uint8_t(i), std::uint8_t(i)};
-  std::vector<char> text(TableSize); // one decoded string, built from its end
+  // The tables live on the call's stack: 40 KB, and no heap traffic per block.
+  std::array<Entry, TableSize> table;
+  for (int i = 0; i < 256; ++i) table[std::size_t(i)] = {0, std::uint8_t(i), std::uint8_t(i)};
+  std::array<char, TableSize> text; // one decoded string, built from its end
   CodeReader in(source);
   ChunkWriter out(dest);
 

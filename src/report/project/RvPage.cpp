@@ -243,6 +243,7 @@ const TDuzoClassInfo& TDuzoPage::StaticClass() {
 TDuzoPage::TDuzoPage(TComponent* owner) : TDuzoProjectItem(owner) {
   FGlobal = dynamic_cast<TDuzoProjectItem*>(owner) && static_cast<TDuzoProjectItem*>(owner)->IsProjectManager();
   FGridSpacing = XI2U(0.1);
+  SetPageSelf(this);
 }
 
 void TDuzoPage::AnchorChildren(double oldWidth, double oldHeight) {
