@@ -197,6 +197,9 @@ double TDuzoControl::GetPageTop() const {
 void TDuzoControl::SetMirror(TDuzoControl* value) {
   if (value && !value->InheritsFrom(ClassInfo()) && !ClassInfo().InheritsFrom(value->ClassInfo())) return;
   if (value == FMirror) return;
+  // A mirror that leads back to this control would copy the two onto each other without end.
+  for (const TDuzoControl* m = value; m; m = m->FMirror)
+    if (m == this) return;
   if (FMirror) FMirror->RemoveMirror(this);
   FMirror = value;
   if (FMirror) FMirror->AddMirror(this);

@@ -207,3 +207,31 @@ TEST_F(FilerFixture, DamagedRecordsRaiseInsteadOfReadingPastTheEnd) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+// Found by fuzzing: mirrors that lead back to the control copied the controls onto each
+// other until the stack ran out. Text1's link is turned into a mirror of itself or of Text2,
+// which mirrors Text1.
+TEST_F(FilerFixture, MirrorsThatWouldFormACycleAreRefused) {
+  TDuzoPage* page = BuildPage(Project);
+  const QByteArray data = WriteTree(*page);
+  const QByteArray link = Str("Link") + QByteArray(1, 0) + Str("Text2");
+  ASSERT_TRUE(data.contains(link));
+  for (const char* target : {"Text1", "Text2"}) {
+    QByteArray damaged = data;
+    damaged.replace(link, Str("Mirror") + QByteArray(1, 0) + Str(target));
+    TestProject other(nullptr);
+    auto* copy = new TDuzoPage(&other);
+    EXPECT_EQ(ReadTree(damaged, *copy), 0);
+    auto* text1 = dynamic_cast<TDuzoControl*>(copy->FindOwned("Text1"));
+    auto* text2 = dynamic_cast<TDuzoControl*>(copy->FindOwned("Text2"));
+    ASSERT_TRUE(text1 && text2);
+    EXPECT_NE(text1->Mirror(), text1) << target;
+    EXPECT_FALSE(text1->Mirror() == text2 && text2->Mirror() == text1) << target;
+  }
+}
+
+} // namespace
+} // namespace qx
