@@ -235,3 +235,19 @@ TEST_F(FilerFixture, MirrorsThatWouldFormACycleAreRefused) {
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(RvFilerFormValues, StringsInEveryStoredFormReadBack) {
+  EXPECT_EQ(FormString("\"A\",\"1\";").toHex(' '), "06 08 22 41 22 2c 22 31 22 3b");
+  EXPECT_EQ(ReadFormString(FormString(QStringLiteral("\u03a9"))), QStringLiteral("\u03a9"));
+  EXPECT_EQ(ReadFormString(QByteArray::fromHex("0c 02 00 00 00 e9 41")), QStringLiteral("\u00e9A"));
+  EXPECT_EQ(ReadFormString(QByteArray::fromHex("14 02 00 00 00 c3 a9")), QStringLiteral("\u00e9"));
+  EXPECT_EQ(ReadFormStringList(FormStringList({"A=1", "B=2"})), (QStringList{"A=1", "B=2"}));
+  for (const char* damaged : {"12 ff ff ff 7f 41", "0c 05 00 00 00 41", "07", "01 06 05 41"})
+    EXPECT_THROW(ReadFormStringList(QByteArray::fromHex(damaged)), Exception) << damaged;
+}
+
+} // namespace
+} // namespace qx
