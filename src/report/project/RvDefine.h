@@ -1,0 +1,33 @@
+#pragma once
+// The exceptions of the report project model and its error and status routines.
+
+#include "platform/sys/Exception.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qx {
+
+// Every error of the project model, the project filer and the script runtime.
+class EDuzoException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// A fault in the structure of a class: a property or class the filer cannot handle.
+class EDuzoClass : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Raises EDuzoException with the message (the caller passes it through Trans first).
+[[noreturn]] void RaiseProjectError(const QString& message);
+
+// The library's progress hook; empty unless a status window listens.
+using TReportStatusProc = std::function<void(const QString& message)>;
+extern TReportStatusProc ReportStatusProc;
+// Hands the text to the progress hook when one is installed.
+void ReportStatusMessage(const QString& message);
+
+} // namespace qx

@@ -1,0 +1,44 @@
+#include "report/project/RvTypeInfo.h"
+
+namespace qx {
+
+void TPublished::DefineProperties(TDuzoFiler&) {}
+
+bool TPublished::InheritsFrom(const TDuzoClassInfo& info) const { return ClassInfo().InheritsFrom(info); }
+
+bool TDuzoClassInfo::InheritsFrom(const TDuzoClassInfo& other) const {
+  for (const TDuzoClassInfo* c = this; c; c = c->Parent)
+    if (c == &other) return true;
+  return false;
+}
+
+std::vector<const TPropInfo*> TDuzoClassInfo::AllProperties() const {
+  std::vector<const TPropInfo*> all = Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
+  for (const TPropInfo& p : Properties) all.push_back(&p);
+  return all;
+}
+
+const TPropInfo* TDuzoClassInfo::FindProperty(const QString& name) const {
+  for (const TDuzoClassInfo* c = this; c; c = c->Parent)
+    for (const TPropInfo& p : c->Properties)
+      if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+  return nullptr;
+}
+
+void TDuzoClassRegistry::Register(const TDuzoClassInfo& info) { Classes[info.Name.toUpper()] = &info; }
+
+void TDuzoClassRegistry::RegisterAlias(const QString& alias, const TDuzoClassInfo& info) {
+  Classes[alias.toUpper()] = &info;
+}
+
+const TDuzoClassInfo* TDuzoClassRegistry::Find(const QString& name) const {
+  const auto it = Classes.find(name.toUpper());
+  return it == Classes.end() ? nullptr : it->second;
+}
+
+TDuzoClassRegistry& DuzoClassRegistry() {
+  static TDuzoClassRegistry registry;
+  return registry;
+}
+
+} // namespace qx

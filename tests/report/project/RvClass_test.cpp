@@ -1,0 +1,190 @@
+#include "report/project/RvClass.h"
+
+#include "ProjectFixture.h"
+
+#include "report/project/RvDefine.h"
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+using test::RecordingModule;
+using test::TestBox;
+using test::TestProject;
+using test::TestText;
+
+struct PageFixture : ::testing::Test {
+  PageFixture() { test::RegisterTestClasses(); }
+  TestProject Project{nullptr};
+  TDuzoPage* Page = new TDuzoPage(&Project);
+};
+
+TEST_F(PageFixture, AnchoredChildrenFollowTheirParentsNewSize) {
+  auto* box = new TestBox(Page);
+  box->SetParent(Page);
+  box->SetWidth(2);
+  auto* resize = new TestText(Page);
+  resize->SetParent(box);
+  resize->SetAnchor(anhResize);
+  resize->SetLeft(0.5);
+  resize->SetWidth(1);
+  auto* spread = new TestText(Page);
+  spread->SetParent(box);
+  spread->SetAnchor(anhSpread);
+  spread->SetLeft(0.5);
+  spread->SetWidth(1);
+
+  box->SetWidth(4);
+  EXPECT_DOUBLE_EQ(resize->GetLeft(), 1);
+  EXPECT_DOUBLE_EQ(resize->GetWidth(), 2);
+  EXPECT_DOUBLE_EQ(spread->GetLeft(), 1.5);
+  EXPECT_DOUBLE_EQ(spread->GetWidth(), 1);
+}
+
+TEST_F(PageFixture, RightAndBottomAnchorsKeepTheEdgeExceptWhileLoading) {
+  TestText text(Page);
+  text.SetAnchor(anvBottom * 16 + anhRight);
+  text.SetLeft(2);
+  text.SetTop(3);
+  text.SetWidth(1); // from 0: the right edge stays at 2
+  text.SetHeight(1);
+  EXPECT_DOUBLE_EQ(text.GetLeft(), 1);
+  EXPECT_DOUBLE_EQ(text.GetTop(), 2);
+  // While loading the stored position is already right; neither axis moves it again.
+  text.SetStyleFlag(rcsLoading, true);
+  text.SetWidth(2);
+  text.SetHeight(2);
+  EXPECT_DOUBLE_EQ(text.GetLeft(), 1);
+  EXPECT_DOUBLE_EQ(text.GetTop(), 2);
+}
+
+TEST_F(PageFixture, PaperSizesAndOrientation) {
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 8.5);
+  EXPECT_DOUBLE_EQ(Page->PageHeight(), 11);
+  EXPECT_EQ(Page->PaperSize(), -1);
+  EXPECT_EQ(Page->Orientation(), poDefault);
+
+  Page->SetOrientation(poLandScape);
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 11);
+  Page->SetPaperSize(9);
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 297 / 25.4);
+  EXPECT_DOUBLE_EQ(Page->PageHeight(), 210 / 25.4);
+
+  Page->SetOrientation(poPortrait); // from landscape: swapped back
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 210 / 25.4);
+  Page->SetOrientation(poDefault); // portrait to default: no swap
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 210 / 25.4);
+
+  Page->SetPaperSize(38);
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 3.626);
+  Page->SetPaperSize(9999); // not in the table: only the code changes
+  EXPECT_EQ(Page->PaperSize(), 9999);
+  EXPECT_DOUBLE_EQ(Page->PageWidth(), 3.626);
+  Page->SetPageWidth(0); // ignored
+  Page->SetPageWidth(5);
+  EXPECT_EQ(Page->PaperSize(), 256);
+
+  Page->PrepareSize(5, 5);
+  EXPECT_DOUBLE_EQ(Page->PageHeight(), 5);
+}
+
+TEST_F(PageFixture, PrintEventsFireOncePerOutermostPassAndAlsoForControlsThatDoNotPrint) {
+  auto* report = new TDuzoPage(&Project);
+  auto module = std::make_unique<RecordingModule>();
+  RecordingModule* runs = module.get();
+  report->SetModule(std::move(module));
+  const auto event = [&](int position) {
+    auto* e = new TDuzoSimpleEvent;
+    e->ModuleOwner = report;
+    e->Position = position;
+    return e;
+  };
+  auto* text = new TestText(Page);
+  text->SetParent(Page);
+  text->SetOnBeforePrint(event(1));
+  text->SetOnAfterPrint(event(2));
+
+  text->BeforePrint(nullptr);
+  text->BeforePrint(nullptr); // nested: no second event
+  text->AfterPrint();
+  EXPECT_EQ(runs->Runs, (std::vector<int>{1}));
+  text->AfterPrint();
+  EXPECT_EQ(runs->Runs, (std::vector<int>{1, 2}));
+  EXPECT_EQ(runs->Params, 2); // Self only
+
+  // A hidden control does not print, yet closes its pass, so its events fire on every page.
+  text->SetVisible(false);
+  for (int page = 0; page < 2; ++page) Page->Print(nullptr);
+  EXPECT_EQ(runs->Runs, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+  EXPECT_EQ(text->PrintDepth(), 0);
+  EXPECT_EQ(text->Printed, 0);
+  text->SetVisible(true);
+  Page->Print(nullptr);
+  EXPECT_EQ(text->Printed, 1);
+  // A page that does not print closes its own pass too.
+  Page->SetVisible(false);
+  Page->Print(nullptr);
+  EXPECT_EQ(Page->PrintDepth(), 0);
+}
+
+TEST_F(PageFixture, NamesAreUniquePerOwnerAndReservedWordsAreIgnored) {
+  auto* a = new TestText(Page);
+  a->SetName("Text1");
+  auto* b = new TestText(Page);
+  EXPECT_THROW(b->SetName("TEXT1"), EComponentError);
+  EXPECT_THROW(b->SetName("1Text"), EComponentError);
+  b->SetName("Text2");
+  b->SetName("end");
+  b->SetName("Var");
+  EXPECT_EQ(b->Name(), "Text2");
+  EXPECT_EQ(Page->FindOwned("text2"), b);
+  delete b;
+  EXPECT_EQ(Page->FindOwned("Text2"), nullptr);
+  EXPECT_EQ(Page->FindOwned("TEXT1"), a);
+  // A project item's full name follows its name while the two are equal.
+  Page->SetName("Page1");
+  Page->SetFullName("Page1");
+  Page->SetName("Page2");
+  EXPECT_EQ(Page->FullName(), "Page2");
+}
+
+TEST_F(PageFixture, ChildrenGoOnlyIntoContainers) {
+  TestText text(Page);
+  TestText other(Page);
+  try {
+    other.SetParent(&text);
+    FAIL() << "no error";
+  } catch (const EDuzoClass& e) {
+    EXPECT_EQ(e.message(), "Class cannot accept children classes: \"TTestText\"");
+  }
+}
+
+TEST(RvClassRegistration, ModulesAndGroups) {
+  test::RegisterTestClasses();
+  EXPECT_EQ(FindClassModule("TDuzoPage"), "RvClass");
+  RegisterClassModules("Other", {&TestText::StaticClass()});
+  EXPECT_EQ(FindClassModule("TTestText"), "TestModule");
+  EXPECT_EQ(FindRegisteredClassName(TDuzoDataObject::StaticClass()), "TDuzoProjectItem");
+
+  std::vector<int> order;
+  AddGroupProc("GroupA", [&] { order.push_back(1); });
+  AddGroupProc("GROUPB", [&] { order.push_back(2); });
+  RunGroupProcs("groupb");
+  EXPECT_EQ(order, (std::vector<int>{2}));
+}
+
+TEST_F(PageFixture, EventDeclarationNamesTheOwnerAndItsRegisteredClass) {
+  TestText text(Page);
+  text.SetName("Text1");
+  TDuzoStringEvent event;
+  event.Owner = &text;
+  event.Name = "OnGetText";
+  EXPECT_EQ(event.GetDeclaration(),
+            "\r\n{ Event for Text1.OnGetText }\r\n\r\nfunction Text1_OnGetText(Self: TTestText; var Value: string);");
+  EXPECT_EQ(event.GetFooter(), "end Text1_OnGetText;");
+  event.Execute(); // no module: nothing happens
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,253 @@
+#include "report/project/RvFiler.h"
+
+#include "ProjectFixture.h"
+
+#include "report/project/RvClass.h"
+#include "report/project/RvDefine.h"
+
+#include "platform/ui/TestDriver.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+using test::TestBox;
+using test::TestProject;
+using test::TestText;
+
+QByteArray WriteTree(TDuzoComponent& root) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TStreamHelper helper(buffer);
+  TDuzoWriter writer(helper);
+  writer.WriteComponent(root, true);
+  return buffer.data();
+}
+
+// Reads a record into the object and reports how many bytes were left unread.
+qint64 ReadTree(const QByteArray& data, TDuzoComponent& into) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  TStreamHelper helper(buffer);
+  TDuzoReader reader(helper);
+  reader.ReadIntoComponent(into);
+  return helper.Remaining();
+}
+
+// The bytes of one text control's properties as the writer stores them.
+QByteArray PropertyBytes(TestText& text) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TStreamHelper helper(buffer);
+  TDuzoWriter writer(helper);
+  for (const TPropInfo* p : text.ClassInfo().AllProperties())
+    if (p->Name == "Count" || p->Name == "Scale" || p->Name == "Text") writer.WriteProperty(text, *p);
+  return buffer.data();
+}
+
+QByteArray Str(const char* s) { return QByteArray(1, char(qstrlen(s))) + s; }
+
+struct FilerFixture : ::testing::Test {
+  FilerFixture() { test::RegisterTestClasses(); }
+  TestDriver Driver;
+  TestProject Project{nullptr};
+};
+
+TEST_F(FilerFixture, ValuesTakeTheirTags) {
+  TestText text(&Project);
+  text.Scale = 8.5;
+  EXPECT_EQ(PropertyBytes(text), Str("Scale") + QByteArray::fromHex("05 00000000000000 88 02 40"));
+  text.Scale = 1.0; // equal to its default, still written
+  EXPECT_TRUE(PropertyBytes(text).endsWith(QByteArray::fromHex("80 ff 3f")));
+
+  const struct {
+    std::int64_t Value;
+    std::uint8_t Tag;
+  } cases[] = {{268435455, 1}, {268435456, 3}, {-268435455, 2}, {-268435456, 3}, {-2147483648LL, 3}};
+  for (const auto& c : cases) {
+    text.Count = c.Value;
+    const QByteArray bytes = PropertyBytes(text);
+    EXPECT_EQ(std::uint8_t(bytes[Str("Count").size()]), c.Tag) << c.Value;
+    TestText back(&Project);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TStreamHelper helper(buffer);
+    TDuzoReader reader(helper);
+    ASSERT_EQ(helper.ReadString(), "Count");
+    reader.ReadProperty(&back, back.ClassInfo().FindProperty("Count"));
+    EXPECT_EQ(back.Count, c.Value);
+  }
+  // An integer at its default and an empty string are not written.
+  text.Count = 0;
+  text.Text.clear();
+  EXPECT_EQ(PropertyBytes(text), Str("Scale") + QByteArray::fromHex("05 00000000000000 80 ff 3f"));
+}
+
+// A page holding every control kind of the model: containers, texts with every property
+// kind, a mirror, an event and references in both directions.
+TDuzoPage* BuildPage(TestProject& project) {
+  auto* page = new TDuzoPage(&project);
+  page->SetName("Page1");
+  page->SetPaperSize(1);
+  page->SetWasteFit(true);
+  page->Parameters()->Lines = QStringList{"A=1", "B=\u03a9"};
+  auto* box = new TestBox(page);
+  box->SetParent(page);
+  box->SetName("Box1");
+  box->SetBoundsRect({1, 1, 5, 3});
+  auto* first = new TestText(page);
+  first->SetParent(box);
+  first->SetName("Text1");
+  first->SetBoundsRect({0.25, 0.5, 2, 1});
+  first->Text = "Report1";
+  first->Count = -7;
+  first->Styles = 5;
+  first->SetAnchor(0x14);
+  first->SetDisplayOn(doPrinterOnly);
+  auto* event = new TDuzoStringEvent;
+  event->Body = "Value := 'x';";
+  event->Name = "OnGetText";
+  event->Owner = first;
+  first->SetOnGetText(event);
+  auto* second = new TestText(page);
+  second->SetParent(page);
+  second->SetName("Text2");
+  second->SetMirror(first);
+  first->Link = second; // a reference to a component written later
+  second->Link = first;
+  page->SetGotoPage(page);
+  return page;
+}
+
+TEST_F(FilerFixture, WriteReadWriteIsByteIdenticalAndForwardReferencesResolve) {
+  TDuzoPage* page = BuildPage(Project);
+  const QByteArray first = WriteTree(*page);
+
+  TestProject other(nullptr);
+  auto* copy = new TDuzoPage(&other);
+  EXPECT_EQ(ReadTree(first, *copy), 0);
+  EXPECT_EQ(WriteTree(*copy), first);
+  EXPECT_EQ(other.ForwardRefCount(), 0);
+
+  auto* text1 = dynamic_cast<TestText*>(copy->FindOwned("Text1"));
+  auto* text2 = dynamic_cast<TestText*>(copy->FindOwned("Text2"));
+  ASSERT_TRUE(text1 && text2);
+  EXPECT_EQ(text1->Link, text2);
+  EXPECT_EQ(text2->Link, text1);
+  EXPECT_EQ(text2->Mirror(), text1);
+  EXPECT_EQ(text1->Parent()->Name(), "Box1");
+  EXPECT_EQ(text1->Styles, 5);
+  EXPECT_EQ(text1->DisplayOn(), doPrinterOnly);
+  ASSERT_TRUE(text1->GetOnGetText());
+  EXPECT_EQ(text1->GetOnGetText()->Owner, text1);
+  EXPECT_EQ(text1->GetOnGetText()->Body, "Value := 'x';");
+  EXPECT_EQ(copy->Parameters()->Lines, (QStringList{"A=1", "B=\u03a9"}));
+  EXPECT_EQ(copy->GotoPage(), copy);
+  EXPECT_TRUE(Driver.Boxes.empty());
+}
+
+TEST_F(FilerFixture, UnknownAndRefusedClassesAreSkippedWithTheirSubtrees) {
+  TDuzoPage* page = BuildPage(Project);
+  auto* top = new test::TestTopBox(page);
+  top->SetParent(page);
+  top->SetName("Top1");
+  auto* inner = new TestText(page);
+  inner->SetParent(top);
+  inner->SetName("Inner1");
+  QByteArray data = WriteTree(*page);
+  // Rename the first text's class to one nobody registered (same length keeps the bytes).
+  data.replace(Str("TTestText") + Str("Text1"), Str("TUnkoText") + Str("Text1"));
+
+  TestProject other(nullptr);
+  auto* copy = new TDuzoPage(&other);
+  EXPECT_EQ(ReadTree(data, *copy), 0);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, "Unknown class \"TUnkoText\" found.  You will need to include the unit containing "
+                                  "this component to your uses clause.");
+  EXPECT_EQ(copy->FindOwned("Text1"), nullptr);
+  ASSERT_TRUE(copy->FindOwned("Text2"));
+  EXPECT_EQ(dynamic_cast<TestText*>(copy->FindOwned("Text2"))->Link, nullptr); // never resolved
+  EXPECT_TRUE(copy->FindOwned("Inner1"));
+
+  // The same top box inside a box is refused quietly, with its child.
+  auto* box2 = new TestBox(page);
+  box2->SetParent(page);
+  top->SetParent(box2);
+  TestProject third(nullptr);
+  auto* again = new TDuzoPage(&third);
+  EXPECT_EQ(ReadTree(WriteTree(*page), *again), 0);
+  EXPECT_EQ(again->FindOwned("Top1"), nullptr);
+  EXPECT_EQ(again->FindOwned("Inner1"), nullptr);
+  EXPECT_EQ(Driver.Boxes.size(), 1u);
+}
+
+TEST_F(FilerFixture, ARecordOfAnotherClassIsReadToItsEndAndDropped) {
+  TDuzoPage* page = BuildPage(Project);
+  const QByteArray data = WriteTree(*page) + "tail";
+  TestBox box(&Project);
+  box.SetName("Mine");
+  EXPECT_EQ(ReadTree(data, box), 4); // only the bytes after the record are left
+  EXPECT_EQ(box.Name(), "Mine");
+  EXPECT_EQ(box.GetChildCount(), 0);
+}
+
+TEST_F(FilerFixture, DamagedRecordsRaiseInsteadOfReadingPastTheEnd) {
+  const QByteArray data = WriteTree(*BuildPage(Project));
+  for (qsizetype cut = 0; cut < data.size(); cut += 7) {
+    TestProject other(nullptr);
+    auto* copy = new TDuzoPage(&other);
+    EXPECT_THROW(ReadTree(data.left(cut), *copy), Exception) << cut;
+  }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// Found by fuzzing: mirrors that lead back to the control copied the controls onto each
+// other until the stack ran out. Text1's link is turned into a mirror of itself or of Text2,
+// which mirrors Text1.
+TEST_F(FilerFixture, MirrorsThatWouldFormACycleAreRefused) {
+  TDuzoPage* page = BuildPage(Project);
+  const QByteArray data = WriteTree(*page);
+  const QByteArray link = Str("Link") + QByteArray(1, 0) + Str("Text2");
+  ASSERT_TRUE(data.contains(link));
+  for (const char* target : {"Text1", "Text2"}) {
+    QByteArray damaged = data;
+    damaged.replace(link, Str("Mirror") + QByteArray(1, 0) + Str(target));
+    TestProject other(nullptr);
+    auto* copy = new TDuzoPage(&other);
+    EXPECT_EQ(ReadTree(damaged, *copy), 0);
+    auto* text1 = dynamic_cast<TDuzoControl*>(copy->FindOwned("Text1"));
+    auto* text2 = dynamic_cast<TDuzoControl*>(copy->FindOwned("Text2"));
+    ASSERT_TRUE(text1 && text2);
+    EXPECT_NE(text1->Mirror(), text1) << target;
+    EXPECT_FALSE(text1->Mirror() == text2 && text2->Mirror() == text1) << target;
+  }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(RvFilerFormValues, StringsInEveryStoredFormReadBack) {
+  EXPECT_EQ(FormString("\"A\",\"1\";").toHex(' '), "06 08 22 41 22 2c 22 31 22 3b");
+  EXPECT_EQ(ReadFormString(FormString(QStringLiteral("\u03a9"))), QStringLiteral("\u03a9"));
+  EXPECT_EQ(ReadFormString(QByteArray::fromHex("0c 02 00 00 00 e9 41")), QStringLiteral("\u00e9A"));
+  EXPECT_EQ(ReadFormString(QByteArray::fromHex("14 02 00 00 00 c3 a9")), QStringLiteral("\u00e9"));
+  EXPECT_EQ(ReadFormStringList(FormStringList({"A=1", "B=2"})), (QStringList{"A=1", "B=2"}));
+  for (const char* damaged : {"12 ff ff ff 7f 41", "0c 05 00 00 00 41", "07", "01 06 05 41"})
+    EXPECT_THROW(ReadFormStringList(QByteArray::fromHex(damaged)), Exception) << damaged;
+}
+
+} // namespace
+} // namespace qx
