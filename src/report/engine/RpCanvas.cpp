@@ -98,15 +98,7 @@ void TCanvasReport::PrintBlockInch(const QString& value, double x, double width)
   int gaps = TRPRender::InnerSpaceCount(text);
   if (gaps == 0) {
     // A single word is letter-spaced: a gap between every two of its characters.
-    QString spaced;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (i > 0 && text[i] != QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ')) {
-        spaced += QLatin1Char(' ');
-        ++gaps;
-      }
-      spaced += text[i];
-    }
-    text = spaced;
+    text = TRPRender::LetterSpaced(text, gaps);
   }
   const double stretched =
       TextWidth(Space) + (XI2U(width) * ScaleX() * Zoom() / 10000.0 - TextWidth(text)) / std::max(gaps, 1);

@@ -173,6 +173,18 @@ int TRPRender::InnerSpaceCount(const QString& text) {
   return count;
 }
 
+QString TRPRender::LetterSpaced(const QString& text, int& gaps) {
+  QString spaced;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i > 0 && text[i] != QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ')) {
+      spaced += QLatin1Char(' ');
+      ++gaps;
+    }
+    spaced += text[i];
+  }
+  return spaced;
+}
+
 QString TRPRender::ExtractWord(QString& text) {
   qsizetype i = 0;
   while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;

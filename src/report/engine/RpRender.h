@@ -197,6 +197,9 @@ public:
   // ---- Word routines of block-justified text (a blank is U+0020) ----
   // Blanks between the first and the last non-blank.
   static int InnerSpaceCount(const QString& text);
+  // A word spread across its width: a blank between every two of its non-blank characters;
+  // gaps grows by the blanks put in.
+  static QString LetterSpaced(const QString& text, int& gaps);
   // The leading blanks and the first word; text keeps the rest from the blank after it.
   static QString ExtractWord(QString& text);
   // The leading blanks; text keeps the rest from its first non-blank.

@@ -285,15 +285,7 @@ void TRvRenderPDF::PrintSpaces(const QString& value, double x, double y, double 
   int gaps = InnerSpaceCount(text);
   if (gaps == 0) {
     // A line without blanks is letter-spaced across the width.
-    QString spaced;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (i > 0 && text[i] != QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ')) {
-        spaced += QLatin1Char(' ');
-        ++gaps;
-      }
-      spaced += text[i];
-    }
-    text = spaced;
+    text = LetterSpaced(text, gaps);
   }
   TRPPDFFont& font = CurrentFont();
   const double size = TextSize();

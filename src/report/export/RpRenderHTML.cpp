@@ -317,15 +317,7 @@ void TRvRenderHTML::PrintSpaces(const QString& value, double x, double y, double
   while (lead < text.size() && text[lead] == QLatin1Char(' ')) ++lead;
   int gaps = int(lead) + InnerSpaceCount(text);
   if (gaps == 0) {
-    QString spaced;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      if (i > 0 && text[i] != QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ')) {
-        spaced += QLatin1Char(' ');
-        ++gaps;
-      }
-      spaced += text[i];
-    }
-    text = spaced;
+    text = LetterSpaced(text, gaps);
   }
   const double extra = TextWidth(QStringLiteral(" ")) + (width - TextWidth(text)) / std::max(gaps, 1);
   const QString first = ExtractWord(text);
