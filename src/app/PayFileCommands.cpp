@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/Menus.h"
 #include "setup/PayBackup.h"
 #include "setup/PayNewFile.h"
 
@@ -86,7 +87,7 @@ void TFrmMain::ReopenQuietly() {
 
 void TFrmMain::LoadTemplate() { FrmDataModule->OpenClientFile(TemplateFileName); }
 
-void TFrmMain::MnuOpenClick() {
+void TFrmMain::MnuOpenClick(TComponent*) {
   const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
   OpenFileDialog->FileName.clear();
   if (!OpenFileDialog->Execute()) return;
@@ -97,11 +98,21 @@ void TFrmMain::MnuOpenClick() {
   }
   CloseClient();
   FrmDataModule->OpenClientFile(chosen);
-  UpdateFormCaption();
-  EnableMenuItems(FileIsOpen);
+  AfterClientOpened();
+  // A company without an unemployment wage base for its own state is shown once more.
+  const int state = CompanyRec.CurrentState;
+  if (FileIsOpen && (state < 1 || state > StateCount || CompanyRec.UnempMaxWage[state - 1] == 0))
+    MnuCompanyClick(this);
 }
 
-void TFrmMain::MnuNewClick() {
+void TFrmMain::AfterClientOpened() {
+  if (FileIsOpen && !IsCompanySetupComplete()) MnuCompanyClick(this);
+  UpdateFormCaption();
+  EnableMenuItems(FileIsOpen);
+  SetupProcessingMenu();
+}
+
+void TFrmMain::MnuNewClick(TComponent*) {
   auto dialog = std::make_unique<TFrmNewFileDlg>(Application);
   if (dialog->ShowModal() != mrOk) return;
   const QString text = dialog->NewFileName->Text();
@@ -113,12 +124,17 @@ void TFrmMain::MnuNewClick() {
   CloseClient();
   ZeroClientRecords();
   FrmDataModule->OpenClientFile(DataFolder + text + ".P21");
-  if (FileIsOpen) CompanyRec.Name = text;
+  if (FileIsOpen) {
+    CompanyRec.Name = text;
+    // The new client is set up window by window: company, state, city, employees.
+    for (TMenuItem* item : {MnuCompany, MnuState, MnuCity, MnuEmployees}) RunMenuCommand(*RowOf.at(item), this);
+  }
   UpdateFormCaption();
   EnableMenuItems(FileIsOpen);
+  SetupProcessingMenu();
 }
 
-void TFrmMain::MnuSaveAsClick() {
+void TFrmMain::MnuSaveAsClick(TComponent*) {
   const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
   SaveFileDialog->FileName.clear();
   if (!SaveFileDialog->Execute()) return;
@@ -137,7 +153,7 @@ void TFrmMain::MnuSaveAsClick() {
   ReopenAfterCopy();
 }
 
-void TFrmMain::MnuBackupClick() {
+void TFrmMain::MnuBackupClick(TComponent*) {
   BackupDone = false;
   QString folder;
   if (!ShowBackupDialog(folder)) return;
@@ -151,7 +167,7 @@ void TFrmMain::MnuBackupClick() {
   BackupDone = copied;
 }
 
-void TFrmMain::MnuRestoreClick() {
+void TFrmMain::MnuRestoreClick(TComponent*) {
   QString folder;
   if (!ShowRestoreDialog(folder)) return;
   const QString from = AddTrailingPathDelimiter(folder);
@@ -160,7 +176,9 @@ void TFrmMain::MnuRestoreClick() {
     CopyFilesOrRaise({{from + QFileInfo(ClientFileName).fileName(), ClientFileName},
                       {from + QFileInfo(CompanyFileName).fileName(), CompanyFileName}});
   });
-  ReopenAfterCopy();
+  ReopenQuietly();
+  SetupProcessingMenu();
+  RaisePendingCopyError();
   ShowAppMessage("File restore completed successfully", AppTitle, MB_OK);
 }
 
@@ -179,11 +197,15 @@ bool TFrmMain::CopyClosedClient(const QString& waitText, const std::function<voi
 
 void TFrmMain::ReopenAfterCopy() {
   ReopenQuietly();
+  RaisePendingCopyError();
+}
+
+void TFrmMain::RaisePendingCopyError() {
   // A failed copy is reported once the client is open again; no success message follows.
   if (PendingCopyError) std::rethrow_exception(std::exchange(PendingCopyError, nullptr));
 }
 
-void TFrmMain::MnuCloseClick() {
+void TFrmMain::MnuCloseClick(TComponent*) {
   CloseClient();
   ClientFileName.clear();
   FrmDataModule->RSEmployee->FileName.clear();
@@ -202,8 +224,7 @@ void TFrmMain::OpenMRUFileClick(int index) {
     CloseClient();
     FrmDataModule->OpenClientFile(entry);
   }
-  UpdateFormCaption();
-  EnableMenuItems(FileIsOpen);
+  AfterClientOpened();
 }
 
 } // namespace qx

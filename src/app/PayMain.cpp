@@ -33,13 +33,6 @@ const QString DefaultFederalPaymentAddress = QStringLiteral("https://www.eftps.g
 constexpr int MainWidth = 650;
 constexpr int MainHeight = 515;
 
-TMenuItem* NewMenuItem(TComponent* owner, const QString& name, const QString& caption) {
-  auto* item = new TMenuItem(owner);
-  item->SetName(name);
-  item->SetCaption(caption);
-  return item;
-}
-
 // Opens key under the settings root, first creating it with its defaults when it does
 // not exist yet.
 void OpenKeyWithDefaults(TRegistry& reg, const QString& key, const std::function<void(TRegistry&)>& writeDefaults) {
@@ -68,12 +61,7 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   HelpContext = 1;
   BuildMenu();
   SetClientSize(628, 450);
-
-  ToolBar = new TPanel(this);
-  ToolBar->SetName("ToolBar");
-  ToolBar->SetParent(this);
-  ToolBar->SetHeight(37);
-  ToolBar->SetAlign(TAlign::alTop);
+  BuildToolBar();
 
   CurFilePanel = new TPanel(this);
   CurFilePanel->SetName("CurFilePanel");
@@ -83,13 +71,10 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   CurFilePanel->SetAlignment(TAlignment::taLeftJustify);
   CurFilePanel->SetBevelOuter(TBevelCut::bvLowered);
 
-  ScrollBox = new TScrollBox(this);
-  ScrollBox->SetName("ScrollBox");
-  ScrollBox->SetParent(this);
-  ScrollBox->SetAlign(TAlign::alClient);
-  ScrollBox->SetVisible(false);
-
+  BuildTaskLinks();
   BuildMessagePanel();
+  BuildDialogs();
+  EnableMenuItems(false);
 
   FormCreate();
   OnShow = [this](TForm*) { FormShow(); };
@@ -97,55 +82,7 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   OnCanResize = [this](TForm*, int& w, int& h) { return FormCanResize(w, h); };
 }
 
-void TFrmMain::BuildMenu() {
-  MainMenu = new TMainMenu(this);
-  MainMenu->SetName("MainMenu");
-  MnuFile = MainMenu->Add(NewMenuItem(this, "MnuFile", "&File"));
-  BuildFileMenu();
-  MnuRecentClients = MnuFile->Add(NewMenuItem(this, "MnuRecentClients", "Recen&t Clients"));
-  RecentFilesMenu.SubMenu = MnuRecentClients;
-  for (int i = 0; i < RecentFileCount; ++i) {
-    TMenuItem* item = MnuRecentClients->Add(NewMenuItem(this, "MnuMRU" + QString::number(i), QString()));
-    item->Tag = i;
-    item->OnClick = [this, i](TComponent*) { OpenMRUFileClick(i); };
-    item->SetVisible(false);
-    RecentFilesMenu.Items[std::size_t(i)] = item;
-  }
-  MnuMRUSeparator = MnuFile->Add(NewMenuItem(this, "MnuMRUSeparator", "-"));
-  MnuMRUSeparator->SetVisible(false);
-  MnuExit = MnuFile->Add(NewMenuItem(this, "MnuExit", "E&xit"));
-  MnuExit->SetShortCut(QKeySequence("Ctrl+X"));
-  MnuExit->OnClick = [this](TComponent*) { MnuExitClick(); };
-  SetMenu(MainMenu);
-}
-
-void TFrmMain::BuildFileMenu() {
-  struct Command {
-    TMenuItem* TFrmMain::*Item;
-    const char* Name;
-    const char* Caption;
-    const char* ShortCut;
-    int HelpContext;
-    void (TFrmMain::*Handler)();
-  };
-  static constexpr Command Commands[] = {
-      {&TFrmMain::MnuOpen, "MnuOpen", "&Open...", "Ctrl+O", 2, &TFrmMain::MnuOpenClick},
-      {&TFrmMain::MnuNew, "MnuNew", "&New...", "Ctrl+N", 3, &TFrmMain::MnuNewClick},
-      {&TFrmMain::MnuSaveAs, "MnuSaveAs", "Save &As...", "Ctrl+A", 4, &TFrmMain::MnuSaveAsClick},
-      {&TFrmMain::MnuBackup, "MnuBackup", "&Backup...", "Ctrl+B", 5, &TFrmMain::MnuBackupClick},
-      {&TFrmMain::MnuRestore, "MnuRestore", "&Restore...", "Ctrl+R", 6, &TFrmMain::MnuRestoreClick},
-      {&TFrmMain::MnuClose, "MnuClose", "C&lose", "Ctrl+F4", 50, &TFrmMain::MnuCloseClick},
-  };
-  for (const Command& c : Commands) {
-    TMenuItem* item = MnuFile->Add(NewMenuItem(this, c.Name, c.Caption));
-    item->SetShortCut(QKeySequence(c.ShortCut));
-    item->HelpContext = c.HelpContext;
-    item->OnClick = [this, handler = c.Handler](TComponent*) { (this->*handler)(); };
-    this->*c.Item = item;
-  }
-  FileDependentItems = {MnuSaveAs, MnuBackup, MnuRestore, MnuClose};
-  MnuFile->Add(NewMenuItem(this, "N1", "-"));
-
+void TFrmMain::BuildDialogs() {
   OpenFileDialog = new TOpenDialog(this);
   OpenFileDialog->Title = "Open Quillex File";
   OpenFileDialog->Options = ofFileMustExist;
@@ -237,6 +174,7 @@ void TFrmMain::FormShow() {
   Progress.TaxPaymentsRead = true;
 
   EnableMenuItems(false);
+  SetRule(MnuSSAForms, true);
   SetCaption("Quillex Version " + VersionText);
   CurFilePanel->SetCaption("No Client File Open");
 
@@ -299,6 +237,7 @@ void TFrmMain::OpenCommandLineFile() {
   FrmDataModule->OpenClientFile(ClientFileName);
   UpdateFormCaption();
   EnableMenuItems(FileIsOpen);
+  SetupProcessingMenu();
 }
 
 void TFrmMain::FormClose() {
@@ -334,12 +273,6 @@ void TFrmMain::UpdateFormCaption() {
   }
 }
 
-void TFrmMain::EnableMenuItems(bool enable) {
-  for (TMenuItem* item : FileDependentItems) item->SetEnabled(enable);
-  MessagePanel->SetVisible(!enable);
-  ScrollBox->SetVisible(enable);
-}
-
-void TFrmMain::MnuExitClick() { Close(); }
+void TFrmMain::MnuExitClick(TComponent*) { Close(); }
 
 } // namespace qx

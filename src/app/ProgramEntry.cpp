@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
+#include "setup/SetupCommands.h"
 
 namespace qx {
 
@@ -20,6 +21,8 @@ int RunProgram(TApplication& app) {
   ApplyWindowTheme("Cyan Dusk");
   app.Title = AppTitle;
   app.HelpFile = HelpFileName;
+  // The layers below register the windows the menus open.
+  RegisterSetupWindows();
   app.CreateForm<TFrmMain>();
   FrmDataModule = new TFrmDataModule(&app);
   app.Run();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 namespace qx {
@@ -109,13 +110,22 @@ void ForEachEmployee(const std::function<void()>& visit) {
 
 EmployeeCounts CountEmployees() {
   EmployeeCounts counts;
-  ForEachEmployee([&counts] {
-    const EmployeeData& e = EmployeeRec;
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
+  if (!employees.Active()) return counts;
+  NumEmployees = EmployeeCount();
+  // The records are looked at where they are read, not copied into EmployeeRec: the menus
+  // recount after every pay-cycle command, and the walk should cost no more than reading.
+  const auto record = std::make_unique<EmployeeData>();
+  for (int n = 1; n <= NumEmployees; ++n) {
+    employees.PeekRec(n, record.get(), sizeof(EmployeeData));
+    const EmployeeData& e = *record;
     if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
     if (e.RegularRate > 0) ++counts.WithPayRate;
     for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
       if (e.GrossWages[c] != 0) ++counts.WithGross[c];
-  });
+  }
+  // As after every walk, the current employee is back in EmployeeRec as stored.
+  employees.GetRec();
   return counts;
 }
 

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace qx {
@@ -234,6 +235,12 @@ void TRecordSet::PriorRec() {
 
 void TRecordSet::PushRec() {
   if (FActive) FPriorRec = FCurRec;
+}
+
+void TRecordSet::PeekRec(int n, void* data, std::size_t size) const {
+  if (!FActive || n < FirstRecord() || n > FLastRec || size != std::size_t(FRecSize))
+    throw std::logic_error("PeekRec: no such record, or a buffer of the wrong size");
+  ReadRecord(n, static_cast<std::uint8_t*>(data));
 }
 
 void TRecordSet::PopRec() {

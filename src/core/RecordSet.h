@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
   virtual void NewRecData(); // zero-fills the buffer
   // Asks for confirmation, then removes the current record, moving the following ones down.
   virtual void DeleteRec();
+  // Reads record n (1..LastRecord) of the open set into data, which holds RecSize bytes,
+  // without making it current, touching the buffer or firing events: for walks that only
+  // look at the records.
+  void PeekRec(int n, void* data, std::size_t size) const;
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }

@@ -68,6 +68,14 @@ void TApplication::HelpContext(int context) {
     MessageBox("Unable to open the help topic " + page + ".", Title, MB_ICONSTOP);
 }
 
+bool OpenDocument(const QString& address) {
+  if (TestDriver* driver = TestDriver::Active()) {
+    driver->OpenedAddresses.push_back(address);
+    return true;
+  }
+  return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
 void TApplication::HandleException(const std::exception& e) {
   const auto* ours = dynamic_cast<const Exception*>(&e);
   const QString text = ours ? ours->message() : QString::fromUtf8(e.what());

@@ -82,6 +82,10 @@ extern TScreen Screen;
 // Blocks the window thread for the given time (the test driver records it instead).
 void BlockFor(int milliseconds);
 
+// Hands a web address or document to the desktop's "open" action (the web browser for an
+// address); false when the desktop cannot open it. The test driver records it instead.
+bool OpenDocument(const QString& address);
+
 // Sounds the warning beep (the test driver counts it instead).
 void Beep();
 

@@ -111,6 +111,11 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
         Control->ClicksOnMouseUp())
       RunHandler([&] { Control->Click(); });
     return false;
+  case QEvent::Enter:
+  case QEvent::Leave:
+    if (const TNotifyEvent& handler = event->type() == QEvent::Enter ? Control->OnMouseEnter : Control->OnMouseLeave)
+      RunHandler([&] { handler(Control); });
+    return false;
   case QEvent::MouseButtonDblClick:
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Control->Enabled())
       RunHandler([&] { Control->DblClick(); });
@@ -210,11 +215,13 @@ void TControl::SetFont(const TFont& font) {
   f.setItalic(font.Italic);
   f.setUnderline(font.Underline);
   WidgetRef->setFont(f);
-  if (!font.Color.isValid()) return;
-  QPalette p = WidgetRef->palette();
-  p.setColor(QPalette::WindowText, font.Color);
-  p.setColor(QPalette::Text, font.Color);
-  WidgetRef->setPalette(p);
+  if (font.Color.isValid()) {
+    QPalette p = WidgetRef->palette();
+    p.setColor(QPalette::WindowText, font.Color);
+    p.setColor(QPalette::Text, font.Color);
+    WidgetRef->setPalette(p);
+  }
+  FontChanged();
 }
 
 void TControl::SetColor(const QColor& color) {

@@ -87,8 +87,12 @@ public:
   void SetCursor(TCursor cursor);
 
   int HelpContext = 0;
+  int Tag = 0;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
+  // The mouse moved onto the control and off it again.
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
   // A click and a double-click of the mouse; the defaults fire OnClick and OnDblClick.
   virtual void Click();
@@ -103,6 +107,8 @@ public:
 protected:
   // Called after the caption changed; controls show it their own way.
   virtual void CaptionChanged() {}
+  // Called after the font changed.
+  virtual void FontChanged() {}
   // Geometry the widget actually gets; a form adds its menu bar, for example.
   virtual void ApplyGeometry();
   // Records a size without applying it (a form whose resize was refused keeps its size).

@@ -36,8 +36,12 @@ void TMenuItem::SetCaption(const QString& caption) {
   ActionRef->setText(separator ? QString() : caption);
 }
 
-bool TMenuItem::Enabled() const { return ActionRef->isEnabled(); }
-void TMenuItem::SetEnabled(bool enabled) { ActionRef->setEnabled(enabled); }
+bool TMenuItem::Enabled() const { return IsEnabled; }
+
+void TMenuItem::SetEnabled(bool enabled) {
+  IsEnabled = enabled;
+  ActionRef->setEnabled(enabled);
+}
 bool TMenuItem::Visible() const { return ActionRef->isVisible(); }
 void TMenuItem::SetVisible(bool visible) { ActionRef->setVisible(visible); }
 bool TMenuItem::Checked() const { return ActionRef->isChecked(); }
@@ -49,7 +53,8 @@ void TMenuItem::SetChecked(bool checked) {
 
 void TMenuItem::SetShortCut(const QKeySequence& shortcut) {
   ActionRef->setShortcut(shortcut);
-  ActionRef->setShortcutContext(Qt::ApplicationShortcut);
+  // A menu's shortcuts belong to its window: keys typed in a dialog over it stay the dialog's.
+  ActionRef->setShortcutContext(Qt::WindowShortcut);
 }
 
 void TMenuItem::SetShortCut(int key, TShiftState shift) {
@@ -66,6 +71,8 @@ TMenuItem* TMenuItem::Add(TMenuItem* item) {
   if (!SubMenu) {
     SubMenu = new QMenu();
     ActionRef->setMenu(SubMenu);
+    // Opening a sub-menu clicks its item, so that its handler can set up the entries first.
+    QObject::connect(SubMenu, &QMenu::aboutToShow, [this] { Click(); });
   }
   item->ParentRef = this;
   Items.push_back(item);

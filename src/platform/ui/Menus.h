@@ -22,6 +22,8 @@ public:
 
   const QString& Caption() const { return CaptionText; }
   void SetCaption(const QString& caption);
+  // An item keeps its enabled state while hidden (the toolkit reports hidden actions as
+  // disabled).
   bool Enabled() const;
   void SetEnabled(bool enabled);
   bool Visible() const;
@@ -46,7 +48,8 @@ public:
   TMenuItem* Item(int index) const { return Items[std::size_t(index)]; }
   TMenuItem* ParentItem() const { return ParentRef; }
 
-  // Runs OnClick as a click of the user does (tests and keyboard shortcuts use it).
+  // Runs OnClick as a click of the user does (tests and keyboard shortcuts use it); an
+  // item with sub-items is clicked each time its menu opens.
   void Click();
   TNotifyEvent OnClick;
 
@@ -59,6 +62,7 @@ private:
   class TMainMenu* MenuRef = nullptr; // set for the items of the menu bar itself
   std::vector<TMenuItem*> Items;
   QString CaptionText;
+  bool IsEnabled = true;
   friend class TMainMenu;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/StdCtrls.h"
 
+#include "platform/gfx/Graphic.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/LengthLimit.h"
 
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBitmap>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -57,6 +59,12 @@ QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
 void TLabel::CaptionChanged() {
   Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
+  FitText();
+}
+
+void TLabel::FontChanged() { FitText(); }
+
+void TLabel::FitText() {
   if (AutoSize && !Label()->wordWrap()) {
     const QSize hint = Label()->sizeHint();
     SetBounds(Left(), Top(), hint.width(), hint.height());
@@ -205,6 +213,23 @@ QToolButton* TSpeedButton::Button() const { return static_cast<QToolButton*>(Wid
 void TSpeedButton::SetGlyph(const QString& imagePath) {
   Button()->setIcon(QIcon(imagePath));
   Button()->setIconSize(QSize(Width() - 6, Height() - 6));
+}
+
+namespace {
+// A glyph's pixels of its bottom-left colour are transparent, as on the platform.
+QPixmap GlyphPixmap(const TBitmap& glyph) {
+  QPixmap pixmap = QPixmap::fromImage(glyph.Image());
+  if (!glyph.Empty()) pixmap.setMask(pixmap.createMaskFromColor(glyph.Image().pixelColor(0, glyph.Height() - 1)));
+  return pixmap;
+}
+} // namespace
+
+void TSpeedButton::SetGlyph(const TBitmap& glyph, const TBitmap* disabledGlyph) {
+  QIcon icon(GlyphPixmap(glyph));
+  if (disabledGlyph) icon.addPixmap(GlyphPixmap(*disabledGlyph), QIcon::Disabled);
+  GlyphCount = disabledGlyph ? 2 : 1;
+  Button()->setIcon(icon);
+  Button()->setIconSize(QSize(glyph.Width(), glyph.Height()));
 }
 
 void TSpeedButton::SetFlat(bool flat) { Button()->setAutoRaise(flat); }

@@ -25,9 +25,12 @@ public:
 
 protected:
   void CaptionChanged() override;
+  // An auto-sized label fits its text again in the new font.
+  void FontChanged() override;
 
 private:
   QLabel* Label() const;
+  void FitText();
 };
 
 // A picture from an image file or resource, drawn scaled to the control.
@@ -131,10 +134,17 @@ private:
   QGroupBox* Box() const;
 };
 
+class TBitmap;
+
 class TSpeedButton : public TControl {
 public:
   explicit TSpeedButton(TComponent* owner);
   void SetGlyph(const QString& imagePath);
+  // A glyph drawn by the program, with a second one shown while the button is disabled
+  // (without it the platform greys the first).
+  void SetGlyph(const TBitmap& glyph, const TBitmap* disabledGlyph = nullptr);
+  // 2 when the button has its own disabled glyph, else 1.
+  int NumGlyphs() const { return GlyphCount; }
   void SetFlat(bool flat);
   void Click() override;
   bool ClicksOnMouseUp() const override { return false; } // the button reports its clicks
@@ -145,6 +155,7 @@ protected:
 
 private:
   QToolButton* Button() const;
+  int GlyphCount = 1;
 };
 
 class TScrollBox : public TWinControl {

@@ -133,6 +133,16 @@ void TestDriver::DoubleClick(TControl& control) {
   SendMouse(control.Widget(), QEvent::MouseButtonRelease);
 }
 
+void TestDriver::MouseEnter(TControl& control) {
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(control.Widget(), &enter);
+}
+
+void TestDriver::MouseLeave(TControl& control) {
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(control.Widget(), &leave);
+}
+
 void TestDriver::Focus(TWinControl& control) {
   control.SetFocus();
   QApplication::processEvents();

@@ -52,6 +52,8 @@ public:
   std::vector<int> Delays;
   // Help topics asked for, by context number, instead of opening them.
   std::vector<int> HelpContexts;
+  // Documents and web addresses handed to the desktop, instead of opening them.
+  std::vector<QString> OpenedAddresses;
 
   // Answers of the folder-browse dialog, in order; an empty text (or none queued) cancels.
   void ChooseFolder(const QString& folder) { FolderAnswers.push_back(folder); }
@@ -80,6 +82,9 @@ public:
   // A left click and a double-click in the middle of the control.
   static void Click(TControl& control);
   static void DoubleClick(TControl& control);
+  // The mouse moving onto the control, and off it.
+  static void MouseEnter(TControl& control);
+  static void MouseLeave(TControl& control);
 
 private:
   std::deque<int> Answers;

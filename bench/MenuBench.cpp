@@ -1,0 +1,139 @@
+// Recomputing the main window's menus for a client with 10,000 employees, against the
+// floor of one plain sequential read of the same employee file. Prints both and their ratio.
+//
+// Run from a release build: build/rel/bench/menu_bench
+
+#include "app/PayMain.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int EmployeeCountToRead = 10000;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
+  QFile file(path);
+  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
+  const auto size = qint64(records.size() * sizeof(Record));
+  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+// A staff in mid-quarter: most with rates, some processed, to-date totals here and there.
+EmployeeData Employee(int n) {
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  e.RegularRate = n % 9 == 0 ? 0 : 15 + n % 40;
+  e.GrossWages[0] = n % 3 == 0 ? 800 : 0;
+  e.GrossWages[1] = n % 4 == 0 ? 2400 : 0;
+  e.GrossWages[2] = n % 2 == 0 ? 7200 : 0;
+  e.GrossWages[3] = 12000;
+  return e;
+}
+
+struct Client {
+  QString EmployeeFile;
+  TestDriver Driver;
+  TFrmDataModule* Module = nullptr;
+  TFrmMain* Main = nullptr;
+
+  Client() {
+    ProgramFolder = test::TestProgramFolder() + "/";
+    DataFolder = test::TestHome() + "/Documents/";
+    StateFileName = ProgramFolder + "QUILLEX.ST";
+    CityFileName = ProgramFolder + "QUILLEX.CIT";
+    CompanyData company{};
+    company.CurrentState = 5;
+    company.PayDate = QStringLiteral("03/08/2021");
+    company.PayrollPosted = false;
+    company.PPPCount = 4;
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= EmployeeCountToRead; ++n) staff.push_back(Employee(n));
+    EmployeeFile = DataFolder + "BENCH.P21";
+    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
+    WriteFile(EmployeeFile, staff);
+
+    Main = new TFrmMain(Application);
+    Module = new TFrmDataModule(Application);
+    FrmDataModule = Module;
+    Module->OpenClientFile(EmployeeFile);
+    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToRead, "cannot open the client");
+  }
+};
+
+// The floor: every record of the employee file read once, in order, and one field looked at.
+int SequentialRead(const QString& path) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadOnly), "cannot open the employee file");
+  EmployeeData record;
+  int withRate = 0;
+  while (file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record))
+    withRate += record.RegularRate > 0;
+  return withRate;
+}
+
+// Keeps the mean real time of each benchmark, in milliseconds, to print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Milliseconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+} // namespace qx
+
+int main(int argc, char** argv) {
+  using namespace qx;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      Client client;
+      benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
+      })->Unit(benchmark::kMillisecond)->Iterations(20);
+      benchmark::RegisterBenchmark("SetupProcessingMenu/10000", [&](benchmark::State& state) {
+        for (auto _ : state) client.Main->SetupProcessingMenu();
+      })->Unit(benchmark::kMillisecond)->Iterations(20);
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double floor = reporter.Milliseconds["SequentialRead/10000"];
+      const double menus = reporter.Milliseconds["SetupProcessingMenu/10000"];
+      if (floor > 0 && menus > 0)
+        std::printf("SetupProcessingMenu / sequential read: %.2f (target: at most 1.2)\n", menus / floor);
+      client.Module->RSEmployee->CloseRecSet();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "menu_bench: %s\n", e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}

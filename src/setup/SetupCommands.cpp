@@ -1,0 +1,14 @@
+#include "setup/SetupCommands.h"
+
+#include "core/CommandRegistry.h"
+#include "setup/PayFederal.h"
+#include "setup/PayPW.h"
+
+namespace qx {
+
+void RegisterSetupWindows() {
+  RegisterWindow<TFrmFederal>("TFrmFederal");
+  RegisterWindow<TFrmPassword>("TFrmPassword");
+}
+
+} // namespace qx
