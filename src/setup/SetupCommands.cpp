@@ -1,14 +1,18 @@
 #include "setup/SetupCommands.h"
 
 #include "core/CommandRegistry.h"
+#include "setup/PayCity.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
+#include "setup/PayState.h"
 
 namespace qx {
 
 void RegisterSetupWindows() {
   RegisterWindow<TFrmFederal>("TFrmFederal");
   RegisterWindow<TFrmPassword>("TFrmPassword");
+  RegisterWindow<TFrmState>("TFrmState");
+  RegisterWindow<TFrmCity>("TFrmCity");
 }
 
 } // namespace qx
