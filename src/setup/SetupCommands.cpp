@@ -4,6 +4,7 @@
 #include "setup/PayCity.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
+#include "setup/PayRecurring.h"
 #include "setup/PayState.h"
 
 namespace qx {
@@ -13,6 +14,7 @@ void RegisterSetupWindows() {
   RegisterWindow<TFrmPassword>("TFrmPassword");
   RegisterWindow<TFrmState>("TFrmState");
   RegisterWindow<TFrmCity>("TFrmCity");
+  RegisterWindow<TFrmRecurring>("TFrmRecurring");
 }
 
 } // namespace qx
