@@ -4,6 +4,7 @@
 #include "setup/PayCity.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
+#include "setup/PayPreparer.h"
 #include "setup/PayRecurring.h"
 #include "setup/PayState.h"
 
@@ -15,6 +16,7 @@ void RegisterSetupWindows() {
   RegisterWindow<TFrmState>("TFrmState");
   RegisterWindow<TFrmCity>("TFrmCity");
   RegisterWindow<TFrmRecurring>("TFrmRecurring");
+  RegisterWindow<TFrmPreparer>("TFrmPreparer");
 }
 
 } // namespace qx
