@@ -7,6 +7,7 @@
 #include "setup/PayPreparer.h"
 #include "setup/PayRecurring.h"
 #include "setup/PayState.h"
+#include "setup/PayTransfer.h"
 
 namespace qx {
 
@@ -17,6 +18,7 @@ void RegisterSetupWindows() {
   RegisterWindow<TFrmCity>("TFrmCity");
   RegisterWindow<TFrmRecurring>("TFrmRecurring");
   RegisterWindow<TFrmPreparer>("TFrmPreparer");
+  RegisterWindow<TFrmTransfer>("TFrmTransfer");
 }
 
 } // namespace qx
