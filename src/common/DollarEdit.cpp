@@ -40,8 +40,8 @@ QString ShortestText(double value) {
 // "0", "0.0", "0.00" ... for the places given.
 QString ZeroText(int places) { return places > 0 ? "0." + QString(places, u'0') : QStringLiteral("0"); }
 
-// The value rounded to places and written US style with "," between thousands, the sign
-// first and an optional "$" after it ("-$1,234.50").
+} // namespace
+
 QString FormattedAmount(double value, int places, bool dollarSign) {
   const double rounded = RoundToPlaces(value, places);
   QString digits = QString::number(std::fabs(rounded), 'f', places);
@@ -49,8 +49,6 @@ QString FormattedAmount(double value, int places, bool dollarSign) {
   for (qsizetype at = point - 3; at > 0; at -= 3) digits.insert(at, u',');
   return (rounded < 0 ? QStringLiteral("-") : QString()) + (dollarSign ? QStringLiteral("$") : QString()) + digits;
 }
-
-} // namespace
 
 // ---- Money edit ----------------------------------------------------------------------
 

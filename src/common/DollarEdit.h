@@ -15,6 +15,10 @@ namespace qx {
 // that last received the focus.
 extern int CalculatorPlaces;
 
+// The value rounded to places and written US style with "," between thousands, the sign
+// first and an optional "$" after it ("-$1,234.50").
+QString FormattedAmount(double value, int places, bool dollarSign);
+
 class TDollarEdit : public TEdit {
 public:
   explicit TDollarEdit(TComponent* owner);

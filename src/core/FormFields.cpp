@@ -1,5 +1,6 @@
 #include "core/FormFields.h"
 
+#include "common/CheckBoxEdit.h"
 #include "common/DollarEdit.h"
 #include "common/StateEdit.h"
 #include "common/ToolBox.h"
@@ -57,6 +58,11 @@ void TFieldMover::Integer(const QString& name, std::int32_t& field) {
 }
 
 void TFieldMover::Check(const QString& name, ByteBool& field) {
+  if (auto* edit = dynamic_cast<TCheckBoxEdit*>(Form.FindComponent(name))) {
+    if (Saving) field = edit->Checked();
+    else edit->SetChecked(field);
+    return;
+  }
   auto& box = FormControl<TCheckBox>(Form, name);
   if (Saving) field = box.Checked();
   else box.SetChecked(field);

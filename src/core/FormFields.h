@@ -59,7 +59,7 @@ public:
   void Money(const QString& name, double& field);
   // Decimal text; read back keeping only "-" and digits, blank as 0.
   void Integer(const QString& name, std::int32_t& field);
-  // A check box.
+  // A check box, or the tax forms' check-box edit.
   void Check(const QString& name, ByteBool& field);
   // A state-code box: the item equal to the code, none when the code is not listed; saving
   // stores the selected code, empty when none is selected.

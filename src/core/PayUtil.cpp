@@ -84,7 +84,7 @@ QString Translate(const QString& text, std::string_view from, std::string_view t
 
 int EmployeeCount() { return FrmDataModule->RSEmployee->LastRecord(); }
 
-int EmployeeFileRecordCount() { return FrmDataModule->RSEmployee->RecordCount(); }
+int EmployeeFileRecordCount() { return FrmDataModule ? FrmDataModule->RSEmployee->RecordCount() : 0; }
 
 void ForEachEmployee(const std::function<void()>& visit) {
   TRecordSet& employees = *FrmDataModule->RSEmployee;

@@ -1,14 +1,24 @@
 #include "setup/SetupCommands.h"
 
 #include "core/CommandRegistry.h"
+#include "setup/PayCity.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
+#include "setup/PayPreparer.h"
+#include "setup/PayRecurring.h"
+#include "setup/PayState.h"
+#include "setup/PayTransfer.h"
 
 namespace qx {
 
 void RegisterSetupWindows() {
   RegisterWindow<TFrmFederal>("TFrmFederal");
   RegisterWindow<TFrmPassword>("TFrmPassword");
+  RegisterWindow<TFrmState>("TFrmState");
+  RegisterWindow<TFrmCity>("TFrmCity");
+  RegisterWindow<TFrmRecurring>("TFrmRecurring");
+  RegisterWindow<TFrmPreparer>("TFrmPreparer");
+  RegisterWindow<TFrmTransfer>("TFrmTransfer");
 }
 
 } // namespace qx

@@ -10,6 +10,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
+#include "fixtures/BareForm.h"
 #include "fixtures/ControlForm.h"
 #include "fixtures/ProgramState.h"
 #include "platform/ui/ButtonControls.h"
@@ -28,63 +29,7 @@
 namespace qx {
 namespace {
 
-// A form that grows the controls a routine asks for: each control reported missing is
-// added, of the kind reported, and the routine runs again. Lists get the items their
-// forms give them.
-class BareForm {
-public:
-  BareForm() { Form.SetName("FrmBare"); }
-
-  void Run(const std::function<void(TForm&)>& routine) {
-    for (int added = 0; added < 1000; ++added) {
-      try {
-        routine(Form);
-        return;
-      } catch (const EMissingControl& missing) {
-        Add(missing.Kind, missing.ControlName);
-      }
-    }
-    FAIL() << "the routine keeps asking for controls";
-  }
-
-  template <class T> T& Control(const QString& name) { return FormControl<T>(Form, name); }
-
-  TForm Form{Application};
-
-private:
-  void Add(const QString& kind, const QString& name) {
-    TControl* control = nullptr;
-    if (kind == "TDollarEdit") control = new TDollarEdit(&Form);
-    else if (kind == "TEdit") control = new TEdit(&Form);
-    else if (kind == "TCheckBox") control = new TCheckBox(&Form);
-    else if (kind == "TRadioButton") control = new TRadioButton(&Form);
-    else if (kind == "TStateEdit") control = new TStateEdit(&Form);
-    else if (kind == "TComboBox") control = AddList(name);
-    else if (kind == "TControl") control = name.startsWith("Lbl") ? static_cast<TControl*>(new TLabel(&Form))
-                                                                  : new TSpeedButton(&Form);
-    ASSERT_NE(control, nullptr) << kind.toStdString();
-    control->SetName(name);
-    control->SetParent(&Form);
-    Names.push_back(name);
-  }
-
-  TComboBox* AddList(const QString& name) {
-    if (name == "StateName") return new TStateEdit(&Form); // the work state: a state box
-    static const std::map<QString, QStringList> items = {
-        {"Gender", {"F", "M"}},
-        {"AccountType", {"Checking", "Savings"}},
-        {"Frequency", {"Weekly", "Biweekly", "Semimonthly", "Monthly"}},
-        {"CityName", {"NONE", "NYC", "PHL"}},
-    };
-    auto* box = new TComboBox(&Form);
-    box->SetStyle(TComboBoxStyle::csDropDownList);
-    for (const QString& item : items.at(name)) box->AddItem(item);
-    return box;
-  }
-
-public:
-  std::vector<QString> Names; // in the order asked for
-};
+using test::BareForm;
 
 template <class R> std::vector<unsigned char> BytesOf(const R& r) {
   std::vector<unsigned char> bytes(sizeof r);

@@ -99,6 +99,28 @@ void TListBox::SetItemIndex(int index) {
   List()->setCurrentRow(index);
 }
 
+void TListBox::SetMultiSelect(bool multiSelect) {
+  QListWidget* list = List();
+  if (multiSelect == (list->selectionMode() == QAbstractItemView::ExtendedSelection)) return;
+  list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  if (multiSelect)
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { RunHandler([&] { Click(); }); });
+  else
+    QObject::disconnect(list, &QListWidget::itemSelectionChanged, list, nullptr);
+}
+
+bool TListBox::Selected(int index) const {
+  const QListWidgetItem* item = List()->item(index);
+  return item && item->isSelected();
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+  const QSignalBlocker block(List());
+  if (QListWidgetItem* item = List()->item(index)) item->setSelected(selected);
+}
+
+int TListBox::SelCount() const { return int(List()->selectedItems().size()); }
+
 void TListBox::SetTabStops(const std::vector<int>& dialogUnits) {
   TabStops = dialogUnits;
   List()->doItemsLayout();

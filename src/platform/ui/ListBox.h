@@ -31,6 +31,14 @@ public:
   int ItemIndex() const;
   void SetItemIndex(int index);
 
+  // With multiple selection the user selects several items (Ctrl and Shift clicks), and
+  // every change of the selection is a click.
+  void SetMultiSelect(bool multiSelect);
+  bool Selected(int index) const;
+  // Selects or clears an item; fires no event.
+  void SetSelected(int index, bool selected);
+  int SelCount() const;
+
   void SetTabStops(const std::vector<int>& dialogUnits);
   int TabStopCount() const { return int(TabStops.size()); }
   // Where the text after the column-th tab of item starts, in pixels from the item's text.
