@@ -243,6 +243,19 @@ void TRecordSet::PeekRec(int n, void* data, std::size_t size) const {
   ReadRecord(n, static_cast<std::uint8_t*>(data));
 }
 
+void TRecordSet::PeekField(int n, std::size_t offset, void* data, std::size_t size) const {
+  if (!FActive || n < FirstRecord() || n > FLastRec || offset + size > std::size_t(FRecSize))
+    throw std::logic_error("PeekField: no such record, or a span outside it");
+  Check(FFile.ReadAt(OffsetOf(n) + std::int64_t(offset), data, std::int64_t(size)), "read");
+}
+
+void TRecordSet::RemoveLastRec() {
+  if (!FActive || FBrowseOnly || FLastRec <= FirstRecord()) return;
+  Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
+  FCurRec = --FLastRec;
+  GetRec();
+}
+
 void TRecordSet::PopRec() {
   if (!FActive) return;
   FCurRec = FPriorRec;

@@ -56,6 +56,13 @@ public:
   // without making it current, touching the buffer or firing events: for walks that only
   // look at the records.
   void PeekRec(int n, void* data, std::size_t size) const;
+  // Reads size bytes at offset within record n, the same way: a walk that compares one
+  // field reads only that field.
+  void PeekField(int n, std::size_t offset, void* data, std::size_t size) const;
+  // Takes the last record off the file again, without confirmation or events, and makes
+  // the new last record current (read through GetRec): undoes a NewRec whose record could
+  // not be filled. Does nothing while closed, browse-only or with one record left.
+  void RemoveLastRec();
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }
