@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 namespace qx {
@@ -189,13 +191,14 @@ void AttachFocusFrameTo(TEmployeeFieldsForm& form, TWinControl& parent) {
 } // namespace
 
 bool SSNBelongsToAnother(const QString& ssn, int ownRecord) {
-  const TRecordSet& employees = *FrmDataModule->RSEmployee;
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
   if (!employees.Active()) return false;
   ShortString<11> stored;
   static_assert(sizeof stored == 12);
-  for (int n = employees.FirstRecord(); n <= employees.LastRecord(); ++n) {
+  const std::vector<std::uint8_t>& column = employees.FieldColumn(offsetof(EmployeeData, SocSecNum), sizeof stored);
+  for (int n = 1; std::size_t(n) * sizeof stored <= column.size(); ++n) {
     if (n == ownRecord) continue;
-    employees.PeekField(n, offsetof(EmployeeData, SocSecNum), &stored, sizeof stored);
+    std::memcpy(&stored, column.data() + std::size_t(n - 1) * sizeof stored, sizeof stored);
     if (stored.Get().compare(ssn, Qt::CaseInsensitive) == 0) return true;
   }
   return false;

@@ -18,8 +18,8 @@ class TScrollBox;
 class TShape;
 
 // Whether an employee other than record ownRecord (0: none) has the SSN ssn, in any letter
-// case. Reads only the stored SSN of each record, so EmployeeRec and the file position stay
-// as they are.
+// case. Looks only at the stored SSN of each record (the employee set's field column), so
+// EmployeeRec and the file position stay as they are.
 bool SSNBelongsToAnother(const QString& ssn, int ownRecord);
 
 // Makes the boxes act as one choice that may be empty: a click leaves the clicked box in
