@@ -1,5 +1,6 @@
 #include "setup/EmployeeFields.h"
 
+#include "common/CheckBoxEdit.h"
 #include "common/DateEdit.h"
 #include "common/DeluxeComboBox.h"
 #include "common/DollarEdit.h"
@@ -24,7 +25,7 @@
 namespace qx {
 namespace {
 
-enum class Kind { Header, Text, Digits, Zip, State, List, Mask, History, Check, Date, Money };
+using Kind = TEntryKind;
 
 struct FieldSpec {
   const char* Name; // control name; for a header, its caption
@@ -38,7 +39,6 @@ struct FieldSpec {
 
 constexpr bool Only = true;
 constexpr const char* PhoneMask = "!999-999-9999;1; ";
-constexpr const char* SSNMask = "!999-99-9999;1; ";
 
 // The personal, historical and processing sections, in tab order.
 const FieldSpec MasterFields[] = {
@@ -119,55 +119,6 @@ const FieldSpec MasterFields[] = {
 // Layout at 100 %, in pixels: two columns of caption and control.
 constexpr int RowPitch = 26, ControlHeight = 21, CaptionWidth = 150, ControlWidth = 180, ColumnWidth = 360;
 
-TWinControl* MakeControl(TComponent* owner, const FieldSpec& f) {
-  switch (f.Type) {
-  case Kind::Text: {
-    auto* edit = new TEdit(owner);
-    edit->SetMaxLength(f.Limit);
-    return edit;
-  }
-  case Kind::Digits:
-  case Kind::Zip: {
-    auto* edit = new TFilterEdit(owner);
-    edit->SetValidChars(f.Type == Kind::Zip ? "[0..9,-]" : "[0..9]");
-    edit->SetMaxLength(f.Limit);
-    return edit;
-  }
-  case Kind::State: return new TStateEdit(owner);
-  case Kind::List: {
-    auto* box = new TComboBox(owner);
-    box->SetStyle(TComboBoxStyle::csDropDownList);
-    if (f.Items)
-      for (const QString& item : QString::fromLatin1(f.Items).split('|')) box->AddItem(item);
-    return box;
-  }
-  case Kind::Mask: {
-    auto* edit = new TMaskEdit(owner);
-    edit->SetEditMask(f.Items);
-    return edit;
-  }
-  case Kind::History: {
-    auto* box = new TDeluxeComboBox(owner);
-    box->SetMaxLength(f.Limit);
-    return box;
-  }
-  case Kind::Check: {
-    auto* box = new TCheckBox(owner);
-    box->SetCaption(f.Caption);
-    return box;
-  }
-  case Kind::Date: return new TDateEdit(owner);
-  case Kind::Money: {
-    auto* edit = new TDollarEdit(owner);
-    edit->SetDollarDigits(f.Limit);
-    edit->SetCentDigits(f.Cents);
-    return edit;
-  }
-  case Kind::Header: break;
-  }
-  return nullptr;
-}
-
 bool IsDataEntryControl(const TWinControl* c) {
   return dynamic_cast<const TEdit*>(c) || dynamic_cast<const TComboBox*>(c) || dynamic_cast<const TCheckBox*>(c);
 }
@@ -189,6 +140,52 @@ void AttachFocusFrameTo(TEmployeeFieldsForm& form, TWinControl& parent) {
 }
 
 } // namespace
+
+TWinControl* MakeEntryControl(TComponent* owner, TEntryKind kind, int limit, int cents, const char* items) {
+  switch (kind) {
+  case Kind::Text: {
+    auto* edit = new TEdit(owner);
+    edit->SetMaxLength(limit);
+    return edit;
+  }
+  case Kind::Digits:
+  case Kind::Zip: {
+    auto* edit = new TFilterEdit(owner);
+    edit->SetValidChars(kind == Kind::Zip ? "[0..9,-]" : "[0..9]");
+    edit->SetMaxLength(limit);
+    return edit;
+  }
+  case Kind::State: return new TStateEdit(owner);
+  case Kind::List: {
+    auto* box = new TComboBox(owner);
+    box->SetStyle(TComboBoxStyle::csDropDownList);
+    if (items)
+      for (const QString& item : QString::fromLatin1(items).split('|')) box->AddItem(item);
+    return box;
+  }
+  case Kind::Mask: {
+    auto* edit = new TMaskEdit(owner);
+    edit->SetEditMask(items);
+    return edit;
+  }
+  case Kind::History: {
+    auto* box = new TDeluxeComboBox(owner);
+    box->SetMaxLength(limit);
+    return box;
+  }
+  case Kind::Check: return new TCheckBox(owner);
+  case Kind::CheckEdit: return new TCheckBoxEdit(owner);
+  case Kind::Date: return new TDateEdit(owner);
+  case Kind::Money: {
+    auto* edit = new TDollarEdit(owner);
+    edit->SetDollarDigits(limit);
+    edit->SetCentDigits(cents);
+    return edit;
+  }
+  case Kind::Header: break;
+  }
+  return nullptr;
+}
 
 bool SSNBelongsToAnother(const QString& ssn, int ownRecord) {
   TRecordSet& employees = *FrmDataModule->RSEmployee;
@@ -246,7 +243,8 @@ void TEmployeeFieldsForm::BuildControls(TFieldSet set) {
       newRow();
       continue;
     }
-    TWinControl* control = MakeControl(this, f);
+    TWinControl* control = MakeEntryControl(this, f.Type, f.Limit, f.Cents, f.Items);
+    if (f.Type == Kind::Check) control->SetCaption(f.Caption);
     control->SetName(f.Name);
     control->SetParent(ScrollBox1);
     const int left = 8 + column * ColumnWidth, top = 8 + row * RowPitch;

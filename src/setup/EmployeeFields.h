@@ -17,6 +17,16 @@ class TCheckBox;
 class TScrollBox;
 class TShape;
 
+// The kinds of data-entry control of the employee forms and the W-4 dialog.
+enum class TEntryKind { Header, Text, Digits, Zip, State, List, Mask, History, Check, CheckEdit, Date, Money };
+inline constexpr const char* SSNMask = "!999-99-9999;1; ";
+
+// A data-entry control of the kind: limit is its characters or a money edit's dollar
+// digits, cents a money edit's cent digits, items a list's items separated by "|" or an
+// edit mask. Null for a header.
+TWinControl* MakeEntryControl(TComponent* owner, TEntryKind kind, int limit = 0, int cents = 0,
+                              const char* items = nullptr);
+
 // Whether an employee other than record ownRecord (0: none) has the SSN ssn, in any letter
 // case. Looks only at the stored SSN of each record (the employee set's field column), so
 // EmployeeRec and the file position stay as they are.

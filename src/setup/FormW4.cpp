@@ -23,7 +23,7 @@ bool W4Processed = false;
 
 namespace {
 
-enum class Kind { ProcessBox, Text, SSN, State, Zip, Check, Digits, Total, Money };
+using Kind = TEntryKind;
 
 struct W4Field {
   const char* Name;
@@ -31,14 +31,15 @@ struct W4Field {
   int Left, Top, Width;
   int Limit = 0; // characters, or dollar digits
   int Cents = 0;
+  const char* Mask = nullptr;
 };
 
 // Placed on the boxes of the picture, in tab order.
 const W4Field W4Fields[] = {
-    {"FW4Process", Kind::ProcessBox, 10, 62, 18},
+    {"FW4Process", Kind::CheckEdit, 10, 62, 18},
     {"FirstName", Kind::Text, 90, 104, 150, 15},
     {"LastName", Kind::Text, 248, 104, 200, 18},
-    {"SocSecNum", Kind::SSN, 470, 104, 150},
+    {"SocSecNum", Kind::Mask, 470, 104, 150, 0, 0, SSNMask},
     {"Address", Kind::Text, 90, 140, 358, 30},
     {"City", Kind::Text, 90, 176, 200, 20},
     {"State", Kind::State, 296, 176, 60},
@@ -49,7 +50,6 @@ const W4Field W4Fields[] = {
     {"FW4Box2c", Kind::Check, 610, 318, 16},
     {"FW4Box3a", Kind::Digits, 440, 360, 90, 10},
     {"FW4Box3b", Kind::Digits, 440, 384, 90, 10},
-    {"FW4Box3", Kind::Total, 540, 410, 96},
     {"FW4Box4a", Kind::Money, 540, 456, 96, 9, 0},
     {"FW4Box4b", Kind::Money, 540, 486, 96, 9, 0},
     {"FedAddTax", Kind::Money, 540, 516, 96, 5, 2},
@@ -58,44 +58,6 @@ const W4Field W4Fields[] = {
 // The Step 1 fields and the extra withholding, which the W-4 shares with its opener.
 const char* const Step1Fields[] = {"FirstName", "LastName", "SocSecNum", "Address", "City", "State",
                                    "ZipCode",   "Single",   "Married",   "HOH",     "FedAddTax"};
-
-TWinControl* MakeField(TComponent* owner, const W4Field& f) {
-  switch (f.Type) {
-  case Kind::ProcessBox: return new TCheckBoxEdit(owner);
-  case Kind::Text: {
-    auto* edit = new TEdit(owner);
-    edit->SetMaxLength(f.Limit);
-    return edit;
-  }
-  case Kind::SSN: {
-    auto* edit = new TMaskEdit(owner);
-    edit->SetEditMask("!999-99-9999;1; ");
-    return edit;
-  }
-  case Kind::State: return new TStateEdit(owner);
-  case Kind::Zip:
-  case Kind::Digits: {
-    auto* edit = new TFilterEdit(owner);
-    edit->SetValidChars(f.Type == Kind::Zip ? "[0..9,-]" : "[0..9]");
-    edit->SetMaxLength(f.Limit);
-    return edit;
-  }
-  case Kind::Check: return new TCheckBox(owner);
-  case Kind::Total: {
-    auto* edit = new TEdit(owner);
-    edit->SetReadOnly(true);
-    edit->TabStop = false;
-    return edit;
-  }
-  case Kind::Money: {
-    auto* edit = new TDollarEdit(owner);
-    edit->SetDollarDigits(f.Limit);
-    edit->SetCentDigits(f.Cents);
-    return edit;
-  }
-  }
-  return nullptr;
-}
 
 } // namespace
 
@@ -169,12 +131,18 @@ TFrmW4::TFrmW4(TComponent* owner, TW4Opener& opener) : TForm(owner), Opener(open
 }
 
 void TFrmW4::AddFields() {
+  // The Step 3 total, computed: no entry field.
+  auto* total = new TEdit(this);
+  total->SetName("FW4Box3");
+  total->SetParent(ScrollBox1);
+  total->SetBounds(540, 410, 96, 20);
+  total->SetReadOnly(true);
+  total->TabStop = false;
   for (const W4Field& f : W4Fields) {
-    TWinControl* control = MakeField(this, f);
+    TWinControl* control = MakeEntryControl(this, f.Type, f.Limit, f.Cents, f.Mask);
     control->SetName(f.Name);
     control->SetParent(ScrollBox1);
     control->SetBounds(f.Left, f.Top, f.Width, f.Type == Kind::Check ? 16 : 20);
-    if (f.Type == Kind::Total) continue;
     // The field being edited shows aqua.
     control->OnEnter = [this, control](TComponent*) {
       OldColor = control->Color();
