@@ -16,6 +16,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/EmployeeFields.h"
+#include "setup/FormScaling.h"
 
 namespace qx {
 
@@ -126,7 +127,7 @@ TFrmW4::TFrmW4(TComponent* owner, TW4Opener& opener) : TForm(owner), Opener(open
   BtnProcess->OnClick = [this](TComponent*) { BtnProcessClick(); };
   BtnCancel = addButton("BtnCancel", "&Cancel", "Abort all entries and close", 574);
   BtnCancel->OnClick = [this](TComponent*) { BtnCancelClick(); };
-  SetClientSize(672, 602);
+  SetScaledClientSize(*this, 672, 602);
   OnShow = [this](TForm*) { FormShow(); };
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
+#include "setup/FormScaling.h"
 #include "setup/FormW4.h"
 
 #include <memory>
@@ -239,7 +240,7 @@ void TFrmEmployee::BuildButtons() {
   BtnFormW4 = addButton("BtnFormW4", "Form W-&4", 456, [this] { BtnFormW4Click(); });
   BtnClose = addButton("BtnClose", "Cl&ose", 552, [this] { Close(); });
   BtnHelp = addButton("BtnHelp", "&Help", 648, [this] { Application->HelpContext(HelpContext); });
-  SetClientSize(Width, BoxHeight + 42);
+  SetScaledClientSize(*this, Width, BoxHeight + 42);
 }
 
 void TFrmEmployee::FormShow() {

@@ -304,5 +304,27 @@ TEST_F(PayEmployeeTest, KeysScrollWithinTheBoxAndJumpToTheEnds) {
   EXPECT_EQ(Employees().CurrentRecord(), 2);
 }
 
+TEST_F(PayEmployeeTest, ManualEntryOpensTheFormOnItsEmployeeWithTheNavigatorOff) {
+  OpenTwo();
+  Form.reset();
+  Employees().SetCurrentRecord(2);
+  Employees().GetRec();
+  bool shown = false;
+  Driver.OnModal("TFrmEmployee", [&](TForm& form) {
+    auto& employee = dynamic_cast<TFrmEmployee&>(form);
+    shown = true;
+    EXPECT_FALSE(employee.RSNavigator->AutoPerform());
+    EXPECT_EQ(employee.Field<TEdit>("LastName").Text(), "Doe2");
+    employee.Field<TEdit>("City").SetText("Trenton");
+    employee.RSNavigator->NavBtnFirst->Click();
+    EXPECT_EQ(Employees().CurrentRecord(), 2);
+  });
+  EditCurrentEmployee();
+  EXPECT_TRUE(shown);
+  EmployeeData stored;
+  Employees().PeekRec(2, &stored, sizeof stored);
+  EXPECT_EQ(stored.City.Get(), "Trenton"); // saved on close
+}
+
 } // namespace
 } // namespace qx
