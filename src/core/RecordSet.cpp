@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -94,6 +95,7 @@ void TRecordSet::ShowOpenError() const { ShowAppMessage(OpenErrText, OpenErrCapt
 
 void TRecordSet::OpenRecSet() {
   if (FActive) return;
+  ForgetFieldColumn();
   if (IsBlankText(OpenErrCaption)) OpenErrCaption = ApplicationTitle();
   if (IsBlankText(AppTitle)) AppTitle = ApplicationTitle();
   if (!Allowed(OnBeforeOpen)) return;
@@ -179,6 +181,7 @@ bool TRecordSet::AllowedToClose() {
 
 void TRecordSet::CloseRecSet() {
   if (!FActive) return;
+  ForgetFieldColumn();
   bool allowed = false;
   try {
     allowed = AllowedToClose();
@@ -241,6 +244,32 @@ void TRecordSet::PeekRec(int n, void* data, std::size_t size) const {
   if (!FActive || n < FirstRecord() || n > FLastRec || size != std::size_t(FRecSize))
     throw std::logic_error("PeekRec: no such record, or a buffer of the wrong size");
   ReadRecord(n, static_cast<std::uint8_t*>(data));
+}
+
+void TRecordSet::PeekField(int n, std::size_t offset, void* data, std::size_t size) const {
+  if (!FActive || n < FirstRecord() || n > FLastRec || offset + size > std::size_t(FRecSize))
+    throw std::logic_error("PeekField: no such record, or a span outside it");
+  Check(FFile.ReadAt(OffsetOf(n) + std::int64_t(offset), data, std::int64_t(size)), "read");
+}
+
+const std::vector<std::uint8_t>& TRecordSet::FieldColumn(std::size_t offset, std::size_t size) {
+  if (FColumnValid && !FBrowseOnly && FColumnOffset == offset && FColumnSize == size) return FColumn;
+  FColumnValid = false;
+  FColumn.assign(std::size_t(FActive ? FLastRec : 0) * size, 0);
+  for (int n = FirstRecord(); FActive && n <= FLastRec; ++n)
+    PeekField(n, offset, FColumn.data() + std::size_t(n - 1) * size, size);
+  FColumnOffset = offset;
+  FColumnSize = size;
+  FColumnValid = true;
+  return FColumn;
+}
+
+void TRecordSet::RemoveLastRec() {
+  if (!FActive || FBrowseOnly || FLastRec <= FirstRecord()) return;
+  ForgetFieldColumn();
+  Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
+  FCurRec = --FLastRec;
+  GetRec();
 }
 
 void TRecordSet::PopRec() {
@@ -312,6 +341,7 @@ void TRecordSet::DeleteRec() {
 // expect, and cuts the last place off. On any failure the moved records are put back and
 // record d is read again, so the file and the handlers' copy are as they were.
 void TRecordSet::RemoveRecord(int d) {
+  ForgetFieldColumn(); // records move down and the file shrinks
   std::vector<std::uint8_t> removed(static_cast<std::size_t>(FRecSize));
   ReadRecord(d, removed.data());
   int moved = d; // places d .. moved - 1 hold their successors
@@ -350,7 +380,14 @@ void TRecordSet::PutBackMovedRecords(int d, int moved, const std::vector<std::ui
 void TRecordSet::ReadRecord(int n, std::uint8_t* data) const { Check(FFile.ReadAt(OffsetOf(n), data, FRecSize), "read"); }
 
 void TRecordSet::WriteRecord(int n, const std::uint8_t* data) {
+  const bool kept = FColumnValid && n >= FirstRecord() && std::size_t(n - 1) * FColumnSize <= FColumn.size();
+  FColumnValid = false; // until the write is known to have happened
   Check(FFile.WriteAt(OffsetOf(n), data, FRecSize), "write to");
+  if (!kept) return;
+  const std::size_t at = std::size_t(n - 1) * FColumnSize;
+  if (at == FColumn.size()) FColumn.resize(at + FColumnSize);
+  std::memcpy(FColumn.data() + at, data + FColumnOffset, FColumnSize);
+  FColumnValid = true;
 }
 
 void TRecordSet::Check(const FileStatus& status, const char* action) const {

@@ -56,6 +56,19 @@ public:
   // without making it current, touching the buffer or firing events: for walks that only
   // look at the records.
   void PeekRec(int n, void* data, std::size_t size) const;
+  // Reads size bytes at offset within record n, the same way: a walk that compares one
+  // field reads only that field.
+  void PeekField(int n, std::size_t offset, void* data, std::size_t size) const;
+  // The bytes at offset .. offset + size - 1 of every record, record 1 first, size bytes
+  // each. The first call reads them with PeekField; later calls for the same span answer
+  // from memory, which the set's own writes keep current (the file is opened deny-write,
+  // so nobody else changes it). A browse-only set, whose file others may write, reads
+  // them anew each time. For checks that compare one field across the whole file.
+  const std::vector<std::uint8_t>& FieldColumn(std::size_t offset, std::size_t size);
+  // Takes the last record off the file again, without confirmation or events, and makes
+  // the new last record current (read through GetRec): undoes a NewRec whose record could
+  // not be filled. Does nothing while closed, browse-only or with one record left.
+  void RemoveLastRec();
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }
@@ -130,6 +143,13 @@ private:
   void ReadRecord(int n, std::uint8_t* data) const;
   void WriteRecord(int n, const std::uint8_t* data);
   void Check(const FileStatus& status, const char* action) const;
+  void ForgetFieldColumn() { FColumnValid = false; }
+
+  // The cached field column (FieldColumn).
+  std::vector<std::uint8_t> FColumn;
+  std::size_t FColumnOffset = 0;
+  std::size_t FColumnSize = 0;
+  bool FColumnValid = false;
 
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;

@@ -5,6 +5,7 @@
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/StdCtrls.h"
+#include "setup/FormScaling.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -116,21 +117,6 @@ TGroupBox* AddGroup(TComponent* owner, TWinControl* parent, const QString& capti
   return group;
 }
 
-int Scaled(int v, int percent) { return (v * percent + 50) / 100; }
-
-// Shrinks every control inside parent, positions and fonts, to the given percentage.
-void ScaleControls(TWinControl& parent, int percent) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl& c = *parent.ControlAt(i);
-    c.SetBounds(Scaled(c.Left(), percent), Scaled(c.Top(), percent), Scaled(c.Width(), percent),
-                Scaled(c.Height(), percent));
-    TFont font = c.Font();
-    font.Size = std::max(1, Scaled(font.Size, percent));
-    c.SetFont(font);
-    if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, percent);
-  }
-}
-
 } // namespace
 
 TFrmFederal::TFrmFederal(TComponent* owner) : TForm(owner) {
@@ -189,13 +175,7 @@ void TFrmFederal::FormCreate() {
   BtnClose->Cancel = true;
   BtnClose->OnClick = [this](TComponent*) { BtnCloseClick(); };
 
-  int width = FormWidth, height = FormHeight;
-  if (ScalingPct < 100) {
-    ScaleControls(*this, ScalingPct);
-    width = Scaled(width, ScalingPct);
-    height = Scaled(height, ScalingPct);
-  }
-  SetClientSize(width, height);
+  SetScaledClientSize(*this, FormWidth, FormHeight);
 }
 
 void TFrmFederal::FormShow() {

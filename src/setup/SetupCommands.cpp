@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "setup/PayCity.h"
+#include "setup/PayEmployee.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
 #include "setup/PayPreparer.h"
@@ -12,6 +13,7 @@
 namespace qx {
 
 void RegisterSetupWindows() {
+  RegisterWindow<TFrmEmployee>("TFrmEmployee");
   RegisterWindow<TFrmFederal>("TFrmFederal");
   RegisterWindow<TFrmPassword>("TFrmPassword");
   RegisterWindow<TFrmState>("TFrmState");

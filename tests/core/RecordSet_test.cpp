@@ -255,6 +255,38 @@ TEST_F(RecordSetTest, NewRecAppendsAZeroRecordOverAPartialTailAndPostWritesTheBu
   EXPECT_EQ(FileBytes(), RecordsNumbered({1, 2, 3, 9}));
 }
 
+// The cached column of one field follows every change the set makes: a post, an append, a
+// delete, the removal of an appended record; each answer equals the file's bytes.
+TEST_F(RecordSetTest, AFieldColumnFollowsPostsAppendsAndDeletes) {
+  OpenOn(Records(3));
+  auto column = [this] {
+    const std::vector<std::uint8_t>& c = Set.FieldColumn(5, 2);
+    return QByteArray(reinterpret_cast<const char*>(c.data()), qsizetype(c.size()));
+  };
+  auto fromFile = [this] {
+    QByteArray expected;
+    const QByteArray bytes = FileBytes();
+    for (qsizetype at = 0; at + Size <= bytes.size(); at += Size) expected += bytes.mid(at + 5, 2);
+    return expected;
+  };
+  EXPECT_EQ(column(), fromFile());
+  Set.OnBeforePost = [this](TComponent*) { std::fill_n(Set.RecordBuffer(), Size, 7); };
+  Set.FirstRec();
+  Set.PostRec();
+  EXPECT_EQ(column(), QByteArray("\x07\x07\x02\x02\x03\x03"));
+  Set.NewRec();
+  Set.PostRec();
+  EXPECT_EQ(column(), fromFile());
+  EXPECT_EQ(column().size(), 8);
+  Set.RemoveLastRec();
+  EXPECT_EQ(column(), fromFile());
+  Driver.Answer(IDOK);
+  Set.SetCurrentRecord(1);
+  Set.DeleteRec();
+  EXPECT_EQ(column(), QByteArray("\x02\x02\x03\x03"));
+  EXPECT_EQ(column(), fromFile());
+}
+
 TEST_F(RecordSetTest, RecSizeBelow32OrUnchangedKeepsTheBufferOtherwiseAllocatesAZeroedOne) {
   std::fill_n(Set.RecordBuffer(), Size, 0xAB);
   Set.SetRecSize(20);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QBitmap>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -154,6 +155,16 @@ void TEdit::SetCharCase(TEditCharCase charCase) {
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner, new QWidget()) {
   Widget()->setFocusPolicy(Qt::NoFocus);
   TabStop = false;
+}
+
+TShape::TShape(TComponent* owner) : TControl(owner, new QFrame()) {
+  auto* frame = static_cast<QFrame*>(Widget());
+  frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+  frame->setLineWidth(2);
+  frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette palette = frame->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  frame->setPalette(palette);
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner, new QFrame()), CaptionLabel(new QLabel(Widget())) {

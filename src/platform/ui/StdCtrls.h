@@ -122,6 +122,13 @@ public:
   explicit TCustomControl(TComponent* owner);
 };
 
+// A rectangle outline (pen width 2, black) with a see-through inside, drawn above its
+// siblings; mouse clicks go through it to what lies below.
+class TShape : public TControl {
+public:
+  explicit TShape(TComponent* owner);
+};
+
 // A framed container with its caption as the title.
 class TGroupBox : public TWinControl {
 public:

@@ -1,0 +1,142 @@
+// The employee form's duplicate-SSN check over a client with 10,000 employees, against the
+// floor of one plain sequential read of the same employee file. Prints both and their
+// ratio (target: under 5 %).
+//
+// Run from a release build: build/rel/bench/employee_bench
+
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "setup/EmployeeFields.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int EmployeeCountToRead = 10000;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
+  QFile file(path);
+  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
+  const auto size = qint64(records.size() * sizeof(Record));
+  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+EmployeeData Employee(int n) {
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  e.SocSecNum.Set(QString("%1-%2-%3").arg(100 + n / 10000, 3, 10, QChar('0')).arg(10 + n / 100 % 90).arg(
+      1000 + n % 9000));
+  return e;
+}
+
+struct Client {
+  QString EmployeeFile;
+  TestDriver Driver;
+  TFrmDataModule* Module = nullptr;
+
+  Client() {
+    ProgramFolder = test::TestProgramFolder() + "/";
+    DataFolder = test::TestHome() + "/Documents/";
+    StateFileName = ProgramFolder + "QUILLEX.ST";
+    CityFileName = ProgramFolder + "QUILLEX.CIT";
+    CompanyData company{};
+    company.CurrentState = 5;
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= EmployeeCountToRead; ++n) staff.push_back(Employee(n));
+    EmployeeFile = DataFolder + "BENCH.P21";
+    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
+    WriteFile(EmployeeFile, staff);
+    Module = new TFrmDataModule(Application);
+    FrmDataModule = Module;
+    Module->OpenClientFile(EmployeeFile);
+    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToRead, "cannot open the client");
+  }
+};
+
+// The floor: every record of the employee file read once, in order, and its SSN looked at.
+int SequentialRead(const QString& path) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadOnly), "cannot open the employee file");
+  EmployeeData record;
+  int blank = 0;
+  while (file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record))
+    blank += record.SocSecNum.Len == 0;
+  return blank;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Milliseconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+} // namespace qx
+
+int main(int argc, char** argv) {
+  using namespace qx;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      Client client;
+      benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
+      })->Unit(benchmark::kMillisecond)->Iterations(10);
+      // An SSN no employee has: the whole file is looked through. The first check after
+      // the client opens reads the stored SSNs; the set's posts keep them current after.
+      TRecordSet& employees = *client.Module->RSEmployee;
+      benchmark::RegisterBenchmark("SSNBelongsToAnother/10000", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
+      })->Unit(benchmark::kMillisecond)->Iterations(50);
+      benchmark::RegisterBenchmark("FirstSSNCheck/10000", [&](benchmark::State& state) {
+        for (auto _ : state) {
+          state.PauseTiming();
+          employees.FieldColumn(0, 4); // another span: the SSNs are read again
+          state.ResumeTiming();
+          benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
+        }
+      })->Unit(benchmark::kMillisecond)->Iterations(10);
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double floor = reporter.Milliseconds["SequentialRead/10000"];
+      const double check = reporter.Milliseconds["SSNBelongsToAnother/10000"];
+      const double first = reporter.Milliseconds["FirstSSNCheck/10000"];
+      if (floor > 0 && check > 0)
+        std::printf("SSN check / sequential read: %.2f %% (target: under 5 %%); the first after opening: %.1f %%\n",
+                    100 * check / floor, 100 * first / floor);
+      client.Module->RSEmployee->CloseRecSet();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "employee_bench: %s\n", e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// What the employee form and the new-employee dialog share: one scroll box of data-entry
+// controls named after the employee record's fields, laid out from one table, the focus
+// frame, the three filing-status boxes that act as one choice that may be empty, the
+// bank fields that follow the direct-deposit box, the overtime rate that defaults to
+// 1.5 times the regular rate, and the way a failed check takes the user to its field.
+
+#include "platform/ui/Form.h"
+
+#include <QString>
+
+#include <array>
+
+namespace qx {
+
+class TCheckBox;
+class TScrollBox;
+class TShape;
+
+// The kinds of data-entry control of the employee forms and the W-4 dialog.
+enum class TEntryKind { Header, Text, Digits, Zip, State, List, Mask, History, Check, CheckEdit, Date, Money };
+inline constexpr const char* SSNMask = "!999-99-9999;1; ";
+
+// A data-entry control of the kind: limit is its characters or a money edit's dollar
+// digits, cents a money edit's cent digits, items a list's items separated by "|" or an
+// edit mask. Null for a header.
+TWinControl* MakeEntryControl(TComponent* owner, TEntryKind kind, int limit = 0, int cents = 0,
+                              const char* items = nullptr);
+
+// Whether an employee other than record ownRecord (0: none) has the SSN ssn, in any letter
+// case. Looks only at the stored SSN of each record (the employee set's field column), so
+// EmployeeRec and the file position stay as they are.
+bool SSNBelongsToAnother(const QString& ssn, int ownRecord);
+
+// Makes the boxes act as one choice that may be empty: a click leaves the clicked box in
+// its new state and clears the others.
+void MakeOneChoice(const std::array<TCheckBox*, 3>& boxes);
+
+class TEmployeeFieldsForm : public TForm {
+public:
+  // Which controls the form carries.
+  enum class TFieldSet { EmployeeForm, NewEmployee };
+
+  TScrollBox* ScrollBox1;
+  // Outlines the focused data-entry control, 2 pixels outside it.
+  TShape* Rect;
+  // Single, Married, HOH.
+  std::array<TCheckBox*, 3> MaritalStatus{};
+
+  // The control named name (any letter case) as a T; raises EMissingControl.
+  template <class T> T& Field(const QString& name) const;
+
+  // Moves Rect around control when it is a data-entry control; other controls leave it.
+  void ActiveControlChanged(TWinControl* control);
+  void RegularRateExit();
+  void DirDepositClick();
+  // The vertical scroll position of ScrollBox1, kept within 0 .. range - 1.
+  void ScrollTo(int position);
+  int ScrollPosition() const;
+  // The step of the arrow keys.
+  static constexpr int ScrollIncrement = 8;
+
+protected:
+  TEmployeeFieldsForm(TComponent* owner, TFieldSet set);
+  // Focuses the field (scrolling the box to the top first when scrollTop) and raises
+  // EFieldException with message.
+  [[noreturn]] void Fail(const QString& name, const QString& message, bool scrollTop = true);
+  // The city table's names in record order, the client's department and position lists.
+  void LoadLists();
+  // Makes every data-entry control in the scroll box move the focus frame when entered.
+  void AttachFocusFrame();
+  // Height of the laid-out controls.
+  int ContentHeight = 0;
+
+private:
+  void BuildControls(TFieldSet set);
+};
+
+} // namespace qx
+
+#include "core/FormFields.h"
+
+namespace qx {
+template <class T> T& TEmployeeFieldsForm::Field(const QString& name) const { return FormControl<T>(*this, name); }
+} // namespace qx

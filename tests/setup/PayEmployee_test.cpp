@@ -1,0 +1,330 @@
+// The employee form on a small client: its checks in order, what a save posts (and what a
+// failed check does not), the duplicate-SSN check, the locks while a pay period is set up,
+// Calculate, the field behaviours, the keys and the W-4 dialog it opens.
+
+#include "setup/PayEmployee.h"
+
+#include "common/CheckBoxEdit.h"
+#include "common/DateEdit.h"
+#include "common/DollarEdit.h"
+#include "common/ToolBox.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RSNavigator.h"
+#include "core/RecordSet.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/ControlForm.h"
+#include "fixtures/ProgramState.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+#include "setup/FormW4.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace qx {
+namespace {
+
+EmployeeData ValidEmployee(int n, const QString& ssn) {
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  e.FirstName.Set("Jane");
+  e.LastName.Set(QString("Doe%1").arg(n));
+  e.Address.Set("1 Main St");
+  e.City.Set("Newark");
+  e.State.Set("NJ");
+  e.ZipCode.Set("07102");
+  e.StateName.Set("NJ");
+  e.StateRecNum = StateCodeIndex("NJ") + 1;
+  e.CityName.Set("NONE");
+  e.CityRecNum = 1;
+  e.PhoneNumber.Set("201-555-0100");
+  e.Gender = u'F';
+  e.SocSecNum.Set(ssn);
+  e.Department.Set("Sales");
+  e.Position.Set("Clerk");
+  for (auto* date : {&e.DateOfBirth, &e.DatePromoted, &e.DateOfRaise, &e.DateReviewed, &e.DateNextRev,
+                     &e.DateSuspend, &e.DateSuspEnds, &e.DateResigned})
+    date->Set("  /  /    ");
+  e.DateHired.Set("03/01/2015");
+  e.Frequency = 1;
+  e.Single = true;
+  e.RegularRate = 12.5;
+  e.OverTimeRate = 18.75;
+  e.StdRegTime = 40;
+  return e;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PayEmployeeTest : public testing::Test {
+public:
+  void SetUp() override {
+    test::ResetProgramState();
+    Application->Title = AppTitle;
+  }
+  void TearDown() override {
+    Form.reset();
+    Client.reset();
+  }
+
+  void Open(std::vector<EmployeeData> staff, const CompanyData& company = CompanyData{}) {
+    QFile::remove(EmployeeFile);
+    test::WriteClient(EmployeeFile, company, staff);
+    Client.emplace(EmployeeFile);
+    ClientFileName = EmployeeFile;
+    TemplateFileName = Dir.filePath("TEMPLATE.P21");
+    Reshow();
+  }
+  // A new form on the current employee.
+  void Reshow() {
+    Form.reset();
+    Form.emplace(Application);
+    Form->Show();
+  }
+  void OpenTwo() { Open({ValidEmployee(1, "111-22-3333"), ValidEmployee(2, "222-33-4444")}); }
+
+  TRecordSet& Employees() { return *Client->Module.RSEmployee; }
+  template <class T> T& Field(const char* name) { return Form->Field<T>(name); }
+  void SetText(const char* name, const QString& text) { Field<TEdit>(name).SetText(text); }
+  QString FocusedName() {
+    TWinControl* c = Form->ActiveControl();
+    return c ? c->Name() : QString();
+  }
+  // Clicks the navigator button as the window event loop would.
+  void Click(TSpeedButton* button) { RunHandler([button] { button->Click(); }); }
+  // The message of the failed check, or empty when all pass.
+  QString Validation() {
+    try {
+      Form->ValidateEmployee();
+    } catch (const EFieldException& e) {
+      return e.message();
+    }
+    return {};
+  }
+
+  TestDriver Driver;
+  QTemporaryDir Dir;
+  const QString EmployeeFile = Dir.filePath("ACME.P21");
+  std::optional<test::OpenClient> Client;
+  std::optional<TFrmEmployee> Form;
+};
+
+struct RuleCase {
+  const char* Title;
+  std::function<void(PayEmployeeTest&)> Change;
+  const char* Message; // "" passes
+  const char* Focus;
+};
+
+TEST_F(PayEmployeeTest, ChecksRunInOrderWithTheirMessagesAndFocus) {
+  const RuleCase cases[] = {
+      {"valid", [](PayEmployeeTest&) {}, "", ""},
+      {"no first name", [](PayEmployeeTest& t) { t.SetText("FirstName", " "); }, "Employee's first name is missing",
+       "FirstName"},
+      {"bad zip", [](PayEmployeeTest& t) { t.SetText("ZipCode", "0710"); }, "Employee's Zip Code is invalid",
+       "ZipCode"},
+      {"SSN 666", [](PayEmployeeTest& t) { t.SetText("SocSecNum", "666-12-3456"); },
+       "Employee's social security number is invalid", "SocSecNum"},
+      {"month 13", [](PayEmployeeTest& t) { t.SetText("DateOfBirth", "13/01/1980"); },
+       "Employee's date of birth is invalid", "DateOfBirth"},
+      {"empty date passes", [](PayEmployeeTest& t) { t.SetText("DatePromoted", "  /  /    "); }, "", ""},
+      {"end without start", [](PayEmployeeTest& t) { t.SetText("DateSuspEnds", "02/01/2021"); },
+       "Date suspension ends has a valid entry\rhowever, date suspended is invalid", "DateSuspend"},
+      {"start without end", [](PayEmployeeTest& t) { t.SetText("DateSuspend", "02/01/2021"); },
+       "Date suspended has a valid entry, however\rdate suspension ends is invalid", "DateSuspEnds"},
+      {"start after end",
+       [](PayEmployeeTest& t) {
+         t.SetText("DateSuspend", "02/02/2021");
+         t.SetText("DateSuspEnds", "02/01/2021");
+       },
+       "Date suspended is after the date suspension ends.", "DateSuspend"},
+      {"start equal to end passes",
+       [](PayEmployeeTest& t) {
+         t.SetText("DateSuspend", "02/01/2021");
+         t.SetText("DateSuspEnds", "02/01/2021");
+       },
+       "", ""},
+      {"no filing status", [](PayEmployeeTest& t) { t.Field<TCheckBox>("Single").SetChecked(false); },
+       "You must check one of the Marital Status boxes", "Single"},
+      {"rate 0 when salaried",
+       [](PayEmployeeTest& t) {
+         t.Field<TCheckBox>("Salaried").SetChecked(true);
+         t.Field<TDollarEdit>("RegularRate").SetValue(0);
+       },
+       "Employee's hourly or daily rate is missing", "RegularRate"},
+      {"rate without description", [](PayEmployeeTest& t) { t.Field<TDollarEdit>("OtherRate").SetValue(3); },
+       "Employee's other rate description is missing", "OtherRateDesc"},
+      {"description without rate", [](PayEmployeeTest& t) { t.SetText("OtherRateDesc", "Piece work"); },
+       "Employee's other rate amount is missing", "OtherRate"},
+  };
+  OpenTwo();
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Employees().FirstRec();
+    Reshow();
+    c.Change(*this);
+    EXPECT_EQ(Validation(), QString(c.Message).replace('\r', TildeToLineBreak("~")));
+    if (*c.Focus) {
+      EXPECT_EQ(FocusedName(), c.Focus);
+    }
+  }
+}
+
+TEST_F(PayEmployeeTest, ADuplicateSSNIsRefusedOnlyWhenChangedAndW4EntriesSurviveTheSave) {
+  EmployeeData first = ValidEmployee(1, "111-22-3333");
+  Open({first, ValidEmployee(2, "222-33-4444"), ValidEmployee(3, "111-22-3333")});
+  // Unchanged: the stored duplicate of employee 3 is not looked for.
+  EXPECT_EQ(Validation(), "");
+  SetText("SocSecNum", "222-33-4444");
+  EXPECT_EQ(Validation(),
+            TildeToLineBreak("There already exists an employee with the same~social security number in the database."));
+  EXPECT_EQ(Employees().CurrentRecord(), 1);
+
+  // The W-4 dialog changes the SSN and processes Step 3; the save keeps both.
+  Driver.OnModal("TFrmW4", [](TForm& w4) {
+    FormControl<TCheckBoxEdit>(w4, "FW4Process").SetChecked(true);
+    FormControl<TEdit>(w4, "FW4Box3a").SetText("4000");
+    FormControl<TEdit>(w4, "FW4Box3b").SetText("1000");
+    FormControl<TEdit>(w4, "SocSecNum").SetText("333-44-5555");
+    FormControl<TButton>(w4, "BtnProcess").Click();
+  });
+  Form->BtnFormW4Click();
+  EXPECT_TRUE(W4Processed);
+  Click(Form->RSNavigator->NavBtnNext);
+  EXPECT_TRUE(Driver.Boxes.empty());
+  EXPECT_EQ(Employees().CurrentRecord(), 2);
+  EmployeeData stored;
+  Employees().PeekRec(1, &stored, sizeof stored);
+  EXPECT_EQ(stored.SocSecNum.Get(), "333-44-5555");
+  EXPECT_TRUE(stored.FW4Process);
+  EXPECT_EQ(stored.FW4Box3, 5000);
+}
+
+TEST_F(PayEmployeeTest, AFailedCheckPostsNothingAndKeepsTheEmployee) {
+  OpenTwo();
+  const QByteArray before = FileBytes(EmployeeFile);
+  SetText("FirstName", "");
+  Click(Form->RSNavigator->NavBtnNext);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, "Employee's first name is missing");
+  EXPECT_EQ(Employees().CurrentRecord(), 1);
+  EXPECT_EQ(FileBytes(EmployeeFile), before);
+}
+
+TEST_F(PayEmployeeTest, APayDateLocksNewDeleteAndTheEmploymentFields) {
+  CompanyData company{};
+  company.PayDate.Set("01/15/2021");
+  Open({ValidEmployee(1, "111-22-3333"), ValidEmployee(2, "222-33-4444")}, company);
+  CompanyRec = company;
+  const TNavBtns browse{nbFirst, nbNext, nbPrior, nbLast, nbList};
+  EXPECT_EQ(Form->RSNavigator->VisibleButtons(), browse);
+  for (const char* name : {"DateSuspend", "DateSuspEnds", "DateResigned", "Deceased", "Frequency"})
+    EXPECT_FALSE(Field<TWinControl>(name).Enabled()) << name;
+  EXPECT_EQ(Form->Caption(), "Employee File Maintenance - Jane Doe1 ");
+}
+
+TEST_F(PayEmployeeTest, CalculateRecomputesTheBufferAndPostsNothing) {
+  OpenTwo();
+  const QByteArray before = FileBytes(EmployeeFile);
+  Field<TComboBox>("Gender").SetItemIndex(-1);
+  Field<TDollarEdit>("Wages_iYtd").SetValue(1000);
+  Field<TDollarEdit>("FederalTax_iYtd").SetValue(100);
+  Form->BtnCalculateClick();
+  EXPECT_EQ(EmployeeRec.Gender, u' ');
+  EXPECT_EQ(Field<TDollarEdit>("GrossWages_iYtd").Value(), 1000);
+  EXPECT_EQ(Field<TDollarEdit>("NetPay_iYtd").Value(), 900);
+  EXPECT_EQ(FileBytes(EmployeeFile), before);
+}
+
+TEST_F(PayEmployeeTest, FieldBehaviours) {
+  OpenTwo();
+  // Overtime rate 0 becomes 1.5 times the regular rate.
+  Field<TDollarEdit>("OverTimeRate").SetValue(0);
+  Form->RegularRateExit();
+  EXPECT_EQ(Field<TDollarEdit>("OverTimeRate").Value(), 18.75);
+  // The focus frame lies 2 pixels outside the control, in its parent.
+  auto& city = Field<TEdit>("City");
+  city.SetBounds(100, 50, 121, 21);
+  Form->ActiveControlChanged(&city);
+  EXPECT_EQ(Form->Rect->Parent(), city.Parent());
+  EXPECT_EQ(std::make_tuple(Form->Rect->Left(), Form->Rect->Top(), Form->Rect->Width(), Form->Rect->Height()),
+            std::make_tuple(98, 48, 125, 25));
+  EXPECT_TRUE(Form->Rect->Visible());
+  // One filing status, which may be cleared.
+  auto& married = Field<TCheckBox>("Married");
+  married.SetChecked(true);
+  EXPECT_FALSE(Field<TCheckBox>("Single").Checked());
+  married.SetChecked(false);
+  EXPECT_FALSE(Field<TCheckBox>("Single").Checked() || married.Checked() || Field<TCheckBox>("HOH").Checked());
+  // Loading does not mark the name index; typing a name does.
+  RecIndexDirty = false;
+  Click(Form->RSNavigator->NavBtnNext);
+  EXPECT_FALSE(RecIndexDirty);
+  SetText("LastName", "Roe");
+  EXPECT_TRUE(RecIndexDirty);
+  // A user item without a caption has its edits off.
+  EXPECT_FALSE(Field<TDollarEdit>("UserPay1_iMtd").Enabled());
+}
+
+TEST_F(PayEmployeeTest, KeysScrollWithinTheBoxAndJumpToTheEnds) {
+  OpenTwo();
+  auto press = [this](int key, TShiftState shift) {
+    int k = key;
+    Form->FormKeyDown(k, shift);
+    return k;
+  };
+  EXPECT_EQ(press(VK_NEXT, 0), 0);
+  EXPECT_EQ(Form->ScrollPosition(), TFrmEmployee::PageStep);
+  press(VK_PRIOR, ssCtrl);
+  press(VK_PRIOR, 0);
+  EXPECT_EQ(Form->ScrollPosition(), 0);
+  press(VK_DOWN, 0);
+  EXPECT_EQ(Form->ScrollPosition(), TEmployeeFieldsForm::ScrollIncrement);
+  EXPECT_EQ(press(VK_HOME, 0), VK_HOME); // Home alone does nothing
+  EXPECT_EQ(press(VK_END, ssCtrl), 0);
+  EXPECT_EQ(FocusedName(), "DICompWages_iYtd");
+  EXPECT_EQ(press(VK_HOME, ssCtrl), 0);
+  EXPECT_EQ(Form->ScrollPosition(), 0);
+  EXPECT_EQ(FocusedName(), "LastName");
+  // Other keys go to the navigator: Alt+N moves on.
+  press('N', ssAlt);
+  EXPECT_EQ(Employees().CurrentRecord(), 2);
+}
+
+TEST_F(PayEmployeeTest, ManualEntryOpensTheFormOnItsEmployeeWithTheNavigatorOff) {
+  OpenTwo();
+  Form.reset();
+  Employees().SetCurrentRecord(2);
+  Employees().GetRec();
+  bool shown = false;
+  Driver.OnModal("TFrmEmployee", [&](TForm& form) {
+    auto& employee = dynamic_cast<TFrmEmployee&>(form);
+    shown = true;
+    EXPECT_FALSE(employee.RSNavigator->AutoPerform());
+    EXPECT_EQ(employee.Field<TEdit>("LastName").Text(), "Doe2");
+    employee.Field<TEdit>("City").SetText("Trenton");
+    employee.RSNavigator->NavBtnFirst->Click();
+    EXPECT_EQ(Employees().CurrentRecord(), 2);
+  });
+  EditCurrentEmployee();
+  EXPECT_TRUE(shown);
+  EmployeeData stored;
+  Employees().PeekRec(2, &stored, sizeof stored);
+  EXPECT_EQ(stored.City.Get(), "Trenton"); // saved on close
+}
+
+} // namespace
+} // namespace qx
