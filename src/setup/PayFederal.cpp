@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -116,21 +115,6 @@ TGroupBox* AddGroup(TComponent* owner, TWinControl* parent, const QString& capti
   return group;
 }
 
-int Scaled(int v, int percent) { return (v * percent + 50) / 100; }
-
-// Shrinks every control inside parent, positions and fonts, to the given percentage.
-void ScaleControls(TWinControl& parent, int percent) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl& c = *parent.ControlAt(i);
-    c.SetBounds(Scaled(c.Left(), percent), Scaled(c.Top(), percent), Scaled(c.Width(), percent),
-                Scaled(c.Height(), percent));
-    TFont font = c.Font();
-    font.Size = std::max(1, Scaled(font.Size, percent));
-    c.SetFont(font);
-    if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, percent);
-  }
-}
-
 } // namespace
 
 TFrmFederal::TFrmFederal(TComponent* owner) : TForm(owner) {
@@ -189,13 +173,7 @@ void TFrmFederal::FormCreate() {
   BtnClose->Cancel = true;
   BtnClose->OnClick = [this](TComponent*) { BtnCloseClick(); };
 
-  int width = FormWidth, height = FormHeight;
-  if (ScalingPct < 100) {
-    ScaleControls(*this, ScalingPct);
-    width = Scaled(width, ScalingPct);
-    height = Scaled(height, ScalingPct);
-  }
-  SetClientSize(width, height);
+  ScaleForm(*this, FormWidth, FormHeight, ScalingPct);
 }
 
 void TFrmFederal::FormShow() {
