@@ -204,11 +204,17 @@ void CheckNotBrowseMode() {
 
 // ---- Calculation -----------------------------------------------------------------------
 
+double GrossPayOf(const EmployeeData& e, int column) {
+  const auto c = std::size_t(column - 1);
+  double gross = SumOfColumn(e, GrossItems, c);
+  if (!CompanyRec.IncludeTips) gross -= e.Tips[c];
+  return gross;
+}
+
 void RecalcEmployeeTotals(int firstColumn) {
   EmployeeData& e = EmployeeRec;
   for (std::size_t c = std::size_t(firstColumn - 1); c <= YearToDate; ++c) {
-    e.GrossWages[c] = SumOfColumn(e, GrossItems, c);
-    if (!CompanyRec.IncludeTips) e.GrossWages[c] -= e.Tips[c];
+    e.GrossWages[c] = GrossPayOf(e, int(c) + 1);
     e.PensionPlans[c] = SumOfColumn(e, PensionItems, c);
     e.TotalDeduct[c] = SumOfColumn(e, DeductItems, c);
     e.NetPay[c] = e.GrossWages[c] - e.TotalDeduct[c];

@@ -15,6 +15,8 @@
 
 namespace qx {
 
+struct EmployeeData;
+
 // ---- Employees -----------------------------------------------------------------------
 
 // RSEmployee's last record number.
@@ -60,6 +62,10 @@ bool IsCheckPrintSetupComplete();
 void CheckNotBrowseMode();
 
 // ---- Calculation -----------------------------------------------------------------------
+
+// The gross pay of e in amount column 1..4: the fifteen earnings items, less the tips when
+// the company does not count tips in gross pay.
+double GrossPayOf(const EmployeeData& e, int column);
 
 // Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
 // amount column firstColumn (1 posting, 2 the to-date columns) and the following ones up

@@ -16,7 +16,6 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/EmployeeFields.h"
-#include "setup/FormScaling.h"
 
 namespace qx {
 
@@ -127,7 +126,7 @@ TFrmW4::TFrmW4(TComponent* owner, TW4Opener& opener) : TForm(owner), Opener(open
   BtnProcess->OnClick = [this](TComponent*) { BtnProcessClick(); };
   BtnCancel = addButton("BtnCancel", "&Cancel", "Abort all entries and close", 574);
   BtnCancel->OnClick = [this](TComponent*) { BtnCancelClick(); };
-  SetScaledClientSize(*this, 672, 602);
+  ScaleForm(*this, 672, 602, ScalingPct);
   OnShow = [this](TForm*) { FormShow(); };
 }
 

@@ -17,7 +17,6 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormScaling.h"
 #include "setup/FormW4.h"
 
 #include <memory>
@@ -240,7 +239,7 @@ void TFrmEmployee::BuildButtons() {
   BtnFormW4 = addButton("BtnFormW4", "Form W-&4", 456, [this] { BtnFormW4Click(); });
   BtnClose = addButton("BtnClose", "Cl&ose", 552, [this] { Close(); });
   BtnHelp = addButton("BtnHelp", "&Help", 648, [this] { Application->HelpContext(HelpContext); });
-  SetScaledClientSize(*this, Width, BoxHeight + 42);
+  ScaleForm(*this, Width, BoxHeight + 42, ScalingPct);
 }
 
 void TFrmEmployee::FormShow() {

@@ -5,12 +5,10 @@
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormScaling.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -175,7 +173,7 @@ void TFrmFederal::FormCreate() {
   BtnClose->Cancel = true;
   BtnClose->OnClick = [this](TComponent*) { BtnCloseClick(); };
 
-  SetScaledClientSize(*this, FormWidth, FormHeight);
+  ScaleForm(*this, FormWidth, FormHeight, ScalingPct);
 }
 
 void TFrmFederal::FormShow() {

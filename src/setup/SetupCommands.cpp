@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "setup/PayCity.h"
+#include "setup/PayCompany.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
@@ -13,6 +14,7 @@
 namespace qx {
 
 void RegisterSetupWindows() {
+  RegisterWindow<TFrmCompany>("TFrmCompany");
   RegisterWindow<TFrmEmployee>("TFrmEmployee");
   RegisterWindow<TFrmFederal>("TFrmFederal");
   RegisterWindow<TFrmPassword>("TFrmPassword");

@@ -452,12 +452,12 @@ TEST_F(PayMenusTest, AnUnregisteredEntryIsOffAndItsLinkInert) {
 TEST_F(PayMenusTest, SetupWindowsRegisteredAtStartUpOpenFromTheMenus) {
   RegisterSetupWindows();
   OpenClient(PostedCompany(), {Employee(20)});
-  for (const char* window : {"TFrmFederal", "TFrmPassword"}) Driver.OnModal(window, [](TForm&) {});
+  for (const char* window : {"TFrmCompany", "TFrmFederal", "TFrmPassword"}) Driver.OnModal(window, [](TForm&) {});
   Driver.ShownForms.clear();
+  Main->MnuCompany->Click();
   Main->MnuFederal->Click();
   Main->LabelClick(Link(129)); // Password protect this Client file
-  EXPECT_EQ(Driver.ShownForms, (std::vector<QString>{"TFrmFederal", "TFrmPassword"}));
-  EXPECT_FALSE(Main->MnuCompany->Enabled()); // nobody registered the company window
+  EXPECT_EQ(Driver.ShownForms, (std::vector<QString>{"TFrmCompany", "TFrmFederal", "TFrmPassword"}));
 }
 
 TEST_F(PayMenusTest, GatedLinkWhoseItemIsOffStaysWhiteAndDoesNothing) {

@@ -18,7 +18,8 @@ namespace qx {
 namespace detail {
 namespace {
 
-// A key event re-sent with a character changed by OnKeyPress must reach the widget itself.
+// A key event whose handlers have run, handed on to the widget (or re-sent with a character
+// changed by OnKeyPress): it reaches the widget and its parents without running them again.
 QKeyEvent* ForwardedEvent = nullptr;
 
 TShiftState ShiftOf(Qt::KeyboardModifiers m) {
@@ -94,9 +95,20 @@ bool EventBridge::HandleKeyRelease(QKeyEvent* event) {
 
 bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-  case QEvent::KeyPress:
+  case QEvent::KeyPress: {
     if (event == ForwardedEvent) return false;
-    return HandleKeyPress(watched, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!HandleKeyPress(watched, key)) {
+      // The widget gets the key, and its parents after it when it leaves the key, as Qt
+      // passes keys on; but Windows gives a key to the focused control alone, so the
+      // parents' handlers do not run again.
+      ForwardedEvent = key;
+      QCoreApplication::sendEvent(watched, key);
+      ForwardedEvent = nullptr;
+    }
+    key->accept();
+    return true;
+  }
   case QEvent::KeyRelease:
     return HandleKeyRelease(static_cast<QKeyEvent*>(event));
   case QEvent::FocusIn:

@@ -72,6 +72,21 @@ constexpr int FrameBorder = 11;
 constexpr int CaptionHeight = 23;
 constexpr int MenuBarHeight = 20;
 
+int ScaledPixels(int pixels, int percent) { return (pixels * percent + 50) / 100; }
+
+void ScaleControls(TWinControl& parent, int percent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl& c = *parent.ControlAt(i);
+    c.SetBounds(ScaledPixels(c.Left(), percent), ScaledPixels(c.Top(), percent), ScaledPixels(c.Width(), percent),
+                ScaledPixels(c.Height(), percent));
+    TFont font = c.Font();
+    font.Size = std::max(1, ScaledPixels(font.Size, percent));
+    c.SetFont(font);
+    if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, percent);
+  }
+  if (auto* box = dynamic_cast<TScrollBox*>(&parent)) box->FitContents();
+}
+
 } // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new QWidget(nullptr, Qt::Window)) {
@@ -261,7 +276,8 @@ void TForm::SetModalResult(TModalResult result) {
   // While OnClose runs the form is closing: a result it sets is kept, not a new close.
   Closing = true;
   TCloseAction action = TCloseAction::caHide;
-  if (OnClose) RunHandler([&] { OnClose(this, action); });
+  // A close handler that fails (its checks refused the entries) keeps the form open.
+  if (OnClose && !RunHandler([&] { OnClose(this, action); })) action = TCloseAction::caNone;
   if (action == TCloseAction::caNone) {
     Closing = false;
     Result = mrNone;
@@ -280,7 +296,7 @@ void TForm::Close() {
   }
   if (Closing || !CloseQueryAllows()) return;
   TCloseAction action = TCloseAction::caHide;
-  if (OnClose) RunHandler([&] { OnClose(this, action); });
+  if (OnClose && !RunHandler([&] { OnClose(this, action); })) action = TCloseAction::caNone;
   if (action == TCloseAction::caNone) return;
   Closing = true;
   Hide();
@@ -351,6 +367,15 @@ void TForm::FocusArrived() {
 
 void TForm::Release() {
   QTimer::singleShot(0, Widget(), [this] { delete this; });
+}
+
+void ScaleForm(TForm& form, int width, int height, int percent) {
+  if (percent < 100) {
+    ScaleControls(form, percent);
+    width = ScaledPixels(width, percent);
+    height = ScaledPixels(height, percent);
+  }
+  form.SetClientSize(width, height);
 }
 
 } // namespace qx

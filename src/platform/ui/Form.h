@@ -1,7 +1,8 @@
 #pragma once
 // TForm: a top-level window. Shown without waiting (Show) or modally (ShowModal, which
 // returns the ModalResult that closed it). Closing runs OnCloseQuery, then OnClose with
-// the close action; the main form's close ends the program's event loop.
+// the close action (an OnClose that raises keeps the form open); the main form's close ends
+// the program's event loop.
 // Sizes follow the Windows convention: Width and Height are the outer size, the client
 // area is smaller by the border, caption and menu bar.
 
@@ -141,5 +142,9 @@ private:
   QEventLoop* ModalLoop = nullptr;
   QSize AppliedSize;
 };
+
+// Gives form a client area of width x height pixels, and when percent is below 100 shrinks
+// it and every control in it (positions, sizes and fonts) to percent of that.
+void ScaleForm(TForm& form, int width, int height, int percent);
 
 } // namespace qx

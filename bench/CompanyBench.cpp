@@ -1,0 +1,165 @@
+// Closing the company form for a client with 10,000 employees (posting the company and
+// recomputing every employee's gross and net pay), against the floor of one plain
+// sequential read and write-back of the same employee file. Prints both and their ratio.
+//
+// Run from a release build: build/rel/bin/company_bench
+
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
+#include "setup/PayCompany.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace {
+
+constexpr int EmployeeCountToClose = 10000;
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
+  QFile file(path);
+  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
+  const auto size = qint64(records.size() * sizeof(Record));
+  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+// A company that passes the form's checks.
+CompanyData Company() {
+  CompanyData c{};
+  c.Name = "Acme Tools";
+  c.Address = "1 Main St";
+  c.City = "Princeton";
+  c.State = "NJ";
+  c.ZipCode = "08540";
+  c.PhoneNumber = "609-555-0100";
+  c.FederalID = "12-3456789";
+  c.FourCharID = "ACME";
+  c.CurrentState = 5;
+  c.StateID[4] = "123-4567";
+  c.UnempTaxRate[4] = 3.4;
+  c.UnempMaxWage[4] = 7000;
+  c.PayrollPosted = true;
+  return c;
+}
+
+// Earnings, tips and deductions in every column.
+EmployeeData Employee(int n) {
+  EmployeeData e{};
+  e.EmployeeNum = n;
+  for (std::size_t c = 0; c < 4; ++c) {
+    e.Wages[c] = 500 + n % 100 + double(c) * 1000;
+    e.OverTimePay[c] = n % 7 * 10.5;
+    e.Tips[c] = n % 5 * 12.25;
+    e.TotalDeduct[c] = 120 + double(c) * 240;
+  }
+  return e;
+}
+
+struct Client {
+  QString EmployeeFile;
+  TestDriver Driver;
+  TFrmDataModule* Module = nullptr;
+
+  Client() {
+    ProgramFolder = test::TestProgramFolder() + "/";
+    DataFolder = test::TestHome() + "/Documents/";
+    StateFileName = ProgramFolder + "QUILLEX.ST";
+    CityFileName = ProgramFolder + "QUILLEX.CIT";
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= EmployeeCountToClose; ++n) staff.push_back(Employee(n));
+    EmployeeFile = DataFolder + "BENCH.P21";
+    WriteFile(DataFolder + "BENCH.C21", std::vector{Company()});
+    WriteFile(EmployeeFile, staff);
+    Module = new TFrmDataModule(Application);
+    FrmDataModule = Module;
+    Module->OpenClientFile(EmployeeFile);
+    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToClose, "cannot open the client");
+    Driver.Boxes.clear(); // what opening showed is no part of the form's close
+  }
+};
+
+// The floor: every record of the employee file read once, in order, and written back where
+// it was.
+void SequentialReadAndWrite(const QString& path) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
+  EmployeeData record;
+  for (qint64 at = 0; file.seek(at) && file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record);
+       at += qint64(sizeof record)) {
+    record.NetPay[0] = record.GrossWages[0] - record.TotalDeduct[0];
+    Check(file.seek(at) && file.write(reinterpret_cast<const char*>(&record), sizeof record) == qint64(sizeof record),
+          "cannot write the employee file");
+  }
+}
+
+// A refusal to close would show its message in a box, which the test driver records.
+void CloseCompanyForm(const TestDriver& driver) {
+  auto form = std::make_unique<TFrmCompany>(Application);
+  form->Show();
+  form->Close();
+  if (!driver.Boxes.empty()) throw std::runtime_error(driver.Boxes.front().Text.toStdString());
+}
+
+// Keeps the mean real time of each benchmark, in milliseconds, to print the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Milliseconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+} // namespace
+} // namespace qx
+
+int main(int argc, char** argv) {
+  using namespace qx;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      Client client;
+      benchmark::RegisterBenchmark("SequentialReadAndWrite/10000", [&](benchmark::State& state) {
+        for (auto _ : state) SequentialReadAndWrite(client.EmployeeFile);
+      })->Unit(benchmark::kMillisecond)->Iterations(10);
+      benchmark::RegisterBenchmark("CloseCompanyForm/10000", [&](benchmark::State& state) {
+        for (auto _ : state) CloseCompanyForm(client.Driver);
+      })->Unit(benchmark::kMillisecond)->Iterations(10);
+      RatioReporter reporter;
+      benchmark::RunSpecifiedBenchmarks(&reporter);
+      const double floor = reporter.Milliseconds["SequentialReadAndWrite/10000"];
+      const double close = reporter.Milliseconds["CloseCompanyForm/10000"];
+      if (floor > 0 && close > 0)
+        std::printf("CloseCompanyForm / sequential read and write: %.2f (target: at most 1.5)\n", close / floor);
+      client.Module->RSEmployee->CloseRecSet();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "company_bench: %s\n", e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}
