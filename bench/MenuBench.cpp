@@ -8,6 +8,7 @@
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
+#include "BenchSupport.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -25,18 +26,11 @@
 namespace qx {
 namespace {
 
+using bench::Check;
+using bench::RatioReporter;
+using bench::WriteFile;
+
 constexpr int EmployeeCountToRead = 10000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
-}
-
-template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
-  QFile file(path);
-  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
-  const auto size = qint64(records.size() * sizeof(Record));
-  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
-}
 
 // A staff in mid-quarter: most with rates, some processed, to-date totals here and there.
 EmployeeData Employee(int n) {
@@ -90,17 +84,6 @@ int SequentialRead(const QString& path) {
     withRate += record.RegularRate > 0;
   return withRate;
 }
-
-// Keeps the mean real time of each benchmark, in milliseconds, to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> Milliseconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 } // namespace
 } // namespace qx

@@ -11,6 +11,7 @@
 #include "core/RecIndex.h"
 #include "core/RecList.h"
 #include "core/RecordSet.h"
+#include "BenchSupport.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -29,18 +30,11 @@
 namespace qx {
 namespace {
 
+using bench::Check;
+using bench::RatioReporter;
+using bench::WriteFile;
+
 constexpr int EmployeeCountToList = 10000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
-}
-
-template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
-  QFile file(path);
-  Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
-  const auto size = qint64(records.size() * sizeof(Record));
-  Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
-}
 
 // Names that repeat and differ in case, so the sort has real work.
 EmployeeData Employee(int n) {
@@ -92,17 +86,6 @@ QStringList ReadNameFields() {
 
 // Keeps the median real time of each benchmark over its repetitions, in milliseconds, to
 // print the ratio; the median holds steady on a machine shared with other work.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> Milliseconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 } // namespace
 } // namespace qx
 
