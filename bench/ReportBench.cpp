@@ -1,14 +1,18 @@
 // Composing long reports: a 1,000-page report of dense text and ruled lines written into a
-// page snapshot in memory, as the payroll journals are. Prints pages per second and bytes
-// per page; no part of the tests.
+// page snapshot in memory, as the payroll journals are, by the snapshot writer alone and
+// through a report run (status window, snapshot in memory, a preview that returns at
+// once). Prints pages per second, bytes per page and the run's time against the writer's;
+// no part of the tests.
 
 #include "report/engine/RpFiler.h"
+#include "report/engine/RpSystem.h"
 
 #include "platform/ui/Application.h"
 
 #include <QBuffer>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -16,7 +20,7 @@ namespace {
 constexpr int Pages = 1000;
 
 // One journal page: a heading, then rows of six boxed columns until the section is full.
-void DrawJournal(qx::TRvNDRWriter& w) {
+void DrawJournal(qx::TBaseReport& w) {
   w.SetMarginLeft(0.5);
   w.SetMarginRight(0.5);
   w.SetMarginTop(0.5);
@@ -74,6 +78,50 @@ BENCHMARK(BM_ComposeJournalIntoMemory)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The journal through TRvSystem against the writer alone, timed in turn in each iteration
+// (the order swapped every other time) so that both meet the same machine state; "ratio"
+// is the run's time over the writer's.
+void BM_JournalRunAgainstWriter(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto compose) {
+    const auto start = Clock::now();
+    compose();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  auto writerAlone = [] {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    qx::TRvNDRWriter writer(nullptr);
+    writer.StreamMode = qx::smUser;
+    writer.Stream = &buffer;
+    writer.OnPrint = [&writer](qx::TComponent*) { DrawJournal(writer); };
+    writer.Execute();
+    benchmark::DoNotOptimize(buffer.size());
+  };
+  auto reportRun = [] {
+    qx::TRvSystem run(nullptr);
+    run.SystemSetups.Exclude(qx::ssAllowSetup);
+    run.SystemOptions.Include(qx::soShowStatus);
+    run.SystemFiler.StreamMode = qx::smMemory;
+    run.OverridePreview = [](qx::TRvSystem&, qx::TOverrideMode, qx::TForm*&) {};
+    run.OnPrint = [](qx::TComponent* sender) { DrawJournal(*static_cast<qx::TBaseReport*>(sender)); };
+    run.Execute();
+  };
+  double runSeconds = 0;
+  double writerSeconds = 0;
+  bool runFirst = false;
+  for (auto _ : state) {
+    if (runFirst) runSeconds += timed(reportRun);
+    writerSeconds += timed(writerAlone);
+    if (!runFirst) runSeconds += timed(reportRun);
+    runFirst = !runFirst;
+  }
+  state.counters["writer ms"] = writerSeconds * 1000 / double(state.iterations());
+  state.counters["run ms"] = runSeconds * 1000 / double(state.iterations());
+  state.counters["ratio"] = runSeconds / writerSeconds;
+}
+BENCHMARK(BM_JournalRunAgainstWriter)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

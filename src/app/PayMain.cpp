@@ -14,6 +14,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/RpSettings.h"
 #include "report/project/RvProject.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPreparer.h"
@@ -150,6 +151,8 @@ void TFrmMain::FormShow() {
   CreateFolderIfMissing(QuarterlyFolder);
 
   SettingsRoot = "Software\\Quillex\\2021\\";
+  // The report library keeps its printer setup in the program's settings.
+  SetReportSettingsHook([] { return TReportSettings{AppRegistry.get(), SettingsRoot}; });
 
   TRegistry& reg = *AppRegistry;
   OpenKeyWithDefaults(reg, "Splash", [](TRegistry& r) { r.WriteBool("Display", true); });
@@ -187,7 +190,9 @@ void TFrmMain::FormShow() {
   FederalFileName = ProgramFolder + "QUILLEX.FTT";
   StateFileName = ProgramFolder + "QUILLEX.ST";
   CityFileName = ProgramFolder + "QUILLEX.CIT";
-  ReportFileName = ProgramFolder + "QUILLEX.RPT";
+  // The report runs keep their snapshot in this copy's own folder of the user's: the program
+  // folder may be read-only, and every running copy shares it.
+  ReportFileName = RunFilePath("QUILLEX.RPT");
   TemplateFileName = DataFolder + "KEM PAYROLL" + ".P21";
   dm.RSState->FileName = StateFileName;
   dm.RSCity->FileName = CityFileName;
@@ -242,7 +247,10 @@ void TFrmMain::OpenCommandLineFile() {
 
 void TFrmMain::FormClose() {
   if (FrmDataModule) FrmDataModule->RSEmployee->CloseRecSet();
-  if (!ReportFileName.isEmpty()) DeleteFileIfExists(ReportFileName);
+  if (!ReportFileName.isEmpty()) {
+    DeleteFileIfExists(ReportFileName);
+    RemoveRunFolder();
+  }
   if (AppRegistry) {
     if (Progress.RecentFilesRead)
       WriteKey("RecentFiles", [](TRegistry& r) {

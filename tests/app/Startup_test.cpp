@@ -6,6 +6,7 @@
 #include "fixtures/ClientFiles.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -149,6 +150,9 @@ TEST_F(StartupTest, StoredSettingsAreReadAndWrittenBackAtClose) {
   ScalingPct = 85;
   StatePaymentAddress = "https://state.example/pay";
   AddRecentFile("/data/B.P21");
+  // The report snapshot lies in this copy's own folder, which shutdown removes with it.
+  EXPECT_EQ(ReportFileName, RunFilePath("QUILLEX.RPT"));
+  EXPECT_FALSE(ReportFileName.startsWith(ProgramFolder));
   QFile rpt(ReportFileName), ini(ProgramFolder + "update.ini");
   ASSERT_TRUE(rpt.open(QIODevice::WriteOnly) && ini.open(QIODevice::WriteOnly));
   rpt.close();
@@ -156,6 +160,7 @@ TEST_F(StartupTest, StoredSettingsAreReadAndWrittenBackAtClose) {
   Main->Close();
 
   EXPECT_FALSE(QFile::exists(ReportFileName));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(ReportFileName).path()));
   EXPECT_FALSE(QFile::exists(ProgramFolder + "update.ini"));
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", false));

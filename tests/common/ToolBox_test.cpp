@@ -137,8 +137,13 @@ TEST(ToolBoxNumbers, RoundToPlacesRoundsTheDecimalDigitsAsWritten) {
 // leave, exact halves at 0..6 places and their neighbours, values whose 19th significant
 // digit is a 5 (the first 18 digits round on it) and their neighbours, every thousandth up
 // to 1,000,000, and magnitudes from 2^-150 to 2^50 at 0..22 places.
-TEST(ToolBoxNumbers, RoundToPlacesMatchesTheDecimalTextOnMillionsOfValues) {
-  std::mt19937_64 random(20210101);
+// Millions of values in all, split into shards that CTest runs side by side.
+constexpr int RoundingShards = 8;
+class RoundToPlacesShard : public testing::TestWithParam<int> {};
+
+TEST_P(RoundToPlacesShard, MatchesTheDecimalTextOnMillionsOfValues) {
+  const int shard = GetParam();
+  std::mt19937_64 random(20210101 + shard);
   std::int64_t checked = 0;
   int mismatches = 0;
   const auto check = [&](double x, int places) {
@@ -156,7 +161,7 @@ TEST(ToolBoxNumbers, RoundToPlacesMatchesTheDecimalTextOnMillionsOfValues) {
     check(-x, places);
   };
   const auto below = [&](std::uint64_t n) { return random() % n; };
-  for (int i = 0; i < 250000; ++i) {
+  for (int i = shard; i < 250000; i += RoundingShards) {
     const auto bits = std::bit_cast<double>(random());
     if (std::isfinite(bits)) check(bits, int(below(23)));
     const double cents = double(std::int64_t(below(2000000000000))) / 100;
@@ -170,12 +175,14 @@ TEST(ToolBoxNumbers, RoundToPlacesMatchesTheDecimalTextOnMillionsOfValues) {
     checkWithNeighbours(std::stod(nineteenDigits), int(below(23)));
     check(std::ldexp(double(random() >> 11), int(below(200)) - 203), int(below(23)));
   }
-  for (int i = 0; i <= 1000000; ++i) check(i / 1000.0, 2);
-  for (const double x : {0.0, -0.0, 1000000000000000.125, 99999999999999999.0, 0.049999999999999996, 4.9e-324,
-                         2.2250738585072014e-308, 1.7976931348623157e308})
-    for (int places = 0; places <= 22; ++places) checkWithNeighbours(x, places);
+  for (int i = shard; i <= 1000000; i += RoundingShards) check(i / 1000.0, 2);
+  if (shard == 0)
+    for (const double x : {0.0, -0.0, 1000000000000000.125, 99999999999999999.0, 0.049999999999999996, 4.9e-324,
+                           2.2250738585072014e-308, 1.7976931348623157e308})
+      for (int places = 0; places <= 22; ++places) checkWithNeighbours(x, places);
   EXPECT_EQ(mismatches, 0) << "of " << checked;
 }
+INSTANTIATE_TEST_SUITE_P(ToolBoxNumbers, RoundToPlacesShard, testing::Range(0, RoundingShards));
 
 // A product rounds as the exact decimal product does, half away from zero: the binary
 // product of each of these lies just below the half and RoundToPlaces alone would round it down.

@@ -38,6 +38,12 @@ public:
   using Exception::Exception;
 };
 
+// An object that is not of the class a caller needs ("Invalid class typecast").
+class EInvalidCast : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // A failed settings-store operation (missing value, wrong type, unwritable store).
 class ERegistryException : public Exception {
 public:

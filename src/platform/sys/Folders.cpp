@@ -24,6 +24,24 @@ QString SettingsFolderPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quillex";
 }
 
+namespace {
+
+QString RunFolderPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/Quillex/run-") + QString::number(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+QString RunFilePath(const QString& name) {
+  if (QDir::isAbsolutePath(name)) return name;
+  const QString folder = RunFolderPath();
+  QDir().mkpath(folder);
+  return folder + QLatin1Char('/') + name;
+}
+
+void RemoveRunFolder() { QDir().rmdir(RunFolderPath()); }
+
 bool SetWorkingFolder(const QString& dir) { return QDir::setCurrent(dir); }
 
 bool CreateFolderIfMissing(const QString& dir) {

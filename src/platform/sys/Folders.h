@@ -16,6 +16,14 @@ QString DocumentsFolderPath();
 // Folder that holds the program's settings store.
 QString SettingsFolderPath();
 
+// The place of a working file of this running copy: a relative name lies in a folder of
+// the user's that belongs to this copy alone (created when missing), since the program
+// folder may be read-only and every running copy shares it; an absolute name is kept.
+QString RunFilePath(const QString& name);
+
+// Removes this running copy's folder of working files when it is empty.
+void RemoveRunFolder();
+
 // Makes dir the process's working folder; false when it cannot.
 bool SetWorkingFolder(const QString& dir);
 

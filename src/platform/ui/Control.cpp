@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace qx {
@@ -120,6 +121,18 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Control->Enabled())
       RunHandler([&] { Control->DblClick(); });
     return false;
+  case QEvent::Wheel: {
+    // The form hears the wheel first, at the innermost control it reaches.
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    TForm* form = Control->ParentForm();
+    const int delta = wheel->angleDelta().y();
+    if (!form || delta == 0) return false;
+    auto& handler = delta < 0 ? form->OnMouseWheelDown : form->OnMouseWheelUp;
+    if (!handler) return false;
+    bool handled = false;
+    RunHandler([&] { handler(form, ShiftOf(wheel->modifiers()), handled); });
+    return handled;
+  }
   default:
     return false;
   }

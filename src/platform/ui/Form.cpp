@@ -213,6 +213,17 @@ void TForm::Hide() {
   if (OnHide) RunHandler([&] { OnHide(this); });
 }
 
+void TForm::ShowBlockingOthers() {
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+}
+
+bool TForm::BlocksOthers() const {
+  return Widget()->isVisible() && Widget()->windowModality() == Qt::ApplicationModal;
+}
+
+bool TForm::Showing() const { return Widget()->isVisible(); }
+
 TModalResult TForm::ShowModal() {
   Result = mrNone;
   ModalState = true;

@@ -65,6 +65,12 @@ public:
   void Show();
   void Hide();
   TModalResult ShowModal();
+  // Shows the form without waiting while every other window of the program refuses input,
+  // as a progress window does whose Cancel must stay usable during a long step.
+  void ShowBlockingOthers();
+  bool BlocksOthers() const;
+  // True while the window is on screen.
+  bool Showing() const;
   void Close();
   // Destroys the form once the current event handler has returned.
   void Release();
@@ -81,6 +87,10 @@ public:
   // Asked before every resize; answering false keeps the size.
   std::function<bool(TForm* sender, int& newWidth, int& newHeight)> OnCanResize;
   std::function<void(TForm* sender)> OnDestroy;
+  // The mouse wheel turned towards the user (down) or away (up) over a control of the form;
+  // a handler that sets handled keeps the turn from the control.
+  std::function<void(TForm* sender, TShiftState shift, bool& handled)> OnMouseWheelDown;
+  std::function<void(TForm* sender, TShiftState shift, bool& handled)> OnMouseWheelUp;
 
   // Called by the window system when the user closes the window.
   void SystemCloseRequest();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -141,6 +142,14 @@ void TestDriver::MouseEnter(TControl& control) {
 void TestDriver::MouseLeave(TControl& control) {
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(control.Widget(), &leave);
+}
+
+void TestDriver::Wheel(TControl& control, bool down) {
+  QWidget* widget = control.Widget();
+  const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
 }
 
 void TestDriver::Focus(TWinControl& control) {

@@ -85,6 +85,9 @@ public:
   // The mouse moving onto the control, and off it.
   static void MouseEnter(TControl& control);
   static void MouseLeave(TControl& control);
+  // One notch of the mouse wheel over the middle of the control, towards the user (down)
+  // or away.
+  static void Wheel(TControl& control, bool down);
 
 private:
   std::deque<int> Answers;

@@ -139,23 +139,13 @@ TRect TBaseReport::CreateRect(double x1, double y1, double x2, double y2) const 
 
 void TBaseReport::SetUnits(TPrintUnits units) {
   FUnits = units;
-  switch (units) {
-  case unInch: FUnitsFactor = 1; break;
-  case unMM: FUnitsFactor = 25.4; break;
-  case unCM: FUnitsFactor = 2.54; break;
-  case unPoint: FUnitsFactor = 72; break;
-  case unUser: break;
-  }
+  if (units != unUser) FUnitsFactor = FactorOfUnits(units);
 }
 
 void TBaseReport::SetUnitsFactor(double factor) {
   if (!(factor > 0)) return;
   FUnitsFactor = factor;
-  if (factor == 1) FUnits = unInch;
-  else if (factor == 25.4) FUnits = unMM;
-  else if (factor == 2.54) FUnits = unCM;
-  else if (factor == 72) FUnits = unPoint;
-  else FUnits = unUser;
+  FUnits = UnitsOfFactor(factor);
 }
 
 // ---- Margins and sections ----

@@ -18,6 +18,7 @@
 #include "platform/ui/Control.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <array>
@@ -371,6 +372,7 @@ public:
   virtual void SetBKColor(TColor value);
   double ScaleX() const { return FScaleX; }
   double ScaleY() const { return FScaleY; }
+  double Zoom() const { return FZoom; }  // percent
   virtual void SetScaleX(double value) { FScaleX = value; }
   virtual void SetScaleY(double value) { FScaleY = value; }
   double CalcGraphicHeight(double width, const TGraphic& graphic) const;
@@ -623,6 +625,7 @@ private:
   // Macros, status and selection.
   QStringList FMacroData;
   TControlRef<TLabel> FStatusLabel;
+  QElapsedTimer FStatusShown;  // since the label last got a text
   QString FStatusFormat = QStringLiteral("Printing page %p");
   QStringList FStatusText;
   int FFirstPage = 1;

@@ -32,6 +32,7 @@ TLabel* TBaseReport::StatusLabel() const { return FStatusLabel.Get(); }
 void TBaseReport::SetStatusLabel(TLabel* label) {
   // When the label is gone, the composer forgets it.
   FStatusLabel = label;
+  FStatusShown.invalidate();
 }
 
 QString TBaseReport::StatusLine() const {
@@ -73,7 +74,13 @@ QString TBaseReport::StatusLine() const {
 void TBaseReport::UpdateStatus() {
   TLabel* label = StatusLabel();
   if (!label) return;
-  label->SetCaption(StatusLine());
+  // A label whose text changed is repainted each time messages are processed: a fast run
+  // shows its page number a few times a second rather than repainting for every page.
+  constexpr qint64 StatusIntervalMs = 250;
+  if (!FStatusShown.isValid() || FStatusShown.elapsed() >= StatusIntervalMs) {
+    label->SetCaption(StatusLine());
+    FStatusShown.start();
+  }
   if (!Threaded) ProcessPendingMessages();
 }
 

@@ -259,4 +259,21 @@ const TPaperSizeName* FindPaperSize(TDuzoPaperSize paperSize) {
   return nullptr;
 }
 
+double FactorOfUnits(TPrintUnits units) {
+  switch (units) {
+  case unInch: return 1.0;
+  case unMM: return 25.4;
+  case unCM: return 2.54;
+  case unPoint: return 72.0;
+  case unUser: break;
+  }
+  return 0;
+}
+
+TPrintUnits UnitsOfFactor(double factor) {
+  for (TPrintUnits units : {unInch, unMM, unCM, unPoint})
+    if (factor == FactorOfUnits(units)) return units;
+  return unUser;
+}
+
 } // namespace qx

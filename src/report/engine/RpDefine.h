@@ -314,6 +314,11 @@ const TPaperSizeName* FindPaperSize(TDuzoPaperSize paperSize);
 // calling it after every record costs nothing.
 void ProcessPendingMessages();
 
+// Report units per inch of a unit; unUser has no factor of its own (0).
+double FactorOfUnits(TPrintUnits units);
+// The unit whose factor is exactly the value, else unUser.
+TPrintUnits UnitsOfFactor(double factor);
+
 // The two texts of the engine's refusals of calls in the wrong state.
 QString MsgNotPrinting();      // "Invalid method call.  ReportPrinter is not printing."
 QString MsgAlreadyPrinting();  // "Invalid method call.  ReportPrinter already printing."

@@ -1,6 +1,7 @@
 #include "report/engine/RpFormPreview.h"
 
 #include "report/engine/RpFormSetup.h"
+#include "report/engine/RpPreviewCommands.h"
 #include "report/engine/RpPrinterDevice.h"
 #include "report/engine/RpRender.h"
 #include "report/engine/RpRenderPreview.h"
@@ -9,12 +10,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/InputBox.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/ScrollBar.h"
 
 #include "platform/gfx/Canvas.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -27,8 +26,6 @@ const QString PassedKeys = QStringLiteral("eEbBwWfFnNpP+-01234567890.");
 constexpr QChar KeyEnter = QChar(13);
 constexpr QChar KeyBackspace = QChar(8);
 constexpr QChar KeyEscape = QChar(27);
-// Save As copies the snapshot in blocks of this size.
-constexpr qint64 CopyBlock = 1 << 20;
 
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -38,39 +35,6 @@ int TextWidthOf(const QString& text) {
   canvas.Font.SetName(QStringLiteral("Arial"));
   canvas.Font.SetHeight(-13);
   return canvas.TextWidth(text);
-}
-
-// Runs a step with the hourglass shown, putting the cursor back however it ends.
-class HourGlass {
-public:
-  HourGlass() : Saved(Screen.Cursor()) { Screen.SetCursor(TCursor::crHourGlass); }
-  ~HourGlass() { Screen.SetCursor(Saved); }
-  HourGlass(const HourGlass&) = delete;
-  HourGlass& operator=(const HourGlass&) = delete;
-
-private:
-  TCursor Saved;
-};
-
-EInOutError SnapshotReadError(const QIODevice& stream) {
-  return EInOutError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
-}
-
-// Copies the rest of the stream to a new file that replaces the old one only when complete.
-void CopySnapshotToFile(QIODevice& stream, const QString& fileName) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-  QByteArray block(CopyBlock, Qt::Uninitialized);
-  for (;;) {
-    const qint64 count = stream.read(block.data(), block.size());
-    if (count < 0) throw SnapshotReadError(stream);
-    if (count == 0) break;
-    if (file.write(block.constData(), count) != count)
-      throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-  }
-  if (!file.commit())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
 } // namespace
@@ -382,66 +346,13 @@ void TDuzoPreviewForm::SaveExecute() {
   if (!Run().SystemOptions.Has(soAllowSaveFromPreview)) return;
   SetSaveFilter();
   if (!dlogSave->Execute()) return;
-  QIODevice* stream = RvRenderPreview->NDRStream();
-  if (!stream) return;
-  HourGlass hourGlass;
-  const qint64 position = stream->pos();
-  struct Restore {
-    QIODevice* Stream;
-    qint64 Position;
-    ~Restore() { Stream->seek(Position); }
-  } restore{stream, position};
-  if (!stream->seek(0)) throw SnapshotReadError(*stream);
-  if (dlogSave->FilterIndex <= 1) {
-    CopySnapshotToFile(*stream, dlogSave->FileName);
-    return;
-  }
-  const std::vector<TRenderEntry> renders = ListActiveRenders();
-  const int index = dlogSave->FilterIndex - 2;
-  if (index < 0 || index >= int(renders.size())) return;
-  TRPRender* render = renders[std::size_t(index)].Render;
-  render->OutputFileName = dlogSave->FileName;
-  struct Release {
-    TRPRender* Render;
-    ~Release() { Render->SetNDRStream(nullptr); }
-  } release{render};
-  render->Render(stream);
-}
-
-void TDuzoPreviewForm::RenderPrinterOnce() {
-  RvRenderPrinter->Render(RvRenderPrinter->NDRStream() ? RvRenderPrinter->NDRStream() : InputStream);
+  if (QIODevice* stream = RvRenderPreview->NDRStream()) SaveSnapshotAs(*stream, dlogSave->FileName, dlogSave->FilterIndex);
 }
 
 void TDuzoPreviewForm::PrintExecute() {
   if (!Run().SystemOptions.Has(soAllowPrintFromPreview)) return;
-  TRvRenderPrinter& printer = *RvRenderPrinter;
-  printer.SetNDRStream(RvRenderPreview->NDRStream());
-  printer.SetPages(RvRenderPreview->Pages());
-  struct Release {
-    TRvRenderPrinter& Printer;
-    ~Release() { Printer.SetNDRStream(nullptr); }
-  } release{printer};
-  if (Run().SystemSetups.Has(ssAllowPreviewSetup)) {
-    TModalResult result = mrNone;
-    {
-      TRPSetupForm setup(this);
-      setup.PreviewSetup = true;
-      setup.ReportSystem = ReportSystem;
-      setup.FilePrinter = &printer;
-      result = setup.ShowModal();
-    }
-    printer.IgnoreFileSettings = true;
-    if (result != mrOk) return;
-  }
-  if (printer.MaxCopies() > 1 || printer.Copies < 2) {
-    RenderPrinterOnce();
-  } else {
-    // The driver makes one copy: the job is sent once for each copy asked for.
-    const int copies = printer.Copies;
-    printer.Copies = 1;
-    for (int i = 0; i < copies; ++i) RenderPrinterOnce();
-  }
-  AfterPreviewPrint();
+  if (PrintPreviewedSnapshot(*this, ReportSystem, Run().SystemSetups, *RvRenderPrinter, *RvRenderPreview, InputStream))
+    AfterPreviewPrint();
 }
 
 void TDuzoPreviewForm::AfterPreviewPrint() {
@@ -451,79 +362,7 @@ void TDuzoPreviewForm::AfterPreviewPrint() {
 // ---- Keys ----
 
 bool TDuzoPreviewForm::ScrollKey(int key, TShiftState shift) {
-  TControlScrollBar vert(*ScrollBox1, TScrollBarKind::sbVertical);
-  TControlScrollBar horz(*ScrollBox1, TScrollBarKind::sbHorizontal);
-  TRvRenderPreview& preview = *RvRenderPreview;
-  const int page = preview.CurrentPage();
-  const bool hasNext = page < preview.Pages();
-  const bool plain = shift == 0 || shift == ssCtrl;
-  switch (key) {
-  case VK_PRIOR:
-    if (!plain) return false;
-    if (vert.Position() == 0 && page > 1) {
-      preview.RenderPage(page - 1);
-      vert.SetPosition(vert.Range() - 1);
-    } else {
-      vert.SetPosition(std::max(0, vert.Position() - ScrollBox1->Height()));
-    }
-    return true;
-  case VK_NEXT: {
-    if (!plain) return false;
-    const int wanted = vert.Position() + ScrollBox1->Height();
-    if (wanted >= vert.Range()) {
-      if (hasNext) {
-        preview.RenderPage(page + 1);
-        vert.SetPosition(0);
-      } else {
-        vert.SetPosition(vert.Range() - 1);
-      }
-    } else {
-      vert.SetPosition(wanted);
-    }
-    return true;
-  }
-  case VK_END:
-    if (!plain) return false;
-    vert.SetPosition(vert.Range() - 1);
-    return true;
-  case VK_HOME:
-    if (!plain) return false;
-    vert.SetPosition(0);
-    return true;
-  case VK_UP: {
-    if (!plain) return false;
-    const int wanted = vert.Position() - vert.Increment;
-    if (wanted >= 0) {
-      vert.SetPosition(wanted);
-    } else {
-      vert.SetPosition(0);
-      if (page > 1) {
-        preview.RenderPage(page - 1);
-        vert.SetPosition(vert.Range());
-      }
-    }
-    return true;
-  }
-  case VK_DOWN: {
-    if (!plain) return false;
-    const int wanted = std::min(vert.Position() + vert.Increment, vert.Range() - 1);
-    vert.SetPosition(wanted);
-    if (vert.Position() < wanted && hasNext) {
-      preview.RenderPage(page + 1);
-      vert.SetPosition(0);
-    }
-    return true;
-  }
-  case VK_LEFT:
-  case VK_RIGHT: {
-    if (shift != ssCtrl && shift != (ssCtrl | ssShift)) return false;
-    const int step = shift == ssCtrl ? horz.Increment : ScrollBox1->Width();
-    const int wanted = horz.Position() + (key == VK_LEFT ? -step : step);
-    horz.SetPosition(std::clamp(wanted, 0, std::max(0, horz.Range() - 1)));
-    return true;
-  }
-  default: return false;
-  }
+  return PreviewScrollKey(*ScrollBox1, *RvRenderPreview, key, shift);
 }
 
 void TDuzoPreviewForm::FormKeyDown(int& key, TShiftState shift) {

@@ -98,7 +98,6 @@ private:
   void SaveExecute();
   void PrintExecute();
   void SetSaveFilter();
-  void RenderPrinterOnce();
 
   void FormKeyDown(int& key, TShiftState shift);
   void FormKeyPress(QChar& key);

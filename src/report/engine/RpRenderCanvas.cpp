@@ -1,5 +1,7 @@
 #include "report/engine/RpRenderCanvas.h"
 
+#include "report/engine/RpCanvasDraw.h"
+
 #include "platform/sys/Rounding.h"
 
 #include <algorithm>
@@ -86,26 +88,7 @@ void TRvRenderCanvas::Pie(double x1, double y1, double x2, double y2, double x3,
 }
 
 TRect TRvRenderCanvas::FramedRect(double x1, double y1, double x2, double y2) {
-  const TPen& pen = Canvas().Pen;
-  const int w = pen.Width();
-  int inset = 0;
-  int shrink = 0;
-  if (pen.Style() == TPenStyle::psClear) {
-    inset = shrink = 0;
-  } else if (pen.Style() == TPenStyle::psInsideFrame || FrameMode == fmSplit) {
-    shrink = 1;
-  } else if (FrameMode == fmInside) {
-    inset = w / 2;
-    shrink = w - w / 2;
-  } else {  // fmOutside
-    inset = -w / 2;
-    shrink = -w / 2 - w;
-  }
-  const int left = XI2D(std::min(x1, x2));
-  const int top = YI2D(std::min(y1, y2));
-  const int right = XI2D(std::max(x1, x2));
-  const int bottom = YI2D(std::max(y1, y2));
-  return {left + inset, top + inset, right - shrink + 2, bottom - shrink + 2};
+  return FramedDeviceRect(XI2D(x1), YI2D(y1), XI2D(x2), YI2D(y2), Canvas().Pen, FrameMode);
 }
 
 void TRvRenderCanvas::Ellipse(double x1, double y1, double x2, double y2) {
@@ -165,10 +148,7 @@ void TRvRenderCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const 
 }
 
 void TRvRenderCanvas::StretchBits(const TRect& dest, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;
-  // A transparent bitmap is combined with the page by AND: its white leaves the page as it
-  // is. Otherwise it is copied as it is, whatever its own transparency says.
-  Canvas().StretchBits(dest, bitmap, TransparentBitmaps ? TRasterOp::SrcAnd : TRasterOp::SrcCopy);
+  StretchBitmap(Canvas(), dest, bitmap, TransparentBitmaps);
 }
 
 void TRvRenderCanvas::PrintBitmap(double x, double y, double scaleX, double scaleY,
