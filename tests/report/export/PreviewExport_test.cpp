@@ -43,11 +43,7 @@ protected:
     });
     Stream.setBuffer(&Snapshot);
     Stream.open(QIODevice::ReadOnly);
-    Form = std::make_unique<TFrmReportPreview>(nullptr);
-    Form->ReportSystem = &Run;
-    Form->InputStream = &Stream;
-    Form->InitFromRPSystem();
-    Form->Show();
+    Form = test::ShowPreview(Run, Stream);
     return *Form;
   }
   void Key(int key) { TestDriver::PressKey(*Form->ScrollBox1, key, ssCtrl); }
