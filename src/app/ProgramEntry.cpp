@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
+#include "report/export/PreviewExport.h"
 #include "setup/SetupCommands.h"
 
 namespace qx {
@@ -21,8 +22,9 @@ int RunProgram(TApplication& app) {
   ApplyWindowTheme("Cyan Dusk");
   app.Title = AppTitle;
   app.HelpFile = HelpFileName;
-  // The layers below register the windows the menus open.
+  // The layers below register the windows the menus open and the preview's exports.
   RegisterSetupWindows();
+  RegisterPreviewExports();
   app.CreateForm<TFrmMain>();
   FrmDataModule = new TFrmDataModule(&app);
   app.Run();

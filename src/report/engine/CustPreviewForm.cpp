@@ -51,7 +51,14 @@ const std::array<TKeyButton, 12> KeyButtons{{
     {'W', ssCtrl, &TFrmReportPreview::BtnZoomWidth},
 }};
 
+TPreviewExports& Exports() {
+  static TPreviewExports exports;
+  return exports;
+}
+
 } // namespace
+
+void SetPreviewExports(TPreviewExports exports) { Exports() = std::move(exports); }
 
 TFrmReportPreview::TFrmReportPreview(TComponent* owner) : TForm(owner) {
   CreateControls();
@@ -160,6 +167,8 @@ void TFrmReportPreview::CreateControls() {
   click(BtnPrior, [this] { BtnPriorClick(); });
   click(BtnNext, [this] { BtnNextClick(); });
   click(BtnLast, [this] { BtnLastClick(); });
+  click(BtnExportPDF, [this] { BtnExportPDFClick(); });
+  click(BtnExportHTML, [this] { BtnExportHTMLClick(); });
   click(BtnZoomIn, [this] { BtnZoomInClick(); });
   click(BtnZoomOut, [this] { BtnZoomOutClick(); });
   click(BtnZoomWidth, [this] { BtnZoomWidthClick(); });
@@ -331,6 +340,35 @@ void TFrmReportPreview::BtnPrintClick() {
   if (PrintPreviewedSnapshot(*this, ReportSystem, Run().SystemSetups, *RvRenderPrinter, *RvRenderPreview, InputStream))
     DoAfterPreviewPrint();
 }
+
+void TFrmReportPreview::ExportSnapshot(TSaveDialog& dialog,
+                                       const std::function<void(QIODevice&, const QString&)>& write) {
+  struct Update {
+    TFrmReportPreview* Form;
+    ~Update() { Form->UpdateButtons(); }
+  } update{this};
+  if (!Run().SystemOptions.Has(soAllowPrintFromPreview) || !write || !dialog.Execute()) return;
+  QIODevice* stream = RvRenderPreview->NDRStream();
+  if (!stream) return;
+  // The preview goes on reading the same stream.
+  struct Restore {
+    QIODevice& Stream;
+    qint64 Position;
+    ~Restore() { Stream.seek(Position); }
+  } restore{*stream, stream->pos()};
+  write(*stream, dialog.FileName);
+}
+
+void TFrmReportPreview::BtnExportPDFClick() {
+  std::function<void(QIODevice&, const QString&)> write;
+  if (const auto& toPDF = Exports().ToPDF)
+    write = [&toPDF](QIODevice& snapshot, const QString& fileName) {
+      toPDF(snapshot, fileName, Application ? Application->Title : QString());
+    };
+  ExportSnapshot(*SaveDialogPDF, write);
+}
+
+void TFrmReportPreview::BtnExportHTMLClick() { ExportSnapshot(*SaveDialogHTML, Exports().ToHTML); }
 
 void TFrmReportPreview::DoAfterPreviewPrint() {
   if (OnAfterPreviewPrint) OnAfterPreviewPrint(RvRenderPrinter);

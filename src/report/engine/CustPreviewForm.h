@@ -14,6 +14,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -88,6 +89,11 @@ private:
   void BtnOpenClick();
   void BtnSaveClick();
   void BtnPrintClick();
+  void BtnExportPDFClick();
+  void BtnExportHTMLClick();
+  // Writes the snapshot shown into the file chosen with the dialog, when the run allows
+  // printing and the user confirms.
+  void ExportSnapshot(TSaveDialog& dialog, const std::function<void(QIODevice&, const QString&)>& write);
   void BtnFirstClick();
   void BtnPriorClick();
   void BtnNextClick();
@@ -107,6 +113,15 @@ private:
   bool FAlternateNDRLoaded = false;
   bool fFormClosed = false;
 };
+
+// The preview's PDF and HTML exports. The writers live in the export library above the
+// engine, so the program hands them over at start-up; without them the export buttons
+// write nothing.
+struct TPreviewExports {
+  std::function<void(QIODevice& snapshot, const QString& fileName, const QString& applicationTitle)> ToPDF;
+  std::function<void(QIODevice& snapshot, const QString& fileName)> ToHTML;
+};
+void SetPreviewExports(TPreviewExports exports);
 
 // The preview step of the program's report runs: TFrmReportPreview, owned by the run's
 // owner (the report form), shown modally at 85 percent.

@@ -3,6 +3,8 @@
 #include "report/export/RpRenderHTML.h"
 #include "report/export/RpRenderPDF.h"
 
+#include "report/engine/CustPreviewForm.h"
+
 #include <QFileInfo>
 
 namespace qx {
@@ -35,5 +37,7 @@ void ExportPreviewToHTML(QIODevice& snapshot, const QString& fileName) {
   html.CacheDir = QFileInfo(fileName).absolutePath();
   html.PrintRender(&snapshot, fileName);
 }
+
+void RegisterPreviewExports() { SetPreviewExports({&ExportPreviewToPDF, &ExportPreviewToHTML}); }
 
 } // namespace qx

@@ -20,4 +20,7 @@ void ExportPreviewToPDF(QIODevice& snapshot, const QString& fileName, const QStr
 // their pictures in the file's folder.
 void ExportPreviewToHTML(QIODevice& snapshot, const QString& fileName);
 
+// Hands both exports to the program's preview window; called once at start-up.
+void RegisterPreviewExports();
+
 } // namespace qx

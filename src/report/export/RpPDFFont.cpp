@@ -79,6 +79,12 @@ double TRPPDFFont::GetTextWidth(double fontSize, const QString& text) const {
   return Measure->TextExtent(text).cx * 2.0 / 1000.0 * fontSize / 72.0;
 }
 
+QString TRPPDFFont::TextOperand(const QString& text) {
+  return QLatin1Char('(') + detail::PdfEscape(text) + QLatin1Char(')');
+}
+
+QString TRPPDFFont::Encoding() const { return FRvRenderPDF.EncodingName(); }
+
 void TRPPDFFont::WriteObject() {
   auto& w = FRvRenderPDF;
   w.WriteLine(QStringLiteral("<<"));
@@ -86,7 +92,7 @@ void TRPPDFFont::WriteObject() {
   w.WriteLine(QStringLiteral("/Subtype /") + FFontType);
   w.WriteLine(QStringLiteral("/Name /") + FObjectName);
   w.WriteLine(QStringLiteral("/BaseFont /") + FPDFFontName);
-  w.WriteLine(QStringLiteral("/Encoding /") + w.EncodingName());
+  w.WriteLine(QStringLiteral("/Encoding /") + Encoding());
   WriteDictionaryTail();
   w.WriteLine(QStringLiteral(">>"));
 }
@@ -107,16 +113,7 @@ void TRPPDFFontTrueType::LoadTrueTypeMetrics() {
     FontWidths[std::size_t(c)] = Measure->CharAdvance(FromWin1252Char(quint8(c)).unicode()) * 2;
   FDescriptor.PDFFontName = FPDFFontName;
   FDescriptor.SetValues(face, Measure->CharAdvance(U' ') * 2);
-  // The restricted-licence bit of the face's embedding permissions forbids embedding.
-  FDescriptor.IsEmbeddingAllowed = (face.FsType() & 0x0002) == 0;
-  if (FRvRenderPDF.EmbedFonts && FDescriptor.IsEmbeddingAllowed) {
-    QByteArray bytes = face.FontFileBytes();
-    if (!bytes.isEmpty()) {
-      FFontFile = std::make_unique<TRPPDFFontFile>(FRvRenderPDF);
-      FFontFile->FontStream = std::move(bytes);
-    }
-  }
-  FDescriptor.Embedded = FFontFile != nullptr;
+  FFontFile = FRvRenderPDF.EmbeddedFontFile(FDescriptor, face, FRvRenderPDF.EmbedFonts);
 }
 
 std::vector<TRPPDFObject*> TRPPDFFontTrueType::Parts() {
@@ -162,6 +159,10 @@ void TRPPDFFontDescriptor::SetValues(const FontFace& face, int missingWidth) {
   AvgWidth = Thousandths(face.AvgCharWidth(), upem);
 }
 
+void TRPPDFFontDescriptor::WriteIntegers(std::initializer_list<std::pair<const char*, int>> entries) {
+  for (const auto& [key, value] : entries) FRvRenderPDF.WriteLineFmt("%s %d", key, value);
+}
+
 void TRPPDFFontDescriptor::WriteObject() {
   auto& w = FRvRenderPDF;
   w.WriteLine(QStringLiteral("<<"));
@@ -169,18 +170,11 @@ void TRPPDFFontDescriptor::WriteObject() {
   w.WriteLine(QStringLiteral("/FontName /") + PDFFontName);
   w.WriteLineFmt("/Flags %d", Flags);
   w.WriteLineFmt("/FontBBox [%d %d %d %d]", FontBBox.Left, FontBBox.Top, FontBBox.Right, FontBBox.Bottom);
-  w.WriteLineFmt("/MissingWidth %d", MissingWidth);
-  w.WriteLineFmt("/StemV %d", StemV);
-  w.WriteLineFmt("/StemH %d", StemH);
-  w.WriteLineFmt("/ItalicAngle %d", ItalicAngle);
-  w.WriteLineFmt("/CapHeight %d", CapHeight);
-  w.WriteLineFmt("/XHeight %d", XHeight);
-  w.WriteLineFmt("/Ascent %d", Ascent);
-  w.WriteLineFmt("/Descent %d", Descent);
-  w.WriteLineFmt("/Leading %d", Leading);
-  w.WriteLineFmt("/MaxWidth %d", MaxWidth);
-  w.WriteLineFmt("/AvgWidth %d", AvgWidth);
-  if (Embedded) w.WriteLineFmt("/FontFile2 %d 0 R", ID + 1);
+  WriteIntegers({{"/MissingWidth", MissingWidth}, {"/StemV", StemV}, {"/StemH", StemH},
+                 {"/ItalicAngle", ItalicAngle}, {"/CapHeight", CapHeight}, {"/XHeight", XHeight},
+                 {"/Ascent", Ascent}, {"/Descent", Descent}, {"/Leading", Leading},
+                 {"/MaxWidth", MaxWidth}, {"/AvgWidth", AvgWidth}});
+  if (FontFile) w.WriteLineFmt("/FontFile2 %d 0 R", FontFile->ID);
   w.WriteLine(QStringLiteral(">>"));
 }
 
@@ -207,7 +201,160 @@ void TRPPDFFontFile::WriteObject() {
   w.WriteLine(QStringLiteral("endstream"));
 }
 
+// ---- Composite fonts ----
+
+TRPPDFFontComposite::TRPPDFFontComposite(TRvRenderPDF& owner, const QString& fontName,
+                                         const QString& pdfName, const TFontStyles& styles, int charset)
+    : TRPPDFFont(owner, fontName, pdfName, styles, charset), FDescriptor(owner), FDescendant(*this),
+      FUnicode(*this) {
+  FFontType = QStringLiteral("Type0");
+  LoadCompositeMetrics();
+}
+
+void TRPPDFFontComposite::LoadCompositeMetrics() {
+  const FontFace& face = Measure->Face();
+  FDescriptor.PDFFontName = FPDFFontName;
+  FDescriptor.SetValues(face, 0);
+  FDescendant.Charset = FFontCharset;
+  // Glyphs the width array does not list take the width of the missing-glyph symbol.
+  FDescendant.DefaultWidth = Thousandths(face.AdvanceUnits(0), face.UnitsPerEm());
+  // Glyph indices mean something only with the face's own program, and readers show no text
+  // of a composite font they lack: the program goes in whenever its licence allows.
+  FFontFile = FRvRenderPDF.EmbeddedFontFile(FDescriptor, face, true);
+}
+
+std::vector<TRPPDFObject*> TRPPDFFontComposite::Parts() {
+  std::vector<TRPPDFObject*> parts{&FDescendant, &FDescriptor, &FUnicode};
+  if (FFontFile) parts.push_back(FFontFile.get());
+  return parts;
+}
+
+QString TRPPDFFontComposite::TextOperand(const QString& text) {
+  // Identity-H takes every two bytes as a glyph index of the font.
+  const FontFace& face = Measure->Face();
+  QString hex = QStringLiteral("<");
+  ForEachCodePoint(text, [&](char32_t c) {
+    FCharsUsed.insert(c);
+    hex += QStringLiteral("%1").arg(face.GlyphIndex(c) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+  });
+  return hex + QLatin1Char('>');
+}
+
+std::map<quint32, char32_t> TRPPDFFontComposite::GlyphsUsed() const {
+  std::map<quint32, char32_t> glyphs;
+  for (const char32_t c : FCharsUsed) glyphs.emplace(Measure->Face().GlyphIndex(c) & 0xFFFF, c);
+  return glyphs;
+}
+
+int TRPPDFFontComposite::GlyphWidth(char32_t codePoint) const {
+  return Measure->CharAdvance(codePoint) * 2;
+}
+
+void TRPPDFFontComposite::WriteDictionaryTail() {
+  auto& w = FRvRenderPDF;
+  w.WriteLineFmt("/DescendantFonts [ %d 0 R ]", FDescendant.ID);
+  w.WriteLineFmt("/ToUnicode %d 0 R", FUnicode.ID);
+}
+
+TRPPDFFontDescendant::TRPPDFFontDescendant(TRPPDFFontComposite& composite)
+    : TRPPDFObject(composite.RvRenderPDF()), FComposite(composite) {}
+
+void TRPPDFFontDescendant::WriteObject() {
+  auto& w = FRvRenderPDF;
+  w.WriteLine(QStringLiteral("<<"));
+  w.WriteLine(QStringLiteral("/Type /Font"));
+  w.WriteLine(QStringLiteral("/Subtype /CIDFontType2"));
+  w.WriteLine(QStringLiteral("/BaseFont /") + FComposite.PDFName());
+  w.WriteLineFmt("/FontDescriptor %d 0 R", FComposite.DescriptorID());
+  w.WriteLineFmt("/WinCharSet /%d", Charset);
+  w.WriteLine(QStringLiteral("/CIDSystemInfo << /Registry (%1)/Ordering (%2)/Supplement %3 >>")
+                  .arg(Registry, Ordering)
+                  .arg(Supplement));
+  w.WriteLineFmt("/DW %d", DefaultWidth);
+  w.WriteLine(QStringLiteral("/W ["));
+  for (const auto& [glyph, c] : FComposite.GlyphsUsed())
+    w.WriteLineFmt("%u [%d]", unsigned(glyph), FComposite.GlyphWidth(c));
+  w.WriteLine(QStringLiteral("]"));
+  w.WriteLine(QStringLiteral(">>"));
+}
+
+TRpPdfUnicode::TRpPdfUnicode(TRPPDFFontComposite& composite)
+    : TRPPDFObject(composite.RvRenderPDF()), FCompositeFont(composite) {}
+
+void TRpPdfUnicode::WriteObject() {
+  QByteArray cmap =
+      "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\r\n"
+      "/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def\r\n"
+      "1 begincodespacerange\r\n<0000> <FFFF>\r\nendcodespacerange\r\n";
+  std::vector<std::pair<quint32, char32_t>> glyphs;
+  for (const auto& entry : FCompositeFont.GlyphsUsed())
+    if (entry.first != 0) glyphs.push_back(entry);  // the missing glyph stands for no character
+  // A CMap section holds at most 100 entries.
+  for (std::size_t from = 0; from < glyphs.size(); from += 100) {
+    const std::size_t to = std::min(glyphs.size(), from + 100);
+    cmap += QByteArray::number(qulonglong(to - from)) + " beginbfchar\r\n";
+    for (std::size_t i = from; i < to; ++i) {
+      const char32_t c = glyphs[i].second;
+      const QString unit = QString::fromUcs4(&c, 1);
+      QByteArray utf16;
+      for (const QChar u : unit) utf16 += QByteArray::number(u.unicode(), 16).rightJustified(4, '0').toUpper();
+      cmap += '<' + QByteArray::number(glyphs[i].first, 16).rightJustified(4, '0').toUpper() + "> <" + utf16 +
+              ">\r\n";
+    }
+    cmap += "endbfchar\r\n";
+  }
+  cmap += "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+  auto& w = FRvRenderPDF;
+  w.WriteLineFmt("<< /Length %d >>", int(cmap.size()));
+  w.WriteLine(QStringLiteral("stream"));
+  w.WriteRaw(cmap);
+  w.WriteLine(QStringLiteral("endstream"));
+}
+
+void TRPPDFFontDescriptorComposite::SetValues(const FontFace& face, int missingWidth) {
+  TRPPDFFontDescriptor::SetValues(face, missingWidth);
+  const auto p = face.Panose();
+  QString bytes;
+  for (const int i : {7, 6, 0, 1, 2}) bytes += QStringLiteral("%1").arg(uint(p[std::size_t(i)]), 2, 16, QLatin1Char('0')).toUpper();
+  Style = QStringLiteral("<< /Panose <") + bytes + QStringLiteral("00000000000000>>>");
+}
+
+void TRPPDFFontDescriptorComposite::WriteObject() {
+  auto& w = FRvRenderPDF;
+  w.WriteLine(QStringLiteral("<<"));
+  w.WriteLine(QStringLiteral("/Type /FontDescriptor"));
+  w.WriteLine(QStringLiteral("/FontName /") + PDFFontName);
+  WriteIntegers({{"/Ascent", Ascent}, {"/CapHeight", CapHeight}, {"/Descent", Descent}, {"/Flags", Flags}});
+  w.WriteLineFmt("/FontBBox [%d %d %d %d]", FontBBox.Left, FontBBox.Top, FontBBox.Right, FontBBox.Bottom);
+  WriteIntegers({{"/ItalicAngle", ItalicAngle}, {"/StemV", StemV}, {"/XHeight", XHeight}, {"/StemH", StemH}});
+  w.WriteLine(QStringLiteral("/Style ") + Style);
+  if (FontFile) w.WriteLineFmt("/FontFile2 %d 0 R", FontFile->ID);
+  w.WriteLine(QStringLiteral(">>"));
+}
+
 // ---- Choosing fonts ----
+
+std::unique_ptr<TRPPDFFontFile> TRvRenderPDF::EmbeddedFontFile(TRPPDFFontDescriptor& descriptor,
+                                                                const FontFace& face, bool wanted) {
+  // The restricted-licence bit of the face's embedding permissions forbids embedding.
+  descriptor.IsEmbeddingAllowed = (face.FsType() & 0x0002) == 0;
+  std::unique_ptr<TRPPDFFontFile> file;
+  if (wanted && descriptor.IsEmbeddingAllowed) {
+    QByteArray bytes = face.FontFileBytes();
+    if (!bytes.isEmpty()) {
+      file = std::make_unique<TRPPDFFontFile>(*this);
+      file->FontStream = std::move(bytes);
+    }
+  }
+  descriptor.FontFile = file.get();
+  return file;
+}
+
+bool TRvRenderPDF::NeedsCompositeFont(const QString& name, int charset) {
+  const int resolved = CharsetForLocale(charset);
+  return resolved == 128 || resolved == 129 || resolved == 130 || name == QLatin1String("Arial Unicode MS");
+}
 
 bool TRvRenderPDF::IsTrueTypeFont(const QString& name, const TFontStyles& style) {
   // A style suffix of a PDF name is no part of the face's name.
@@ -215,7 +362,14 @@ bool TRvRenderPDF::IsTrueTypeFont(const QString& name, const TFontStyles& style)
   return FontFace::Resolve(face, style.Bold, style.Italic, DEFAULT_PITCH)->HasTrueTypeOutlines();
 }
 
-QString TRvRenderPDF::GetPDFFontName(const QString& name, const TFontStyles& style, int) const {
+QString TRvRenderPDF::GetPDFFontName(const QString& name, const TFontStyles& style, int charset) const {
+  if (NeedsCompositeFont(name, charset)) {
+    // Only "#" escapes, so that any character of the name is a valid PDF name.
+    QString escaped;
+    for (const QChar c : NoBlanks(name) + CommaSuffix(style))
+      escaped += QLatin1Char('#') + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    return escaped;
+  }
   if (EmbedBaseFonts && IsTrueTypeFont(name, style)) return NoBlanks(name) + CommaSuffix(style);
   const QString lower = name.toLower();
   if (lower == QLatin1String("courier") || lower == QLatin1String("courier new"))
@@ -237,7 +391,9 @@ TRPPDFFont& TRvRenderPDF::FindPDFFont() {
   if (const auto it = FFontNames.find(pdfName); it != FFontNames.end()) return *it->second;
 
   std::unique_ptr<TRPPDFFont> made;
-  if (IsStandardName(pdfName) || (pdfName == QLatin1String("Symbol") && !IsTrueTypeFont(pdfName, style))) {
+  if (NeedsCompositeFont(font.Name(), charset)) {
+    made = std::make_unique<TRPPDFFontComposite>(*this, font.Name(), pdfName, style, charset);
+  } else if (IsStandardName(pdfName) || (pdfName == QLatin1String("Symbol") && !IsTrueTypeFont(pdfName, style))) {
     made = std::make_unique<TRPPDFFont>(*this, font.Name(), pdfName, style, charset);
   } else if (IsTrueTypeFont(pdfName, style)) {
     made = std::make_unique<TRPPDFFontTrueType>(*this, font.Name(), pdfName, style, charset);

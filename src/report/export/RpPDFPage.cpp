@@ -12,7 +12,6 @@
 namespace qx {
 
 using detail::PdfColor;
-using detail::PdfEscape;
 using detail::PdfFixed;
 
 namespace {
@@ -312,7 +311,7 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
     const double a = rotation * std::numbers::pi / 180;
     Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).X(x, *this).Y(y, *this).T("Tm\r\n");
   }
-  Line(QLatin1Char('(') + PdfEscape(text) + QStringLiteral(")Tj"));
+  Line(font.TextOperand(text) + QStringLiteral("Tj"));
   Line(QStringLiteral("ET"));
   if (rotation != 0 || (!w.UnderlineFont() && !w.StrikeoutFont())) return;
   // The rule is drawn with a solid pen in the text colour whatever pen the page holds.

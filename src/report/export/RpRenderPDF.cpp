@@ -274,11 +274,14 @@ void TRvRenderPDF::WriteRaw(const QByteArray& bytes) {
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(ActiveStream->errorString()));
 }
 
-void TRvRenderPDF::RegisterObject() { FXRefList.push_back(FDataStream->pos()); }
+void TRvRenderPDF::RegisterObject(int id) {
+  if (FXRefList.size() < std::size_t(id)) FXRefList.resize(std::size_t(id));
+  FXRefList[std::size_t(id) - 1] = FDataStream->pos();
+}
 
 void TRvRenderPDF::WriteObj(TRPPDFObject& object) {
-  if (Streaming()) object.ID = ++FCurrentID;
-  RegisterObject();
+  if (Streaming() && object.ID == 0) object.ID = ++FCurrentID;
+  RegisterObject(object.ID);
   StreamSwitch to(*this, FDataStream);
   object.Write();
 }
@@ -323,8 +326,21 @@ void TRvRenderPDF::WritePageObjects(TRPPDFPage& page) {
 }
 
 void TRvRenderPDF::WriteFont(TRPPDFFont& font) {
+  if (Streaming()) {
+    // The font's objects take their numbers together; a part that lists the text shown
+    // waits for the document's end (WriteShownTextParts).
+    font.ID = ++FCurrentID;
+    for (TRPPDFObject* part : font.Parts()) part->ID = ++FCurrentID;
+  }
   WriteObj(font);
-  for (TRPPDFObject* part : font.Parts()) WriteObj(*part);
+  for (TRPPDFObject* part : font.Parts())
+    if (!Streaming() || !part->ListsShownText()) WriteObj(*part);
+}
+
+void TRvRenderPDF::WriteShownTextParts() {
+  for (const auto& font : FFontList)
+    for (TRPPDFObject* part : font->Parts())
+      if (part->ListsShownText()) WriteObj(*part);
 }
 
 void TRvRenderPDF::WritePattern(TRPPDFPattern& pattern) {
@@ -368,7 +384,7 @@ void TRvRenderPDF::WriteDocInfo() {
     WriteLine(QStringLiteral("endobj"));
     WriteLine(QString());
   }
-  RegisterObject();
+  RegisterObject(int(FXRefList.size()) + 1);
   WriteBytes(buffer.data());
 }
 
@@ -454,6 +470,7 @@ void TRvRenderPDF::EndDocument() {
   } cleanup{*this};
   if (!FCatalogObject) return;
   if (Streaming()) {
+    WriteShownTextParts();
     WriteObj(*FPagesObject);
     PatchPlaceholders();
     WriteDocInfo();

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace qx {
@@ -62,6 +63,9 @@ public:
   // Writes the object's complete text, from "n 0 obj" to the empty line after "endobj", to
   // the writer's active stream.
   void Write();
+  // True for an object that lists the characters shown in the document: when streaming it
+  // keeps the number it took with its font and is written when the document ends.
+  virtual bool ListsShownText() const { return false; }
 
 protected:
   virtual void WriteObject() = 0;
@@ -86,12 +90,14 @@ public:
   int MaxWidth = 0;
   int AvgWidth = 0;
   bool IsEmbeddingAllowed = false;
-  bool Embedded = false;  // the font file follows the descriptor
+  const TRPPDFObject* FontFile = nullptr;  // the embedded font program, when there is one
   // Fills the values from the face, in thousandths of an em.
-  void SetValues(const FontFace& face, int missingWidth);
+  virtual void SetValues(const FontFace& face, int missingWidth);
 
 protected:
   void WriteObject() override;
+  // Lines "key value", in the order given.
+  void WriteIntegers(std::initializer_list<std::pair<const char*, int>> entries);
 };
 
 class TRPPDFFontFile : public TRPPDFObject {
@@ -115,10 +121,13 @@ public:
   double GetTextWidth(double fontSize, const QString& text) const;
   // The objects written after the font object (descriptor, font file).
   virtual std::vector<TRPPDFObject*> Parts() { return {}; }
+  // The operand of "Tj" showing the text: a literal string of ANSI bytes.
+  virtual QString TextOperand(const QString& text);
 
 protected:
   void WriteObject() override;
-  // Entries of a kind of font after "/Encoding".
+  // The name after "/Encoding" and the entries of a kind of font after it.
+  virtual QString Encoding() const;
   virtual void WriteDictionaryTail() {}
   QString FFontType = QStringLiteral("Type1");
   QString FObjectName;
@@ -143,11 +152,82 @@ protected:
 
 private:
   void LoadTrueTypeMetrics();
+  std::unique_ptr<TRPPDFFontFile> FFontFile;
   int FFirstChar = 32;
   int FLastChar = 255;
   std::array<int, 256> FontWidths{};
   TRPPDFFontDescriptor FDescriptor;
+};
+
+class TRPPDFFontDescriptorComposite : public TRPPDFFontDescriptor {
+public:
+  using TRPPDFFontDescriptor::TRPPDFFontDescriptor;
+  QString Style;  // the /Style entry's value
+  void SetValues(const FontFace& face, int missingWidth) override;
+
+protected:
+  void WriteObject() override;
+};
+
+class TRPPDFFontComposite;
+
+// The CID font under a composite font: glyph identifiers are the face's glyph indices, and
+// its width array lists the glyphs shown.
+class TRPPDFFontDescendant : public TRPPDFObject {
+public:
+  explicit TRPPDFFontDescendant(TRPPDFFontComposite& composite);
+  bool ListsShownText() const override { return true; }
+  QString Registry = QStringLiteral("Adobe");
+  QString Ordering = QStringLiteral("Identity");
+  int Supplement = 0;
+  int Charset = 0;
+  int DefaultWidth = 0;  // thousandths of an em
+
+protected:
+  void WriteObject() override;
+
+private:
+  TRPPDFFontComposite& FComposite;
+};
+
+// The ToUnicode CMap of a composite font: each glyph shown back to its character.
+class TRpPdfUnicode : public TRPPDFObject {
+public:
+  explicit TRpPdfUnicode(TRPPDFFontComposite& composite);
+  bool ListsShownText() const override { return true; }
+
+protected:
+  void WriteObject() override;
+
+private:
+  TRPPDFFontComposite& FCompositeFont;
+};
+
+// A Type0 font for double-byte and Unicode text; text is shown as two-byte glyph indices.
+class TRPPDFFontComposite : public TRPPDFFont {
+public:
+  TRPPDFFontComposite(TRvRenderPDF& owner, const QString& fontName, const QString& pdfName,
+                      const TFontStyles& styles, int charset);
+  std::vector<TRPPDFObject*> Parts() override;
+  QString TextOperand(const QString& text) override;
+  // The glyphs shown with the font, each with the first character shown through it.
+  std::map<quint32, char32_t> GlyphsUsed() const;
+  // The glyph's width in thousandths of an em.
+  int GlyphWidth(char32_t codePoint) const;
+  const QString& PDFName() const { return FPDFFontName; }
+  int DescriptorID() const { return FDescriptor.ID; }
+
+protected:
+  QString Encoding() const override { return QStringLiteral("Identity-H"); }
+  void WriteDictionaryTail() override;
+
+private:
+  void LoadCompositeMetrics();
+  TRPPDFFontDescriptorComposite FDescriptor;
+  TRPPDFFontDescendant FDescendant;
+  TRpPdfUnicode FUnicode;
   std::unique_ptr<TRPPDFFontFile> FFontFile;
+  std::set<char32_t> FCharsUsed;
 };
 
 class TRPPDFPatternResource : public TRPPDFObject {
@@ -430,6 +510,11 @@ public:
   // ---- Font names ----
   QString GetPDFFontName(const QString& name, const TFontStyles& style, int charset) const;
   static bool IsTrueTypeFont(const QString& name, const TFontStyles& style);
+  // Double-byte charsets and "Arial Unicode MS" take a composite font.
+  static bool NeedsCompositeFont(const QString& name, int charset);
+  // The face's program when it is wanted and its licence allows embedding; null otherwise.
+  std::unique_ptr<TRPPDFFontFile> EmbeddedFontFile(TRPPDFFontDescriptor& descriptor, const FontFace& face,
+                                                   bool wanted);
 
   // Scoped pen and brush styles for one drawing call.
   struct StyleScope {
@@ -447,11 +532,15 @@ private:
   void NewPage();
   void SetIDs();
   void GenerateBook();
-  void RegisterObject();
-  // Registers the object (taking the next number when streaming) and copies its text in.
+  // Records where the object with the number starts.
+  void RegisterObject(int id);
+  // Registers the object (taking the next number when streaming unless it has one) and copies
+  // its text in.
   void WriteObj(TRPPDFObject& object);
   void WriteHeader();
   void WriteFont(TRPPDFFont& font);
+  // When streaming, the font parts that list the text shown, at the document's end.
+  void WriteShownTextParts();
   void WritePattern(TRPPDFPattern& pattern);
   void WritePageObjects(TRPPDFPage& page);
   void WriteDocInfo();

@@ -49,11 +49,7 @@ protected:
     Snapshot = Pages(pages);
     Stream.setBuffer(&Snapshot);
     Stream.open(QIODevice::ReadOnly);
-    Form = std::make_unique<TFrmReportPreview>(nullptr);
-    Form->ReportSystem = &Run;
-    Form->InputStream = &Stream;
-    Form->InitFromRPSystem();
-    Form->Show();
+    Form = test::ShowPreview(Run, Stream);
     return *Form;
   }
   int Page() const { return Form->RvRenderPreview->CurrentPage(); }

@@ -9,6 +9,15 @@
 
 namespace qx::test {
 
+std::unique_ptr<TFrmReportPreview> ShowPreview(TRvSystem& run, QIODevice& stream) {
+  auto form = std::make_unique<TFrmReportPreview>(nullptr);
+  form->ReportSystem = &run;
+  form->InputStream = &stream;
+  form->InitFromRPSystem();
+  form->Show();
+  return form;
+}
+
 QByteArray ComposeSnapshot(const std::function<void(TRvNDRWriter&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);

@@ -3,6 +3,7 @@
 // byte by byte for the older format generations and for damaged files; and a renderer that
 // writes down every callback it receives.
 
+#include "report/engine/CustPreviewForm.h"
 #include "report/engine/RpFiler.h"
 #include "report/engine/RpRender.h"
 
@@ -11,11 +12,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace qx::test {
 
 // Runs the snapshot writer over the drawing procedure and answers the stream.
 QByteArray ComposeSnapshot(const std::function<void(TRvNDRWriter&)>& draw);
+
+// The program's preview window showing the snapshot stream for the run.
+std::unique_ptr<TFrmReportPreview> ShowPreview(TRvSystem& run, QIODevice& stream);
 
 // Builds snapshot bytes field by field, little-endian.
 class NdrBytes {

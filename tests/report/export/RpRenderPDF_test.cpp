@@ -252,5 +252,48 @@ TEST_F(RpRenderPDFTest, ATrueTypeFaceGetsWidthsADescriptorAndOptionallyItsProgra
               testing::ContainsRegex("LiberationSerif,Bold +TrueType +WinAnsi +yes"));
 }
 
+TEST_F(RpRenderPDFTest, ADoubleByteCharsetTakesACompositeFontWhoseTextShowsAndExtracts) {
+  auto draw = [](TRvNDRWriter& w) {
+    w.SetFont("Liberation Sans", 12);
+    w.SetFontCharset(128);
+    w.PrintXY(1, 1, QStringLiteral("Hi \u03A9 (ok)"));
+    w.NewPage();
+    w.PrintXY(1, 1, QStringLiteral("Hi again"));
+  };
+  // Buffered and streaming number the font's objects alike; the program is always embedded,
+  // since the glyph indices need it.
+  const std::pair<const char*, std::function<void(TRvRenderPDF&)>> modes[] = {
+      {"buffered.pdf", {}}, {"streamed.pdf", [](TRvRenderPDF& p) { p.BufferDocument = false; }}};
+  for (const auto& [name, setup] : modes) {
+    SCOPED_TRACE(name);
+    // The file holds the whole font program: look for the object texts without printing it.
+    const QString file = QString::fromLatin1(Export(draw, setup, name));
+    const char* const expected[] = {
+        // Every character of the base-font name is a "#" escape.
+        "/Subtype /Type0\r\n/Name /F1\r\n/BaseFont /#4C#69#62#65#72#61#74#69#6F#6E#53#61#6E#73\r\n"
+        "/Encoding /Identity-H\r\n",
+        "/Subtype /CIDFontType2\r\n",
+        "/CIDSystemInfo << /Registry \\(Adobe\\)/Ordering \\(Identity\\)/Supplement 0 >>",
+        "/Style << /Panose <[0-9A-F]{10}00000000000000>>>\r\n/FontFile2 [0-9]+ 0 R",
+        // Two-byte glyph indices in the content; the glyphs shown are in /W and the CMap.
+        "\r\n<([0-9A-F]{4}){9}>Tj\r\n",
+        "/W \\[\r\n([0-9]+ \\[[0-9]+\\]\r\n){11}\\]",
+        "11 beginbfchar\r\n(<[0-9A-F]{4}> <[0-9A-F]{4}>\r\n){11}endbfchar",
+        "<[0-9A-F]{4}> <03A9>"};
+    for (const char* pattern : expected)
+      EXPECT_TRUE(QRegularExpression(QString::fromLatin1(pattern)).match(file).hasMatch()) << pattern;
+    const test::ToolResult check = test::RunTool("qpdf", {"--check", File});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+    EXPECT_THAT(test::RunTool("pdffonts", {File}).Output.toStdString(),
+                testing::ContainsRegex("LiberationSans +CID TrueType +Identity-H +yes"));
+    const test::ToolResult shown = test::RunTool("pdftoppm", {"-r", "20", "-png", File, Dir.filePath("shown")});
+    EXPECT_EQ(shown.ExitCode, 0);
+    EXPECT_THAT(shown.Output.toStdString(), Not(HasSubstr("rror"))) << name;
+    const QString text = test::RunTool("pdftotext", {File, "-"}).Output;
+    EXPECT_TRUE(text.contains(QStringLiteral("Hi \u03A9 (ok)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Hi again"))) << text.toStdString();
+  }
+}
+
 } // namespace
 } // namespace qx

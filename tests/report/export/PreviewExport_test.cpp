@@ -1,0 +1,106 @@
+// The preview window's PDF and HTML exports: the keys and buttons, the save dialogs, and
+// the run's option that allows them.
+
+#include "ExportTools.h"
+#include "SnapshotFixture.h"
+
+#include "report/export/PreviewExport.h"
+
+#include "report/engine/CustPreviewForm.h"
+#include "report/engine/RpRenderPreview.h"
+
+#include "fixtures/FakePrintSystem.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+class PreviewExportTest : public testing::Test {
+protected:
+  PreviewExportTest() {
+    RegisterPreviewExports();
+    SavedTitle = Application->Title;
+    Application->Title = QStringLiteral("Quillex 2021");
+  }
+  ~PreviewExportTest() override {
+    Form.reset();
+    SetPreviewExports({});
+    Application->Title = SavedTitle;
+  }
+  TFrmReportPreview& Open() {
+    Snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) {
+      w.PrintXY(1, 1, QStringLiteral("First page"));
+      w.NewPage();
+      w.PrintXY(1, 1, QStringLiteral("Second page"));
+    });
+    Stream.setBuffer(&Snapshot);
+    Stream.open(QIODevice::ReadOnly);
+    Form = test::ShowPreview(Run, Stream);
+    return *Form;
+  }
+  void Key(int key) { TestDriver::PressKey(*Form->ScrollBox1, key, ssCtrl); }
+
+  test::ScopedPrintSystem Spooler{std::make_unique<test::FakePrintSystem>()};
+  TestDriver Driver;
+  TRvSystem Run{nullptr};
+  QString SavedTitle;
+  QByteArray Snapshot;
+  QBuffer Stream;
+  std::unique_ptr<TFrmReportPreview> Form;
+  QTemporaryDir Dir;
+};
+
+TEST_F(PreviewExportTest, CtrlDAndCtrlHWriteTheFilesChosenAndThePreviewGoesOn) {
+  TFrmReportPreview& f = Open();
+  EXPECT_EQ(f.BtnExportPDF->Hint(), "Export to PDF (Ctrl+D)");
+  EXPECT_EQ(f.BtnExportHTML->Hint(), "Export to HTML (Ctrl+H)");
+  const QString pdf = Dir.filePath("Report.pdf");
+  Driver.ChooseFile(pdf);
+  Key('D');
+  const test::ToolResult check = test::RunTool("qpdf", {"--check", pdf});
+  EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+  const QString text = test::RunTool("pdftotext", {pdf, "-"}).Output;
+  EXPECT_TRUE(text.contains("First page") && text.contains("Second page")) << text.toStdString();
+  EXPECT_TRUE(test::RunTool("pdfinfo", {pdf}).Output.contains("Quillex 2021"));
+
+  // A name without extension takes the dialog's; each page is a file of its own.
+  Driver.ChooseFile(Dir.filePath("Report"));
+  TestDriver::Click(*f.BtnExportHTML);
+  EXPECT_TRUE(QFile::exists(Dir.filePath("Report1.html")));
+  EXPECT_TRUE(test::ReadAll(Dir.filePath("Report2.html")).contains("Second"));
+  ASSERT_EQ(Driver.FileDialogTitles.size(), 2u);
+  EXPECT_EQ(Driver.FileDialogTitles[0], "Save to PDF Document");
+  EXPECT_EQ(Driver.FileDialogTitles[1], "Save to HTML Document");
+  EXPECT_EQ(f.SaveDialogPDF->Filter, "Adobe Portable Document (*.pdf)|*.pdf");
+  EXPECT_EQ(f.SaveDialogHTML->Filter, "Web Document (*.html)|*.html");
+
+  // The preview still reads its snapshot; a cancelled dialog writes nothing.
+  TestDriver::Click(*f.BtnNext);
+  EXPECT_EQ(f.RvRenderPreview->CurrentPage(), 2);
+  Key('D');
+  EXPECT_EQ(Driver.FileDialogTitles.size(), 3u);
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(PreviewExportTest, WithoutLeaveToPrintTheExportsAreOffAndWriteNothing) {
+  Run.SystemOptions = {soPreviewModal, soAllowSaveFromPreview};
+  TFrmReportPreview& f = Open();
+  EXPECT_FALSE(f.BtnExportPDF->Enabled());
+  EXPECT_FALSE(f.BtnExportHTML->Enabled());
+  Driver.ChooseFile(Dir.filePath("Report.pdf"));
+  Key('D');
+  Key('H');
+  EXPECT_TRUE(Driver.FileDialogTitles.empty());
+  EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
+} // namespace
+} // namespace qx
