@@ -10,11 +10,13 @@
 #include "core/PayDataModule.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UpDown.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -123,22 +125,6 @@ bool IsDataEntryControl(const TWinControl* c) {
   return dynamic_cast<const TEdit*>(c) || dynamic_cast<const TComboBox*>(c) || dynamic_cast<const TCheckBox*>(c);
 }
 
-void AttachFocusFrameTo(TEmployeeFieldsForm& form, TWinControl& parent) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    auto* control = dynamic_cast<TWinControl*>(parent.ControlAt(i));
-    if (!control) continue;
-    if (IsDataEntryControl(control)) {
-      TNotifyEvent previous = control->OnEnter;
-      control->OnEnter = [&form, control, previous](TComponent* sender) {
-        form.ActiveControlChanged(control);
-        if (previous) previous(sender);
-      };
-    } else {
-      AttachFocusFrameTo(form, *control);
-    }
-  }
-}
-
 } // namespace
 
 TWinControl* MakeEntryControl(TComponent* owner, TEntryKind kind, int limit, int cents, const char* items) {
@@ -201,7 +187,11 @@ bool SSNBelongsToAnother(const QString& ssn, int ownRecord) {
   return false;
 }
 
-void TEmployeeFieldsForm::AttachFocusFrame() { AttachFocusFrameTo(*this, *ScrollBox1); }
+void TEmployeeFieldsForm::FollowFocus() {
+  Screen.SetOnActiveControlChange(this, [this](TWinControl* control) { ActiveControlChanged(control); });
+}
+
+TEmployeeFieldsForm::~TEmployeeFieldsForm() { Screen.RemoveOnActiveControlChange(this); }
 
 TEmployeeFieldsForm::TEmployeeFieldsForm(TComponent* owner, TFieldSet set) : TForm(owner) {
   ScrollBox1 = new TScrollBox(this);
@@ -260,9 +250,14 @@ void TEmployeeFieldsForm::BuildControls(TFieldSet set) {
     if (++column == 2) newRow();
   }
   if (column != 0) newRow();
-  Field<TEdit>("FedWithAllow").SetText("0");
-  Field<TEdit>("StWithAllow").SetText("0");
-  Field<TEdit>("CityWithAllow").SetText("0");
+  for (const char* name : {"FedWithAllow", "StWithAllow", "CityWithAllow"}) {
+    auto& allowances = Field<TEdit>(name);
+    allowances.SetText("0");
+    auto* upDown = new TUpDown(this);
+    upDown->SetName(QString::fromLatin1(name) + "UpDown");
+    upDown->Max = 99; // what two digits hold
+    upDown->SetAssociate(&allowances);
+  }
   if (set == TFieldSet::NewEmployee) Field<TDollarEdit>("FedAddTax").SetDollarDigits(4);
   ContentHeight = 8 + row * RowPitch;
 }

@@ -57,18 +57,20 @@ public:
   // The vertical scroll position of ScrollBox1, kept within 0 .. range - 1.
   void ScrollTo(int position);
   int ScrollPosition() const;
-  // The step of the arrow keys.
+  // The step of the arrow keys and of one wheel notch.
   static constexpr int ScrollIncrement = 8;
 
 protected:
   TEmployeeFieldsForm(TComponent* owner, TFieldSet set);
+  ~TEmployeeFieldsForm() override;
   // Focuses the field (scrolling the box to the top first when scrollTop) and raises
   // EFieldException with message.
   [[noreturn]] void Fail(const QString& name, const QString& message, bool scrollTop = true);
   // The city table's names in record order, the client's department and position lists.
   void LoadLists();
-  // Makes every data-entry control in the scroll box move the focus frame when entered.
-  void AttachFocusFrame();
+  // Makes the focus frame follow the focus from now on: ActiveControlChanged becomes the
+  // screen's active-control-change handler, removed again when the form is destroyed.
+  void FollowFocus();
   // Height of the laid-out controls.
   int ContentHeight = 0;
 

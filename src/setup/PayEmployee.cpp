@@ -157,7 +157,6 @@ TFrmEmployee::TFrmEmployee(TComponent* owner) : TEmployeeFieldsForm(owner, TFiel
   Position = TPosition::poScreenCenter;
   BuildAmountSections();
   BuildButtons();
-  AttachFocusFrame();
   for (const char* name : {"FirstName", "LastName", "Suffix"}) {
     auto& edit = Field<TEdit>(name);
     edit.OnChange = [](TComponent*) { RecIndexDirty = true; };
@@ -166,6 +165,12 @@ TFrmEmployee::TFrmEmployee(TComponent* owner) : TEmployeeFieldsForm(owner, TFiel
   OnShow = [this](TForm*) { FormShow(); };
   OnCloseQuery = [this](TForm*, bool& canClose) { canClose = RunHandler([this] { SaveRecord(true); }); };
   OnKeyDown = [this](TComponent*, int& key, TShiftState shift) { FormKeyDown(key, shift); };
+  ScrollBox1->OnMouseWheelDown = [this](TComponent*, TShiftState, bool& handled) {
+    ScrollBox1MouseWheel(true, handled);
+  };
+  ScrollBox1->OnMouseWheelUp = [this](TComponent*, TShiftState, bool& handled) {
+    ScrollBox1MouseWheel(false, handled);
+  };
 }
 
 void TFrmEmployee::BuildAmountSections() {
@@ -243,6 +248,7 @@ void TFrmEmployee::BuildButtons() {
 }
 
 void TFrmEmployee::FormShow() {
+  FollowFocus();
   LoadLists();
   for (const UserCaption& u : UserCaptions) {
     const QString caption = (CompanyRec.*u.Caption).Get();
@@ -409,6 +415,11 @@ void TFrmEmployee::FormKeyDown(int& key, TShiftState shift) {
     return;
   default: RSNavigator->KeyDownHandler(key, shift);
   }
+}
+
+void TFrmEmployee::ScrollBox1MouseWheel(bool down, bool& handled) {
+  ScrollTo(ScrollPosition() + (down ? ScrollIncrement : -ScrollIncrement));
+  handled = true;
 }
 
 void EditCurrentEmployee() {

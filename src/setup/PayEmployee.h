@@ -37,6 +37,8 @@ public:
   void BtnCalculateClick();
   void BtnFormW4Click();
   void FormKeyDown(int& key, TShiftState shift);
+  // One notch of the wheel scrolls the box by the arrow keys' step.
+  void ScrollBox1MouseWheel(bool down, bool& handled);
 
 private:
   void BuildAmountSections();

@@ -46,7 +46,6 @@ TFrmNewEmployee::TFrmNewEmployee(TComponent* owner) : TEmployeeFieldsForm(owner,
   SetCaption("Create New Employee");
   SetBorderStyle(TBorderStyle::bsDialog);
   Position = TPosition::poScreenCenter;
-  AttachFocusFrame();
   constexpr int Width = 760, BoxHeight = 520;
   ScrollBox1->SetBounds(0, 0, Width, BoxHeight);
   ScrollBox1->FitContents();
@@ -69,6 +68,7 @@ TFrmNewEmployee::TFrmNewEmployee(TComponent* owner) : TEmployeeFieldsForm(owner,
 }
 
 void TFrmNewEmployee::FormShow() {
+  FollowFocus();
   NewEmployeeCreated = false;
   LoadLists();
   auto& cityName = Field<TComboBox>("CityName");

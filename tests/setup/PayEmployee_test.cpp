@@ -1,6 +1,7 @@
 // The employee form on a small client: its checks in order, what a save posts (and what a
 // failed check does not), the duplicate-SSN check, the locks while a pay period is set up,
-// Calculate, the field behaviours, the keys and the W-4 dialog it opens.
+// Calculate, the field behaviours, the focus frame, the keys, the wheel, the allowance
+// up-downs and the W-4 dialog it opens.
 
 #include "setup/PayEmployee.h"
 
@@ -21,15 +22,18 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UpDown.h"
 #include "setup/FormW4.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -302,6 +306,78 @@ TEST_F(PayEmployeeTest, KeysScrollWithinTheBoxAndJumpToTheEnds) {
   // Other keys go to the navigator: Alt+N moves on.
   press('N', ssAlt);
   EXPECT_EQ(Employees().CurrentRecord(), 2);
+}
+
+TEST_F(PayEmployeeTest, TheFocusFrameFollowsTheFocusMovedByCodeAndByTab) {
+  OpenTwo();
+  auto frame = [this] {
+    const TShape& r = *Form->Rect;
+    return std::make_tuple(r.Parent(), r.Left(), r.Top(), r.Width(), r.Height());
+  };
+  auto around = [](const TWinControl& c) {
+    return std::make_tuple(c.Parent(), c.Left() - 2, c.Top() - 2, c.Width() + 4, c.Height() + 4);
+  };
+  auto& city = Field<TEdit>("City");
+  TestDriver::Focus(city);
+  EXPECT_EQ(frame(), around(city));
+  EXPECT_TRUE(Form->Rect->Visible());
+  TestDriver::PressKey(city, VK_TAB);
+  TWinControl* next = Form->ActiveControl();
+  ASSERT_TRUE(next && next != &city);
+  EXPECT_EQ(frame(), around(*next));
+  // A button is no data-entry control: the frame stays.
+  TestDriver::Focus(*Form->BtnCalculate);
+  EXPECT_EQ(frame(), around(*next));
+}
+
+TEST_F(PayEmployeeTest, AFormOpenedOverTheEmployeeFormDetachesTheFrameUntilItCloses) {
+  OpenTwo();
+  auto& city = Field<TEdit>("City");
+  TestDriver::Focus(city);
+  bool shown = false;
+  Driver.OnModal("TFrmW4", [&](TForm& w4) {
+    shown = true;
+    TestDriver::Focus(FormControl<TEdit>(w4, "FW4Box3a"));
+    EXPECT_EQ(Form->Rect->Parent(), city.Parent()); // the W-4's edits leave it alone
+    EXPECT_EQ(Form->Rect->Top(), city.Top() - 2);
+  });
+  Form->BtnFormW4Click();
+  EXPECT_TRUE(shown);
+  auto& zip = Field<TEdit>("ZipCode");
+  TestDriver::Focus(zip);
+  EXPECT_EQ(std::make_pair(Form->Rect->Left(), Form->Rect->Top()), std::make_pair(zip.Left() - 2, zip.Top() - 2));
+}
+
+TEST_F(PayEmployeeTest, TheAllowanceUpDownsStepWithinZeroTo99) {
+  OpenTwo();
+  for (const char* name : {"FedWithAllow", "StWithAllow", "CityWithAllow"}) {
+    SCOPED_TRACE(name);
+    auto& edit = Field<TEdit>(name);
+    auto& upDown = Form->Field<TUpDown>(QString(name) + "UpDown");
+    EXPECT_EQ(upDown.Associate(), &edit);
+    const QList<QToolButton*> buttons = upDown.Widget()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2); // up, then down
+    edit.SetText("0");
+    buttons[1]->click();
+    EXPECT_EQ(edit.Text(), "0");
+    buttons[0]->click();
+    buttons[0]->click();
+    EXPECT_EQ(edit.Text(), "2");
+    edit.SetText("98");
+    buttons[0]->click();
+    buttons[0]->click();
+    EXPECT_EQ(edit.Text(), "99");
+  }
+}
+
+TEST_F(PayEmployeeTest, OneWheelNotchScrollsTheBoxByTheIncrement) {
+  OpenTwo();
+  TestDriver::Wheel(*Form->ScrollBox1, true);
+  EXPECT_EQ(Form->ScrollPosition(), TEmployeeFieldsForm::ScrollIncrement);
+  TestDriver::Wheel(Field<TEdit>("City"), true); // over an edit in the box
+  EXPECT_EQ(Form->ScrollPosition(), 2 * TEmployeeFieldsForm::ScrollIncrement);
+  for (int i = 0; i < 3; ++i) TestDriver::Wheel(*Form->ScrollBox1, false);
+  EXPECT_EQ(Form->ScrollPosition(), 0);
 }
 
 TEST_F(PayEmployeeTest, ManualEntryOpensTheFormOnItsEmployeeWithTheNavigatorOff) {

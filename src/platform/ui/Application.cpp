@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <utility>
+
 namespace qx {
 
 TApplication* Application = nullptr;
@@ -98,6 +100,29 @@ void TScreen::SetCursor(TCursor cursor) {
   if (CurrentCursor != TCursor::crDefault) QApplication::restoreOverrideCursor();
   if (cursor == TCursor::crHourGlass) QApplication::setOverrideCursor(Qt::WaitCursor);
   CurrentCursor = cursor;
+}
+
+void TScreen::SetOnActiveControlChange(const void* owner, TActiveControlEvent handler) {
+  HandlerOwner = owner;
+  Handler = std::move(handler);
+}
+
+void TScreen::RemoveOnActiveControlChange(const void* owner) {
+  if (HandlerOwner != owner) return;
+  HandlerOwner = nullptr;
+  Handler = nullptr;
+}
+
+void TScreen::ActiveControlChanged(TWinControl* control) {
+  if (Handler) Handler(control);
+}
+
+TActiveControlChangePause::TActiveControlChangePause()
+    : Owner(std::exchange(Screen.HandlerOwner, nullptr)), Handler(std::exchange(Screen.Handler, nullptr)) {}
+
+TActiveControlChangePause::~TActiveControlChangePause() {
+  Screen.HandlerOwner = Owner;
+  Screen.Handler = std::move(Handler);
 }
 
 void BlockFor(int milliseconds) {

@@ -2,7 +2,7 @@
 // TApplication: the program's application object (title, help file, window theme, the
 // event loop and the rule that an exception escaping an event handler is shown as a
 // stop message box while the form stays open), and TScreen: the screen's size, its
-// pixels per inch and the mouse cursor.
+// pixels per inch, the mouse cursor and the notification that the focused control changed.
 
 #include "platform/ui/Component.h"
 
@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -17,6 +18,7 @@ class QApplication;
 namespace qx {
 
 class TForm;
+class TWinControl;
 
 class TApplication : public TComponent {
 public:
@@ -65,6 +67,9 @@ extern TApplication* Application;
 
 enum class TCursor { crDefault, crHourGlass, crHandPoint };
 
+// Told the control that has just received the focus of its form, by the user or by code.
+using TActiveControlEvent = std::function<void(TWinControl* control)>;
+
 class TScreen {
 public:
   int Width() const;
@@ -73,11 +78,36 @@ public:
   TCursor Cursor() const { return CurrentCursor; }
   void SetCursor(TCursor cursor);
 
+  // The active-control-change handler: one at a time, installed by its owner (replacing
+  // any other) and removed by that owner only.
+  void SetOnActiveControlChange(const void* owner, TActiveControlEvent handler);
+  void RemoveOnActiveControlChange(const void* owner);
+  // Called by a form when the focus moved to another of its controls.
+  void ActiveControlChanged(TWinControl* control);
+
 private:
+  friend class TActiveControlChangePause;
   TCursor CurrentCursor = TCursor::crDefault;
+  const void* HandlerOwner = nullptr;
+  TActiveControlEvent Handler;
 };
 
 extern TScreen Screen;
+
+// Detaches the screen's active-control-change handler for its lifetime and puts it back
+// afterwards: held while a modal form or a message box is open, so that the focus moving
+// in that window does not reach the handler of the form beneath it.
+class TActiveControlChangePause {
+public:
+  TActiveControlChangePause();
+  ~TActiveControlChangePause();
+  TActiveControlChangePause(const TActiveControlChangePause&) = delete;
+  TActiveControlChangePause& operator=(const TActiveControlChangePause&) = delete;
+
+private:
+  const void* Owner;
+  TActiveControlEvent Handler;
+};
 
 // Blocks the window thread for the given time (the test driver records it instead).
 void BlockFor(int milliseconds);

@@ -3,6 +3,7 @@
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -134,15 +135,21 @@ bool EventBridge::eventFilter(QObject* watched, QEvent* event) {
       RunHandler([&] { Control->DblClick(); });
     return false;
   case QEvent::Wheel: {
-    // The form hears the wheel first, at the innermost control it reaches.
+    // The form hears the wheel first, at the innermost control it reaches; then the
+    // innermost scroll box that holds that control (or is it).
     auto* wheel = static_cast<QWheelEvent*>(event);
     TForm* form = Control->ParentForm();
     const int delta = wheel->angleDelta().y();
     if (!form || delta == 0) return false;
-    auto& handler = delta < 0 ? form->OnMouseWheelDown : form->OnMouseWheelUp;
-    if (!handler) return false;
+    const TShiftState shift = ShiftOf(wheel->modifiers());
     bool handled = false;
-    RunHandler([&] { handler(form, ShiftOf(wheel->modifiers()), handled); });
+    if (auto& handler = delta < 0 ? form->OnMouseWheelDown : form->OnMouseWheelUp)
+      RunHandler([&] { handler(form, shift, handled); });
+    TScrollBox* box = nullptr;
+    for (TControl* c = Control; c && !box; c = c->Parent()) box = dynamic_cast<TScrollBox*>(c);
+    if (box && !handled)
+      if (auto& handler = delta < 0 ? box->OnMouseWheelDown : box->OnMouseWheelUp)
+        RunHandler([&] { handler(box, shift, handled); });
     return handled;
   }
   default:

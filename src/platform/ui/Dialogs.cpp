@@ -56,6 +56,7 @@ MessageBoxStyle StyleOfFlags(unsigned flags) {
 }
 
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
+  const TActiveControlChangePause pause;
   if (TestDriver* driver = TestDriver::Active()) return driver->MessageBoxShown(text, caption, flags, false);
 
   const MessageBoxStyle style = StyleOfFlags(flags);
@@ -85,6 +86,7 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags) {
 }
 
 void ShowMessage(const QString& text) {
+  const TActiveControlChangePause pause;
   QString caption = Application && !Application->Title.isEmpty() ? Application->Title : QString();
   if (caption.isEmpty()) caption = QFileInfo(QApplication::applicationFilePath()).completeBaseName();
   if (TestDriver* driver = TestDriver::Active()) {

@@ -240,6 +240,7 @@ bool TForm::BlocksOthers() const {
 bool TForm::Showing() const { return Widget()->isVisible(); }
 
 TModalResult TForm::ShowModal() {
+  const TActiveControlChangePause pause; // the form beneath does not follow this one's focus
   Result = mrNone;
   ModalState = true;
   Closing = false;
@@ -360,6 +361,7 @@ void TForm::FocusArrived() {
     Active = focused;
     ActiveWidget = focused->Widget();
     exited = false;
+    RunHandler([&] { Screen.ActiveControlChanged(focused); });
     RunHandler([&] { focused->DoEnter(); });
   }
   SettlingFocus = false;

@@ -172,6 +172,12 @@ public:
   // Makes the scrollable area as large as its lowest and rightmost control.
   void FitContents();
 
+  // The mouse wheel turned towards the user (down) or away (up) over the box or a control
+  // in it, after the form's own wheel handlers left it; a handler that sets handled keeps
+  // the box (and the control) from taking the turn themselves.
+  std::function<void(TComponent* sender, TShiftState shift, bool& handled)> OnMouseWheelDown;
+  std::function<void(TComponent* sender, TShiftState shift, bool& handled)> OnMouseWheelUp;
+
 private:
   QScrollArea* Area() const;
   QWidget* Inner;
