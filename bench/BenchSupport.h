@@ -25,13 +25,16 @@ template <class Record> void WriteFile(const QString& path, const std::vector<Re
   Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
 }
 
-// Keeps the mean real time of each benchmark, in milliseconds, to print the ratio.
+// Keeps the real time of each benchmark, in milliseconds, to print the ratio: the mean of a
+// plain run, or the median over its repetitions where it repeats (the median holds steady
+// on a machine shared with other work).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Milliseconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+        Milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };

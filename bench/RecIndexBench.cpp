@@ -84,8 +84,6 @@ QStringList ReadNameFields() {
   return names;
 }
 
-// Keeps the median real time of each benchmark over its repetitions, in milliseconds, to
-// print the ratio; the median holds steady on a machine shared with other work.
 } // namespace
 } // namespace qx
 
