@@ -1,6 +1,14 @@
 #pragma once
-// What the client-file benchmarks share: checked writing of a client file built in memory,
-// and a console reporter that keeps each benchmark's time so that a ratio can be printed.
+// What the client-file benchmarks share: a client built in memory, written and opened in the
+// test home, and a console reporter that keeps each benchmark's time so that a ratio can be
+// printed.
+
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Application.h"
 
 #include <QFile>
 #include <QString>
@@ -23,6 +31,22 @@ template <class Record> void WriteFile(const QString& path, const std::vector<Re
   Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot create a client file");
   const auto size = qint64(records.size() * sizeof(Record));
   Check(file.write(reinterpret_cast<const char*>(records.data()), size) == size, "cannot write a client file");
+}
+
+// Points the program's folders into the test home, writes the company and the staff as the
+// client "BENCH" and opens it. Answers the employee file's path.
+inline QString OpenBenchClient(const CompanyData& company, const std::vector<EmployeeData>& staff) {
+  ProgramFolder = test::TestProgramFolder() + "/";
+  DataFolder = test::TestHome() + "/Documents/";
+  StateFileName = ProgramFolder + "QUILLEX.ST";
+  CityFileName = ProgramFolder + "QUILLEX.CIT";
+  const QString employeeFile = DataFolder + "BENCH.P21";
+  WriteFile(DataFolder + "BENCH.C21", std::vector{company});
+  WriteFile(employeeFile, staff);
+  FrmDataModule = new TFrmDataModule(Application);
+  FrmDataModule->OpenClientFile(employeeFile);
+  Check(FileIsOpen && FrmDataModule->RSEmployee->LastRecord() == int(staff.size()), "cannot open the client");
+  return employeeFile;
 }
 
 // Keeps the real time of each benchmark, in milliseconds, to print the ratio: the mean of a

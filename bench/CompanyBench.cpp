@@ -29,8 +29,8 @@ namespace qx {
 namespace {
 
 using bench::Check;
+using bench::OpenBenchClient;
 using bench::RatioReporter;
-using bench::WriteFile;
 
 constexpr int EmployeeCountToClose = 10000;
 
@@ -72,19 +72,10 @@ struct Client {
   TFrmDataModule* Module = nullptr;
 
   Client() {
-    ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = test::TestHome() + "/Documents/";
-    StateFileName = ProgramFolder + "QUILLEX.ST";
-    CityFileName = ProgramFolder + "QUILLEX.CIT";
     std::vector<EmployeeData> staff;
     for (int n = 1; n <= EmployeeCountToClose; ++n) staff.push_back(Employee(n));
-    EmployeeFile = DataFolder + "BENCH.P21";
-    WriteFile(DataFolder + "BENCH.C21", std::vector{Company()});
-    WriteFile(EmployeeFile, staff);
-    Module = new TFrmDataModule(Application);
-    FrmDataModule = Module;
-    Module->OpenClientFile(EmployeeFile);
-    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToClose, "cannot open the client");
+    EmployeeFile = OpenBenchClient(Company(), staff);
+    Module = FrmDataModule;
     Driver.Boxes.clear(); // what opening showed is no part of the form's close
   }
 };

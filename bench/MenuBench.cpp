@@ -27,8 +27,8 @@ namespace qx {
 namespace {
 
 using bench::Check;
+using bench::OpenBenchClient;
 using bench::RatioReporter;
-using bench::WriteFile;
 
 constexpr int EmployeeCountToRead = 10000;
 
@@ -51,10 +51,6 @@ struct Client {
   TFrmMain* Main = nullptr;
 
   Client() {
-    ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = test::TestHome() + "/Documents/";
-    StateFileName = ProgramFolder + "QUILLEX.ST";
-    CityFileName = ProgramFolder + "QUILLEX.CIT";
     CompanyData company{};
     company.CurrentState = 5;
     company.PayDate = QStringLiteral("03/08/2021");
@@ -62,15 +58,10 @@ struct Client {
     company.PPPCount = 4;
     std::vector<EmployeeData> staff;
     for (int n = 1; n <= EmployeeCountToRead; ++n) staff.push_back(Employee(n));
-    EmployeeFile = DataFolder + "BENCH.P21";
-    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
-    WriteFile(EmployeeFile, staff);
 
     Main = new TFrmMain(Application);
-    Module = new TFrmDataModule(Application);
-    FrmDataModule = Module;
-    Module->OpenClientFile(EmployeeFile);
-    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToRead, "cannot open the client");
+    EmployeeFile = OpenBenchClient(company, staff);
+    Module = FrmDataModule;
   }
 };
 

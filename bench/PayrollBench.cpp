@@ -28,8 +28,8 @@ namespace qx {
 namespace {
 
 using bench::Check;
+using bench::OpenBenchClient;
 using bench::RatioReporter;
-using bench::WriteFile;
 
 constexpr int EmployeeCountToRun = 10000;
 constexpr int MsgOk = 1;
@@ -70,10 +70,6 @@ struct Client {
   TFrmDataModule* Module = nullptr;
 
   Client() {
-    ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = test::TestHome() + "/Documents/";
-    StateFileName = ProgramFolder + "QUILLEX.ST";
-    CityFileName = ProgramFolder + "QUILLEX.CIT";
     QFile federal(QStringLiteral(QX_SHIPPED_FEDERAL_TABLE));
     Check(federal.open(QIODevice::ReadOnly) &&
               federal.read(reinterpret_cast<char*>(&FederalRec), sizeof FederalRec) == qint64(sizeof FederalRec),
@@ -89,14 +85,8 @@ struct Client {
     company.StartChkNum = 1001;
     company.PayrollPosted = true;
     for (int n = 1; n <= EmployeeCountToRun; ++n) Staff.push_back(Employee(n));
-    EmployeeFile = DataFolder + "BENCH.P21";
-    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
-    WriteFile(EmployeeFile, Staff);
-
-    Module = new TFrmDataModule(Application);
-    FrmDataModule = Module;
-    Module->OpenClientFile(EmployeeFile);
-    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToRun, "cannot open the client");
+    EmployeeFile = OpenBenchClient(company, Staff);
+    Module = FrmDataModule;
   }
 };
 

@@ -31,8 +31,8 @@ namespace qx {
 namespace {
 
 using bench::Check;
+using bench::OpenBenchClient;
 using bench::RatioReporter;
-using bench::WriteFile;
 
 constexpr int EmployeeCountToList = 10000;
 
@@ -54,21 +54,12 @@ struct Client {
   TFrmDataModule* Module = nullptr;
 
   Client() {
-    ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = test::TestHome() + "/Documents/";
-    StateFileName = ProgramFolder + "QUILLEX.ST";
-    CityFileName = ProgramFolder + "QUILLEX.CIT";
     CompanyData company{};
     company.CurrentState = 1;
     std::vector<EmployeeData> staff;
     for (int n = 1; n <= EmployeeCountToList; ++n) staff.push_back(Employee(n));
-    EmployeeFile = DataFolder + "BENCH.P21";
-    WriteFile(DataFolder + "BENCH.C21", std::vector{company});
-    WriteFile(EmployeeFile, staff);
-    Module = new TFrmDataModule(Application);
-    FrmDataModule = Module;
-    Module->OpenClientFile(EmployeeFile);
-    Check(FileIsOpen && Module->RSEmployee->LastRecord() == EmployeeCountToList, "cannot open the client");
+    EmployeeFile = OpenBenchClient(company, staff);
+    Module = FrmDataModule;
     // The list window closes at once, leaving the current employee as it was.
     Driver.OnModal("TFrmRecList", [](TForm& form) { form.Close(); });
   }
