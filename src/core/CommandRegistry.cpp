@@ -15,9 +15,22 @@ std::map<QString, TCommandHandler>& Commands() {
   return commands;
 }
 
+std::map<QString, TWindowRunner>& Windows() {
+  static std::map<QString, TWindowRunner> windows;
+  return windows;
+}
+
 } // namespace
 
-void RegisterCommand(const QString& name, TCommandHandler handler) { Commands()[name] = std::move(handler); }
+void RegisterCommand(const QString& name, TCommandHandler handler) {
+  Windows().erase(name);
+  Commands()[name] = std::move(handler);
+}
+
+void RegisterWindowRunner(const QString& className, TWindowRunner runner) {
+  Commands()[className] = [runner](TComponent*) { runner(); };
+  Windows()[className] = std::move(runner);
+}
 
 bool IsCommandRegistered(const QString& name) { return Commands().count(name) != 0; }
 
@@ -30,6 +43,16 @@ bool RunCommand(const QString& name, TComponent* sender) {
   return true;
 }
 
-void ClearCommands() { Commands().clear(); }
+TModalResult RunWindow(const QString& className) {
+  const auto found = Windows().find(className);
+  if (found == Windows().end()) return mrNone;
+  const TWindowRunner runner = found->second; // a copy, as in RunCommand
+  return runner();
+}
+
+void ClearCommands() {
+  Commands().clear();
+  Windows().clear();
+}
 
 } // namespace qx

@@ -15,6 +15,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Form.h"
 
 #include <QString>
 
@@ -28,14 +29,22 @@ using TCommandHandler = std::function<void(TComponent* sender)>;
 
 // Registers (or replaces) the command of that name.
 void RegisterCommand(const QString& name, TCommandHandler handler);
+// Shows a window modally and gives back how it was closed.
+using TWindowRunner = std::function<TModalResult()>;
+// Registers (or replaces) a window by its class name, both as a command of that name and for
+// RunWindow.
+void RegisterWindowRunner(const QString& className, TWindowRunner runner);
 // Registers a window by its class name: running it creates the window with the
 // application as owner, shows it modally and releases it.
 template <class Window> void RegisterWindow(const QString& className) {
-  RegisterCommand(className, [](TComponent*) { std::make_unique<Window>(Application)->ShowModal(); });
+  RegisterWindowRunner(className, [] { return std::make_unique<Window>(Application)->ShowModal(); });
 }
 bool IsCommandRegistered(const QString& name);
 // Runs the command of that name with sender; false, doing nothing, when none is registered.
 bool RunCommand(const QString& name, TComponent* sender);
+// Runs the window registered under that class name and gives back its modal result;
+// mrNone, showing nothing, when no window of that name is registered.
+TModalResult RunWindow(const QString& className);
 // Forgets every registration (tests start from an empty table).
 void ClearCommands();
 
