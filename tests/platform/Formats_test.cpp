@@ -185,6 +185,7 @@ TEST(Formats, FormatDateTimeFollowsThePicture) {
       {"zzz z", morning, "045 45"},
       {"c", afternoon, "1/1/2021 1:05:09 PM"},
       {"c", EncodeDate(2021, 1, 1), "1/1/2021"},
+      {"c", EncodeDate(2021, 1, 1) + EncodeTime(0, 0, 0, 500), "1/1/2021 12:00:00 AM"},
       {"", morning, "12/31/2021 12:07:03 AM"},
       {"'mm' \"dd\" yy", afternoon, "mm dd 21"},
       {"d-m-yyyy x", afternoon, "1-1-2021 x"},

@@ -498,7 +498,7 @@ public:
       case u'C':
         runLength();
         Append(fs.ShortDateFormat);
-        if (P.Hour != 0 || P.Minute != 0 || P.Second != 0) {
+        if (P.Hour != 0 || P.Minute != 0 || P.Second != 0 || P.MSec != 0) {
           Out += u' ';
           Append(fs.LongTimeFormat);
         }

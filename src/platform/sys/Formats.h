@@ -77,7 +77,7 @@ bool TryStrToInt(const QString& s, int& value);
 // ---- Dates and times ----
 
 // A date and time by a picture (letters in any case): c (short date, and the long time when
-// not midnight), d, dd, ddd, dddd, ddddd (short date), dddddd (long date), m, mm, mmm, mmmm
+// not exactly midnight), d, dd, ddd, dddd, ddddd (short date), dddddd (long date), m, mm, mmm, mmmm
 // (minutes right after h or hh), yy, yyyy, h, hh, n, nn, s, ss, z, zzz, t (short time), tt
 // (long time), am/pm and a/p (the letters as written), ampm (the AM and PM strings); any of
 // the three makes h a 12-hour clock. "/" and ":" are the separators, quoted text is copied.
