@@ -326,7 +326,7 @@ private:
 
 TEST(Formats, TextIsTheSameUnderAGermanLocale) {
   const GermanLocale german;
-  ASSERT_TRUE(german.Active());
+  ASSERT_TRUE(german.Active()) << "no German locale: the locales package lets the test build one";
   EXPECT_EQ(FormatFloat(",0.00", 1234.5), "1,234.50");
   EXPECT_EQ(FormatFloat("0.###E+00", 12345), "1.235E+04");
   EXPECT_EQ(FloatToStr(-1234.5), "-1234.5");
