@@ -16,8 +16,11 @@ namespace qx {
 namespace {
 
 constexpr int MaxSmallInt = 268435455;
-// Deeper nesting than any designer makes; a file that goes beyond it is damaged.
-constexpr int MaxNesting = 200;
+// Records and nested objects inside one another: far deeper than any designed project goes
+// (a component on a band in a region on a page, with its events, is a handful of levels); a
+// file that goes beyond it is damaged. Kept small, because an error raised at the bottom
+// unwinds every level.
+constexpr int MaxNesting = 64;
 
 bool IsStringKind(TTypeKindInfo kind) {
   return kind == TTypeKindInfo::ShortString || kind == TTypeKindInfo::AnsiString ||

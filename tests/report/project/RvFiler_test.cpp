@@ -232,6 +232,17 @@ TEST_F(FilerFixture, DamagedRecordsRaiseInsteadOfReadingPastTheEnd) {
     auto* copy = new TDuzoPage(&other);
     EXPECT_THROW(ReadTree(data.left(cut), *copy), Exception) << cut;
   }
+  // Objects of an unknown property nested in one another: a few levels read, a hundred are
+  // refused as damage.
+  const auto nested = [](int levels) {
+    QByteArray record = QByteArray(1, 0) + Str("TDuzoPage") + Str("Page1") + QByteArray(1, 8);
+    for (int i = 0; i < levels; ++i) record += Str("X") + QByteArray(1, 8);
+    return record + QByteArray(levels + 2, 0); // the empty names that end them, no children
+  };
+  TestProject shallow(nullptr);
+  EXPECT_EQ(ReadTree(nested(20), *new TDuzoPage(&shallow)), 0);
+  TestProject deep(nullptr);
+  EXPECT_THROW(ReadTree(nested(100), *new TDuzoPage(&deep)), EDuzoException);
 }
 
 } // namespace
