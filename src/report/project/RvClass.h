@@ -347,7 +347,9 @@ private:
 // Which attributes of a font SetFontAttr takes over.
 enum TFontAttribute : std::uint8_t { faAll, faName, faSize, faBold, faItalic, faUnderline };
 // Brush styles of filled shapes, in brush order; fsNone for controls without a fill.
-enum TDuzoFillStyle : std::uint8_t { fsSolid, fsClear, fsHorizontal, fsVertical, fsFDiagonal, fsBDiagonal, fsCross, fsDiagCross, fsNone };
+enum TDuzoFillStyle : std::uint8_t {
+  fsSolid, fsClear, fsHorizontal, fsVertical, fsFDiagonal, fsBDiagonal, fsCross, fsDiagCross, fsNone
+};
 enum TLineWidthType : std::uint8_t { wtPoints, wtPixels };
 
 enum TDisplayOn : std::uint8_t { doParent, doAll, doPreviewOnly, doPrinterOnly };

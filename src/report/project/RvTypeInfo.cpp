@@ -9,7 +9,8 @@ namespace qx {
 void TPublished::DefineProperties(TDuzoFiler&) {}
 
 void TPublished::Assign(const TPublished& source) {
-  throw EConvertError(Trans(QStringLiteral("Cannot assign a %1 to a %2.")).arg(source.ClassInfo().Name, ClassInfo().Name));
+  throw EConvertError(
+      Trans(QStringLiteral("Cannot assign a %1 to a %2.")).arg(source.ClassInfo().Name, ClassInfo().Name));
 }
 
 bool TPublished::InheritsFrom(const TDuzoClassInfo& info) const { return ClassInfo().InheritsFrom(info); }

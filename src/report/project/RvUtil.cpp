@@ -24,7 +24,8 @@ std::unique_ptr<QBuffer> NewMemoryStream() {
 }
 
 [[noreturn]] void UnknownMethod(int method) {
-  RaiseProjectError(Trans(QStringLiteral("Unknown compression method %s")).replace(QStringLiteral("%s"), QString::number(method)));
+  RaiseProjectError(
+      Trans(QStringLiteral("Unknown compression method %s")).replace(QStringLiteral("%s"), QString::number(method)));
 }
 
 void CheckMethod(int method) {
