@@ -12,6 +12,7 @@
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QCryptographicHash>
@@ -134,8 +135,15 @@ TEST_F(WebUpdateTest, TheSameVersionIsUpToDateAndAnythingButANewerNumberToo) {
 
 TEST_F(WebUpdateTest, ANewerVersionIsOfferedDownloadedVerifiedAndOpened) {
   ServeVersion("2021.06");
+  TForm main(Application); // stands in for the main window, which the update closes
+  main.Show();
+  Application->MainForm = &main;
   Driver.Answer(MsgOk);
-  EXPECT_FALSE(MnuWebUpdateClick());
+  const bool goesOn = MnuWebUpdateClick();
+  Application->MainForm = nullptr;
+  EXPECT_FALSE(goesOn);
+  EXPECT_FALSE(main.Showing());
+  EXPECT_TRUE(Application->Terminated());
   ASSERT_EQ(Driver.Boxes.size(), 2u);
   EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak("There is an update available.~Would you like to download and install it?"));
   EXPECT_EQ(Driver.Boxes[0].Flags, 33u);
