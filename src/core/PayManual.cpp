@@ -297,6 +297,7 @@ void TFrmManual::FormShow() {
   PayDateFromTo->SetCaption("Pay Period: " + company.PayDateFrom.Get() + " to " + company.PayDateTo.Get());
   PayDate->SetCaption("Pay Date: " + company.PayDate.Get());
   SetUserFieldCaptions();
+  ManualModified = false; // nothing is changed yet on this showing
   Employees().GetRec();
   if (!IsPayable()) StepToPayable(true);
   RSNavigator->SetRecordSet(&Employees());
