@@ -270,7 +270,6 @@ TFrmManual::TFrmManual(TComponent* owner) : TForm(owner) {
   Rect = new TShape(this);
   Rect->SetName("Rect");
   Rect->SetVisible(false);
-  Screen.SetOnActiveControlChange(this, [this](TWinControl* control) { HighlightActiveEdit(control); });
   ScaleForm(*this, width, height, ScalingPct);
   Clock = new TFrmClock(this);
 
@@ -293,6 +292,9 @@ TFrmManual::TFrmManual(TComponent* owner) : TForm(owner) {
 TFrmManual::~TFrmManual() { Screen.RemoveOnActiveControlChange(this); }
 
 void TFrmManual::FormShow() {
+  // Installed as the form shows: showing it modally has set aside the handler of the form
+  // beneath, and puts that back when this one closes.
+  Screen.SetOnActiveControlChange(this, [this](TWinControl* control) { HighlightActiveEdit(control); });
   const CompanyData& company = CompanyRec;
   PayDateFromTo->SetCaption("Pay Period: " + company.PayDateFrom.Get() + " to " + company.PayDateTo.Get());
   PayDate->SetCaption("Pay Date: " + company.PayDate.Get());

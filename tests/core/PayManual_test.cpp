@@ -245,6 +245,12 @@ TEST_F(ManualEntryTest, TheClockSetsHoursAndMinutesAsDecimalHours) {
       FormControl<TControl>(f, "BtnRegularTime").Click();
       EXPECT_EQ(Field(f, "RegularTime").Value(), c.Expected) << c.Hours << ":" << c.Minutes;
       EXPECT_EQ(f.ActiveControl(), &Field(f, "RegularTime"));
+      // The frame follows the money edit that has the focus.
+      const TDollarEdit& edit = Field(f, "RegularTime");
+      EXPECT_TRUE(f.Rect->Visible());
+      EXPECT_EQ(f.Rect->Parent(), edit.Parent());
+      EXPECT_EQ(f.Rect->Left(), edit.Left() - 2);
+      EXPECT_EQ(f.Rect->Width(), edit.Width() + 4);
     }
     Driver.OnModal("TFrmClock", [](TForm& form) { static_cast<TFrmClock&>(form).BtnCancel->Click(); });
     FormControl<TControl>(f, "BtnRegularTime").Click();
