@@ -1,6 +1,5 @@
 #include "report/components/RpBars.h"
 
-#include "report/components/RpBarsFrame.h"
 #include "report/engine/RpBase.h"
 
 #include "platform/gfx/Canvas.h"
@@ -54,20 +53,6 @@ bool IsDigitChar(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 int DigitOf(QChar ch) { return ch.unicode() - u'0'; }
 
 } // namespace
-
-namespace detail {
-
-void RunRestoring(const std::function<void()>& body, const std::function<void()>& restore) {
-  try {
-    body();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
-}
-
-} // namespace detail
 
 // ---- TRPBarsBase ----
 
@@ -205,7 +190,7 @@ void TRPBarsBase::PrintFramed(const std::function<void()>& draw) {
     return;
   }
   SaveDrawing();
-  detail::RunRestoring(draw, [this] { RestoreDrawing(); });
+  RunRestoring(draw, [this] { RestoreDrawing(); });
 }
 
 void TRPBarsBase::HomeCursor() {
@@ -251,7 +236,7 @@ void TRPBarsBase::DrawReadable(QString line) {
   if (FIsOverride) return;
   TBaseReport& report = *FBaseReport;
   const int savedRotation = report.FontRotation();
-  detail::RunRestoring(
+  RunRestoring(
       [&] {
         if (!FPrintReadable) return;
         if (FPrintTop) report.SetLineBottom(BarTop());

@@ -3,7 +3,6 @@
 
 #include "report/components/RpBars.h"
 
-#include "report/components/RpBarsFrame.h"
 #include "report/engine/RpBase.h"
 
 #include <array>
@@ -93,7 +92,7 @@ double TRPBarsUPC::FitSize(const QString& sample) {
   TBaseReport& report = Report();
   const double start = report.FontSize();
   double size = start;
-  detail::RunRestoring(
+  RunRestoring(
       [&] {
         while (report.TextWidth(sample) > Width() - 11 * FBarWidth) {
           size -= 0.1;
@@ -140,7 +139,7 @@ void TRPBarsUPC::Print() {
       return;
     }
     const double savedSize = Report().FontSize();
-    detail::RunRestoring(
+    RunRestoring(
         [&] {
           Report().SetFontSize(FitFontSize());
           draw();
@@ -170,7 +169,7 @@ void TRPBarsUPC::PrintRetailLine(const QString& first, const QString& group1, co
   const auto useSize = [&](double size) {
     if (size > 0) report.SetFontSize(size);
   };
-  detail::RunRestoring(
+  RunRestoring(
       [&] {
         const double lh = report.LineHeight();
         const double bw = FBarWidth;
