@@ -140,31 +140,6 @@ void TDuzoBaseBarCode::SetBarTop(double value) {
   SetTop(FBarCode->Top());
 }
 
-void TDuzoBaseBarCode::SetBarWidth(double value) {
-  FBarCode->SetBarWidth(value);
-  Resize();
-}
-
-void TDuzoBaseBarCode::SetBarHeight(double value) {
-  FBarCode->SetBarHeight(value);
-  Resize();
-}
-
-void TDuzoBaseBarCode::SetWideFactor(double value) {
-  FBarCode->SetWideFactor(value);
-  Resize();
-}
-
-void TDuzoBaseBarCode::SetUseChecksum(bool value) {
-  FBarCode->SetUseChecksum(value);
-  Resize();
-}
-
-void TDuzoBaseBarCode::SetText(const QString& value) {
-  FBarCode->SetText(value);
-  Resize();
-}
-
 void TDuzoBaseBarCode::SetAutoSize(bool value) {
   FAutoSize = value;
   SetHeight(FBarCode->Height());

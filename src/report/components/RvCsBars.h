@@ -44,15 +44,16 @@ public:
   double BarTop() const { return FBarCode->BarTop(); }
   void SetBarTop(double value);
   double BarWidth() const { return FBarCode->BarWidth(); }
-  void SetBarWidth(double value);
+  void SetBarWidth(double value) { SetAndResize(&TRPBarsBase::SetBarWidth, value); }
   double BarHeight() const { return FBarCode->BarHeight(); }
-  void SetBarHeight(double value);
+  void SetBarHeight(double value) { SetAndResize(&TRPBarsBase::SetBarHeight, value); }
   double WideFactor() const { return FBarCode->WideFactor(); }
-  void SetWideFactor(double value);
+  void SetWideFactor(double value) { SetAndResize(&TRPBarsBase::SetWideFactor, value); }
   bool UseChecksum() const { return FBarCode->UseChecksum(); }
-  void SetUseChecksum(bool value);
+  void SetUseChecksum(bool value) { SetAndResize(&TRPBarsBase::SetUseChecksum, value); }
   QString Text() const { return FBarCode->Text(); }
-  void SetText(const QString& value);
+  // Filtered by the symbology.
+  void SetText(const QString& value) { SetAndResize(&TRPBarsBase::SetText, value); }
   bool PrintReadable() const { return FBarCode->PrintReadable(); }
   void SetPrintReadable(bool value) { FBarCode->SetPrintReadable(value); }
   bool PrintChecksum() const { return FBarCode->PrintChecksum(); }
@@ -73,6 +74,11 @@ protected:
   TDuzoBaseBarCode(TComponent* owner, std::unique_ptr<TRPBarsBase> barCode);
 
 private:
+  // Stores a value in the symbol, then fits the control to it.
+  template <class Param, class Value> void SetAndResize(void (TRPBarsBase::*set)(Param), const Value& value) {
+    ((*FBarCode).*set)(value);
+    Resize();
+  }
   // Moves the symbol from the control's place to the page for printing.
   void PlaceOnPage();
 
