@@ -18,7 +18,7 @@ const QStringList CodePageNames = {"cpCodeA", "cpCodeB", "cpCodeC"};
 
 // The table of a symbology class: its text first, then what the class adds.
 template <class C> TDuzoClassInfo SymbologyClass(const char* name, std::vector<TPropInfo> extra = {}) {
-  std::vector<TPropInfo> props{prop::Make("Text", K::UnicodeString, &C::Text, &C::SetText)};
+  std::vector<TPropInfo> props{prop::Make("Text", K::UnicodeString, &C::GetText, &C::SetText)};
   for (TPropInfo& p : extra) props.push_back(std::move(p));
   return {name, &TDuzoBaseBarCode::StaticClass(), std::move(props),
           [](TComponent* owner) -> TPublished* { return new C(owner); }};
@@ -170,7 +170,7 @@ void TDuzoBaseBarCode::Resize() {
 }
 
 void TDuzoBaseBarCode::BeforeReport() {
-  FOldText = FBarCode->Text();
+  FOldText = GetText();
   TDuzoControl::BeforeReport();
 }
 

@@ -51,9 +51,9 @@ public:
   void SetWideFactor(double value) { SetAndResize(&TRPBarsBase::SetWideFactor, value); }
   bool UseChecksum() const { return FBarCode->UseChecksum(); }
   void SetUseChecksum(bool value) { SetAndResize(&TRPBarsBase::SetUseChecksum, value); }
-  QString Text() const { return FBarCode->Text(); }
+  QString GetText() const override { return FBarCode->Text(); }
   // Filtered by the symbology.
-  void SetText(const QString& value) { SetAndResize(&TRPBarsBase::SetText, value); }
+  void SetText(const QString& value) override { SetAndResize(&TRPBarsBase::SetText, value); }
   bool PrintReadable() const { return FBarCode->PrintReadable(); }
   void SetPrintReadable(bool value) { FBarCode->SetPrintReadable(value); }
   bool PrintChecksum() const { return FBarCode->PrintChecksum(); }

@@ -24,7 +24,7 @@ TEST(RvCsBars, PostNetKeepsItsHeightAndPrintsNoReadableLine) {
 
   TDuzoI2of5BarCode i25(nullptr);
   i25.SetText("12A3");
-  EXPECT_EQ(i25.Text(), "123");
+  EXPECT_EQ(i25.GetText(), "123");
   EXPECT_DOUBLE_EQ(i25.GetHeight(), 0.25);
   EXPECT_DOUBLE_EQ(i25.GetWidth(), i25.BarCode().Width());
 }
@@ -81,7 +81,7 @@ TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
     EXPECT_EQ(copy.BarCodeJustify(), justify);
     EXPECT_NEAR(copy.GetLeft(), 1.5, 1e-9);
     EXPECT_NEAR(copy.GetTop(), 2, 1e-9);
-    EXPECT_EQ(copy.Text(), "Quillex");
+    EXPECT_EQ(copy.GetText(), "Quillex");
     EXPECT_NEAR(copy.BarCode().Left(), bars.BarCode().Left(), 1e-9);
   }
 }
@@ -133,7 +133,7 @@ TEST(RvCsBars, TheDesignedTextComesBackAfterARun) {
   bars.BeforeReport();
   bars.SetText("RUN");
   bars.AfterReport();
-  EXPECT_EQ(bars.Text(), "DESIGN");
+  EXPECT_EQ(bars.GetText(), "DESIGN");
   EXPECT_NEAR(bars.GetWidth(), bars.BarCode().Width(), 1e-9);
 }
 
