@@ -70,6 +70,26 @@ void ProcessPendingMessages() {
 TRpComponent::TRpComponent(TComponent* owner)
     : TComponent(owner), FVersion(QStringLiteral("12.0.1 (X64)")) {}
 
+TRpComponent::~TRpComponent() {
+  const std::vector<TRpComponent*> linked = std::move(FFreeNotifies);
+  for (TRpComponent* other : linked) {
+    std::erase(other->FFreeNotifies, this);
+    other->ComponentFreed(this);
+  }
+}
+
+void TRpComponent::FreeNotification(TRpComponent* other) {
+  if (!other || other == this || std::ranges::find(FFreeNotifies, other) != FFreeNotifies.end()) return;
+  FFreeNotifies.push_back(other);
+  other->FFreeNotifies.push_back(this);
+}
+
+void TRpComponent::RemoveFreeNotification(TRpComponent* other) {
+  if (!other) return;
+  std::erase(FFreeNotifies, other);
+  std::erase(other->FFreeNotifies, this);
+}
+
 TColor ShadeColor(TColor color, std::uint8_t percentage) {
   const int p = std::min<int>(percentage, 100);
   const std::int32_t rgb = ColorToRGB(color);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <span>
 
 class QIODevice;
@@ -225,12 +226,23 @@ struct TRPStringObject {
 class TRpComponent : public TComponent {
 public:
   explicit TRpComponent(TComponent* owner);
+  ~TRpComponent() override;
   const QString& Version() const { return FVersion; }
   // Accepted and ignored: a stored value never changes the version.
   void SetVersion(const QString&) {}
 
+  // Links the two components so that whichever is destroyed first tells the other
+  // (ComponentFreed), the way a reference to another component is kept valid.
+  void FreeNotification(TRpComponent* other);
+  void RemoveFreeNotification(TRpComponent* other);
+
+protected:
+  // A linked component is being destroyed; drop every reference to it.
+  virtual void ComponentFreed(TRpComponent*) {}
+
 private:
   QString FVersion;
+  std::vector<TRpComponent*> FFreeNotifies;
 };
 
 // The common base of the page composer and the report-run component.
@@ -256,6 +268,18 @@ using TTranslateTextProc = std::function<void(QString& result, const QString& so
 extern TTranslateTextProc TranslateTextProc;
 // The text after the translation hook.
 QString Trans(const QString& source);
+
+// Runs the body, then the restore step, also when the body raises (then rethrows): the
+// "finally" of drawing code whose restore step may itself write output.
+template <class Body, class Restore> void RunRestoring(Body&& body, Restore&& restore) {
+  try {
+    body();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
 
 // Raises EReportPrinter with the message (already translated by the caller).
 [[noreturn]] void RaiseReportError(const QString& message);
