@@ -223,8 +223,10 @@ void TRPBarsBase::DrawBar(double x1, double y1, double x2, double y2) {
     if (FOverrideBar) FOverrideBar(x1, y1, x2, y2);
     return;
   }
-  // One device pixel short, so that neighbouring bars never merge on the device.
-  FBaseReport->Rectangle(x1, y1, x2 - 1.0 / FBaseReport->XDPI(), y2);
+  // One device pixel short, so that neighbouring bars never merge on the device: x2 moves
+  // toward x1, whichever way the rotation runs.
+  const double pixel = 1.0 / FBaseReport->XDPI();
+  FBaseReport->Rectangle(x1, y1, x2 >= x1 ? x2 - pixel : x2 + pixel, y2);
 }
 
 void TRPBarsBase::PrintText() {

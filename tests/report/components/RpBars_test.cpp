@@ -112,13 +112,9 @@ TEST(RpBars, ScannersReadEverySymbologyAtTwoThreeAndSixPixelsPerModule) {
                      d == 0 ? "UPC-A:" + data.mid(1) + check : "EAN-13:" + data + check});
   }
   for (const TDecodeCase& c : cases)
-    for (int pixels : {2, 3, 6}) {
-      // Turned 180 degrees the one-pixel trim of x2 lands on each bar's leading edge and
-      // widens it, which at two pixels per module is more than a scanner allows.
-      if (c.Rotation == Rot180 && pixels == 2) continue;
+    for (int pixels : {2, 3, 6})
       EXPECT_EQ(PrintAndDecode(c, pixels).join(u'|').toStdString(), c.Expected.toStdString())
           << c.Name << " at " << pixels << " pixels per module";
-    }
 }
 
 // The program's check printing: a ZIP+4 code under the payee's address.
@@ -187,13 +183,15 @@ TEST(RpBars, RotationsPlaceTheBarsAlongAndAcrossTheAxis) {
     const auto rects = test::SnapshotRectangles(snapshot);
     ASSERT_EQ(rects.size(), 27u);
     const double trim = 1.0 / dpi;
+    // The trim moves x2 toward x1: a bar never grows, whichever way it is turned.
+    const double x2Trim = c.First[2] >= c.First[0] ? -trim : trim;
     for (int k = 0; k < 4; ++k)
-      EXPECT_NEAR(rects.front()[std::size_t(k)], c.First[std::size_t(k)] - (k == 2 ? trim : 0), 1e-5)
+      EXPECT_NEAR(rects.front()[std::size_t(k)], c.First[std::size_t(k)] + (k == 2 ? x2Trim : 0), 1e-5)
           << int(c.Rotation) << " corner " << k;
     const bool vertical = c.Rotation == Rot90 || c.Rotation == Rot270;
     const double sign = c.Rotation == Rot0 || c.Rotation == Rot270 ? 1 : -1;
     EXPECT_NEAR(right, 3 + sign * 1.2004, 1e-9) << int(c.Rotation);
-    EXPECT_NEAR(rects.back()[vertical ? 3 : 2] + (vertical ? 0 : trim), right, 1e-5) << int(c.Rotation);
+    EXPECT_NEAR(rects.back()[vertical ? 3 : 2] + (vertical ? 0 : sign * trim), right, 1e-5) << int(c.Rotation);
   }
 }
 
