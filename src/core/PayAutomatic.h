@@ -16,6 +16,12 @@ void AutomaticPayroll();
 // browse-only client.
 void CancelPayroll();
 
+struct EmployeeData;
+
+// Sets amount column 1..4 of every amount of e to 0, and with column 1 the period's hours
+// and check number, with column 3 the weeks worked.
+void ClearAmountColumn(EmployeeData& e, int column);
+
 // Sets amount column 1..4 of every amount of every employee to 0, and with column 1 the
 // period's hours and check number, with column 3 the weeks worked. Posts the current
 // employee first and each employee after clearing it.

@@ -7,6 +7,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
 #include "report/project/RvProject.h"
 
@@ -162,6 +163,11 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
+  // A posting or quarter closing that died part-way is undone before anyone sees its files.
+  if (!RestoreInterruptedClient(path)) {
+    FileIsOpen = false;
+    return;
+  }
   ClientFileName = path;
   RSEmployee->FileName = path;
   CreatedCompanyFile = CreatedEmployeeFile = false;

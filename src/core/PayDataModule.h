@@ -26,7 +26,8 @@ public:
   TRecordSet* RSCity;
 
   // Opens the client whose employee file is path (closing an open client first). Afterwards
-  // FileIsOpen tells whether it opened; a half-opened client is closed again, and a client
+  // FileIsOpen tells whether it opened; a client whose posting or quarter closing died
+  // part-way is first put back as it was before (RestoreInterruptedClient); a half-opened client is closed again, and a client
   // file this open created is removed, so a failed open leaves the folder as it was.
   void OpenClientFile(const QString& path);
 

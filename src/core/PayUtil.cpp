@@ -7,7 +7,9 @@
 #include "core/RecordSet.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <initializer_list>
@@ -279,6 +281,63 @@ void PromptFilePassword() {
   ClientFileName.clear();
   dm.RSEmployee->FileName.clear();
   dm.RSCompany->CloseRecSet();
+}
+
+// ---- Direct deposit ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int DepositNameLength = 22;
+
+// The stored bytes of a text field, at most limit of them, with commas as blanks.
+template <int N> QByteArray DepositField(const ShortString<N>& field, int limit = N) {
+  QByteArray bytes(field.Data, std::min({int(field.Len), N, limit}));
+  bytes.replace(',', ' ');
+  return bytes;
+}
+
+} // namespace
+
+QString DirectDepositFileName() {
+  const QFileInfo client(ClientFileName);
+  return client.path() + "/" + client.completeBaseName() + ".txt";
+}
+
+QByteArray DirectDepositLine(const CompanyData& company, const EmployeeData& employee, int payDay) {
+  // QString::number ignores the user's locale: the amount always has a ".".
+  const QByteArray amount = QString::number(RoundToPlaces(employee.NetPay[0], 2), 'f', 2).toLatin1();
+  const QByteArray code = employee.AccountType.Get() == QLatin1String("Checking") ? "22" : "32";
+  QByteArray line;
+  for (const QByteArray& field :
+       {DepositField(company.AccountID), DepositField(employee.EmpFullName, DepositNameLength),
+        DepositField(employee.BankAcctNum), DepositField(employee.BankRouting), DepositField(employee.EmployeeID),
+        amount, QByteArray::number(payDay), code})
+    line += field + ',';
+  return line + "\r\n";
+}
+
+TDirectDepositFile::TDirectDepositFile() : FileName(DirectDepositFileName()) {
+  int month = 0, year = 0;
+  SplitDateText(CompanyRec.PayDate, month, PayDay, year);
+  if (QFileInfo::exists(FileName) && !QFile::remove(FileName))
+    throw EInOutError(TildeToLineBreak("Unable to delete the file " + FileName + "~") + QFile(FileName).errorString());
+}
+
+void TDirectDepositFile::Add(const EmployeeData& employee) {
+  if (employee.DirDeposit && employee.NetPay[0] > 0) Lines += DirectDepositLine(CompanyRec, employee, PayDay);
+}
+
+void TDirectDepositFile::Write() const {
+  if (Lines.isEmpty()) return;
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(Lines) != Lines.size() || !file.commit())
+    throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + file.errorString());
+}
+
+void ExportDirectDeposit() {
+  TDirectDepositFile file;
+  ForEachEmployee([&] { file.Add(EmployeeRec); });
+  file.Write();
 }
 
 } // namespace qx

@@ -94,4 +94,39 @@ QString UnscramblePassword(const QString& text);
 // is left closed: FileIsOpen false, no client file name, RSCompany closed.
 void PromptFilePassword();
 
+// ---- Direct deposit ----------------------------------------------------------------------
+
+struct CompanyData;
+
+// The deposit file of the open client: the employee file's path with the extension ".txt".
+QString DirectDepositFileName();
+
+// One line of the deposit file, Windows-1252, ended by CR LF: account ID, name (its first 22
+// characters), account number, routing number, employee ID, net pay with two decimals and a
+// ".", the pay day without a leading zero, "22" for a "Checking" account else "32", each
+// followed by ",". Texts go as stored, except that a comma inside one is written as a blank,
+// so that the bank reads every field where it belongs.
+QByteArray DirectDepositLine(const CompanyData& company, const EmployeeData& employee, int payDay);
+
+// Collects the deposit lines of a walk and writes the file at its end. Creating it deletes the
+// previous period's file. Write puts the lines under a temporary name and renames it, so a
+// failure (raised as EInOutError) leaves no partial file for the bank; with no line it
+// writes no file.
+class TDirectDepositFile {
+public:
+  TDirectDepositFile();
+  // Adds the employee's line when it is flagged for direct deposit and its current net pay
+  // is above 0.
+  void Add(const EmployeeData& employee);
+  void Write() const;
+
+private:
+  QString FileName;
+  int PayDay = 0;
+  QByteArray Lines;
+};
+
+// Writes the deposit file of the current period from every employee, in file order.
+void ExportDirectDeposit();
+
 } // namespace qx

@@ -272,6 +272,10 @@ void TRecordSet::RemoveLastRec() {
   GetRec();
 }
 
+void TRecordSet::SyncToDisk() {
+  if (FActive && !FBrowseOnly) Check(FFile.Sync(), "write to");
+}
+
 void TRecordSet::PopRec() {
   if (!FActive) return;
   FCurRec = FPriorRec;

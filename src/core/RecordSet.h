@@ -69,6 +69,9 @@ public:
   // the new last record current (read through GetRec): undoes a NewRec whose record could
   // not be filled. Does nothing while closed, browse-only or with one record left.
   void RemoveLastRec();
+  // Waits until the records written have reached the disk; raises like a failed write.
+  // Does nothing while closed or browse-only.
+  void SyncToDisk();
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }
