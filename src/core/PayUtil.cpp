@@ -330,7 +330,8 @@ void TDirectDepositFile::Add(const EmployeeData& employee) {
 void TDirectDepositFile::Write() const {
   if (Lines.isEmpty()) return;
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(Lines) != Lines.size() || !file.commit())
+  // Unbuffered, so that a short write (a full disk) is seen here and not lost in a flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(Lines) != Lines.size() || !file.commit())
     throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + file.errorString());
 }
 
