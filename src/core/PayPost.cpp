@@ -119,7 +119,7 @@ void ReopenClientQuietly() {
 }
 
 // Copies both client files into the backup folder as a pair, with the client closed, and
-// reopens it; a failed copy is raised once the client is open again. Answers the copies of
+// reopens it; a failed close or copy is raised once the client is open again. Answers the copies of
 // the company and the employee file.
 std::pair<QString, QString> TakeBackupCopies() {
   const QString companyCopy = BackupFolder + QFileInfo(CompanyFileName).fileName();
@@ -127,10 +127,10 @@ std::pair<QString, QString> TakeBackupCopies() {
   std::exception_ptr failure;
   {
     const auto normalCursor = HourglassUntilDone();
-    FrmDataModule->RSEmployee->CloseRecSet();
     try {
+      FrmDataModule->RSEmployee->CloseRecSet(); // lets go of the files even when its write-back fails
       CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
-    } catch (const ECopyFileException&) {
+    } catch (const std::exception&) {
       failure = std::current_exception();
     }
     ReopenClientQuietly();
