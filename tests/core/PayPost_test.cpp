@@ -8,7 +8,13 @@
 #include "core/RestorePoint.h"
 #include "fixtures/PostingClient.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 #include <optional>
 #include <string>
@@ -20,8 +26,43 @@ constexpr int MsgOk = 1, MsgCancel = 2;
 
 using test::ProcessedEmployee;
 
+// A varied staff for the tests that compare whole files: every frequency, hourly and
+// salaried, unpaid employees, tips, deferrals, group-term life, third-party sick pay,
+// direct deposit to both account types, and employees of many states.
+std::vector<EmployeeData> MixedStaff(int count) {
+  std::vector<EmployeeData> staff;
+  for (int n = 1; n <= count; ++n) {
+    EmployeeData e = ProcessedEmployee(n, n % 5 == 0 ? 0 : 100.0 * (n % 37) + 0.37);
+    e.Frequency = std::uint8_t(1 + n % 4);
+    e.Salaried = n % 3 == 0;
+    e.OverTime = n % 4;
+    e.Tips[0] = n % 6 == 0 ? 25 : 0;
+    e.Plan401k[0] = n % 4 == 0 ? 30 : 0;
+    e.Plan457b[3] = n % 8 == 0 ? 500 : 0;
+    e.GTLIAmount[0] = n % 7 == 0 ? 3.1 : 0;
+    e.TPSPGross[0] = n % 9 == 0 ? 50 : 0;
+    e.StateRecNum = 1 + n % StateCount;
+    e.WeeksWorked = n % 13;
+    e.DirDeposit = n % 2 == 0;
+    e.EmpFullName = "Employee " + QString::number(n);
+    e.BankAcctNum = QString::number(100000 + n);
+    e.AccountType = n % 3 == 0 ? QStringLiteral("Savings") : QStringLiteral("Checking");
+    for (int g = 0; g < NumAmountGroups; ++g)
+      for (std::size_t c = 1; c < 4; ++c) e.AmountGroup(g)[c] += g + c + n % 3; // something to date
+    staff.push_back(e);
+  }
+  return staff;
+}
+
 class PostingTest : public test::PostingClientTest {
 protected:
+  void SetUp() override {
+    PostingClientTest::SetUp();
+    Company.DirDeposit = true;
+    Company.AccountID = QStringLiteral("ABC");
+  }
+  QByteArray Deposits() const { return Contents(Dir.filePath("ACME.txt")); }
+  bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
   // Posts the open client through the command; the error message when it failed.
   std::optional<QString> Post() {
     try {
@@ -269,6 +310,150 @@ TEST_F(PostingTest, TheReminderFollowsTheDayOfTheMonth) {
     EXPECT_TRUE(Driver.Boxes[0].Text.contains(reminds == "month" ? "of  the month" : "of the quarter"))
         << c.Month << "/" << c.Day;
   }
+}
+
+// ---- All or nothing -------------------------------------------------------------------------
+
+TEST_F(PostingTest, OnePassLeavesTheFilesTheSeparateWalksLeave) {
+  const std::vector<EmployeeData> staff = MixedStaff(50);
+  Open(staff);
+  ChangeState(7, [](StateTaxData& s) { s.BaseWages = 150; });
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes fused = Files();
+  const QByteArray fusedDeposits = Deposits();
+
+  Open(staff);
+  // The steps one walk each, in the order they are specified.
+  ++CompanyRec.PPPCount;
+  ExportDirectDeposit();
+  PostPeriodLiabilities();
+
+  int paid = 0;
+  ForEachEmployee([&] {
+    SavePriorPeriod();
+    PostEmployeeToDate(MonthInQuarter(3), paid);
+    Module->RSEmployee->PostRec();
+  });
+  AdvancePayPeriod(3, paid);
+  Module->RSCompany->PostRec();
+  ResetPayroll(1);
+  Close();
+  EXPECT_TRUE(Files() == fused);
+  EXPECT_EQ(Deposits(), fusedDeposits);
+}
+
+TEST_F(PostingTest, AFailureAtAnyWriteLeavesBothFilesAsTheyWereAndARetryPostsOnce) {
+  const std::vector<EmployeeData> staff = MixedStaff(3);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  const QByteArray deposits = Deposits();
+  int n = 1;
+  for (;; ++n) {
+    ASSERT_LT(n, 40) << "every write fails";
+    Open(staff);
+    FailNthFileWrite(n);
+    const std::optional<QString> error = Post();
+    FailNthFileWrite(0);
+    if (!error) break; // past the posting's last write
+    EXPECT_FALSE(Marked()) << n;
+    if (FileIsOpen) Close();
+    EXPECT_TRUE(Files() == Before) << "write " << n << ": " << error->toStdString();
+    Reopen();
+    EXPECT_EQ(Post(), std::nullopt) << n;
+    Close();
+    EXPECT_TRUE(Files() == posted) << n;
+    EXPECT_EQ(Deposits(), deposits) << n;
+  }
+  EXPECT_GT(n, 4); // three employees and the company at least
+  Close();
+  EXPECT_TRUE(Files() == posted);
+}
+
+TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
+  BackupFolder = DataFolder + "Missing/";
+  Open({ProcessedEmployee(1, 1000)});
+  const std::optional<QString> error = Post();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith("The following error occured during the copy file process:"));
+  EXPECT_TRUE(FileIsOpen);
+  Close();
+  EXPECT_TRUE(Files() == Before);
+}
+
+TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
+  Open({ProcessedEmployee(1, 1000)});
+  Close();
+  QFile marker(RestoreMarkerName(EmployeeFile));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly) && marker.write("Posting\n/gone/ACME.C21\n/gone/ACME.P21\n") > 0);
+  marker.close();
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish"));
+  EXPECT_TRUE(Marked());
+}
+
+// The child half of the next test: posts the client of the folder its parent names.
+TEST_F(PostingTest, DISABLED_ChildPostsTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_POSTING_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  BackupFolder = dir + "/Backup/";
+  Module->OpenClientFile(dir + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  MnuPostingClick(nullptr);
+}
+
+TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
+  const std::vector<EmployeeData> staff = MixedStaff(1000);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  Open(staff);
+  Close();
+
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QX_POSTING_CHILD_DIR", Dir.path());
+  child.setProcessEnvironment(environment);
+  child.setStandardOutputFile(QProcess::nullDevice());
+  child.setStandardErrorFile(QProcess::nullDevice());
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", "--gtest_filter=PostingTest.DISABLED_ChildPostsTheClientOfItsFolder"});
+  ASSERT_TRUE(child.waitForStarted());
+  // Killed once the marker is down and the first employee has been rewritten: part-way.
+  const QByteArray firstBefore = Before.Employees.left(sizeof(EmployeeData));
+  bool killed = false;
+  for (QElapsedTimer waited; !killed && waited.elapsed() < 90000;) {
+    if (child.state() == QProcess::NotRunning) break;
+    QFile file(EmployeeFile);
+    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstBefore) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      killed = true;
+    } else {
+      QThread::msleep(1);
+    }
+  }
+  child.waitForFinished();
+  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  ASSERT_TRUE(Marked());
+  ASSERT_FALSE(Files() == Before);
+
+  Reopen(); // puts both files back
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Flags, 48u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish."));
+  EXPECT_FALSE(Marked());
+  Close();
+  EXPECT_TRUE(Files() == Before);
+  Reopen();
+  EXPECT_EQ(Post(), std::nullopt);
+  Close();
+  EXPECT_TRUE(Files() == posted);
 }
 
 } // namespace
