@@ -14,6 +14,7 @@
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
+#include "core/RecordSet.h"
 #include "platform/gfx/Graphic.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -526,7 +527,7 @@ void TFrmMain::RunMenuCommand(const MenuRow& row, TComponent* sender) {
 }
 
 void TFrmMain::RefreshAfterPayCycle() {
-  if (FileIsOpen) SetupProcessingMenu();
+  if (FileIsOpen && FrmDataModule->RSEmployee->Active()) SetupProcessingMenu();
   else EnableMenuItems(false);
 }
 
