@@ -89,12 +89,11 @@ void MnuCloseQuarterClick(TComponent*) {
   CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.
-    TRecordSet& employees = *FrmDataModule->RSEmployee;
-    employees.PostRec();
-    ForEachEmployee([&] {
+    FrmDataModule->RSEmployee->PostRec();
+    ForEachEmployee([] {
       ClearAmountColumn(EmployeeRec, colMonthToDate + 1);
       ClearAmountColumn(EmployeeRec, colQuarterToDate + 1);
-      employees.PostRec();
+      PostWalkedEmployee();
     });
     ClearQuarterData();
     FrmDataModule->RSCompany->PostRec();

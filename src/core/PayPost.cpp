@@ -147,7 +147,6 @@ void PostPeriod(bool storeHistory) {
   const int quarterMonth = MonthInQuarter(month);
   std::optional<TDirectDepositFile> deposits;
   if (CompanyRec.DirDeposit) deposits.emplace();
-  TRecordSet& employees = *FrmDataModule->RSEmployee;
   PeriodLiabilitySums sums;
   int paid = 0;
   ForEachEmployee([&] {
@@ -156,7 +155,7 @@ void PostPeriod(bool storeHistory) {
     if (storeHistory) SavePriorPeriod();
     PostEmployeeToDate(quarterMonth, paid);
     ClearAmountColumn(EmployeeRec, colCurrent + 1);
-    employees.PostRec();
+    PostWalkedEmployee();
   });
   if (deposits) deposits->Write();
   BookPeriodLiabilities(sums, month, day);

@@ -276,6 +276,10 @@ void TRecordSet::SyncToDisk() {
   if (FActive && !FBrowseOnly) Check(FFile.Sync(), "write to");
 }
 
+void TRecordSet::StartSyncToDisk() {
+  if (FActive && !FBrowseOnly) FFile.StartSync();
+}
+
 void TRecordSet::PopRec() {
   if (!FActive) return;
   FCurRec = FPriorRec;

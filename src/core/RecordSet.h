@@ -72,6 +72,9 @@ public:
   // Waits until the records written have reached the disk; raises like a failed write.
   // Does nothing while closed or browse-only.
   void SyncToDisk();
+  // Starts writing the records written so far to the disk without waiting (a long walk
+  // calls it now and then, so that SyncToDisk at its end has little left to wait for).
+  void StartSyncToDisk();
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }

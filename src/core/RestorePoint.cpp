@@ -87,7 +87,16 @@ QString MessageOf(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
+// About 11 MB of employee records.
+constexpr int RecordsPerWriteBack = 256;
+
 } // namespace
+
+void PostWalkedEmployee() {
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
+  employees.PostRec();
+  if (employees.CurrentRecord() % RecordsPerWriteBack == 0) employees.StartSyncToDisk();
+}
 
 QString RestoreMarkerName(const QString& clientFile) { return clientFile + ".qxrestore"; }
 

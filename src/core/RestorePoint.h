@@ -25,6 +25,11 @@ QString RestoreMarkerName(const QString& clientFile);
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
+// Posts EmployeeRec in a walk of a command under a restore point, and every so many records
+// starts writing the file to the disk, so that the wait for it at the end of the command is
+// short.
+void PostWalkedEmployee();
+
 // Called before a client is opened. When the marker of a command that did not finish lies
 // beside clientFile, puts both files back from its copies, removes it and tells the user.
 // False when they could not be put back (the user is told why): the client must not open.

@@ -173,6 +173,10 @@ FileStatus SharedFile::Sync() {
   return ::fdatasync(Fd) == 0 ? FileStatus{} : Failure(errno);
 }
 
+void SharedFile::StartSync() {
+  if (Writable) static_cast<void>(::sync_file_range(Fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+}
+
 FileStatus SharedFile::Truncate(std::int64_t size) {
   if (!Writable) return Failure(EBADF);
   if (::ftruncate(Fd, off_t(size)) != 0) return Failure(errno);

@@ -74,6 +74,9 @@ public:
   FileStatus Truncate(std::int64_t size);
   // Waits until the file's data has reached the disk.
   FileStatus Sync();
+  // Starts writing what was written so far to the disk without waiting for it, so that a
+  // later Sync has less to wait for. Only a hint: nothing is reported.
+  void StartSync();
 
 private:
   FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
