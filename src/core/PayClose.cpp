@@ -90,11 +90,14 @@ void MnuCloseQuarterClick(TComponent*) {
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.
     FrmDataModule->RSEmployee->PostRec();
-    ForEachEmployee([] {
+    EmployeeCounts counts;
+    ForEachEmployee([&] {
       ClearAmountColumn(EmployeeRec, colMonthToDate + 1);
       ClearAmountColumn(EmployeeRec, colQuarterToDate + 1);
       PostWalkedEmployee();
+      CountEmployee(EmployeeRec, counts);
     });
+    RememberEmployeeCounts(counts);
     ClearQuarterData();
     FrmDataModule->RSCompany->PostRec();
   });

@@ -6,7 +6,13 @@
 
 #include "platform/ui/Component.h"
 
+#include "core/PayUtil.h"
+
 #include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace qx {
 
@@ -30,6 +36,10 @@ public:
   // part-way is first put back as it was before (RestoreInterruptedClient); a half-opened client is closed again, and a client
   // file this open created is removed, so a failed open leaves the folder as it was.
   void OpenClientFile(const QString& path);
+
+  // The employee counts a command's walk left (RememberEmployeeCounts), with the employee
+  // set's Changes() when they were taken.
+  std::optional<std::pair<EmployeeCounts, std::uint64_t>> KnownEmployeeCounts;
 
   void RSEmployeeBeforeOpen();
   void RSEmployeeAfterOpen();

@@ -149,6 +149,7 @@ void PostPeriod(bool storeHistory) {
   if (CompanyRec.DirDeposit) deposits.emplace();
   PeriodLiabilitySums sums;
   int paid = 0;
+  EmployeeCounts counts; // for the menus, which then need no walk of their own
   ForEachEmployee([&] {
     if (deposits) deposits->Add(EmployeeRec);
     RecordPaidTime(sums);
@@ -156,7 +157,9 @@ void PostPeriod(bool storeHistory) {
     PostEmployeeToDate(quarterMonth, paid);
     ClearAmountColumn(EmployeeRec, colCurrent + 1);
     PostWalkedEmployee();
+    CountEmployee(EmployeeRec, counts);
   });
+  RememberEmployeeCounts(counts);
   if (deposits) deposits->Write();
   BookPeriodLiabilities(sums, month, day);
   AdvancePayPeriod(month, paid);

@@ -110,21 +110,33 @@ void ForEachEmployee(const std::function<void()>& visit) {
   employees.PopRec();
 }
 
+void CountEmployee(const EmployeeData& e, EmployeeCounts& counts) {
+  if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
+  if (e.RegularRate > 0) ++counts.WithPayRate;
+  for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
+    if (e.GrossWages[c] != 0) ++counts.WithGross[c];
+}
+
+void RememberEmployeeCounts(const EmployeeCounts& counts) {
+  FrmDataModule->KnownEmployeeCounts = {counts, FrmDataModule->RSEmployee->Changes()};
+}
+
 EmployeeCounts CountEmployees() {
   EmployeeCounts counts;
   TRecordSet& employees = *FrmDataModule->RSEmployee;
   if (!employees.Active()) return counts;
   NumEmployees = EmployeeCount();
+  if (const auto& known = FrmDataModule->KnownEmployeeCounts;
+      known && known->second == employees.Changes() && !employees.BrowseOnly()) {
+    employees.GetRec();
+    return known->first;
+  }
   // The records are looked at where they are read, not copied into EmployeeRec: the menus
   // recount after every pay-cycle command, and the walk should cost no more than reading.
   const auto record = std::make_unique<EmployeeData>();
   for (int n = 1; n <= NumEmployees; ++n) {
     employees.PeekRec(n, record.get(), sizeof(EmployeeData));
-    const EmployeeData& e = *record;
-    if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
-    if (e.RegularRate > 0) ++counts.WithPayRate;
-    for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
-      if (e.GrossWages[c] != 0) ++counts.WithGross[c];
+    CountEmployee(*record, counts);
   }
   // As after every walk, the current employee is back in EmployeeRec as stored.
   employees.GetRec();

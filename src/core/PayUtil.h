@@ -36,7 +36,14 @@ struct EmployeeCounts {
   int WithPayRate = 0;            // a regular rate above 0
   std::array<int, 4> WithGross{}; // a gross in amount column 1..4 (index 0..3)
 };
+// Counts the open client's employees; answers the counts RememberEmployeeCounts was given
+// when no employee record has been written since, without a walk.
 EmployeeCounts CountEmployees();
+// Adds one employee to counts.
+void CountEmployee(const EmployeeData& e, EmployeeCounts& counts);
+// Counts a command's own walk over every employee made as it wrote them, for the next
+// CountEmployees (the menus recount after every pay-cycle command).
+void RememberEmployeeCounts(const EmployeeCounts& counts);
 int CountProcessedEmployees();
 int CountEmployeesWithPayRate();
 int CountEmployeesWithGross(int column); // column 1..4

@@ -132,6 +132,9 @@ public:
   bool Bof() const { return FCurRec == FirstRecord(); }
   bool Eof() const { return FCurRec == FLastRec; }
   bool BrowseOnly() const { return FBrowseOnly; }
+  // Grows with every write, open, close and removal by this set: two equal values mean the
+  // set's records have not changed in between (others cannot write a file it holds).
+  std::uint64_t Changes() const { return FChanges; }
 
 private:
   bool Allowed(const TNotifyEvent& before);
@@ -149,7 +152,10 @@ private:
   void ReadRecord(int n, std::uint8_t* data) const;
   void WriteRecord(int n, const std::uint8_t* data);
   void Check(const FileStatus& status, const char* action) const;
-  void ForgetFieldColumn() { FColumnValid = false; }
+  void ForgetFieldColumn() {
+    FColumnValid = false;
+    ++FChanges;
+  }
 
   // The cached field column (FieldColumn).
   std::vector<std::uint8_t> FColumn;
@@ -157,6 +163,7 @@ private:
   std::size_t FColumnSize = 0;
   bool FColumnValid = false;
 
+  std::uint64_t FChanges = 0;
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;
   SharedFile FFile;

@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <array>
 #include <csignal>
+#include <cstddef>
 
 #include <optional>
 #include <string>
@@ -157,6 +159,27 @@ TEST_F(PostingTest, FirstPostingStoresSlotOneAddsTheToDateColumnsAndStartsTheNex
   EXPECT_EQ(e.CheckNumber, 0);
   EXPECT_EQ(e.WeeksWorked, 1);
   EXPECT_EQ(StoredEmployee(2).WeeksWorked, 0);
+}
+
+TEST_F(PostingTest, TheMenusCountTheEmployeesFromThePostingsOwnPass) {
+  EmployeeData rated = ProcessedEmployee(2, 0);
+  rated.Wages[2] = 5; // gross quarter-to-date only
+  Open({ProcessedEmployee(1, 1000), rated, ProcessedEmployee(3, 10)});
+  ASSERT_EQ(Post(), std::nullopt);
+  const EmployeeCounts remembered = CountEmployees();
+  EXPECT_EQ(remembered.Processed, 0);
+  EXPECT_EQ(remembered.WithPayRate, 3);
+  EXPECT_EQ(remembered.WithGross, (std::array<int, 4>{0, 2, 3, 2}));
+  // Employee 1's rate zeroed behind the set's back goes unseen: no walk reads the file...
+  QFile file(EmployeeFile);
+  const double noRate = 0;
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(offsetof(EmployeeData, RegularRate)) &&
+              file.write(reinterpret_cast<const char*>(&noRate), sizeof noRate) == sizeof noRate);
+  file.close();
+  EXPECT_EQ(CountEmployees().WithPayRate, 3);
+  // ... until the set writes a record itself.
+  Module->RSEmployee->PostRec();
+  EXPECT_EQ(CountEmployees().WithPayRate, 2);
 }
 
 TEST_F(PostingTest, AFullOrDamagedHistoryAsksAndKeepsItsSlots) {
