@@ -38,12 +38,18 @@ const QString NobodyProcessed = QStringLiteral("No employees have been processed
 
 constexpr int LastClearedF941Amount = 35;
 
-// The main window's item of that name, found from the sender through its owners (a menu
-// item and a speed button belong to the main window); the sender itself when none is.
-TComponent* MainWindowItem(TComponent* sender, const QString& name) {
+// The main window, found from the sender through its owners (its menu items and speed
+// buttons belong to it); the sender itself when it is none of them.
+TComponent* MainWindowOf(TComponent* sender) {
   for (TComponent* c = sender; c; c = c->Owner())
-    if (TComponent* item = c->FindComponent(name)) return item;
+    if (c->Name() == QLatin1String("FrmMain")) return c;
   return sender;
+}
+
+// The main window's item of that name; the main window itself when it has none.
+TComponent* ItemOf(TComponent* main, const char* name) {
+  TComponent* item = main ? main->FindComponent(QString::fromLatin1(name)) : nullptr;
+  return item ? item : main;
 }
 
 } // namespace
@@ -105,22 +111,23 @@ void MnuCloseQuarterClick(TComponent*) {
 }
 
 void MnuExpressClick(TComponent* sender) {
-  RunCommand(QStringLiteral("MnuPayPeriodClick"), sender);
+  TComponent* const main = MainWindowOf(sender); // the steps run as from the main window
+  RunCommand(QStringLiteral("MnuPayPeriodClick"), main);
   if (!IsValidDateText(CompanyRec.PayDate)) return;
   AutomaticPayroll();
-  RunCommand(QStringLiteral("MnuManualEntryClick"), sender);
+  RunCommand(QStringLiteral("MnuManualEntryClick"), main);
   if (CountProcessedEmployees() == 0) {
     ShowAppMessage(NobodyProcessed, AppTitle, MB_ICONSTOP);
     return;
   }
-  RunCommand(QStringLiteral("MnuStandardClick"), sender);
+  RunCommand(QStringLiteral("MnuStandardClick"), main);
   // The journal and the departmental report of the current period, as their menu items run them.
   ReportKind = 1;
-  RunCommand(QStringLiteral("PrintToDateJReportClick"), MainWindowItem(sender, QStringLiteral("MnuJournal")));
+  RunCommand(QStringLiteral("PrintToDateJReportClick"), ItemOf(main, "MnuJournal"));
   ReportKind = 9;
-  RunCommand(QStringLiteral("PrintDeptReportClick"), MainWindowItem(sender, QStringLiteral("MnuDepartmental")));
-  RunCommand(QStringLiteral("TFrmCheck"), sender);
-  MnuPostingClick(sender);
+  RunCommand(QStringLiteral("PrintDeptReportClick"), ItemOf(main, "MnuDepartmental"));
+  RunCommand(QStringLiteral("TFrmCheck"), main);
+  MnuPostingClick(main);
 }
 
 void RegisterPayCycleCommands() {

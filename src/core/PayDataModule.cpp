@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -185,6 +186,12 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
 // Leaves no half-open client behind after the employee file was vetoed (refused password),
 // failed to open, or failed while its tables opened. What did open is closed; a failure
 // while closing is not reported on top of the one that got us here.
+void TFrmDataModule::ReopenClientQuietly() {
+  QuietReopen = true;
+  const auto done = qScopeGuard([] { QuietReopen = false; });
+  OpenClientFile(ClientFileName);
+}
+
 void TFrmDataModule::CloseHalfOpenClient() {
   FileIsOpen = false;
   for (TRecordSet* set : {RSEmployee, RSCompany}) {

@@ -1,6 +1,7 @@
 #include "core/PayPost.h"
 
 #include "core/CommandRegistry.h"
+#include "core/MsgWin.h"
 #include "core/PayAutomatic.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -107,20 +107,9 @@ void FillBox12(EmployeeData& e) {
   }
 }
 
-auto HourglassUntilDone() {
-  Screen.SetCursor(TCursor::crHourGlass);
-  return qScopeGuard([] { Screen.SetCursor(TCursor::crDefault); });
-}
-
-void ReopenClientQuietly() {
-  QuietReopen = true;
-  const auto done = qScopeGuard([] { QuietReopen = false; });
-  FrmDataModule->OpenClientFile(ClientFileName);
-}
-
 // Copies both client files into the backup folder as a pair, with the client closed, and
-// reopens it; a failed close or copy is raised once the client is open again. Answers the copies of
-// the company and the employee file.
+// reopens it; a failed close or copy is raised once the client is open again. Answers the
+// copies of the company and the employee file.
 std::pair<QString, QString> TakeBackupCopies() {
   const QString companyCopy = BackupFolder + QFileInfo(CompanyFileName).fileName();
   const QString employeeCopy = BackupFolder + QFileInfo(ClientFileName).fileName();
@@ -133,7 +122,7 @@ std::pair<QString, QString> TakeBackupCopies() {
     } catch (const std::exception&) {
       failure = std::current_exception();
     }
-    ReopenClientQuietly();
+    FrmDataModule->ReopenClientQuietly();
   }
   if (failure) std::rethrow_exception(failure);
   return {companyCopy, employeeCopy};
@@ -194,7 +183,8 @@ void BookPeriodLiabilities(const PeriodLiabilitySums& sums, int month, int day) 
   futa[quarter - 1] += sums.FUTA;
   futa[4] = futa[0] + futa[1] + futa[2] + futa[3];
   double* const months[] = {c.TaxLibMonth1, c.TaxLibMonth2, c.TaxLibMonth3};
-  if (day >= 1 && day <= 31) months[MonthInQuarter(month) - 1][day - 1] += sums.SocialSecurity + sums.Medicare + sums.Federal;
+  const double liability = sums.SocialSecurity + sums.Medicare + sums.Federal;
+  if (day >= 1 && day <= 31) months[MonthInQuarter(month) - 1][day - 1] += liability;
   for (double* days : months) {
     double total = 0;
     for (int d = 0; d < 31; ++d) total += days[d];
@@ -237,7 +227,8 @@ void PostEmployeeToDate(int monthInQuarter, int& paidCount) {
   EmployeeData& e = EmployeeRec;
   for (int g = 0; g < NumAmountGroups; ++g) {
     AmountItem& amount = e.AmountGroup(g);
-    for (int column : {colMonthToDate, colQuarterToDate, colYearToDate}) amount[std::size_t(column)] += amount[colCurrent];
+    for (int column : {colMonthToDate, colQuarterToDate, colYearToDate})
+      amount[std::size_t(column)] += amount[colCurrent];
   }
   AddWeeksWorked(e);
   if (monthInQuarter >= 1) CompanyRec.StateTaxMonth[monthInQuarter - 1] += e.StateTax[colCurrent];

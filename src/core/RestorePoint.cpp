@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -25,7 +24,8 @@ struct MarkerContents {
 };
 
 void WriteMarker(const QString& marker, const MarkerContents& contents) {
-  const QByteArray text = (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
+  const QByteArray text =
+      (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
   QString reason;
   if (!WriteFileDurably(marker, text, reason)) {
     DeleteFileIfExists(marker);
@@ -76,12 +76,6 @@ void CloseClientFiles() {
   FileIsOpen = false;
 }
 
-void ReopenQuietly(const QString& clientFile) {
-  QuietReopen = true;
-  const auto done = qScopeGuard([] { QuietReopen = false; });
-  FrmDataModule->OpenClientFile(clientFile);
-}
-
 QString MessageOf(const std::exception& error) {
   if (const auto* e = dynamic_cast<const Exception*>(&error)) return e->message();
   return QString::fromUtf8(error.what());
@@ -123,10 +117,11 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
                            " could not be undone, and the client stays closed: " + reason +
                            "~The client files will be put back from the copies taken before " + command +
                            " when the client is opened again."));
-    ReopenQuietly(clientFile);
+    FrmDataModule->ReopenClientQuietly();
     throw;
   }
-  if (!RemoveMarker(marker, reason)) throw EInOutError(TildeToLineBreak("Unable to delete the file " + marker + "~") + reason);
+  if (!RemoveMarker(marker, reason))
+    throw EInOutError(TildeToLineBreak("Unable to delete the file " + marker + "~") + reason);
 }
 
 bool RestoreInterruptedClient(const QString& clientFile) {

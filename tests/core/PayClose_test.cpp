@@ -156,7 +156,10 @@ protected:
     Company.PayrollPosted = true;
     for (const char* name : {"MnuManualEntryClick", "MnuStandardClick", "PrintToDateJReportClick",
                              "PrintDeptReportClick", "TFrmCheck"})
-      RegisterCommand(name, [this, name](TComponent*) { Ran.push_back(name); });
+      RegisterCommand(name, [this, name](TComponent* sender) {
+        Ran.push_back(name);
+        Senders.push_back(sender);
+      });
   }
   // The pay-period setup: sets the pay date unless cancelled.
   void SetUpPayPeriod(bool cancelled) {
@@ -166,6 +169,7 @@ protected:
     });
   }
   std::vector<QString> Ran;
+  std::vector<TComponent*> Senders;
 };
 
 TEST_F(ExpressTest, ACancelledSetupEndsTheRun) {
@@ -198,9 +202,18 @@ TEST_F(ExpressTest, ARunChainsEveryStepAndPostsAtTheEnd) {
   e.StdRegTime = 40;
   Open({e});
   Driver.Answer(MsgOk); // the automatic run's question
-  MnuExpressClick(nullptr);
+  // The main window and its items, as the menu runs Express.
+  TComponent main(nullptr);
+  main.SetName("FrmMain");
+  std::vector<TComponent*> items;
+  for (const char* name : {"MnuExpress", "MnuJournal", "MnuDepartmental"}) {
+    items.push_back(new TComponent(&main));
+    items.back()->SetName(name);
+  }
+  MnuExpressClick(items[0]);
   EXPECT_EQ(Ran, (std::vector<QString>{"MnuPayPeriodClick", "MnuManualEntryClick", "MnuStandardClick",
                                        "PrintToDateJReportClick", "PrintDeptReportClick", "TFrmCheck"}));
+  EXPECT_EQ(Senders, (std::vector<TComponent*>{&main, &main, &main, items[1], items[2], &main}));
   EXPECT_EQ(ReportKind, 9);
   EXPECT_EQ(DialogsShown, 1);
   const EmployeeData posted = StoredEmployee(1);

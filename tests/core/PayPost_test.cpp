@@ -446,7 +446,8 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   child.setStandardOutputFile(QProcess::nullDevice());
   child.setStandardErrorFile(QProcess::nullDevice());
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=PostingTest.DISABLED_ChildPostsTheClientOfItsFolder"});
+              {"--gtest_also_run_disabled_tests",
+               "--gtest_filter=PostingTest.DISABLED_ChildPostsTheClientOfItsFolder"});
   ASSERT_TRUE(child.waitForStarted());
   // Killed once the marker is down and the first employee has been rewritten: part-way.
   const QByteArray firstBefore = Before.Employees.left(sizeof(EmployeeData));
