@@ -213,7 +213,7 @@ TEST_F(ExpressTest, ARunChainsEveryStepAndPostsAtTheEnd) {
   MnuExpressClick(items[0]);
   EXPECT_EQ(Ran, (std::vector<QString>{"MnuPayPeriodClick", "MnuManualEntryClick", "MnuStandardClick",
                                        "PrintToDateJReportClick", "PrintDeptReportClick", "TFrmCheck"}));
-  EXPECT_EQ(Senders, (std::vector<TComponent*>{&main, &main, &main, items[1], items[2], &main}));
+  EXPECT_EQ(Senders, (std::vector<TComponent*>{&main, &main, items[1], items[2], &main})); // from Manual Entry on
   EXPECT_EQ(ReportKind, 9);
   EXPECT_EQ(DialogsShown, 1);
   const EmployeeData posted = StoredEmployee(1);
