@@ -128,7 +128,8 @@ std::pair<QString, QString> TakeBackupCopies() {
   return {companyCopy, employeeCopy};
 }
 
-// Steps 5 to 17 of posting in one pass over the employees.
+// The posting itself, after the copies and the history question: one pass over the employees,
+// then the company record.
 void PostPeriod(bool storeHistory) {
   const auto normalCursor = HourglassUntilDone();
   int month = 0, day = 0, year = 0;

@@ -347,7 +347,7 @@ TEST_F(PostingTest, OnePassLeavesTheFilesTheSeparateWalksLeave) {
   const QByteArray fusedDeposits = Deposits();
 
   Open(staff);
-  // The steps one walk each, in the order they are specified.
+  // The same steps as separate walks: each over every employee before the next begins.
   ++CompanyRec.PPPCount;
   ExportDirectDeposit();
   PostPeriodLiabilities();
