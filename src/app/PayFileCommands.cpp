@@ -79,9 +79,7 @@ void TFrmMain::RestoreWorkingFolder() {
 }
 
 void TFrmMain::ReopenQuietly() {
-  QuietReopen = true;
-  const auto done = qScopeGuard([] { QuietReopen = false; });
-  FrmDataModule->OpenClientFile(ClientFileName);
+  FrmDataModule->ReopenClientQuietly();
   UpdateFormCaption();
 }
 

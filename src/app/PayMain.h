@@ -175,6 +175,8 @@ private:
   void RunMenuCommand(const detail::MenuRow& row, TComponent* sender);
   // A row whose window or command nobody registered cannot run.
   static bool CanRun(const detail::MenuRow& row);
+  // The menus after a pay-cycle command: recomputed, or all off when the client is closed.
+  void RefreshAfterPayCycle();
   // Sets a rule's verdict for an item or button; it is on when the rule allows it and its
   // command can run.
   void SetRule(TComponent* control, bool allowed);

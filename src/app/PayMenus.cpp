@@ -14,6 +14,7 @@
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
+#include "core/RecordSet.h"
 #include "platform/gfx/Graphic.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QColor>
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 
 namespace qx {
@@ -497,8 +499,18 @@ void TFrmMain::RunMenuCommand(const MenuRow& row, TComponent* sender) {
     RunCommand(row.Command, sender);
     break;
   case Runs::PayCycle:
-    RunCommand(row.Command, sender);
-    SetupProcessingMenu();
+    try {
+      RunCommand(row.Command, sender);
+    } catch (...) {
+      // A failed command may have left the client closed: the menus must never stay
+      // enabled over closed files. The command's error is the one reported.
+      try {
+        RefreshAfterPayCycle();
+      } catch (const std::exception&) {
+      }
+      throw;
+    }
+    RefreshAfterPayCycle();
     break;
   case Runs::Report:
     if (row.Warn != Warning::None && !CompanyRec.PayrollPosted)
@@ -512,6 +524,11 @@ void TFrmMain::RunMenuCommand(const MenuRow& row, TComponent* sender) {
     Application->HelpContext(row.Help);
     break;
   }
+}
+
+void TFrmMain::RefreshAfterPayCycle() {
+  if (FileIsOpen && FrmDataModule->RSEmployee->Active()) SetupProcessingMenu();
+  else EnableMenuItems(false);
 }
 
 void TFrmMain::MnuCompanyClick(TComponent* sender) {

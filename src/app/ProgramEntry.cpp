@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/PayMain.h"
+#include "core/PayClose.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "platform/ui/Application.h"
@@ -24,6 +25,7 @@ int RunProgram(TApplication& app) {
   app.HelpFile = HelpFileName;
   // The layers below register the windows the menus open and the preview's exports.
   RegisterSetupWindows();
+  RegisterPayCycleCommands();
   RegisterPreviewExports();
   app.CreateForm<TFrmMain>();
   FrmDataModule = new TFrmDataModule(&app);

@@ -2,7 +2,10 @@
 // The wait window: a small window without border icons holding one centred message, shown
 // while a long operation blocks the window thread. One exists at a time.
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+
+#include <QScopeGuard>
 
 #include <QString>
 
@@ -26,5 +29,11 @@ extern TFrmMsgWin* FrmMsgWin;
 void ShowWaitMessage(const QString& caption, const QString& text);
 // Closes and destroys the wait window; nothing happens when none is shown.
 void CloseWaitMessage();
+
+// Shows the hourglass cursor until the returned guard goes.
+[[nodiscard]] inline auto HourglassUntilDone() {
+  Screen.SetCursor(TCursor::crHourGlass);
+  return qScopeGuard([] { Screen.SetCursor(TCursor::crDefault); });
+}
 
 } // namespace qx

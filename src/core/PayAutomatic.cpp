@@ -1,13 +1,12 @@
 #include "core/PayAutomatic.h"
 
+#include "core/MsgWin.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "platform/ui/Application.h"
-
-#include <QScopeGuard>
 
 namespace qx {
 namespace {
@@ -31,11 +30,6 @@ void FillStandardHours(EmployeeData& e) {
 // spares a second walk over the whole file.
 bool HasCurrentPay(const EmployeeData& e) {
   return e.GrossWages[colCurrent] != 0 || e.NetPay[colCurrent] != 0 || e.TPSPGross[colCurrent] != 0;
-}
-
-auto HourglassUntilDone() {
-  Screen.SetCursor(TCursor::crHourGlass);
-  return qScopeGuard([] { Screen.SetCursor(TCursor::crDefault); });
 }
 
 } // namespace

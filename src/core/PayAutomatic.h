@@ -23,7 +23,8 @@ void CancelPayroll();
 // employee first and each employee after clearing it.
 void ResetPayroll(int column);
 
-// Clears amount column 1..4 of one employee the way ResetPayroll does; nothing is posted.
+// Sets amount column 1..4 of every amount of e to 0, and with column 1 the period's hours
+// and check number, with column 3 the weeks worked, as ResetPayroll does; nothing is posted.
 void ClearEmployeeColumn(EmployeeData& e, int column);
 
 } // namespace qx

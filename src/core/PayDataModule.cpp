@@ -7,11 +7,13 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -162,6 +164,11 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
+  // A posting or quarter closing that died part-way is undone before anyone sees its files.
+  if (!RestoreInterruptedClient(path)) {
+    FileIsOpen = false;
+    return;
+  }
   ClientFileName = path;
   RSEmployee->FileName = path;
   CreatedCompanyFile = CreatedEmployeeFile = false;
@@ -179,6 +186,12 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
 // Leaves no half-open client behind after the employee file was vetoed (refused password),
 // failed to open, or failed while its tables opened. What did open is closed; a failure
 // while closing is not reported on top of the one that got us here.
+void TFrmDataModule::ReopenClientQuietly() {
+  QuietReopen = true;
+  const auto done = qScopeGuard([] { QuietReopen = false; });
+  OpenClientFile(ClientFileName);
+}
+
 void TFrmDataModule::CloseHalfOpenClient() {
   FileIsOpen = false;
   for (TRecordSet* set : {RSEmployee, RSCompany}) {

@@ -6,7 +6,13 @@
 
 #include "platform/ui/Component.h"
 
+#include "core/PayUtil.h"
+
 #include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace qx {
 
@@ -27,8 +33,17 @@ public:
 
   // Opens the client whose employee file is path (closing an open client first). Afterwards
   // FileIsOpen tells whether it opened; a half-opened client is closed again, and a client
-  // file this open created is removed, so a failed open leaves the folder as it was.
+  // file this open created is removed, so a failed open leaves the folder as it was. A
+  // client whose posting or quarter closing died part-way is first put back as it was
+  // before it (RestoreInterruptedClient), and stays closed when that fails.
   void OpenClientFile(const QString& path);
+  // Opens ClientFileName again after the program's own work on its files (copies, a
+  // restore), without the password prompt.
+  void ReopenClientQuietly();
+
+  // The employee counts a command's walk left (RememberEmployeeCounts), with the employee
+  // set's Changes() when they were taken.
+  std::optional<std::pair<EmployeeCounts, std::uint64_t>> KnownEmployeeCounts;
 
   void RSEmployeeBeforeOpen();
   void RSEmployeeAfterOpen();

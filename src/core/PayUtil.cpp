@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <initializer_list>
@@ -112,21 +113,33 @@ void ForEachEmployee(const std::function<void()>& visit) {
   employees.PopRec();
 }
 
+void CountEmployee(const EmployeeData& e, EmployeeCounts& counts) {
+  if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
+  if (e.RegularRate > 0) ++counts.WithPayRate;
+  for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
+    if (e.GrossWages[c] != 0) ++counts.WithGross[c];
+}
+
+void RememberEmployeeCounts(const EmployeeCounts& counts) {
+  FrmDataModule->KnownEmployeeCounts = {counts, FrmDataModule->RSEmployee->Changes()};
+}
+
 EmployeeCounts CountEmployees() {
   EmployeeCounts counts;
   TRecordSet& employees = *FrmDataModule->RSEmployee;
   if (!employees.Active()) return counts;
   NumEmployees = EmployeeCount();
+  if (const auto& known = FrmDataModule->KnownEmployeeCounts;
+      known && known->second == employees.Changes() && !employees.BrowseOnly()) {
+    employees.GetRec();
+    return known->first;
+  }
   // The records are looked at where they are read, not copied into EmployeeRec: the menus
   // recount after every pay-cycle command, and the walk should cost no more than reading.
   const auto record = std::make_unique<EmployeeData>();
   for (int n = 1; n <= NumEmployees; ++n) {
     employees.PeekRec(n, record.get(), sizeof(EmployeeData));
-    const EmployeeData& e = *record;
-    if (e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0) ++counts.Processed;
-    if (e.RegularRate > 0) ++counts.WithPayRate;
-    for (std::size_t c = 0; c < counts.WithGross.size(); ++c)
-      if (e.GrossWages[c] != 0) ++counts.WithGross[c];
+    CountEmployee(*record, counts);
   }
   // As after every walk, the current employee is back in EmployeeRec as stored.
   employees.GetRec();
@@ -285,6 +298,64 @@ void PromptFilePassword() {
   ClientFileName.clear();
   dm.RSEmployee->FileName.clear();
   dm.RSCompany->CloseRecSet();
+}
+
+// ---- Direct deposit ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int DepositNameLength = 22;
+
+// The stored bytes of a text field, at most limit of them, with commas as blanks.
+template <int N> QByteArray DepositField(const ShortString<N>& field, int limit = N) {
+  QByteArray bytes(field.Data, std::min({int(field.Len), N, limit}));
+  bytes.replace(',', ' ');
+  return bytes;
+}
+
+} // namespace
+
+QString DirectDepositFileName() {
+  const QFileInfo client(ClientFileName);
+  return client.path() + "/" + client.completeBaseName() + ".txt";
+}
+
+QByteArray DirectDepositLine(const CompanyData& company, const EmployeeData& employee, int payDay) {
+  // QString::number ignores the user's locale: the amount always has a ".".
+  const QByteArray amount = QString::number(RoundToPlaces(employee.NetPay[0], 2), 'f', 2).toLatin1();
+  const QByteArray code = employee.AccountType.Get() == QLatin1String("Checking") ? "22" : "32";
+  QByteArray line;
+  for (const QByteArray& field :
+       {DepositField(company.AccountID), DepositField(employee.EmpFullName, DepositNameLength),
+        DepositField(employee.BankAcctNum), DepositField(employee.BankRouting), DepositField(employee.EmployeeID),
+        amount, QByteArray::number(payDay), code})
+    line += field + ',';
+  return line + "\r\n";
+}
+
+TDirectDepositFile::TDirectDepositFile() : FileName(DirectDepositFileName()) {
+  int month = 0, year = 0;
+  SplitDateText(CompanyRec.PayDate, month, PayDay, year);
+  if (QFileInfo::exists(FileName) && !QFile::remove(FileName))
+    throw EInOutError(TildeToLineBreak("Unable to delete the file " + FileName + "~") + QFile(FileName).errorString());
+}
+
+void TDirectDepositFile::Add(const EmployeeData& employee) {
+  if (employee.DirDeposit && employee.NetPay[0] > 0) Lines += DirectDepositLine(CompanyRec, employee, PayDay);
+}
+
+void TDirectDepositFile::Write() const {
+  if (Lines.isEmpty()) return;
+  QSaveFile file(FileName);
+  // Unbuffered, so that a short write (a full disk) is seen here and not lost in a flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(Lines) != Lines.size() || !file.commit())
+    throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + file.errorString());
+}
+
+void ExportDirectDeposit() {
+  TDirectDepositFile file;
+  ForEachEmployee([&] { file.Add(EmployeeRec); });
+  file.Write();
 }
 
 } // namespace qx

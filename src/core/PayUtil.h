@@ -36,7 +36,14 @@ struct EmployeeCounts {
   int WithPayRate = 0;            // a regular rate above 0
   std::array<int, 4> WithGross{}; // a gross in amount column 1..4 (index 0..3)
 };
+// Counts the open client's employees; answers the counts RememberEmployeeCounts was given
+// when no employee record has been written since, without a walk.
 EmployeeCounts CountEmployees();
+// Adds one employee to counts.
+void CountEmployee(const EmployeeData& e, EmployeeCounts& counts);
+// Counts a command's own walk over every employee made as it wrote them, for the next
+// CountEmployees (the menus recount after every pay-cycle command).
+void RememberEmployeeCounts(const EmployeeCounts& counts);
 int CountProcessedEmployees();
 int CountEmployeesWithPayRate();
 int CountEmployeesWithGross(int column); // column 1..4
@@ -127,5 +134,40 @@ bool IsUpdateAvailable();
 // downloaded update could not be verified and was not started." when the digest is missing
 // or differs; the file is then gone.
 bool DownloadUpdate();
+
+// ---- Direct deposit ----------------------------------------------------------------------
+
+struct CompanyData;
+
+// The deposit file of the open client: the employee file's path with the extension ".txt".
+QString DirectDepositFileName();
+
+// One line of the deposit file, Windows-1252, ended by CR LF: account ID, name (its first 22
+// characters), account number, routing number, employee ID, net pay with two decimals and a
+// ".", the pay day without a leading zero, "22" for a "Checking" account else "32", each
+// followed by ",". Texts go as stored, except that a comma inside one is written as a blank,
+// so that the bank reads every field where it belongs.
+QByteArray DirectDepositLine(const CompanyData& company, const EmployeeData& employee, int payDay);
+
+// Collects the deposit lines of a walk and writes the file at its end. Creating it deletes the
+// previous period's file. Write puts the lines under a temporary name and renames it, so a
+// failure (raised as EInOutError) leaves no partial file for the bank; with no line it
+// writes no file.
+class TDirectDepositFile {
+public:
+  TDirectDepositFile();
+  // Adds the employee's line when it is flagged for direct deposit and its current net pay
+  // is above 0.
+  void Add(const EmployeeData& employee);
+  void Write() const;
+
+private:
+  QString FileName;
+  int PayDay = 0;
+  QByteArray Lines;
+};
+
+// Writes the deposit file of the current period from every employee, in file order.
+void ExportDirectDeposit();
 
 } // namespace qx

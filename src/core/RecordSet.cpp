@@ -272,6 +272,14 @@ void TRecordSet::RemoveLastRec() {
   GetRec();
 }
 
+void TRecordSet::SyncToDisk() {
+  if (FActive && !FBrowseOnly) Check(FFile.Sync(), "write to");
+}
+
+void TRecordSet::StartSyncToDisk() {
+  if (FActive && !FBrowseOnly) FFile.StartSync();
+}
+
 void TRecordSet::PopRec() {
   if (!FActive) return;
   FCurRec = FPriorRec;
@@ -382,6 +390,7 @@ void TRecordSet::ReadRecord(int n, std::uint8_t* data) const { Check(FFile.ReadA
 void TRecordSet::WriteRecord(int n, const std::uint8_t* data) {
   const bool kept = FColumnValid && n >= FirstRecord() && std::size_t(n - 1) * FColumnSize <= FColumn.size();
   FColumnValid = false; // until the write is known to have happened
+  ++FChanges;
   Check(FFile.WriteAt(OffsetOf(n), data, FRecSize), "write to");
   if (!kept) return;
   const std::size_t at = std::size_t(n - 1) * FColumnSize;

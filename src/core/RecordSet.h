@@ -69,6 +69,12 @@ public:
   // the new last record current (read through GetRec): undoes a NewRec whose record could
   // not be filled. Does nothing while closed, browse-only or with one record left.
   void RemoveLastRec();
+  // Waits until the records written have reached the disk; raises like a failed write.
+  // Does nothing while closed or browse-only.
+  void SyncToDisk();
+  // Starts writing the records written so far to the disk without waiting (a long walk
+  // calls it now and then, so that SyncToDisk at its end has little left to wait for).
+  void StartSyncToDisk();
 
   // Vetoes the step whose Before event is running.
   void Cancel() { FCancel = true; }
@@ -126,6 +132,9 @@ public:
   bool Bof() const { return FCurRec == FirstRecord(); }
   bool Eof() const { return FCurRec == FLastRec; }
   bool BrowseOnly() const { return FBrowseOnly; }
+  // Grows with every write, open, close and removal by this set: two equal values mean the
+  // set's records have not changed in between (others cannot write a file it holds).
+  std::uint64_t Changes() const { return FChanges; }
 
 private:
   bool Allowed(const TNotifyEvent& before);
@@ -143,7 +152,10 @@ private:
   void ReadRecord(int n, std::uint8_t* data) const;
   void WriteRecord(int n, const std::uint8_t* data);
   void Check(const FileStatus& status, const char* action) const;
-  void ForgetFieldColumn() { FColumnValid = false; }
+  void ForgetFieldColumn() {
+    FColumnValid = false;
+    ++FChanges;
+  }
 
   // The cached field column (FieldColumn).
   std::vector<std::uint8_t> FColumn;
@@ -151,6 +163,7 @@ private:
   std::size_t FColumnSize = 0;
   bool FColumnValid = false;
 
+  std::uint64_t FChanges = 0;
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;
   SharedFile FFile;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -659,6 +660,25 @@ TEST_F(PayMenusTest, MenuShortcutsActOnlyWhileTheMainWindowIsActive) {
   EXPECT_EQ(Ran, QStringList{"TFrmState"});
   EXPECT_TRUE(FileIsOpen);
   other.Close();
+}
+
+TEST_F(PayMenusTest, APayCycleCommandThatFailsWithTheClientClosedLeavesEveryClientMenuOff) {
+  RegisterAll({"MnuPostingClick"});
+  RegisterCommand("MnuPostingClick", [](TComponent*) {
+    FrmDataModule->RSEmployee->CloseRecSet(); // as a posting whose client could not be reopened
+    throw ECopyFileException("The copy failed.");
+  });
+  EmployeeData processed = Employee(10);
+  processed.GrossWages[0] = 100;
+  OpenClient(PostedCompany(), {processed});
+  ASSERT_TRUE(Main->MnuPosting->Enabled());
+  Main->MnuPosting->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, "The copy failed.");
+  for (TMenuItem* item : {Main->MnuSaveAs, Main->MnuProcessing, Main->MnuTaxForms})
+    EXPECT_FALSE(item->Enabled()) << item->Name().toStdString();
+  EXPECT_FALSE(Main->BtnPost->Enabled());
+  EXPECT_FALSE(Main->ScrollBox->Visible()); // no task links over a closed client
 }
 
 } // namespace

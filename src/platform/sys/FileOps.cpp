@@ -127,6 +127,24 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
   return true;
 }
 
+bool SyncFolder(const QString& folder, QString& error) {
+  FileDescriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileDurably(const QString& path, const QByteArray& data, QString& error) {
+  FileDescriptor out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.fd < 0 || !WriteAll(out.fd, data.constData(), std::size_t(data.size())) || ::fsync(out.fd) != 0) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  return SyncFolder(QFileInfo(path).absolutePath(), error);
+}
+
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   const auto staged = [](const FileCopy& c) { return c.Target + ".qxnew"; };
   const auto kept = [](const FileCopy& c) { return c.Target + ".qxold"; };

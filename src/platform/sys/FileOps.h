@@ -30,6 +30,12 @@ struct FileCopy {
 // already replaced. On failure returns false with the reason.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
+// Writes data as the whole file path and waits until both the file and its entry in the
+// folder have reached the disk. On failure returns false with the reason.
+bool WriteFileDurably(const QString& path, const QByteArray& data, QString& error);
+// Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
+bool SyncFolder(const QString& folder, QString& error);
+
 // Deletes the file when it exists; failures are ignored (callers clean up best-effort).
 void DeleteFileIfExists(const QString& path);
 

@@ -49,7 +49,12 @@ FileStatus LockFailure(int error) {
   return Failure(error);
 }
 
+// The write FailNthFileWrite picked, counted down by WriteAt; 0 when none is.
+int WritesUntilFailure = 0;
+
 } // namespace
+
+void FailNthFileWrite(int n) { WritesUntilFailure = std::max(n, 0); }
 
 SharedFile::~SharedFile() {
   // A destructor cannot report; callers that care about the result call Close first.
@@ -143,6 +148,7 @@ FileStatus SharedFile::WriteAll(std::int64_t offset, const char* data, std::int6
 
 FileStatus SharedFile::WriteAt(std::int64_t offset, const void* data, std::int64_t size) {
   if (!Writable) return Failure(EBADF);
+  if (WritesUntilFailure > 0 && --WritesUntilFailure == 0) return Failure(ENOSPC);
   std::int64_t before = 0;
   if (FileStatus status = Size(before); !status) return status;
   FileStatus status = WriteAll(offset, static_cast<const char*>(data), size);
@@ -160,6 +166,15 @@ FileStatus SharedFile::WriteAt(std::int64_t offset, const void* data, std::int64
   }
   Length = std::max(after, before);
   return status;
+}
+
+FileStatus SharedFile::Sync() {
+  if (!Writable) return Failure(EBADF);
+  return ::fdatasync(Fd) == 0 ? FileStatus{} : Failure(errno);
+}
+
+void SharedFile::StartSync() {
+  if (Writable) static_cast<void>(::sync_file_range(Fd, 0, 0, SYNC_FILE_RANGE_WRITE));
 }
 
 FileStatus SharedFile::Truncate(std::int64_t size) {

@@ -72,6 +72,11 @@ public:
   // A file opened for reading only refuses writes and truncation.
   FileStatus WriteAt(std::int64_t offset, const void* data, std::int64_t size);
   FileStatus Truncate(std::int64_t size);
+  // Waits until the file's data has reached the disk.
+  FileStatus Sync();
+  // Starts writing what was written so far to the disk without waiting for it, so that a
+  // later Sync has less to wait for. Only a hint: nothing is reported.
+  void StartSync();
 
 private:
   FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
@@ -83,5 +88,10 @@ private:
   std::int64_t Length = 0; // the length at open and after this object's writes
   QString FilePath;
 };
+
+// Test seam: the nth WriteAt of any SharedFile from now on fails as on a full disk (every
+// later write succeeds again); 0 turns it off. Tests prove with it that a command failing
+// at any write leaves the files as they were.
+void FailNthFileWrite(int n);
 
 } // namespace qx

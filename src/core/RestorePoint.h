@@ -1,0 +1,38 @@
+#pragma once
+// A restore point for the commands that change a whole client at once (posting, Close
+// Quarter). Before their first change the copies of both client files they take are synced
+// to disk and a marker naming them is written, and synced, beside the client; the marker is
+// removed once every change has reached the disk. When the command fails part-way, both
+// files are put back from the copies at once; when the program dies part-way (killed, power
+// lost), the next open of the client finds the marker and puts them back then. Either way the
+// client is as it was before the command, never half changed.
+
+#include <QString>
+
+#include <functional>
+
+namespace qx {
+
+// The marker beside a client's employee file.
+QString RestoreMarkerName(const QString& clientFile);
+
+// Runs change on the open client under a restore point whose copies companyCopy and
+// employeeCopy were just taken of CompanyFileName and ClientFileName. When change raises,
+// the client is closed, both files are put back from the copies and the client is reopened
+// (without the password prompt) before the error goes on to the caller; if the files cannot
+// be put back, the client stays closed, the marker stays for the next open, and the error
+// says so. command names the command in the messages ("Posting").
+void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
+                         const std::function<void()>& change);
+
+// Posts EmployeeRec in a walk of a command under a restore point, and every so many records
+// starts writing the file to the disk, so that the wait for it at the end of the command is
+// short.
+void PostWalkedEmployee();
+
+// Called before a client is opened. When the marker of a command that did not finish lies
+// beside clientFile, puts both files back from its copies, removes it and tells the user.
+// False when they could not be put back (the user is told why): the client must not open.
+bool RestoreInterruptedClient(const QString& clientFile);
+
+} // namespace qx

@@ -1,0 +1,484 @@
+// Posting: the period liabilities, the history slots, the to-date columns, weeks worked and
+// box 12, the next period, the reminders, and that a posting is all or nothing.
+
+#include "core/PayPost.h"
+
+#include "core/PayAutomatic.h"
+#include "core/PayUtil.h"
+#include "core/RestorePoint.h"
+#include "fixtures/PostingClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <array>
+#include <csignal>
+#include <cstddef>
+
+#include <optional>
+#include <string>
+
+namespace qx {
+namespace {
+
+constexpr int MsgOk = 1, MsgCancel = 2;
+
+using test::ProcessedEmployee;
+
+// A varied staff for the tests that compare whole files: every frequency, hourly and
+// salaried, unpaid employees, tips, deferrals, group-term life, third-party sick pay,
+// direct deposit to both account types, and employees of many states.
+std::vector<EmployeeData> MixedStaff(int count) {
+  std::vector<EmployeeData> staff;
+  for (int n = 1; n <= count; ++n) {
+    EmployeeData e = ProcessedEmployee(n, n % 5 == 0 ? 0 : 100.0 * (n % 37) + 0.37);
+    e.Frequency = std::uint8_t(1 + n % 4);
+    e.Salaried = n % 3 == 0;
+    e.OverTime = n % 4;
+    e.Tips[0] = n % 6 == 0 ? 25 : 0;
+    e.Plan401k[0] = n % 4 == 0 ? 30 : 0;
+    e.Plan457b[3] = n % 8 == 0 ? 500 : 0;
+    e.GTLIAmount[0] = n % 7 == 0 ? 3.1 : 0;
+    e.TPSPGross[0] = n % 9 == 0 ? 50 : 0;
+    e.StateRecNum = 1 + n % StateCount;
+    e.WeeksWorked = n % 13;
+    e.DirDeposit = n % 2 == 0;
+    e.EmpFullName = "Employee " + QString::number(n);
+    e.BankAcctNum = QString::number(100000 + n);
+    e.AccountType = n % 3 == 0 ? QStringLiteral("Savings") : QStringLiteral("Checking");
+    for (int g = 0; g < NumAmountGroups; ++g)
+      for (std::size_t c = 1; c < 4; ++c) e.AmountGroup(g)[c] += g + c + n % 3; // something to date
+    staff.push_back(e);
+  }
+  return staff;
+}
+
+class PostingTest : public test::PostingClientTest {
+protected:
+  void SetUp() override {
+    PostingClientTest::SetUp();
+    Company.DirDeposit = true;
+    Company.AccountID = QStringLiteral("ABC");
+  }
+  QByteArray Deposits() const { return Contents(Dir.filePath("ACME.txt")); }
+  bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
+  // Posts the open client through the command; the error message when it failed.
+  std::optional<QString> Post() {
+    try {
+      MnuPostingClick(nullptr);
+      return std::nullopt;
+    } catch (const Exception& e) {
+      return e.message();
+    }
+  }
+};
+
+// ---- Period liabilities -------------------------------------------------------------------
+
+TEST_F(PostingTest, LiabilitiesGoToThePayDaysOfTheirMonthOfTheQuarter) {
+  EmployeeData salaried = ProcessedEmployee(2, 500);
+  salaried.Salaried = true;
+  salaried.RegularTime = 10;
+  salaried.OverTime = 3;
+  Open({ProcessedEmployee(1, 1000), salaried});
+  const double L = 1500 * (0.062 * 2 + 0.0145 * 2 + 0.1); // both shares of both taxes, and federal
+  for (const char* payDate : {"02/05/2021", "02/19/2021", "02/19/2021"}) {
+    CompanyRec.PayDate = QString::fromLatin1(payDate);
+    PostPeriodLiabilities();
+  }
+  EXPECT_DOUBLE_EQ(CompanyRec.TaxLibMonth2[4], L);
+  EXPECT_DOUBLE_EQ(CompanyRec.TaxLibMonth2[18], 2 * L); // the same day twice adds
+  EXPECT_DOUBLE_EQ(CompanyRec.TaxLibMonth2[31], 3 * L);
+  EXPECT_DOUBLE_EQ(CompanyRec.TaxLibQtr, 3 * L);
+  EXPECT_DOUBLE_EQ(CompanyRec.F940Amount[13], 3 * 1500 * 0.006);
+  EXPECT_EQ(CompanyRec.CurrentQuarter, 1);
+  EXPECT_EQ(CompanyRec.QuarterEndDate.Get(), "03/31/2021");
+
+  CompanyRec.PayDate = QStringLiteral("11/15/2021");
+  PostPeriodLiabilities();
+  EXPECT_DOUBLE_EQ(CompanyRec.F940Amount[16], 1500 * 0.006);
+  EXPECT_DOUBLE_EQ(CompanyRec.F940Amount[17], 4 * 1500 * 0.006);
+  EXPECT_DOUBLE_EQ(CompanyRec.TaxLibMonth2[14], L);
+  EXPECT_EQ(CompanyRec.CurrentQuarter, 4);
+  EXPECT_EQ(CompanyRec.QuarterEndDate.Get(), "12/31/2021");
+
+  const EmployeeData hourly = StoredEmployee(1), day = StoredEmployee(2);
+  EXPECT_EQ(hourly.HoursPaid[0], 40);
+  EXPECT_EQ(hourly.DaysPaid[0], 0);
+  EXPECT_EQ(day.DaysPaid[0], 10);
+  EXPECT_EQ(day.HoursPaid[0], 0);
+  EXPECT_EQ(day.OverTimePaid[0], 3);
+}
+
+// ---- The command ------------------------------------------------------------------------------
+
+TEST_F(PostingTest, FirstPostingStoresSlotOneAddsTheToDateColumnsAndStartsTheNextPeriod) {
+  Company.DirDeposit = true;
+  Company.AccountID = QStringLiteral("ABC");
+  EmployeeData depositor = ProcessedEmployee(1, 1000);
+  depositor.DirDeposit = true;
+  Open({depositor, ProcessedEmployee(2, 0)});
+  ChangeState(5, [](StateTaxData& s) { s.BaseWages = 100; });
+  Before = Files();
+
+  EXPECT_EQ(Post(), std::nullopt);
+  EXPECT_EQ(DialogsShown, 1);
+  EXPECT_TRUE(Driver.Boxes.empty()); // a pay date on the 8th reminds of nothing
+  EXPECT_EQ(Contents(BackupFolder + "ACME.C21"), Before.Company);
+  EXPECT_EQ(Contents(BackupFolder + "ACME.P21"), Before.Employees);
+  EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
+  EXPECT_TRUE(Contents(Dir.filePath("ACME.txt")).startsWith("ABC,"));
+
+  const CompanyData c = StoredCompany();
+  EXPECT_EQ(c.PPPCount, 1);
+  EXPECT_EQ(c.PPPDateFrom[0].Get(), "03/01/2021");
+  EXPECT_EQ(c.PPPDateTo[0].Get(), "03/07/2021");
+  EXPECT_EQ(c.PPPPayDate[0].Get(), "03/08/2021");
+  EXPECT_EQ(c.PayDateFrom.Get(), "03/08/2021");
+  EXPECT_EQ(c.PayDateTo.Get(), "03/14/2021");
+  EXPECT_EQ(c.PayDate.Get(), EmptyDateText);
+  EXPECT_EQ(c.StartChkNum, 1004);
+  EXPECT_EQ(c.LastPostedMonth, 3);
+  EXPECT_TRUE(c.PayrollPosted);
+  EXPECT_EQ(c.EmpCountMonth[2], 1);
+  EXPECT_DOUBLE_EQ(c.StateTaxMonth[2], 30);
+  EXPECT_EQ(c.CurrentQuarter, 1);
+
+  const EmployeeData e = StoredEmployee(1);
+  EXPECT_EQ(e.PPPCheckNumber[0], 1001);
+  EXPECT_EQ(e.PPPAmount[16][0], 1000); // GrossWages
+  EXPECT_EQ(e.PPPAmount[NumHistoryItems - 1][0], 0);
+  for (std::size_t column : {1, 2, 3}) EXPECT_EQ(e.GrossWages[column], 1000) << column;
+  EXPECT_EQ(e.HoursPaid[3], 40);
+  EXPECT_EQ(e.GrossWages[0], 0);
+  EXPECT_EQ(e.NetPay[0], 0);
+  EXPECT_EQ(e.RegularTime, 0);
+  EXPECT_EQ(e.CheckNumber, 0);
+  EXPECT_EQ(e.WeeksWorked, 1);
+  EXPECT_EQ(StoredEmployee(2).WeeksWorked, 0);
+}
+
+TEST_F(PostingTest, TheMenusCountTheEmployeesFromThePostingsOwnPass) {
+  EmployeeData rated = ProcessedEmployee(2, 0);
+  rated.Wages[2] = 5; // gross quarter-to-date only
+  Open({ProcessedEmployee(1, 1000), rated, ProcessedEmployee(3, 10)});
+  ASSERT_EQ(Post(), std::nullopt);
+  const EmployeeCounts remembered = CountEmployees();
+  EXPECT_EQ(remembered.Processed, 0);
+  EXPECT_EQ(remembered.WithPayRate, 3);
+  EXPECT_EQ(remembered.WithGross, (std::array<int, 4>{0, 2, 3, 2}));
+  // Employee 1's rate zeroed behind the set's back goes unseen: no walk reads the file...
+  QFile file(EmployeeFile);
+  const double noRate = 0;
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(offsetof(EmployeeData, RegularRate)) &&
+              file.write(reinterpret_cast<const char*>(&noRate), sizeof noRate) == sizeof noRate);
+  file.close();
+  EXPECT_EQ(CountEmployees().WithPayRate, 3);
+  // ... until the set writes a record itself.
+  Module->RSEmployee->PostRec();
+  EXPECT_EQ(CountEmployees().WithPayRate, 2);
+}
+
+TEST_F(PostingTest, AFullOrDamagedHistoryAsksAndKeepsItsSlots) {
+  struct Case {
+    int Count;
+    bool Asks;
+    int CountAfter;
+  };
+  for (const Case c : {Case{64, false, 65}, Case{65, true, 65}, Case{1000, true, 1000}, Case{-3, true, -3}}) {
+    Driver.Boxes.clear();
+    Company.PPPCount = c.Count;
+    std::fill_n(Company.PPPPayDate, MaxPriorPeriods, QString("01/01/2021"));
+    EmployeeData e = ProcessedEmployee(1, 1000);
+    e.PPPAmount[16][64] = 7;
+    Open({e});
+    if (c.Asks) Driver.Answer(MsgOk);
+    EXPECT_EQ(Post(), std::nullopt) << c.Count;
+    EXPECT_EQ(Driver.Boxes.size(), c.Asks ? 1u : 0u) << c.Count;
+    if (c.Asks) {
+      EXPECT_EQ(Driver.Boxes[0].Flags, 289u);
+    }
+    const CompanyData company = StoredCompany();
+    const EmployeeData stored = StoredEmployee(1);
+    EXPECT_EQ(company.PPPCount, c.CountAfter) << c.Count;
+    EXPECT_EQ(company.PPPPayDate[64].Get(), c.Asks ? "01/01/2021" : "03/08/2021") << c.Count;
+    EXPECT_EQ(stored.PPPAmount[16][64], c.Asks ? 7 : 1000) << c.Count;
+    EXPECT_EQ(stored.GrossWages[3], 1000) << c.Count; // the to-date columns grow all the same
+  }
+}
+
+TEST_F(PostingTest, CancellingTheFullHistoryQuestionLeavesOnlyTheBackupCopies) {
+  Company.PPPCount = 65;
+  Open({ProcessedEmployee(1, 1000)});
+  Driver.Answer(MsgCancel);
+  EXPECT_EQ(Post(), std::nullopt);
+  Close();
+  EXPECT_EQ(Files(), Before);
+  EXPECT_EQ(Contents(BackupFolder + "ACME.P21"), Before.Employees);
+}
+
+TEST_F(PostingTest, ADialogClosedOtherwiseThanByOkChangesNothing) {
+  DialogResult = mrCancel;
+  Open({ProcessedEmployee(1, 1000)});
+  EXPECT_EQ(Post(), std::nullopt);
+  Close();
+  EXPECT_EQ(Files(), Before);
+  EXPECT_FALSE(QFileInfo::exists(BackupFolder + "ACME.P21"));
+}
+
+TEST_F(PostingTest, WeeksWorkedCountTheWeeksWhoseShareReachesTheStatesBase) {
+  struct Case {
+    const char* Name;
+    int Frequency;
+    double Gross, Tips;
+    bool IncludeTips;
+    double BaseWages;
+    int Weeks;
+  };
+  const Case cases[] = {
+      {"biweekly above the base", 2, 1000, 0, false, 400, 2}, {"biweekly below the base", 2, 1000, 0, false, 600, 0},
+      {"monthly at the base", 4, 2000, 0, false, 500, 4},     {"weekly without pay", 1, 0.001, 0, false, 0, 0},
+      {"tips outside gross count", 1, 300, 200, false, 400, 1}, {"tips inside gross", 1, 300, 200, true, 400, 0},
+  };
+  Open({ProcessedEmployee(1, 0)});
+  for (const Case& c : cases) {
+    ChangeState(5, [&](StateTaxData& s) { s.BaseWages = c.BaseWages; });
+    CompanyRec.IncludeTips = c.IncludeTips;
+    EmployeeRec = ProcessedEmployee(1, c.Gross);
+    EmployeeRec.Frequency = std::uint8_t(c.Frequency);
+    EmployeeRec.Tips[0] = c.Tips;
+    EmployeeRec.WeeksWorked = 3;
+    int paid = 0;
+    PostEmployeeToDate(1, paid);
+    EXPECT_EQ(EmployeeRec.WeeksWorked, 3 + c.Weeks) << c.Name;
+  }
+}
+
+TEST_F(PostingTest, BoxTwelveComesFromTheYearToDateColumn) {
+  Open({ProcessedEmployee(1, 0)});
+  EmployeeData& e = EmployeeRec;
+  e = ProcessedEmployee(1, 1000);
+  e.Plan401k = {40, 0, 0, 100};
+  e.Plan457b = {0, 0, 0, 50};
+  e.GTLIAmount[3] = 12;
+  e.TPSPGross[3] = 500;
+  e.TPSPTaxable[3] = 200;
+  int paid = 0;
+  PostEmployeeToDate(2, paid);
+  EXPECT_EQ(e.FW2Box12Code1.Get(), "D");
+  EXPECT_EQ(e.FW2Box12Amt1, 140);
+  EXPECT_TRUE(e.FW2Box13Chk2);
+  EXPECT_EQ(e.FW2Box12Code2.Get(), "C");
+  EXPECT_EQ(e.FW2Box12Amt2, 12);
+  EXPECT_EQ(e.FW2Box12Code3.Get(), "J");
+  EXPECT_EQ(e.FW2Box12Amt3, 300);
+  EXPECT_TRUE(e.FW2Box13Chk3);
+  EXPECT_EQ(paid, 1);
+  EXPECT_DOUBLE_EQ(CompanyRec.StateTaxMonth[1], 30);
+
+  e = ProcessedEmployee(1, 1000); // nothing to date: the boxes keep what they held
+  e.FW2Box12Code1 = QStringLiteral("X");
+  e.FW2Box12Amt1 = 9;
+  PostEmployeeToDate(2, paid);
+  EXPECT_EQ(e.FW2Box12Code1.Get(), "X");
+  EXPECT_EQ(e.FW2Box12Amt1, 9);
+}
+
+TEST_F(PostingTest, ThePeriodMovesOnByTheFrequencyFilter) {
+  struct Case {
+    int Filter;
+    const char *From, *To, *NextFrom, *NextTo;
+  };
+  const Case cases[] = {{1, "01/04/2021", "01/10/2021", "01/11/2021", "01/17/2021"},
+                        {0, "01/04/2021", "01/10/2021", "01/11/2021", "01/17/2021"},
+                        {2, "01/04/2021", "01/17/2021", "01/18/2021", "01/31/2021"},
+                        {3, "01/01/2021", "01/15/2021", "01/16/2021", "01/30/2021"},
+                        {4, "01/01/2021", "01/31/2021", "01/31/2021", "03/02/2021"},
+                        {7, "01/01/2021", "01/31/2021", "01/01/2021", "01/31/2021"}};
+  for (const Case& c : cases) {
+    CompanyRec.PayFrequencyFilter = std::uint8_t(c.Filter);
+    CompanyRec.PayDateFrom = QString::fromLatin1(c.From);
+    CompanyRec.PayDateTo = QString::fromLatin1(c.To);
+    AdvancePayPeriod(1, 0);
+    EXPECT_EQ(CompanyRec.PayDateFrom.Get(), c.NextFrom) << c.Filter;
+    EXPECT_EQ(CompanyRec.PayDateTo.Get(), c.NextTo) << c.Filter;
+  }
+  CompanyRec.StartChkNum = 0; // unnumbered checks stay so
+  CompanyRec.LastChkNum = 50;
+  CompanyRec.EmpCountMonth[1] = 5; // the month's largest count stays
+  AdvancePayPeriod(5, 3);
+  EXPECT_EQ(CompanyRec.StartChkNum, 0);
+  EXPECT_EQ(CompanyRec.EmpCountMonth[1], 5);
+  AdvancePayPeriod(5, 6);
+  EXPECT_EQ(CompanyRec.EmpCountMonth[1], 6);
+}
+
+TEST_F(PostingTest, TheReminderFollowsTheDayOfTheMonth) {
+  struct Case {
+    int Month, Day;
+    const char* Reminds; // "month", "quarter" or ""
+  };
+  const Case cases[] = {{11, 26, "month"}, {11, 23, ""},        {2, 22, "month"}, {3, 29, "quarter"},
+                        {6, 24, "quarter"}, {12, 28, ""},       {1, 25, "month"}, {0, 30, ""}};
+  for (const Case& c : cases) {
+    Driver.Boxes.clear();
+    ShowReminder(c.Month, c.Day);
+    const std::string reminds = c.Reminds;
+    ASSERT_EQ(Driver.Boxes.size(), reminds.empty() ? 0u : 1u) << c.Month << "/" << c.Day;
+    if (reminds.empty()) continue;
+    EXPECT_EQ(Driver.Boxes[0].Flags, 0u);
+    EXPECT_TRUE(Driver.Boxes[0].Text.contains(reminds == "month" ? "of  the month" : "of the quarter"))
+        << c.Month << "/" << c.Day;
+  }
+}
+
+// ---- All or nothing -------------------------------------------------------------------------
+
+TEST_F(PostingTest, OnePassLeavesTheFilesTheSeparateWalksLeave) {
+  const std::vector<EmployeeData> staff = MixedStaff(50);
+  Open(staff);
+  ChangeState(7, [](StateTaxData& s) { s.BaseWages = 150; });
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes fused = Files();
+  const QByteArray fusedDeposits = Deposits();
+
+  Open(staff);
+  // The same steps as separate walks: each over every employee before the next begins.
+  ++CompanyRec.PPPCount;
+  ExportDirectDeposit();
+  PostPeriodLiabilities();
+
+  int paid = 0;
+  ForEachEmployee([&] {
+    SavePriorPeriod();
+    PostEmployeeToDate(MonthInQuarter(3), paid);
+    Module->RSEmployee->PostRec();
+  });
+  AdvancePayPeriod(3, paid);
+  Module->RSCompany->PostRec();
+  ResetPayroll(1);
+  Close();
+  EXPECT_TRUE(Files() == fused);
+  EXPECT_EQ(Deposits(), fusedDeposits);
+}
+
+TEST_F(PostingTest, AFailureAtAnyWriteLeavesBothFilesAsTheyWereAndARetryPostsOnce) {
+  const std::vector<EmployeeData> staff = MixedStaff(3);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  const QByteArray deposits = Deposits();
+  int n = 1;
+  for (;; ++n) {
+    ASSERT_LT(n, 40) << "every write fails";
+    Open(staff);
+    FailNthFileWrite(n);
+    const std::optional<QString> error = Post();
+    FailNthFileWrite(0);
+    if (!error) break; // past the posting's last write
+    EXPECT_FALSE(Marked()) << n;
+    if (FileIsOpen) Close();
+    EXPECT_TRUE(Files() == Before) << "write " << n << ": " << error->toStdString();
+    Reopen();
+    EXPECT_EQ(Post(), std::nullopt) << n;
+    Close();
+    EXPECT_TRUE(Files() == posted) << n;
+    EXPECT_EQ(Deposits(), deposits) << n;
+  }
+  EXPECT_GT(n, 4); // three employees and the company at least
+  Close();
+  EXPECT_TRUE(Files() == posted);
+}
+
+TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
+  BackupFolder = DataFolder + "Missing/";
+  Open({ProcessedEmployee(1, 1000)});
+  const std::optional<QString> error = Post();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->startsWith("The following error occured during the copy file process:"));
+  EXPECT_TRUE(FileIsOpen);
+  Close();
+  EXPECT_TRUE(Files() == Before);
+}
+
+TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
+  Open({ProcessedEmployee(1, 1000)});
+  Close();
+  QFile marker(RestoreMarkerName(EmployeeFile));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly) && marker.write("Posting\n/gone/ACME.C21\n/gone/ACME.P21\n") > 0);
+  marker.close();
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish"));
+  EXPECT_TRUE(Marked());
+}
+
+// The child half of the next test: posts the client of the folder its parent names.
+TEST_F(PostingTest, DISABLED_ChildPostsTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_POSTING_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  BackupFolder = dir + "/Backup/";
+  Module->OpenClientFile(dir + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  MnuPostingClick(nullptr);
+}
+
+TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
+  const std::vector<EmployeeData> staff = MixedStaff(1000);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  Open(staff);
+  Close();
+
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QX_POSTING_CHILD_DIR", Dir.path());
+  child.setProcessEnvironment(environment);
+  child.setStandardOutputFile(QProcess::nullDevice());
+  child.setStandardErrorFile(QProcess::nullDevice());
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests",
+               "--gtest_filter=PostingTest.DISABLED_ChildPostsTheClientOfItsFolder"});
+  ASSERT_TRUE(child.waitForStarted());
+  // Killed once the marker is down and the first employee has been rewritten: part-way.
+  const QByteArray firstBefore = Before.Employees.left(sizeof(EmployeeData));
+  bool killed = false;
+  for (QElapsedTimer waited; !killed && waited.elapsed() < 90000;) {
+    if (child.state() == QProcess::NotRunning) break;
+    QFile file(EmployeeFile);
+    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstBefore) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      killed = true;
+    } else {
+      QThread::msleep(1);
+    }
+  }
+  child.waitForFinished();
+  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  ASSERT_TRUE(Marked());
+  ASSERT_FALSE(Files() == Before);
+
+  Reopen(); // puts both files back
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Flags, 48u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish."));
+  EXPECT_FALSE(Marked());
+  Close();
+  EXPECT_TRUE(Files() == Before);
+  Reopen();
+  EXPECT_EQ(Post(), std::nullopt);
+  Close();
+  EXPECT_TRUE(Files() == posted);
+}
+
+} // namespace
+} // namespace qx
