@@ -1,13 +1,16 @@
 #include "setup/SetupCommands.h"
 
 #include "core/CommandRegistry.h"
+#include "setup/PayAbout.h"
 #include "setup/PayCity.h"
 #include "setup/PayCompany.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPW.h"
+#include "setup/PayPostDlg.h"
 #include "setup/PayPreparer.h"
 #include "setup/PayRecurring.h"
+#include "setup/PayScaling.h"
 #include "setup/PayState.h"
 #include "setup/PayTransfer.h"
 
@@ -23,6 +26,9 @@ void RegisterSetupWindows() {
   RegisterWindow<TFrmRecurring>("TFrmRecurring");
   RegisterWindow<TFrmPreparer>("TFrmPreparer");
   RegisterWindow<TFrmTransfer>("TFrmTransfer");
+  RegisterWindow<TFrmAbout>("TFrmAbout");
+  RegisterWindow<TFrmScaling>("TFrmScaling");
+  RegisterWindow<TFrmPostPayrollDlg>("TFrmPostPayrollDlg");
 }
 
 } // namespace qx
