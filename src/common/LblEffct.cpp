@@ -15,11 +15,6 @@
 namespace qx {
 namespace {
 
-constexpr TColor clYellow = 0x00FFFF;
-constexpr TColor clOlive = 0x008080;
-constexpr TColor clAqua = 0xFFFF00;
-constexpr TColor clTeal = 0x808000;
-
 constexpr double DegreesToRadians = std::numbers::pi / 180;
 
 // Highlight, shadow and face of each scheme, in the order of TColourScheme; the first row

@@ -11,6 +11,7 @@
 #include "platform/ui/Timer.h"
 
 #include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,9 +20,6 @@
 namespace qx {
 namespace {
 
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clYellow = 0x00FFFF;
-constexpr TColor clOlive = 0x008080;
 constexpr QRgb Blue = 0xFF0000FF;
 
 QRgb Rgb(TColor c) { return 0xFF000000u | ToQColor(c).rgb(); }
@@ -137,6 +135,15 @@ TEST_F(LabelEffectTest, EachStylePaintsItsLayersAtTheirOffsets) {
     EXPECT_EQ(outside([](QRgb p) { return qRed(p) == qGreen(p) && qRed(p) > 60 && qBlue(p) == 255; }), c.White);
     EXPECT_EQ(outside([](QRgb p) { return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) < 200; }), c.Black);
   }
+}
+
+TEST_F(LabelEffectTest, TheWindowShowsWhatTheLabelPaints) {
+  BoldCaption("H");
+  Label->SetTransparent(false);
+  Label->SetColor(QColor(Blue));
+  const QImage shown = Label->Widget()->grab().toImage();
+  EXPECT_EQ(shown.pixel(Label->Width() - 1, Label->Height() - 1) | 0xFF000000u, Blue);
+  EXPECT_EQ(BoxOf(shown, Rgb(clGray)), BoxOf(Render(), Rgb(clGray)));
 }
 
 TEST_F(LabelEffectTest, WritingDepthsDirectionsAndColoursTurnsStyleAndSchemeCustom) {
