@@ -275,28 +275,22 @@ void TLabelEffect::SetGraduateShadow(TColor colour) { Change(ShadowEnd, colour);
 void TLabelEffect::SetGraduateFace(TGraduateOption option) { Change(FaceGradient, option); }
 void TLabelEffect::SetGraduateFrom(TColor colour) { Change(FaceFrom, colour); }
 
-void TLabelEffect::SetStyleHighlight(TEffectOption option) {
-  Change(HighlightOption, option);
-  if (option == TEffectOption::eoNormal || option == TEffectOption::eoReal)
-    Change(HighlightResize, TResizeOption::rsNone);
+void TLabelEffect::SetLayerOption(TEffectOption& field, TResizeOption& resize, TEffectOption option) {
+  Change(field, option);
+  if (option == TEffectOption::eoNormal || option == TEffectOption::eoReal) Change(resize, TResizeOption::rsNone);
 }
 
-void TLabelEffect::SetStyleShadow(TEffectOption option) {
-  Change(ShadowOption, option);
-  if (option == TEffectOption::eoNormal || option == TEffectOption::eoReal) Change(ShadowResize, TResizeOption::rsNone);
+void TLabelEffect::SetLayerResize(TResizeOption& field, TEffectOption& option, TResizeOption resize) {
+  Change(field, resize);
+  if (resize != TResizeOption::rsNone && option != TEffectOption::eoGraduated) Change(option, TEffectOption::eoExtrude);
 }
 
+void TLabelEffect::SetStyleHighlight(TEffectOption option) { SetLayerOption(HighlightOption, HighlightResize, option); }
+void TLabelEffect::SetStyleShadow(TEffectOption option) { SetLayerOption(ShadowOption, ShadowResize, option); }
 void TLabelEffect::SetResizeHighlight(TResizeOption option) {
-  Change(HighlightResize, option);
-  if (option != TResizeOption::rsNone && HighlightOption != TEffectOption::eoGraduated)
-    Change(HighlightOption, TEffectOption::eoExtrude);
+  SetLayerResize(HighlightResize, HighlightOption, option);
 }
-
-void TLabelEffect::SetResizeShadow(TResizeOption option) {
-  Change(ShadowResize, option);
-  if (option != TResizeOption::rsNone && ShadowOption != TEffectOption::eoGraduated)
-    Change(ShadowOption, TEffectOption::eoExtrude);
-}
+void TLabelEffect::SetResizeShadow(TResizeOption option) { SetLayerResize(ShadowResize, ShadowOption, option); }
 
 void TLabelEffect::SetEffectStyle(TEffectStyle style) {
   ChangingStyle = ChangingScheme = true;

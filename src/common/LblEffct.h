@@ -162,6 +162,9 @@ private:
 
   // Stores a new value and repaints when it differs.
   template <class T> bool Change(T& field, T value);
+  // A plain or see-through layer is never resized; resizing makes a plain layer extruded.
+  void SetLayerOption(TEffectOption& field, TResizeOption& resize, TEffectOption option);
+  void SetLayerResize(TResizeOption& field, TEffectOption& option, TResizeOption resize);
   void StyleWritten();
   void ColourWritten();
   void ApplyFaceToFont();

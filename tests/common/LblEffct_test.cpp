@@ -236,6 +236,16 @@ TEST_F(LabelEffectTest, AnimationFrameOrder) {
     EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(stoppedAfter, c.StopsAfter);
   }
+  // Without frames there is nothing to step to: the index stays on 0, never below.
+  using S = TLEAnimationStyle;
+  for (const S style : {S::asForwards, S::asBackwards, S::asBounce}) {
+    TLabelEffectAnimation a;
+    a.SetContinuous(false);
+    a.SetStyle(style);
+    a.NextFrame();
+    a.NextFrame();
+    EXPECT_EQ(a.FrameIndex(), 0);
+  }
 }
 
 TEST_F(LabelEffectTest, AnimationSettingsDriveTheTimerAndForgetARemovedImageList) {
