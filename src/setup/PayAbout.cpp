@@ -14,8 +14,6 @@
 namespace qx {
 namespace {
 
-const QString RightsLine = QStringLiteral("Copyright (C) 2021 Quillex Software. All rights reserved.");
-
 // A count with thousands separators and no digits for zero, as the pattern "#,###" gives.
 QString GroupedThousands(std::uint64_t n) {
   return n == 0 ? QString() : QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(n));
@@ -87,7 +85,7 @@ TFrmAbout::TFrmAbout(TComponent* owner) : TForm(owner) {
 void TFrmAbout::FormShow() {
   LblProductName->SetCaption(AppTitle);
   LblVersion->SetCaption("Version " + VersionText);
-  LblCopyright->SetCaption(RightsLine);
+  LblCopyright->SetCaption(CopyrightText);
   const TMemoryStatus memory = GlobalMemoryStatus();
   PhysMem->SetCaption(GroupedThousands(memory.TotalPhys / 1024) + " KB");
   FreeRes->SetCaption(QString::asprintf("%d%%", memory.MemoryLoad));
