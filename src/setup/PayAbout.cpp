@@ -1,25 +1,14 @@
 #include "setup/PayAbout.h"
 
 #include "common/LblEffct.h"
+#include "core/FormLayout.h"
 #include "core/PayGlobals.h"
+#include "platform/sys/Formats.h"
 #include "platform/sys/MemoryStatus.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
-
-#include <QLocale>
-
-#include <cstdint>
 
 namespace qx {
-namespace {
-
-// A count with thousands separators and no digits for zero, as the pattern "#,###" gives.
-QString GroupedThousands(std::uint64_t n) {
-  return n == 0 ? QString() : QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong(n));
-}
-
-} // namespace
 
 const QString TFrmAbout::HomePageAddress = QStringLiteral("https://www.quillex.com/");
 
@@ -87,7 +76,7 @@ void TFrmAbout::FormShow() {
   LblVersion->SetCaption("Version " + VersionText);
   LblCopyright->SetCaption(CopyrightText);
   const TMemoryStatus memory = GlobalMemoryStatus();
-  PhysMem->SetCaption(GroupedThousands(memory.TotalPhys / 1024) + " KB");
+  PhysMem->SetCaption(FormatFloat("#,###", double(memory.TotalPhys / 1024)) + " KB");
   FreeRes->SetCaption(QString::asprintf("%d%%", memory.MemoryLoad));
 }
 

@@ -1,9 +1,9 @@
 #include "setup/PayPostDlg.h"
 
 #include "core/CommandRegistry.h"
+#include "core/FormLayout.h"
 #include "core/PayGlobals.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
 
 namespace qx {
 namespace {

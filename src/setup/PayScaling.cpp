@@ -1,9 +1,9 @@
 #include "setup/PayScaling.h"
 
+#include "core/FormLayout.h"
 #include "core/PayGlobals.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
 
 namespace qx {
 namespace {
