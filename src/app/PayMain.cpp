@@ -1,6 +1,7 @@
 #include "app/PayMain.h"
 
 #include "common/ToolBox.h"
+#include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
@@ -78,6 +79,10 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   EnableMenuItems(false);
 
   FormCreate();
+  // The post confirmation, a window of a lower layer, offers this window's Backup command.
+  RegisterCommand("MnuBackupClick", [main = TControlRef<TFrmMain>(this)](TComponent* sender) {
+    if (TFrmMain* window = main.Get()) window->MnuBackupClick(sender);
+  });
   OnShow = [this](TForm*) { FormShow(); };
   OnClose = [this](TForm*, TCloseAction&) { FormClose(); };
   OnCanResize = [this](TForm*, int& w, int& h) { return FormCanResize(w, h); };

@@ -10,7 +10,8 @@
 // "MnuEmployeeLabelsClick", "MnuSavedReportsClick", "MnuWebUpdateClick" and the pay-cycle
 // commands "MnuPayPeriodClick", "MnuManualEntryClick", "MnuPostingClick",
 // "MnuCloseMonthClick", "MnuCloseQuarterClick", "MnuExpressClick", after which the main
-// window recomputes its menus.
+// window recomputes its menus. The main window itself registers "MnuBackupClick", which
+// the post confirmation runs.
 // Also the two settings the report and company commands hand to the windows they open.
 
 #include "platform/ui/Application.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Folders, file names and settings fixed when the main window is first shown, and the
-// program's version and title texts. They live for the whole run.
+// program's version, title and rights texts. They live for the whole run.
 
 #include <QString>
 
@@ -12,6 +12,7 @@ class TRegistry;
 
 inline const QString AppTitle = QStringLiteral("Quillex 2021");
 inline const QString VersionText = QStringLiteral("2021.05-X64");
+inline const QString CopyrightText = QStringLiteral("Copyright (C) 2021 Quillex Software. All rights reserved.");
 inline const QString HelpFileName = QStringLiteral("Quillex.chm");
 
 extern std::unique_ptr<TRegistry> AppRegistry; // the one settings accessor

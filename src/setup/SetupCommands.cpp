@@ -4,14 +4,17 @@
 #include "core/PayManual.h"
 #include "core/PayPeriod.h"
 #include "core/PayWebUpdate.h"
+#include "setup/PayAbout.h"
 #include "setup/PayCity.h"
 #include "setup/PayCompany.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayFederal.h"
 #include "setup/PayNewEmployee.h"
 #include "setup/PayPW.h"
+#include "setup/PayPostDlg.h"
 #include "setup/PayPreparer.h"
 #include "setup/PayRecurring.h"
+#include "setup/PayScaling.h"
 #include "setup/PayState.h"
 #include "setup/PayTransfer.h"
 
@@ -27,6 +30,9 @@ void RegisterSetupWindows() {
   RegisterWindow<TFrmRecurring>("TFrmRecurring");
   RegisterWindow<TFrmPreparer>("TFrmPreparer");
   RegisterWindow<TFrmTransfer>("TFrmTransfer");
+  RegisterWindow<TFrmAbout>("TFrmAbout");
+  RegisterWindow<TFrmScaling>("TFrmScaling");
+  RegisterWindow<TFrmPostPayrollDlg>("TFrmPostPayrollDlg");
   RegisterWindow<TFrmNewEmployee>("TFrmNewEmployee");
   // The pay-cycle commands of the payroll core, and the employee form's entry for manual entry.
   RegisterCommand("MnuPayPeriodClick", [](TComponent*) { MnuPayPeriodClick(); });

@@ -36,7 +36,7 @@ TFrmWelcome::TFrmWelcome(TComponent* owner) : TForm(owner) {
   ImgProductIcon->SetPicture(QStringLiteral(":/images/quillex.png"));
   LblProductName = CenteredLabel(this, Panel, 52, "Quillex", 18, true);
   LblVersion = CenteredLabel(this, Panel, 94, QString(), 8, false);
-  LblCopyright = CenteredLabel(this, Panel, 112, "Copyright (C) 2021 Quillex Software. All rights reserved.", 8, false);
+  LblCopyright = CenteredLabel(this, Panel, 112, CopyrightText, 8, false);
   LblComments = CenteredLabel(this, Panel, 130, "Quillex Software", 8, false);
   OnShow = [this](TForm*) { FormShow(); };
 }

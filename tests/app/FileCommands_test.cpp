@@ -3,6 +3,7 @@
 
 #include "app/PayMain.h"
 #include "common/FilterEdit.h"
+#include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/TestDriver.h"
 #include "setup/PayBackup.h"
 #include "setup/PayNewFile.h"
+#include "setup/PayPostDlg.h"
+#include "setup/SetupCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,6 +334,25 @@ TEST_F(FileCommandsTest, RecentClientsKeepTheLastTenMostRecentFirst) {
   Main->OpenMRUFileClick(2);
   EXPECT_EQ(BoxTexts(), QStringList{"File not found"});
   EXPECT_EQ(RecentFileList[2], missing);
+}
+
+TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOffersPost) {
+  NewClient("Acme");
+  RegisterSetupWindows();
+  const QString backup = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(backup));
+  Driver.OnModal("TFrmPostPayrollDlg", [&](TForm& form) {
+    auto& dlg = static_cast<TFrmPostPayrollDlg&>(form);
+    AnswerFolderDialog("TFrmBackup", backup);
+    TestDriver::Focus(*dlg.BtnCancel);
+    dlg.BtnBackup->Click();
+    EXPECT_EQ(BoxTexts(), QStringList{"Backup completed successfully"});
+    EXPECT_EQ(dlg.ActiveControl(), dlg.BtnPost);
+    dlg.BtnPost->Click();
+  });
+  EXPECT_EQ(RunWindow("TFrmPostPayrollDlg"), mrOk);
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(Contents(backup + "/Acme.C21"), Contents(DataFolder + "Acme.C21"));
 }
 
 } // namespace

@@ -18,6 +18,29 @@ TBitmap::TBitmap(QImage image) : Pixels(std::move(image)) {}
 
 TBitmap::~TBitmap() = default;
 
+std::unique_ptr<TBitmap> TBitmap::NewLayer(int width, int height) {
+  QImage layer(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  return std::make_unique<TBitmap>(std::move(layer));
+}
+
+void TBitmap::KeepWhereDrawn(const TBitmap& mask, double opacity) {
+  if (Pixels.isNull()) return;
+  QImage alpha(Pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  alpha.fill(Qt::transparent);
+  QPainter painter(&alpha);
+  painter.setOpacity(opacity);
+  painter.drawImage(0, 0, mask.Pixels);
+  painter.end();
+  if (Pixels.format() != QImage::Format_ARGB32_Premultiplied)
+    Pixels = Pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter keep(&Pixels);
+  keep.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  keep.drawImage(0, 0, alpha);
+  keep.end();
+  if (OwnCanvas) OwnCanvas->SetImage(&Pixels);
+}
+
 QByteArray TBitmap::SaveToBytes() const {
   QByteArray bytes;
   if (Pixels.isNull()) return bytes;

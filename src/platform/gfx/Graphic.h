@@ -53,6 +53,13 @@ public:
   // Reads a bitmap file image; false when the bytes are not one.
   bool LoadFromBytes(const QByteArray& bytes);
 
+  // A bitmap whose pixels start see-through, for drawing a layer that is then laid over
+  // another picture (drawing it keeps what lies under its see-through parts).
+  static std::unique_ptr<TBitmap> NewLayer(int width, int height);
+  // Keeps each pixel as far as mask (a layer of the same size) has something drawn there,
+  // times opacity (0..1); the rest becomes see-through.
+  void KeepWhereDrawn(const TBitmap& mask, double opacity = 1.0);
+
   void SetSize(int width, int height);
   // Turns every pixel black or white by its brightness (no dithering), as a monochrome
   // bitmap holds the picture.

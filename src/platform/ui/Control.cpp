@@ -23,6 +23,8 @@ namespace {
 // changed by OnKeyPress): it reaches the widget and its parents without running them again.
 QKeyEvent* ForwardedEvent = nullptr;
 
+} // namespace
+
 TShiftState ShiftOf(Qt::KeyboardModifiers m) {
   TShiftState s = 0;
   if (m & Qt::ShiftModifier) s |= ssShift;
@@ -30,8 +32,6 @@ TShiftState ShiftOf(Qt::KeyboardModifiers m) {
   if (m & Qt::ControlModifier) s |= ssCtrl;
   return s;
 }
-
-} // namespace
 
 EventBridge::EventBridge(TControl* control, QObject* parent) : QObject(parent), Control(control) {}
 

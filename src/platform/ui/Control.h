@@ -30,7 +30,7 @@ class EventBridge;
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 using TShiftState = unsigned;
 
 using TNotifyEvent = std::function<void(TComponent* sender)>;
@@ -81,7 +81,7 @@ public:
 
   const TFont& Font() const { return FontData; }
   void SetFont(const TFont& font);
-  void SetColor(const QColor& color);
+  virtual void SetColor(const QColor& color);
   // The background colour (of an edit's text area).
   QColor Color() const;
   void SetCursor(TCursor cursor);

@@ -2,6 +2,8 @@
 // Internal: the Qt event filter that turns widget events into the control events of the
 // Windows model (key order, enter/exit on focus moves, realignment on resize).
 
+#include "platform/ui/Control.h"
+
 #include <QObject>
 
 class QKeyEvent;
@@ -9,6 +11,9 @@ class QKeyEvent;
 namespace qx {
 class TControl;
 namespace detail {
+
+// The shift keys held, as the control events report them.
+TShiftState ShiftOf(Qt::KeyboardModifiers m);
 
 class EventBridge : public QObject {
   Q_OBJECT

@@ -45,10 +45,15 @@ void SendKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const 
   QCoreApplication::sendEvent(target, &release);
 }
 
-void SendMouse(QWidget* target, QEvent::Type type) {
-  const QPointF centre(target->width() / 2.0, target->height() / 2.0);
-  QMouseEvent event(type, centre, target->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+void SendMouseAt(QWidget* target, QEvent::Type type, QPointF at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &event);
+}
+
+void SendMouse(QWidget* target, QEvent::Type type) {
+  SendMouseAt(target, type, QPointF(target->width() / 2.0, target->height() / 2.0));
 }
 
 // A window of its own takes the focus for a moment and the window that had it is
@@ -132,6 +137,18 @@ void TestDriver::DoubleClick(TControl& control) {
   Click(control);
   SendMouse(control.Widget(), QEvent::MouseButtonDblClick);
   SendMouse(control.Widget(), QEvent::MouseButtonRelease);
+}
+
+void TestDriver::MouseDown(TControl& control, int x, int y) {
+  SendMouseAt(control.Widget(), QEvent::MouseButtonPress, QPointF(x, y));
+}
+
+void TestDriver::MouseMove(TControl& control, int x, int y) {
+  SendMouseAt(control.Widget(), QEvent::MouseMove, QPointF(x, y));
+}
+
+void TestDriver::MouseUp(TControl& control, int x, int y) {
+  SendMouseAt(control.Widget(), QEvent::MouseButtonRelease, QPointF(x, y));
 }
 
 void TestDriver::MouseEnter(TControl& control) {

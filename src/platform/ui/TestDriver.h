@@ -91,6 +91,11 @@ public:
   // A left click and a double-click in the middle of the control.
   static void Click(TControl& control);
   static void DoubleClick(TControl& control);
+  // The left button pressed, the mouse moved with it held, and the button released, at a
+  // point of the control (it may lie outside).
+  static void MouseDown(TControl& control, int x, int y);
+  static void MouseMove(TControl& control, int x, int y);
+  static void MouseUp(TControl& control, int x, int y);
   // The mouse moving onto the control, and off it.
   static void MouseEnter(TControl& control);
   static void MouseLeave(TControl& control);
