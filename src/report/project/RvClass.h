@@ -540,7 +540,7 @@ struct TDuzoForwardRef {
   int Index = 0;
 };
 
-class TDuzoProjectItem : public TDuzoContainerComponent {
+class TDuzoProjectItem : public TDuzoContainerComponent, public TForwardRefHolder {
 public:
   explicit TDuzoProjectItem(TComponent* owner);
   ~TDuzoProjectItem() override;
@@ -584,13 +584,15 @@ public:
   // wanted name is taken when it is free; otherwise base + "1", base + "2" ... base + "9999".
   QString GetUniqueName(const QString& baseName, const TDuzoComponent& nameOwner, bool useCurrent) const;
 
-  // Forward references of a project being loaded (the project manager's).
+  // Forward references of a project being loaded (the project manager's). An object that
+  // goes while it has some takes them with it.
   void AddForwardRef(TDuzoForwardRef ref);
   // Resolves the references that name the component, now that it has its name.
   void RemoveForwardRefs(TDuzoComponent* component);
   // The references still unresolved are dropped (their properties stay nil).
-  void ClearForwardRefs() { ForwardRefs.clear(); }
-  int ForwardRefCount() const { return int(ForwardRefs.size()); }
+  void ClearForwardRefs();
+  int ForwardRefCount() const;
+  void ForgetForwardRefs(const TPublished* instance) override;
   // The component that a reference names ("Name" or "Owner.Name") as seen from rootOwner.
   TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
 
@@ -602,7 +604,11 @@ private:
   std::unique_ptr<TDuzoStrings> FPIVars;
   std::unique_ptr<TDuzoModule> FModule;
   bool FCompileNeeded = false;
-  std::vector<TDuzoForwardRef> ForwardRefs;
+  // Detaches the object from this holder when none of its references is left.
+  void ReleaseWhenDone(TPublished* instance);
+
+  std::vector<TDuzoForwardRef> ForwardRefs; // resolved or forgotten entries have no instance
+  int Resolving = 0;
 };
 
 class TDuzoDataObject : public TDuzoProjectItem {

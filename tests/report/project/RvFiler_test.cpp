@@ -275,6 +275,33 @@ TEST_F(FilerFixture, ObjectListsOfComponentsAndNilListsAreSafe) {
   EXPECT_EQ(text.Items.Count(), 0);
 }
 
+// Found by fuzzing: an object that held an unresolved reference went (an object list
+// cleared by a later entry of the same property) and the reference was later set on whatever
+// lay at its address.
+TEST_F(FilerFixture, ReferencesOfAnObjectThatGoesAreForgotten) {
+  auto* text = new TestText(&Project);
+  const TPropInfo* link = text->ClassInfo().FindProperty("Link");
+  auto* gone = new TestText(nullptr);
+  Project.AddForwardRef({"Later", &Project, gone, link, 0});
+  Project.AddForwardRef({"Later", &Project, text, link, 0});
+  EXPECT_EQ(Project.ForwardRefCount(), 2);
+  delete gone;
+  EXPECT_EQ(Project.ForwardRefCount(), 1);
+  auto* later = new TestText(&Project);
+  later->SetName("Later");
+  Project.RemoveForwardRefs(later);
+  EXPECT_EQ(text->Link, later);
+  EXPECT_EQ(Project.ForwardRefCount(), 0);
+
+  // An object whose references outlive the project does not call back into it.
+  auto* orphan = new TestText(nullptr);
+  {
+    TestProject shortLived(nullptr);
+    shortLived.AddForwardRef({"Nobody", &shortLived, orphan, link, 0});
+  }
+  delete orphan;
+}
+
 // Found by fuzzing: mirrors that lead back to the control copied the controls onto each
 // other until the stack ran out. Text1's link is turned into a mirror of itself or of Text2,
 // which mirrors Text1.
