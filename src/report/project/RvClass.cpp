@@ -473,20 +473,10 @@ const TDuzoClassInfo& TDuzoPersistentList::StaticClass() {
   return info;
 }
 
-TPublished* TDuzoPersistentList::CreateItem(const QString& itemClass, TComponent* rootOwner) {
+TPublished* TDuzoPersistentList::CreateItem(const QString& itemClass, TComponent*) {
   const TDuzoClassInfo* info = DuzoClassRegistry().Find(itemClass);
   if (!info) throw EClassNotFound(Trans(QStringLiteral("Class %1 not found")).arg(itemClass));
-  if (!info->Create) return nullptr;
-  const bool component = info->InheritsFrom(TDuzoComponent::StaticClass());
-  return info->Create(component ? rootOwner : nullptr);
-}
-
-void TDuzoPersistentList::Clear() {
-  for (TPublished* item : Items) {
-    const auto* component = dynamic_cast<const TComponent*>(item);
-    if (!component || !component->Owner()) delete item;
-  }
-  Items.clear();
+  return info->Create ? info->Create(nullptr) : nullptr;
 }
 
 void TDuzoPersistentList::Assign(const TPublished& source) {
@@ -497,9 +487,9 @@ void TDuzoPersistentList::Assign(const TPublished& source) {
   }
   if (list == this) return;
   Clear();
-  for (const TPublished* from : list->Items) {
+  for (const auto& from : list->Items) {
     if (!from) continue;
-    const auto* component = dynamic_cast<const TComponent*>(from);
+    const auto* component = dynamic_cast<const TComponent*>(from.get());
     std::unique_ptr<TPublished> item(CreateItem(from->ClassInfo().Name, component ? component->Owner() : nullptr));
     if (!item) continue;
     item->Assign(*from);

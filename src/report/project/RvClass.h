@@ -424,6 +424,8 @@ public:
   virtual TPenStyle GetLineStyle() const { return TPenStyle::psSolid; }
   void Reflect();
   void AssignTo(TDuzoControl& dest) const;
+  // Copies a control of a related class onto this one (its AssignTo).
+  void Assign(const TPublished& source) override;
   void OverrideProp(const QString& name);
   void RevertProp(const QString& name);
   bool PropOverridden(const QString& name) const;
@@ -496,29 +498,26 @@ public:
 };
 
 // A list of owned objects of registered classes; the project file stores it as an object
-// list (tag 10). A component item belongs to its owner, which frees it; the list frees the
-// others.
+// list (tag 10).
 class TDuzoPersistentList : public TPublished {
 public:
-  TDuzoPersistentList() = default;
-  TDuzoPersistentList(const TDuzoPersistentList&) = delete;
-  TDuzoPersistentList& operator=(const TDuzoPersistentList&) = delete;
-  ~TDuzoPersistentList() override { Clear(); }
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
-  // A new object of the registered class of that name, a component owned by rootOwner; null
-  // for a class that cannot be made. An unregistered name raises EClassNotFound.
+  // A new object of the registered class of that name, or null for a class that cannot be
+  // made; an unregistered name raises EClassNotFound. The list alone owns its items, so a
+  // component item gets no owner (an owner would free it a second time); rootOwner is for
+  // lists whose items need it.
   virtual TPublished* CreateItem(const QString& itemClass, TComponent* rootOwner);
   // Frees the items, then copies the source's items in order.
   void Assign(const TPublished& source) override;
-  void Add(TPublished* item) { Items.push_back(item); }
-  void Clear();
+  void Add(TPublished* item) { Items.emplace_back(item); }
+  void Clear() { Items.clear(); }
   int Count() const { return int(Items.size()); }
-  TPublished* Item(int index) const { return Items[std::size_t(index)]; }
+  TPublished* Item(int index) const { return Items[std::size_t(index)].get(); }
 
 private:
-  std::vector<TPublished*> Items;
+  std::vector<std::unique_ptr<TPublished>> Items;
 };
 
 // Parameter and PIVar lines ("name=value"); stored as a nested object with its lines.
@@ -541,7 +540,7 @@ struct TDuzoForwardRef {
   int Index = 0;
 };
 
-class TDuzoProjectItem : public TDuzoContainerComponent {
+class TDuzoProjectItem : public TDuzoContainerComponent, public TForwardRefHolder {
 public:
   explicit TDuzoProjectItem(TComponent* owner);
   ~TDuzoProjectItem() override;
@@ -585,13 +584,15 @@ public:
   // wanted name is taken when it is free; otherwise base + "1", base + "2" ... base + "9999".
   QString GetUniqueName(const QString& baseName, const TDuzoComponent& nameOwner, bool useCurrent) const;
 
-  // Forward references of a project being loaded (the project manager's).
+  // Forward references of a project being loaded (the project manager's). An object that
+  // goes while it has some takes them with it.
   void AddForwardRef(TDuzoForwardRef ref);
   // Resolves the references that name the component, now that it has its name.
   void RemoveForwardRefs(TDuzoComponent* component);
   // The references still unresolved are dropped (their properties stay nil).
-  void ClearForwardRefs() { ForwardRefs.clear(); }
-  int ForwardRefCount() const { return int(ForwardRefs.size()); }
+  void ClearForwardRefs();
+  int ForwardRefCount() const;
+  void ForgetForwardRefs(const TPublished* instance) override;
   // The component that a reference names ("Name" or "Owner.Name") as seen from rootOwner.
   TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
 
@@ -603,7 +604,11 @@ private:
   std::unique_ptr<TDuzoStrings> FPIVars;
   std::unique_ptr<TDuzoModule> FModule;
   bool FCompileNeeded = false;
-  std::vector<TDuzoForwardRef> ForwardRefs;
+  // Detaches the object from this holder when none of its references is left.
+  void ReleaseWhenDone(TPublished* instance);
+
+  std::vector<TDuzoForwardRef> ForwardRefs; // resolved or forgotten entries have no instance
+  int Resolving = 0;
 };
 
 class TDuzoDataObject : public TDuzoProjectItem {

@@ -242,6 +242,11 @@ void TDuzoControl::AssignTo(TDuzoControl& dest) const {
   }
 }
 
+void TDuzoControl::Assign(const TPublished& source) {
+  if (const auto* control = dynamic_cast<const TDuzoControl*>(&source)) control->AssignTo(*this);
+  else TPublished::Assign(source);
+}
+
 bool TDuzoControl::PropOverridden(const QString& name) const {
   return FMirror && (FMirrorOverride + QLatin1Char('`')).contains(QLatin1Char('`') + name + QLatin1Char('`'));
 }

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <map>
 
 namespace qx {
@@ -55,6 +56,8 @@ TDuzoProjectItem::TDuzoProjectItem(TComponent* owner)
       FPIVars(std::make_unique<TDuzoStrings>()) {}
 
 TDuzoProjectItem::~TDuzoProjectItem() {
+  // Objects that outlive their unresolved references must not call back into this item.
+  ClearForwardRefs();
   // The components designed on the item go before the item's own parts.
   FreeChildren();
   DestroyComponents();
@@ -176,23 +179,51 @@ QString TDuzoProjectItem::GetUniqueName(const QString& baseName, const TDuzoComp
   return base + QString::number(MaxSuffix);
 }
 
-void TDuzoProjectItem::AddForwardRef(TDuzoForwardRef ref) { ForwardRefs.push_back(std::move(ref)); }
+void TDuzoProjectItem::AddForwardRef(TDuzoForwardRef ref) {
+  if (!ref.Instance) return;
+  ref.Instance->PendingRefs = this;
+  ForwardRefs.push_back(std::move(ref));
+}
 
 void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
-  for (auto it = ForwardRefs.begin(); it != ForwardRefs.end();) {
-    TDuzoComponent* target = FindDuzoComponent(it->Name, it->RootOwner);
-    if (target != component) {
-      ++it;
-      continue;
+  // By index over copies, erasing only at the end: a setter may free objects whose entries
+  // are listed, and those entries then lose their instance here.
+  ++Resolving;
+  for (std::size_t i = 0; i < ForwardRefs.size(); ++i) {
+    const TDuzoForwardRef ref = ForwardRefs[i];
+    if (!ref.Instance || FindDuzoComponent(ref.Name, ref.RootOwner) != component) continue;
+    ForwardRefs[i].Instance = nullptr;
+    ReleaseWhenDone(ref.Instance);
+    if (ref.Prop) {
+      ref.Prop->Set(*ref.Instance, component);
+    } else if (auto* list = dynamic_cast<TDuzoComponentList*>(ref.Instance);
+               list && ref.Index < int(list->Items.size())) {
+      list->Items[std::size_t(ref.Index)] = component;
     }
-    if (it->Prop) {
-      it->Prop->Set(*it->Instance, target);
-    } else if (auto* list = dynamic_cast<TDuzoComponentList*>(it->Instance);
-               list && it->Index < int(list->Items.size())) {
-      list->Items[std::size_t(it->Index)] = target;
-    }
-    it = ForwardRefs.erase(it);
   }
+  if (--Resolving == 0)
+    std::erase_if(ForwardRefs, [](const TDuzoForwardRef& ref) { return !ref.Instance; });
+}
+
+void TDuzoProjectItem::ClearForwardRefs() {
+  for (TDuzoForwardRef& ref : ForwardRefs)
+    if (ref.Instance && ref.Instance->PendingRefs == this) ref.Instance->PendingRefs = nullptr;
+  ForwardRefs.clear();
+}
+
+int TDuzoProjectItem::ForwardRefCount() const {
+  return int(std::count_if(ForwardRefs.begin(), ForwardRefs.end(), [](const TDuzoForwardRef& r) { return r.Instance; }));
+}
+
+void TDuzoProjectItem::ForgetForwardRefs(const TPublished* instance) {
+  for (TDuzoForwardRef& ref : ForwardRefs)
+    if (ref.Instance == instance) ref.Instance = nullptr;
+}
+
+void TDuzoProjectItem::ReleaseWhenDone(TPublished* instance) {
+  for (const TDuzoForwardRef& ref : ForwardRefs)
+    if (ref.Instance == instance) return;
+  if (instance->PendingRefs == this) instance->PendingRefs = nullptr;
 }
 
 TDuzoComponent* TDuzoProjectItem::FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const {

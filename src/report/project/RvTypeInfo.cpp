@@ -6,6 +6,10 @@
 
 namespace qx {
 
+TPublished::~TPublished() {
+  if (PendingRefs) PendingRefs->ForgetForwardRefs(this);
+}
+
 void TPublished::DefineProperties(TDuzoFiler&) {}
 
 void TPublished::Assign(const TPublished& source) {

@@ -41,10 +41,26 @@ enum class TTypeKindInfo : int {
   UnicodeString = 18,
 };
 
+class TPublished;
+
+// Keeps references of objects that could not be resolved yet, and forgets those of an object
+// that goes before they are.
+class TForwardRefHolder {
+public:
+  virtual void ForgetForwardRefs(const TPublished* instance) = 0;
+
+protected:
+  ~TForwardRefHolder() = default;
+};
+
 // An object that publishes properties: report components, events, string lists.
 class TPublished {
 public:
-  virtual ~TPublished() = default;
+  TPublished() = default;
+  // A copy holds no references of its own yet.
+  TPublished(const TPublished&) {}
+  TPublished& operator=(const TPublished&) { return *this; }
+  virtual ~TPublished();
   virtual const TDuzoClassInfo& ClassInfo() const = 0;
   // Values the class stores itself (the filer's defined properties); nothing by default.
   virtual void DefineProperties(TDuzoFiler& filer);
@@ -52,6 +68,9 @@ public:
   // the class library's assignment error.
   virtual void Assign(const TPublished& source);
   bool InheritsFrom(const TDuzoClassInfo& info) const;
+
+  // The holder of this object's unresolved references, told when the object goes.
+  TForwardRefHolder* PendingRefs = nullptr;
 };
 
 // A property value: ordinal kinds (integers, Booleans, enumerations, sets, characters) as

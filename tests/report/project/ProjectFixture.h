@@ -60,7 +60,10 @@ public:
   TDuzoStringEvent* GetOnGetText() const { return OnGetText.get(); }
   void SetOnGetText(TDuzoStringEvent* e) { OnGetText.reset(e); }
   TDuzoPersistentList* GetItems() const { return &Items; }
-  void SetItems(TDuzoPersistentList* v) { Items.Assign(*v); }
+  void SetItems(TDuzoPersistentList* v) {
+    if (v) Items.Assign(*v);
+    else Items.Clear();
+  }
 
   QString Text;
   std::int64_t Count = 0;

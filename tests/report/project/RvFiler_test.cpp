@@ -251,6 +251,57 @@ TEST_F(FilerFixture, DamagedRecordsRaiseInsteadOfReadingPastTheEnd) {
 namespace qx {
 namespace {
 
+// Found by fuzzing: an object list whose items are components (the items then belonged to
+// the page as well as to the list, and were freed twice), and a list property given nil.
+TEST_F(FilerFixture, ObjectListsOfComponentsAndNilListsAreSafe) {
+  TDuzoPage* page = BuildPage(Project);
+  QByteArray data = WriteTree(*page);
+  data.replace(Str("TTestItem"), Str("TTestText"));
+  {
+    TestProject other(nullptr);
+    auto* copy = new TDuzoPage(&other);
+    EXPECT_EQ(ReadTree(data, *copy), 0);
+    auto* text1 = dynamic_cast<TestText*>(copy->FindOwned("Text1"));
+    ASSERT_TRUE(text1);
+    ASSERT_EQ(text1->Items.Count(), 2);
+    EXPECT_TRUE(dynamic_cast<TestText*>(text1->Items.Item(0)));
+  } // the project, its page and the lists go without a fault
+
+  TestText text(&Project);
+  text.Items.Add(new test::TestItem);
+  const QByteArray nilList = QByteArray(1, 0) + Str("TTestText") + Str("T1") + QByteArray(1, 8) + Str("Items") +
+                             QByteArray::fromHex("01 00 00 00");
+  EXPECT_EQ(ReadTree(nilList, text), 0);
+  EXPECT_EQ(text.Items.Count(), 0);
+}
+
+// Found by fuzzing: an object that held an unresolved reference went (an object list
+// cleared by a later entry of the same property) and the reference was later set on whatever
+// lay at its address.
+TEST_F(FilerFixture, ReferencesOfAnObjectThatGoesAreForgotten) {
+  auto* text = new TestText(&Project);
+  const TPropInfo* link = text->ClassInfo().FindProperty("Link");
+  auto* gone = new TestText(nullptr);
+  Project.AddForwardRef({"Later", &Project, gone, link, 0});
+  Project.AddForwardRef({"Later", &Project, text, link, 0});
+  EXPECT_EQ(Project.ForwardRefCount(), 2);
+  delete gone;
+  EXPECT_EQ(Project.ForwardRefCount(), 1);
+  auto* later = new TestText(&Project);
+  later->SetName("Later");
+  Project.RemoveForwardRefs(later);
+  EXPECT_EQ(text->Link, later);
+  EXPECT_EQ(Project.ForwardRefCount(), 0);
+
+  // An object whose references outlive the project does not call back into it.
+  auto* orphan = new TestText(nullptr);
+  {
+    TestProject shortLived(nullptr);
+    shortLived.AddForwardRef({"Nobody", &shortLived, orphan, link, 0});
+  }
+  delete orphan;
+}
+
 // Found by fuzzing: mirrors that lead back to the control copied the controls onto each
 // other until the stack ran out. Text1's link is turned into a mirror of itself or of Text2,
 // which mirrors Text1.
