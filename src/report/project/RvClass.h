@@ -461,9 +461,11 @@ public:
   void RemoveForwardRefs(TDuzoComponent* component);
   // The references still unresolved are dropped (their properties stay nil).
   void ClearForwardRefs() { ForwardRefs.clear(); }
+  // Resolves every reference still waiting as far as it can, then drops them all.
+  void FreeForwardRefs();
   int ForwardRefCount() const { return int(ForwardRefs.size()); }
   // The component that a reference names ("Name" or "Owner.Name") as seen from rootOwner.
-  TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
+  virtual TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
 
 private:
   bool FActive = false;

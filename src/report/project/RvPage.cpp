@@ -163,6 +163,19 @@ QString TDuzoProjectItem::GetModuleName() const {
 
 void TDuzoProjectItem::AddForwardRef(TDuzoForwardRef ref) { ForwardRefs.push_back(std::move(ref)); }
 
+namespace {
+
+void ApplyForwardRef(const TDuzoForwardRef& ref, TDuzoComponent* target) {
+  if (ref.Prop) {
+    ref.Prop->Set(*ref.Instance, target);
+  } else if (auto* list = dynamic_cast<TDuzoComponentList*>(ref.Instance);
+             list && ref.Index >= 0 && ref.Index < int(list->Items.size())) {
+    list->Items[std::size_t(ref.Index)] = target;
+  }
+}
+
+} // namespace
+
 void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
   for (auto it = ForwardRefs.begin(); it != ForwardRefs.end();) {
     TDuzoComponent* target = FindDuzoComponent(it->Name, it->RootOwner);
@@ -170,14 +183,16 @@ void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
       ++it;
       continue;
     }
-    if (it->Prop) {
-      it->Prop->Set(*it->Instance, target);
-    } else if (auto* list = dynamic_cast<TDuzoComponentList*>(it->Instance);
-               list && it->Index < int(list->Items.size())) {
-      list->Items[std::size_t(it->Index)] = target;
-    }
+    ApplyForwardRef(*it, target);
     it = ForwardRefs.erase(it);
   }
+}
+
+void TDuzoProjectItem::FreeForwardRefs() {
+  const std::vector<TDuzoForwardRef> waiting = std::move(ForwardRefs);
+  ForwardRefs.clear();
+  for (const TDuzoForwardRef& ref : waiting)
+    if (TDuzoComponent* target = FindDuzoComponent(ref.Name, ref.RootOwner)) ApplyForwardRef(ref, target);
 }
 
 TDuzoComponent* TDuzoProjectItem::FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const {
