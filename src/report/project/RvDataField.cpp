@@ -142,7 +142,9 @@ void TDuzoDataField::SetFieldName(const QString& value) {
   FFieldName = AngleQuoteName(value);
 }
 
-bool TDuzoDataField::IsNull() const { return View().Empty() || Row().IsNull(DataIndex); }
+std::size_t TDuzoDataField::NativeWidth() const { return std::size_t(DataSizeOfType(GetDataType())); }
+
+bool TDuzoDataField::IsNull() const { return View().Empty() || !Row().GetNativePtr(DataIndex, NativeWidth()); }
 
 QString TDuzoDataField::GetAsString() const { return Row().GetFormattedStr(DataIndex); }
 std::int32_t TDuzoDataField::GetAsInteger() const { return std::int32_t(GetAsInt64()); }
@@ -164,8 +166,8 @@ QByteArray TDuzoDataField::GetAsBlob() const {
   return p ? QByteArray(reinterpret_cast<const char*>(p), size) : QByteArray();
 }
 
-int TDuzoDataField::DataSize() const {
-  switch (GetDataType()) {
+int DataSizeOfType(TRPDataType type) {
+  switch (type) {
   case dtInteger: return 4;
   case dtBoolean: return 1;
   case dtFloat:
@@ -175,11 +177,15 @@ int TDuzoDataField::DataSize() const {
   case dtTime:
   case dtDateTime:
   case dtInt64: return 8;
-  default: {
-    const std::uint8_t* p = Row().GetNativePtr(DataIndex, 4);
-    return p ? ReadInt32(p) : 0;
+  default: return 4; // the leading count
   }
-  }
+}
+
+int TDuzoDataField::DataSize() const {
+  const TRPDataType type = GetDataType();
+  if (type != dtString && type != dtBlob && type != dtMemo && type != dtGraphic) return DataSizeOfType(type);
+  const std::uint8_t* p = Row().GetNativePtr(DataIndex, 4);
+  return p ? ReadInt32(p) : 0;
 }
 
 const TDuzoClassInfo& TDuzoFormattedField::StaticClass() {

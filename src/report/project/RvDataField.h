@@ -54,6 +54,9 @@ private:
 // `size` bytes.
 QString DecodeRowString(const std::uint8_t* data, std::size_t size);
 
+// The width of a native value of the type (a counted value: its count).
+int DataSizeOfType(TRPDataType type);
+
 using TDateTimeValue = double; // days since 1899-12-30, time as fraction
 
 class TDuzoDataField : public TDuzoComponent {
@@ -92,6 +95,8 @@ public:
   void SetSize(int v) { FSize = v; }
 
 protected:
+  // The bytes of the native value that must lie inside the row.
+  std::size_t NativeWidth() const;
   // The active row of the parent view; raises when the parent is no data view.
   const TDuzoDataRow& Row() const;
   TDuzoBaseDataView& View() const;

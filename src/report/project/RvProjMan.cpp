@@ -209,6 +209,22 @@ TDuzoPage* TDuzoProjectManager::NewGlobalPage() {
   return page;
 }
 
+TDuzoDataObject* TDuzoProjectManager::NewDataObject(const TDuzoClassInfo& dataObjectClass) {
+  std::unique_ptr<TPublished> made(dataObjectClass.Create ? dataObjectClass.Create(this) : nullptr);
+  auto* object = dynamic_cast<TDuzoDataObject*>(made.get());
+  if (!object) return nullptr;
+  made.release();
+  object->SetParent(this);
+  QString base = dataObjectClass.Name;
+  if (base.startsWith(QLatin1Char('T'))) base.remove(0, 1);
+  if (base.startsWith(QLatin1String("DUZO"), Qt::CaseInsensitive)) base.remove(0, 4);
+  object->SetName(GetUniqueName(base, this, false));
+  FDataObjectList.push_back(object);
+  NotifyComponentAdded(object);
+  SetDataChanged(true);
+  return object;
+}
+
 void TDuzoProjectManager::DeleteItem(TDuzoProjectItem* item) {
   if (!item) return;
   TDuzoReport* pageReport = nullptr;

@@ -88,6 +88,8 @@ public:
   void DeactivateReport();
   TDuzoReport* NewReport();
   TDuzoPage* NewGlobalPage();
+  // An object of the class, named after it ("TDuzoSimpleSecurity" gives "SimpleSecurity1").
+  TDuzoDataObject* NewDataObject(const TDuzoClassInfo& dataObjectClass);
   // Removes the item from its list and frees it; the last report is replaced by a new one.
   void DeleteItem(TDuzoProjectItem* item);
   void ChangeChildOrder(TDuzoComponent* item, int kind) override;
