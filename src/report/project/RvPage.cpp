@@ -177,8 +177,16 @@ void ApplyForwardRef(const TDuzoForwardRef& ref, TDuzoComponent* target) {
 } // namespace
 
 void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
+  // A reference names its target as "Owner.Name" (a bare name is its reader's owner's), so
+  // a component of a page not yet reachable by lookup is still found by its name.
+  const QString key = (component->Owner() ? component->Owner()->Name() : QString()) + QLatin1Char('.') +
+                      component->Name();
   for (auto it = ForwardRefs.begin(); it != ForwardRefs.end();) {
-    TDuzoComponent* target = FindDuzoComponent(it->Name, it->RootOwner);
+    const QString name = it->Name.contains(QLatin1Char('.')) || !it->RootOwner
+                             ? it->Name
+                             : it->RootOwner->Name() + QLatin1Char('.') + it->Name;
+    const bool named = name.compare(key, Qt::CaseInsensitive) == 0;
+    TDuzoComponent* target = named ? component : FindDuzoComponent(it->Name, it->RootOwner);
     if (target != component) {
       ++it;
       continue;

@@ -136,6 +136,8 @@ void TDuzoProjectManager::DefineProperties(TDuzoFiler& filer) {
 
 void TDuzoProjectManager::Clear() {
   FActiveReport = nullptr;
+  // References still waiting may point into the items about to go.
+  ClearForwardRefs();
   const auto free = [](auto& list) {
     const auto items = std::move(list);
     list.clear();
@@ -510,6 +512,18 @@ TDuzoProjectItem* TDuzoProjectManager::ReadItem(TStreamHelper& helper) {
 }
 
 void TDuzoProjectManager::LoadFromStreamHelper(TStreamHelper& helper) {
+  ClearForwardRefs();
+  try {
+    ReadProject(helper);
+  } catch (...) {
+    // A damaged stream leaves no reference waiting on what the caller will free.
+    ClearForwardRefs();
+    FActiveReport = nullptr;
+    throw;
+  }
+}
+
+void TDuzoProjectManager::ReadProject(TStreamHelper& helper) {
   const QByteArray signature = helper.ReadBytes(4);
   if (signature != QByteArray(ProjectSignature, 4)) RaiseProjectError(Trans(QStringLiteral("Invalid Project Format")));
   FVersion = helper.Read<std::int32_t>();

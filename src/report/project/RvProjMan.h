@@ -135,6 +135,7 @@ public:
 private:
   void AddItem(TDuzoProjectItem* item);
   void RemoveFromLists(TDuzoProjectItem* item);
+  void ReadProject(TStreamHelper& helper);
   TDuzoProjectItem* ReadItem(TStreamHelper& helper);
 
   std::vector<TDuzoReport*> FReportList;

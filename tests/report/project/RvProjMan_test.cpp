@@ -56,6 +56,14 @@ protected:
     text->SetParent(report->FirstPage());
     text->SetName("Text1");
     text->Text = "Param.CompName";
+    // A reference to a control of a page read later waits until that page is read.
+    auto* target = new test::TestText(second);
+    target->SetParent(second);
+    target->SetName("Target");
+    auto* link = new test::TestText(report->FirstPage());
+    link->SetParent(report->FirstPage());
+    link->SetName("Link");
+    link->Link = target;
     TDuzoComponentList pages;
     pages.Items = {report->FirstPage(), second};
     report->SetPageList(&pages);
@@ -125,6 +133,19 @@ TEST_F(ProjManTest, ADamagedFileIsRefused) {
       EXPECT_EQ(c.Message, nullptr) << c.What;
     }
   }
+}
+
+TEST_F(ProjManTest, AFailedLoadLeavesNoReferenceWaiting) {
+  const QByteArray good = Saved(Sample());
+  TDuzoProjectManager& project = Fresh();
+  const qsizetype cut = good.indexOf("Target") + 3; // inside the page that the link waits for
+  EXPECT_THROW(Load(project, good.left(cut)), EInOutError);
+  project.Unload();
+  Load(project, good);
+  auto* link = dynamic_cast<test::TestText*>(project.FindDuzoComponent("Page1.Link", nullptr));
+  ASSERT_NE(link, nullptr);
+  ASSERT_NE(link->Link, nullptr);
+  EXPECT_EQ(link->Link->Name(), "Target");
 }
 
 TEST_F(ProjManTest, SaveKeepsThePreviousFileAndAFailedSaveLeavesItAsItWas) {
