@@ -2,8 +2,8 @@
 
 #include "report/project/RvData.h"
 #include "report/project/RvDefine.h"
-#include "report/project/RvFieldFormat.h"
 
+#include "platform/sys/Formats.h"
 #include "platform/sys/Win1252.h"
 
 #include <QtEndian>
@@ -31,6 +31,20 @@ std::int64_t TextToInt64(const QString& text) {
   bool ok = false;
   const std::int64_t value = text.trimmed().toLongLong(&ok);
   return ok ? value : 0;
+}
+
+double TextToFloat(const QString& text) {
+  double value = 0;
+  return TryStrToFloat(text, value) ? value : 0;
+}
+
+// A date, time or date-time text as days; 0 when it is none.
+TDateTimeValue TextToDateTime(const QString& text) {
+  try {
+    return StrToDateTime(text);
+  } catch (const EConvertError&) {
+    return 0;
+  }
 }
 
 // value × 10000 to the nearest unit, a tie going to the even unit.
@@ -149,8 +163,8 @@ bool TDuzoDataField::IsNull() const { return View().Empty() || !Row().GetNativeP
 QString TDuzoDataField::GetAsString() const { return Row().GetFormattedStr(DataIndex); }
 std::int32_t TDuzoDataField::GetAsInteger() const { return std::int32_t(GetAsInt64()); }
 std::int64_t TDuzoDataField::GetAsInt64() const { return TextToInt64(GetAsString()); }
-double TDuzoDataField::GetAsFloat() const { return StrToFloatDefault(GetAsString(), 0); }
-std::int64_t TDuzoDataField::GetAsCurrency() const { return ToCurrencyUnits(StrToFloatDefault(GetAsString(), 0)); }
+double TDuzoDataField::GetAsFloat() const { return TextToFloat(GetAsString()); }
+std::int64_t TDuzoDataField::GetAsCurrency() const { return ToCurrencyUnits(TextToFloat(GetAsString())); }
 TDateTimeValue TDuzoDataField::GetAsDateTime() const { return TextToDateTime(GetAsString()); }
 TDateTimeValue TDuzoDataField::GetAsDate() const { return std::trunc(GetAsDateTime()); }
 TDateTimeValue TDuzoDataField::GetAsTime() const {
@@ -234,14 +248,14 @@ std::int64_t TDuzoInt64Field::GetAsInt64() const {
 
 QString TDuzoIntegerField::GetAsString() const {
   if (IsNull()) return NullText();
-  if (!DisplayFormat().isEmpty()) return FormatFloatText(DisplayFormat(), double(GetAsInt64()));
+  if (!DisplayFormat().isEmpty()) return FormatFloat(DisplayFormat(), double(GetAsInt64()));
   const QString formatted = Row().GetFormattedStr(DataIndex);
   return formatted.isEmpty() ? QString::number(GetAsInt64()) : formatted;
 }
 
 double TDuzoFloatField::GetAsFloat() const {
   if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty()) return ReadDouble(p);
-  return StrToFloatDefault(NullText(), 0);
+  return TextToFloat(NullText());
 }
 
 std::int64_t TDuzoFloatField::GetAsInt64() const {
@@ -253,22 +267,22 @@ std::int64_t TDuzoFloatField::GetAsCurrency() const { return ToCurrencyUnits(Get
 
 QString TDuzoFloatField::GetAsString() const {
   if (IsNull()) return NullText();
-  if (!DisplayFormat().isEmpty()) return FormatFloatText(DisplayFormat(), GetAsFloat());
+  if (!DisplayFormat().isEmpty()) return FormatFloat(DisplayFormat(), GetAsFloat());
   const QString formatted = Row().GetFormattedStr(DataIndex);
-  return formatted.isEmpty() ? ShortestFloatText(GetAsFloat()) : formatted;
+  return formatted.isEmpty() ? FloatToStr(GetAsFloat()) : formatted;
 }
 
 std::int64_t TDuzoCurrencyField::GetAsCurrency() const {
   if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty())
     return qFromLittleEndian<std::int64_t>(p);
-  return ToCurrencyUnits(StrToFloatDefault(NullText(), 0));
+  return ToCurrencyUnits(TextToFloat(NullText()));
 }
 
 QString TDuzoCurrencyField::GetAsString() const {
   if (IsNull()) return NullText();
-  if (!DisplayFormat().isEmpty()) return FormatCurrencyText(DisplayFormat(), GetAsCurrency());
+  if (!DisplayFormat().isEmpty()) return FormatFloat(DisplayFormat(), double(GetAsCurrency()) / 10000.0);
   const QString formatted = Row().GetFormattedStr(DataIndex);
-  return formatted.isEmpty() ? CurrencyText(GetAsCurrency()) : formatted;
+  return formatted.isEmpty() ? CurrToStr(GetAsCurrency()) : formatted;
 }
 
 // Booleans.
@@ -306,9 +320,9 @@ TDateTimeValue TDuzoDateTimeField::GetAsTime() const {
 
 QString TDuzoDateTimeField::GetAsString() const {
   if (IsNull()) return NullText();
-  if (!DisplayFormat().isEmpty()) return FormatDateTimeText(DisplayFormat(), PrintedValue());
+  if (!DisplayFormat().isEmpty()) return FormatDateTime(DisplayFormat(), PrintedValue());
   const QString formatted = Row().GetFormattedStr(DataIndex);
-  return formatted.isEmpty() ? FormatDateTimeText(QStringLiteral("c"), PrintedValue()) : formatted;
+  return formatted.isEmpty() ? FormatDateTime(QStringLiteral("c"), PrintedValue()) : formatted;
 }
 
 // ---- Registration ----

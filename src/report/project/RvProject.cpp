@@ -3,6 +3,7 @@
 #include "report/project/RvDataComm.h"
 #include "report/project/RvDefine.h"
 
+#include "platform/sys/Formats.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QBuffer>
@@ -19,10 +20,6 @@ namespace {
 
 bool DuzoUnitsRegistered = false;
 
-double DaysOf(const QDateTime& time) {
-  static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-  return double(epoch.msecsTo(time)) / 86400000.0;
-}
 
 } // namespace
 
@@ -83,7 +80,7 @@ void TRvProject::Open() {
   const QString path = FProjectFile.isEmpty() ? QString() : QFileInfo(FProjectFile).absoluteFilePath();
   const QFileInfo file(path);
   bool useDisk = !DuzoBlob;
-  if (DuzoBlob && file.exists() && DaysOf(file.lastModified()) > FDuzoBlobDateTime)
+  if (DuzoBlob && file.exists() && DateTimeFromQt(file.lastModified()) > FDuzoBlobDateTime)
     useDisk = MessageBox(Trans(QStringLiteral("The report project stored in the executable is older than the disk "
                                               "file")) +
                              QStringLiteral("\r\"") + path + QStringLiteral("\"\r") +
@@ -172,7 +169,7 @@ void TRvProject::SaveToStream(QIODevice& stream) { FProjMan->SaveToStream(stream
 void TRvProject::LoadDuzoBlob(QIODevice& stream) {
   stream.seek(0);
   DuzoBlob = stream.readAll();
-  FDuzoBlobDateTime = DaysOf(QDateTime::currentDateTime());
+  FDuzoBlobDateTime = Now();
 }
 
 void TRvProject::SaveDuzoBlob(QIODevice& stream) const {

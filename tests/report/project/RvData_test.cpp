@@ -146,6 +146,34 @@ TEST_F(DataText, FieldsConvertTheirValues) {
   EXPECT_EQ(damaged->GetAsInteger(), 0);
 }
 
+TEST_F(DataText, FieldsPrintWithTheirDisplayFormat) {
+  auto* view = new test::TestDataView(
+      Project, {RawRow({Bytes<double>(1234.5), Bytes<std::int64_t>(12345678), Bytes<double>(44561.75),
+                        Bytes<double>(44561.75), Bytes<double>(44561.75)})});
+  view->SetParent(Project);
+  auto* amount = view->AddField<TDuzoFloatField>("Amount");
+  auto* wages = view->AddField<TDuzoCurrencyField>("Wages");
+  auto* paid = view->AddField<TDuzoDateField>("Paid");
+  auto* stamp = view->AddField<TDuzoDateTimeField>("Stamp");
+  auto* clock = view->AddField<TDuzoTimeField>("Clock");
+  view->DataOpened = true;
+  view->First();
+  EXPECT_EQ(amount->GetAsString(), "1234.5");
+  EXPECT_EQ(wages->GetAsString(), "1234.5678");
+  EXPECT_EQ(stamp->GetAsString(), "12/31/2021 6:00:00 PM");
+  EXPECT_EQ(paid->GetAsString(), "12/31/2021");
+  amount->SetDisplayFormat(",0.00");
+  wages->SetDisplayFormat(",0.00");
+  paid->SetDisplayFormat("dddddd");
+  clock->SetDisplayFormat("hh:nn");
+  EXPECT_EQ(amount->GetAsString(), "1,234.50");
+  EXPECT_EQ(wages->GetAsString(), "1,234.57");
+  EXPECT_EQ(paid->GetAsString(), "Friday, December 31, 2021");
+  EXPECT_EQ(clock->GetAsString(), "18:00");
+  EXPECT_EQ(wages->GetAsCurrency(), 12345678);
+  EXPECT_EQ(amount->GetAsCurrency(), 12345000);
+}
+
 TEST_F(DataText, FieldNamesAreQuotedWhenTheyAreNoIdentifier) {
   TDuzoStringField field(nullptr);
   field.SetFieldName("First Name");
