@@ -27,10 +27,13 @@ namespace {
 // A system name for a program name: a prefix with the user's id, then a hash, so that any
 // characters work. Objects belong to one user, as unprefixed names belong to one session
 // on Windows: one user's run never waits for another's, and another user's objects never
-// stand in the way.
+// stand in the way. QUILLEX_NAMED_SCOPE, when set, narrows the scope further (tests give
+// each test process its own objects).
 QByteArray SystemName(const QString& kind, const QString& name) {
+  QByteArray prefix = QByteArray("/qx-") + QByteArray::number(::getuid()) + '-';
+  if (const QByteArray scope = qgetenv("QUILLEX_NAMED_SCOPE"); !scope.isEmpty()) prefix += scope + '-';
   const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-  return QByteArray("/qx-") + QByteArray::number(::getuid()) + '-' + kind.toLatin1() + '-' + hash.left(32);
+  return prefix + kind.toLatin1() + '-' + hash.left(32);
 }
 
 [[noreturn]] void SystemError(const QString& what) {

@@ -63,6 +63,53 @@ TEST_F(DataChannel, APeerIsInputAndARequestMustFit) {
   EXPECT_THROW(System().WriteInt(1), EReportPrinter);
 }
 
+// A connection of this process that answers in growth buffer 2.
+class GrowthAnswer : public TDuzoConnectionEnd {
+public:
+  bool RunCommand(int command) override {
+    Commands.push_back(command);
+    static TMappingHandle growth = OpenOrCreateMapping(QStringLiteral("REZEZEZIVEALT2"), 1024);
+    auto* buffer = static_cast<std::uint8_t*>(MapView(*growth));
+    qToLittleEndian<std::int32_t>(12, buffer);
+    qToLittleEndian<std::int32_t>(0, buffer + 4);
+    qToLittleEndian<std::int32_t>(42, buffer + 8);
+    TMappingHandle normal = OpenOrCreateMapping(QStringLiteral("REZEZEZIVE"), DataBufferSize);
+    auto* header = static_cast<std::uint8_t*>(MapView(*normal));
+    qToLittleEndian<std::int32_t>(0, header);
+    qToLittleEndian<std::int32_t>(2, header + 4);
+    return true;
+  }
+  std::vector<int> Commands;
+};
+
+TEST_F(DataChannel, AConnectionOfThisProcessAnswersInPlace) {
+  GrowthAnswer answer;
+  FindInProcessConnection = [&](const QString& name) -> TDuzoConnectionEnd* {
+    return name.compare("Employees", Qt::CaseInsensitive) == 0 ? &answer : nullptr;
+  };
+  TDuzoDataConnection connection;
+  EXPECT_TRUE(System().OpenDataEvent("EMPLOYEES", connection));
+  EXPECT_EQ(connection.Connection, &answer);
+  EXPECT_TRUE(System().CallEvent(3, connection));
+  EXPECT_EQ(System().FilePos(), 8u);
+  EXPECT_EQ(System().ReadInt(), 42); // read from the growth buffer
+  EXPECT_FALSE(System().CallEvent(12, connection));
+  EXPECT_EQ(answer.Commands, std::vector<int>({3}));
+  System().CloseDataEvent(connection);
+  FindInProcessConnection = nullptr;
+}
+
+TEST_F(DataChannel, ADiscoveryWithoutListenersEndsAfterOneWait) {
+  QElapsedTimer waited;
+  waited.start();
+  System().UpdateConnections();
+  EXPECT_LT(waited.elapsed(), 2000);
+  ASSERT_NE(System().RTConnectList(), nullptr);
+  EXPECT_TRUE(System().RTConnectList()->empty());
+  EXPECT_TRUE(System().IsUnique("Anything"));
+  EXPECT_EQ(System().ControlCount(), 0);
+}
+
 TEST_F(DataChannel, GainsNestAndAnUnbalancedReleaseRaises) {
   const TMutexHandle mutex = OpenOrCreateMutex(QStringLiteral("VADUDARUVIVEZ"));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(System().GainControl());
