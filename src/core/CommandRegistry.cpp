@@ -7,6 +7,7 @@ namespace qx {
 
 std::uint8_t ReportKind = 0;
 bool EPaySetupMode = false;
+bool PriorPeriodsFromManualEntry = false;
 
 namespace {
 

@@ -54,5 +54,8 @@ void ClearCommands();
 extern std::uint8_t ReportKind;
 // The company window was opened from Electronic Tax Payments > Setup.
 extern bool EPaySetupMode;
+// The prior-periods window was opened from manual entry: it starts at the current
+// employee's last stored pay period.
+extern bool PriorPeriodsFromManualEntry;
 
 } // namespace qx

@@ -80,18 +80,21 @@ void ResetPayroll(int column) {
   const auto normalCursor = HourglassUntilDone();
   TRecordSet& employees = *FrmDataModule->RSEmployee;
   employees.PostRec();
-  const int c = column - 1;
   ForEachEmployee([&] {
-    EmployeeData& e = EmployeeRec;
-    for (int g = 0; g < NumAmountGroups; ++g) e.AmountGroup(g).at(std::size_t(c)) = 0;
-    if (c == colCurrent) {
-      for (double* hours : {&e.RegularTime, &e.OverTime, &e.HolidayTime, &e.VacationTime, &e.SickTime, &e.OtherTime})
-        *hours = 0;
-      e.CheckNumber = 0;
-    }
-    if (c == colQuarterToDate) e.WeeksWorked = 0;
+    ClearEmployeeColumn(EmployeeRec, column);
     employees.PostRec();
   });
+}
+
+void ClearEmployeeColumn(EmployeeData& e, int column) {
+  const int c = column - 1;
+  for (int g = 0; g < NumAmountGroups; ++g) e.AmountGroup(g).at(std::size_t(c)) = 0;
+  if (c == colCurrent) {
+    for (double* hours : {&e.RegularTime, &e.OverTime, &e.HolidayTime, &e.VacationTime, &e.SickTime, &e.OtherTime})
+      *hours = 0;
+    e.CheckNumber = 0;
+  }
+  if (c == colQuarterToDate) e.WeeksWorked = 0;
 }
 
 } // namespace qx

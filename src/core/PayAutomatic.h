@@ -5,6 +5,8 @@
 
 namespace qx {
 
+struct EmployeeData;
+
 // Computes the check of every employee the current period covers, in file order:
 // numbers the checks when the period's setup asked for it, fills in standard hours where
 // none were entered, runs CalculatePayroll and posts the employee. Asks first; refuses a
@@ -20,5 +22,8 @@ void CancelPayroll();
 // period's hours and check number, with column 3 the weeks worked. Posts the current
 // employee first and each employee after clearing it.
 void ResetPayroll(int column);
+
+// Clears amount column 1..4 of one employee the way ResetPayroll does; nothing is posted.
+void ClearEmployeeColumn(EmployeeData& e, int column);
 
 } // namespace qx

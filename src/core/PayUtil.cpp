@@ -5,8 +5,12 @@
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
+#include "platform/net/Download.h"
+#include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -202,6 +206,8 @@ void CheckNotBrowseMode() {
     throw ERecordSetException(QStringLiteral("Function is not executable in browse mode."));
 }
 
+bool IsTemplateClientOpen() { return ClientFileName.compare(TemplateFileName, Qt::CaseInsensitive) == 0; }
+
 // ---- Calculation -----------------------------------------------------------------------
 
 double GrossPayOf(const EmployeeData& e, int column) {
@@ -211,9 +217,9 @@ double GrossPayOf(const EmployeeData& e, int column) {
   return gross;
 }
 
-void RecalcEmployeeTotals(int firstColumn) {
+void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   EmployeeData& e = EmployeeRec;
-  for (std::size_t c = std::size_t(firstColumn - 1); c <= YearToDate; ++c) {
+  for (std::size_t c = std::size_t(firstColumn - 1); c < std::size_t(lastColumn) && c <= YearToDate; ++c) {
     e.GrossWages[c] = GrossPayOf(e, int(c) + 1);
     e.PensionPlans[c] = SumOfColumn(e, PensionItems, c);
     e.TotalDeduct[c] = SumOfColumn(e, DeductItems, c);
@@ -279,6 +285,99 @@ void PromptFilePassword() {
   ClientFileName.clear();
   dm.RSEmployee->FileName.clear();
   dm.RSCompany->CloseRecSet();
+}
+
+} // namespace qx
+
+// ---- Web update ------------------------------------------------------------------------
+
+namespace qx {
+namespace {
+
+const QString DefaultUpdateServer = QStringLiteral("https://www.quillex.com");
+const QString UpdateSection = QStringLiteral("Quillex2021");
+
+// This program's version: the first seven characters of its version text read as a number.
+double CurrentVersion() { return LeftChars(VersionText, 7).toDouble(); }
+
+// The value of key in section of an INI text, both names compared without regard to case
+// as the Windows profile reader does; empty when the file cannot be read or has none.
+QString ReadIniValue(const QString& path, const QString& section, const QString& key) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  bool inSection = false;
+  while (!file.atEnd()) {
+    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    const qsizetype equals = line.indexOf(u'=');
+    if (inSection && equals > 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+      return line.mid(equals + 1).trimmed();
+  }
+  return {};
+}
+
+QString Sha256OfFile(const QString& path) {
+  QFile file(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+bool IsInternetConnected() { return InternetConnected(); }
+
+bool DownloadUrlToFile(const QString& url, const QString& file) {
+  try {
+    QString error;
+    return DownloadToFile(url, file, error);
+  } catch (...) {
+    return false;
+  }
+}
+
+QString UpdateServerAddress() {
+  QString server;
+  if (AppRegistry && AppRegistry->OpenKey(SettingsRoot + "Update", false)) {
+    server = AppRegistry->ReadString("Server");
+    AppRegistry->CloseKey();
+  }
+  if (IsBlankText(server)) server = DefaultUpdateServer;
+  while (server.endsWith(u'/')) server.chop(1);
+  return server;
+}
+
+bool IsUpdateAvailable() {
+  const QString versionFile = ProgramFolder + UpdateVersionFileName;
+  if (!DownloadUrlToFile(UpdateServerAddress() + "/public/update.txt", versionFile))
+    throw EDownloadException("Unable to contact server.");
+  bool isNumber = false;
+  const double offered = ReadIniValue(versionFile, UpdateSection, "Version").toDouble(&isNumber);
+  return isNumber && CurrentVersion() < offered;
+}
+
+bool DownloadUpdate() {
+  const QString target = ProgramFolder + UpdateProgramName;
+  const QString partial = target + ".download";
+  if (!DownloadUrlToFile(UpdateServerAddress() + "/public/" + UpdateProgramName, partial)) {
+    DeleteFileIfExists(partial);
+    throw EDownloadException("Unable to download update.");
+  }
+  const QString expected = ReadIniValue(ProgramFolder + UpdateVersionFileName, UpdateSection, "SHA256");
+  const QString actual = Sha256OfFile(partial);
+  if (expected.isEmpty() || actual.isEmpty() || expected.compare(actual, Qt::CaseInsensitive) != 0) {
+    DeleteFileIfExists(partial);
+    throw EDownloadException("The downloaded update could not be verified and was not started.");
+  }
+  DeleteFileIfExists(target);
+  if (!QFile::rename(partial, target)) {
+    DeleteFileIfExists(partial);
+    throw EDownloadException("Unable to download update.");
+  }
+  return true;
 }
 
 } // namespace qx

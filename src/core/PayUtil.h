@@ -60,6 +60,8 @@ bool IsCompanySetupComplete();
 bool IsCheckPrintSetupComplete();
 // Raises ERecordSetException when the client is open browse-only.
 void CheckNotBrowseMode();
+// The open client is the template file, which may be viewed and set up but not processed.
+bool IsTemplateClientOpen();
 
 // ---- Calculation -----------------------------------------------------------------------
 
@@ -68,9 +70,9 @@ void CheckNotBrowseMode();
 double GrossPayOf(const EmployeeData& e, int column);
 
 // Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
-// amount column firstColumn (1 posting, 2 the to-date columns) and the following ones up
-// to 4. Nothing is rounded or posted.
-void RecalcEmployeeTotals(int firstColumn);
+// amount columns firstColumn (1 posting, 2 the to-date columns) to lastColumn. Nothing is
+// rounded or posted.
+void RecalcEmployeeTotals(int firstColumn, int lastColumn = 4);
 // The part of current that still lies under an annual base, given the year-to-date amount.
 double TaxableUnderWageBase(double current, double yearToDate, double base);
 // plan := 1..5 for the first of 401(k), 403(b), 408(k)(6), 457(b) and SIMPLE IRA with a
@@ -93,5 +95,37 @@ QString UnscramblePassword(const QString& text);
 // Asks for the client's file password, up to three tries. When it is not given, the client
 // is left closed: FileIsOpen false, no client file name, RSCompany closed.
 void PromptFilePassword();
+
+// ---- Web update ------------------------------------------------------------------------
+
+// A failed download of the web update. Not a user-message exception of the payroll family.
+class EDownloadException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The program file a downloaded update is saved as, in the program folder; shutdown deletes it.
+inline const QString UpdateProgramName = QStringLiteral("QUILLEX21-X64.EXE");
+// The version file saved from the server, in the program folder; shutdown deletes it.
+inline const QString UpdateVersionFileName = QStringLiteral("update.ini");
+
+// The machine has a network connection.
+bool IsInternetConnected();
+// Downloads the address into the file; true only on success (any failure gives false).
+bool DownloadUrlToFile(const QString& url, const QString& file);
+// The update server: the "Server" value under the settings key "Update", else the
+// publisher's own, without a trailing "/".
+QString UpdateServerAddress();
+// Downloads the version file into the program folder and tells whether its version is
+// newer than this program's. A version file that is no INI text, or whose version is no
+// number, offers nothing newer. Raises EDownloadException "Unable to contact server." when
+// the download fails.
+bool IsUpdateAvailable();
+// Downloads the new program file under a temporary name and keeps it as UpdateProgramName
+// only when its SHA-256 digest matches the "SHA256" value of the version file. Raises
+// EDownloadException "Unable to download update." when the download fails, and "The
+// downloaded update could not be verified and was not started." when the digest is missing
+// or differs; the file is then gone.
+bool DownloadUpdate();
 
 } // namespace qx

@@ -368,7 +368,8 @@ void MoveManualEntry(TForm& form, TTransfer direction) {
   EmployeeData& e = EmployeeRec;
   TEdit& check = FormControl<TEdit>(form, "CheckNumber");
   if (m.Saving) {
-    const QString digits = FilterChars(check.Text(), DigitChars);
+    // Nine digits always fit the 32-bit field; more would overflow it.
+    const QString digits = FilterChars(check.Text(), DigitChars).left(MaxCheckNumberDigits);
     e.CheckNumber = digits.isEmpty() ? 0 : digits.toInt();
   } else {
     check.SetText(QString::asprintf("Check #: %d", int(e.CheckNumber)));

@@ -16,6 +16,8 @@ class TForm;
 
 // A field of the manual-entry form that needs a recalculation was changed.
 extern bool ManualModified;
+// The digits of a check number the manual-entry form takes.
+constexpr int MaxCheckNumberDigits = 9;
 
 // Full moves the identity, address, flags, designee, signer and payment addresses as well
 // as the current state's entries; without it only the state entries move. A stored

@@ -11,7 +11,7 @@
 #include "core/RecordSet.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 namespace qx {
 namespace {

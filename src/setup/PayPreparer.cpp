@@ -11,7 +11,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 namespace qx {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/RecordSet.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 #include "setup/PayUserSetup.h"
 
 #include <memory>

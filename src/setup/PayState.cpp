@@ -10,7 +10,7 @@
 #include "core/RecordSet.h"
 #include "core/StateList.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 #include <memory>
 

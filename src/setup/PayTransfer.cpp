@@ -16,7 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 #include <QDir>
 #include <QFile>

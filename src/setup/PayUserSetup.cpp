@@ -10,7 +10,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 #include <QScopeGuard>
 

@@ -8,7 +8,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdCtrls.h"
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 namespace qx {
 namespace {

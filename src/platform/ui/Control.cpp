@@ -43,6 +43,8 @@ QChar TypedCharOf(const QKeyEvent* event) {
   const Qt::KeyboardModifiers m = event->modifiers();
   if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
     return QChar(key - Qt::Key_A + 1);
+  // Ctrl+Enter types a line feed, as on Windows, so a form can tell it from Enter.
+  if ((m & Qt::ControlModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter)) return QChar(10);
   const QString text = event->text();
   return text.isEmpty() ? QChar() : text.at(0);
 }

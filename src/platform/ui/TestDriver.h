@@ -7,11 +7,13 @@
 
 #include "platform/ui/Control.h"
 
+#include <QDate>
 #include <QString>
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qx {
@@ -61,6 +63,13 @@ public:
   // Answers of the open and save dialogs, in order; an empty text (or none queued) cancels.
   void ChooseFile(const QString& path) { FileAnswers.push_back(path); }
   std::vector<QString> FileDialogTitles;
+
+  // The date the program takes for today; invalid: the system's.
+  QDate Today;
+  // The network connection state the program sees; unset: the machine's.
+  std::optional<bool> Connected;
+  // A certificate file that downloads trust in place of the system's authorities.
+  QString TrustedCertificates;
 
   // Warning beeps, counted instead of sounded.
   int Beeps = 0;

@@ -23,12 +23,6 @@ class TDuzoBaseSecurity;
 class TDuzoReport;
 class TRpComponent;
 
-// The class library's error for a class name it does not know.
-class EClassNotFound : public Exception {
-public:
-  using Exception::Exception;
-};
-
 enum TDuzoPrinterCollate : std::uint8_t { pcFalse, pcTrue, pcDefault };
 enum TDuzoPrinterDuplex : std::uint8_t { pdSimplex, pdHorizontal, pdVertical, pdDefault };
 enum TDuzoPrinterResolution : std::uint8_t { prDraft, prLow, prMedium, prHigh, prDefault };

@@ -1,4 +1,4 @@
-#include "setup/FormLayout.h"
+#include "core/FormLayout.h"
 
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
