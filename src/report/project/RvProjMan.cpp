@@ -68,6 +68,8 @@ public:
       if (auto* component = dynamic_cast<TDuzoComponent*>(value)) Include(component);
       else if (auto* list = dynamic_cast<TDuzoComponentList*>(value))
         for (TDuzoComponent* entry : list->Items) Include(entry);
+      else if (auto* objects = dynamic_cast<TDuzoPersistentList*>(value))
+        for (int i = 0; i < objects->Count(); ++i) Walk(*objects->Item(i));
       else Walk(*value);
     }
   }
