@@ -26,6 +26,7 @@ inline constexpr std::uint32_t DM_PAPERLENGTH = 0x00000004;
 inline constexpr std::uint32_t DM_PAPERWIDTH = 0x00000008;
 inline constexpr std::uint32_t DM_COPIES = 0x00000100;
 inline constexpr std::uint32_t DM_DEFAULTSOURCE = 0x00000200;
+inline constexpr std::uint32_t DM_PRINTQUALITY = 0x00000400;
 inline constexpr std::uint32_t DM_DUPLEX = 0x00001000;
 inline constexpr std::uint32_t DM_COLLATE = 0x00008000;
 
@@ -47,6 +48,8 @@ struct TDevMode {
   std::int16_t DefaultSource = DMBIN_AUTO;
   std::int16_t Duplex = DMDUP_SIMPLEX;
   std::int16_t Collate = 0;
+  // -1 draft, -2 low, -3 medium, -4 high; read only when DM_PRINTQUALITY is set.
+  std::int16_t PrintQuality = 0;
   friend bool operator==(const TDevMode&, const TDevMode&) = default;
 };
 

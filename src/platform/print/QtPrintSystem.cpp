@@ -65,6 +65,11 @@ void Apply(QPrinter& printer, const TDevMode& dm) {
                     : dm.Duplex == 3 ? QPrinter::DuplexShortSide
                                      : QPrinter::DuplexNone);
   printer.setPaperSource(PaperSourceFor(dm.DefaultSource));
+  // The quality codes become the resolutions CUPS offers for draft to high quality.
+  if ((dm.Fields & DM_PRINTQUALITY) && dm.PrintQuality <= -1 && dm.PrintQuality >= -4) {
+    static constexpr int Resolutions[] = {150, 300, 600, 1200};
+    printer.setResolution(Resolutions[-1 - dm.PrintQuality]);
+  }
 }
 
 TDevMode Read(const QPrinter& printer, TDevMode dm) {

@@ -24,10 +24,16 @@ namespace qx {
 
 namespace {
 
-// A system name for a program name: a prefix, then a hash, so that any characters work.
+// A system name for a program name: a prefix with the user's id, then a hash, so that any
+// characters work. Objects belong to one user, as unprefixed names belong to one session
+// on Windows: one user's run never waits for another's, and another user's objects never
+// stand in the way. QUILLEX_NAMED_SCOPE, when set, narrows the scope further (tests give
+// each test process its own objects).
 QByteArray SystemName(const QString& kind, const QString& name) {
+  QByteArray prefix = QByteArray("/qx-") + QByteArray::number(::getuid()) + '-';
+  if (const QByteArray scope = qgetenv("QUILLEX_NAMED_SCOPE"); !scope.isEmpty()) prefix += scope + '-';
   const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-  return QByteArray("/qx-") + kind.toLatin1() + '-' + hash.left(32);
+  return prefix + kind.toLatin1() + '-' + hash.left(32);
 }
 
 [[noreturn]] void SystemError(const QString& what) {
@@ -45,7 +51,7 @@ std::shared_ptr<TNamedMutex> OpenNamedMutex(const QString& name) {
   std::lock_guard guard(lock);
   if (auto existing = open.value(name).lock()) return existing;
   const QString path = QDir::temp().filePath(QString::fromLatin1(SystemName("mutex", name).mid(1)));
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   std::shared_ptr<TNamedMutex> mutex(new TNamedMutex);
   mutex->Fd = fd;
@@ -99,7 +105,7 @@ std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualRese
   if (name.isEmpty()) return nullptr;
   const QByteArray sysName = SystemName("event", name);
   bool creator = true;
-  int fd = ::shm_open(sysName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::shm_open(sysName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
     creator = false;
     fd = ::shm_open(sysName.constData(), O_RDWR | O_CLOEXEC, 0666);
@@ -200,7 +206,7 @@ std::shared_ptr<TSharedMemory> OpenSharedMemory(const QString& name, std::size_t
   const QByteArray sysName = SystemName("memory", name);
   int fd = ::shm_open(sysName.constData(), O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) {
-    fd = ::shm_open(sysName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::shm_open(sysName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) SystemError(QStringLiteral("Cannot create the shared memory \"%1\"").arg(name));
     if (::ftruncate(fd, off_t(size)) != 0) {
       ::close(fd);

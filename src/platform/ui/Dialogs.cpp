@@ -30,6 +30,9 @@ MessageBoxStyle StyleOfFlags(unsigned flags) {
   case MB_YESNO:
     style.YesNo = true;
     break;
+  case MB_RETRYCANCEL:
+    style.RetryCancel = true;
+    break;
   default:
     break;
   }
@@ -52,6 +55,7 @@ MessageBoxStyle StyleOfFlags(unsigned flags) {
   const bool second = (flags & MB_DEFBUTTON2) != 0;
   if (style.YesNo) style.DefaultAnswer = second ? IDNO : IDYES;
   else if (style.OkCancel) style.DefaultAnswer = second ? IDCANCEL : IDOK;
+  else if (style.RetryCancel) style.DefaultAnswer = second ? IDCANCEL : IDRETRY;
   return style;
 }
 
@@ -72,6 +76,9 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags) {
   if (style.YesNo) {
     first = box.addButton(QMessageBox::Yes);
     second = box.addButton(QMessageBox::No);
+  } else if (style.RetryCancel) {
+    first = box.addButton(QMessageBox::Retry);
+    second = box.addButton(QMessageBox::Cancel);
   } else {
     first = box.addButton(QMessageBox::Ok);
     if (style.OkCancel) second = box.addButton(QMessageBox::Cancel);
@@ -82,6 +89,7 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags) {
   QAbstractButton* clicked = box.clickedButton();
   if (!clicked) return IDCANCEL;
   if (style.YesNo) return clicked == first ? IDYES : IDNO;
+  if (style.RetryCancel) return clicked == first ? IDRETRY : IDCANCEL;
   return clicked == first ? IDOK : IDCANCEL;
 }
 

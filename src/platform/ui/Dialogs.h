@@ -10,6 +10,7 @@ namespace qx {
 constexpr unsigned MB_OK = 0;
 constexpr unsigned MB_OKCANCEL = 1;
 constexpr unsigned MB_YESNO = 4;
+constexpr unsigned MB_RETRYCANCEL = 5;
 constexpr unsigned MB_ICONSTOP = 16;
 constexpr unsigned MB_ICONQUESTION = 32;
 constexpr unsigned MB_ICONWARNING = 48;
@@ -18,6 +19,7 @@ constexpr unsigned MB_DEFBUTTON2 = 256;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
@@ -36,6 +38,7 @@ bool BrowseForFolder(const QString& caption, QString& folder);
 struct MessageBoxStyle {
   bool OkCancel = false; // OK and Cancel
   bool YesNo = false;    // Yes and No
+  bool RetryCancel = false; // Retry and Cancel
   enum Icon { None, Stop, Question, Warning, Information } IconKind = None;
   int DefaultAnswer = IDOK;
 };

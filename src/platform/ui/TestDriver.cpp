@@ -87,7 +87,7 @@ void TestDriver::OnModal(const QString& className, std::function<void(TForm&)> h
 int TestDriver::MessageBoxShown(const QString& text, const QString& caption, unsigned flags, bool plain) {
   const MessageBoxStyle style = StyleOfFlags(flags);
   ShownBox box{text, caption, flags, plain, IDOK};
-  if (style.OkCancel || style.YesNo) {
+  if (style.OkCancel || style.YesNo || style.RetryCancel) {
     if (Answers.empty()) {
       box.Answer = style.DefaultAnswer;
       Unexpected.push_back(box);

@@ -593,8 +593,10 @@ public:
   void ClearForwardRefs();
   int ForwardRefCount() const;
   void ForgetForwardRefs(const TPublished* instance) override;
+  // Resolves every reference still waiting as far as it can, then drops them all.
+  void FreeForwardRefs();
   // The component that a reference names ("Name" or "Owner.Name") as seen from rootOwner.
-  TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
+  virtual TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const;
 
 private:
   bool FActive = false;
@@ -606,6 +608,8 @@ private:
   bool FCompileNeeded = false;
   // Detaches the object from this holder when none of its references is left.
   void ReleaseWhenDone(TPublished* instance);
+  // Sets every waiting reference for which targetOf names a component, then drops those.
+  void ResolveForwardRefs(const std::function<TDuzoComponent*(const TDuzoForwardRef&)>& targetOf);
 
   std::vector<TDuzoForwardRef> ForwardRefs; // resolved or forgotten entries have no instance
   int Resolving = 0;

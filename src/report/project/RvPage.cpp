@@ -185,21 +185,45 @@ void TDuzoProjectItem::AddForwardRef(TDuzoForwardRef ref) {
   ForwardRefs.push_back(std::move(ref));
 }
 
+namespace {
+
+void ApplyForwardRef(const TDuzoForwardRef& ref, TDuzoComponent* target) {
+  if (ref.Prop) {
+    ref.Prop->Set(*ref.Instance, target);
+  } else if (auto* list = dynamic_cast<TDuzoComponentList*>(ref.Instance);
+             list && ref.Index >= 0 && ref.Index < int(list->Items.size())) {
+    list->Items[std::size_t(ref.Index)] = target;
+  }
+}
+
+} // namespace
+
 void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
+  // A reference names its target as "Owner.Name" (a bare name is its reader's owner's), so
+  // a component of a page not yet reachable by lookup is still found by its name.
+  const QString key = (component->Owner() ? component->Owner()->Name() : QString()) + QLatin1Char('.') +
+                      component->Name();
+  ResolveForwardRefs([&](const TDuzoForwardRef& ref) -> TDuzoComponent* {
+    const QString name = ref.Name.contains(QLatin1Char('.')) || !ref.RootOwner
+                             ? ref.Name
+                             : ref.RootOwner->Name() + QLatin1Char('.') + ref.Name;
+    if (name.compare(key, Qt::CaseInsensitive) == 0) return component;
+    return FindDuzoComponent(ref.Name, ref.RootOwner) == component ? component : nullptr;
+  });
+}
+
+void TDuzoProjectItem::ResolveForwardRefs(const std::function<TDuzoComponent*(const TDuzoForwardRef&)>& targetOf) {
   // By index over copies, erasing only at the end: a setter may free objects whose entries
   // are listed, and those entries then lose their instance here.
   ++Resolving;
   for (std::size_t i = 0; i < ForwardRefs.size(); ++i) {
     const TDuzoForwardRef ref = ForwardRefs[i];
-    if (!ref.Instance || FindDuzoComponent(ref.Name, ref.RootOwner) != component) continue;
+    if (!ref.Instance) continue;
+    TDuzoComponent* target = targetOf(ref);
+    if (!target) continue;
     ForwardRefs[i].Instance = nullptr;
     ReleaseWhenDone(ref.Instance);
-    if (ref.Prop) {
-      ref.Prop->Set(*ref.Instance, component);
-    } else if (auto* list = dynamic_cast<TDuzoComponentList*>(ref.Instance);
-               list && ref.Index < int(list->Items.size())) {
-      list->Items[std::size_t(ref.Index)] = component;
-    }
+    ApplyForwardRef(ref, target);
   }
   if (--Resolving == 0)
     std::erase_if(ForwardRefs, [](const TDuzoForwardRef& ref) { return !ref.Instance; });
@@ -224,6 +248,11 @@ void TDuzoProjectItem::ReleaseWhenDone(TPublished* instance) {
   for (const TDuzoForwardRef& ref : ForwardRefs)
     if (ref.Instance == instance) return;
   if (instance->PendingRefs == this) instance->PendingRefs = nullptr;
+}
+
+void TDuzoProjectItem::FreeForwardRefs() {
+  ResolveForwardRefs([this](const TDuzoForwardRef& ref) { return FindDuzoComponent(ref.Name, ref.RootOwner); });
+  ClearForwardRefs();
 }
 
 TDuzoComponent* TDuzoProjectItem::FindDuzoComponent(const QString& name, TDuzoComponent* rootOwner) const {

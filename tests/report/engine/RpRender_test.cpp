@@ -408,9 +408,9 @@ TEST_F(RpRenderTest, TextsWithFormatCodesArePlacedRunByRun) {
   const double a = width("a", false);
   const double bb = width("b", true);
   EXPECT_THAT(r.Entries("LeftText"),
-              ElementsAre("LeftText 'a' 1 2 Arial 10", "LeftText 'b' " + test::Num(1 + a) + " 2 Arial 10 bold",
-                          "LeftText 'c' " + test::Num(1 + a + bb) + " 2 Arial 10",
-                          "LeftText 'x' " + test::Num(4 - width("x", true) / 2) + " 1 Arial 10 bold"));
+              ElementsAre("LeftText 'a' 1 2 Arial 10", "LeftText 'b' " + test::LogNum(1 + a) + " 2 Arial 10 bold",
+                          "LeftText 'c' " + test::LogNum(1 + a + bb) + " 2 Arial 10",
+                          "LeftText 'x' " + test::LogNum(4 - width("x", true) / 2) + " 1 Arial 10 bold"));
 }
 
 // A size code is made into a font of whole points, and the height the run is drawn with is
@@ -422,7 +422,7 @@ TEST_F(RpRenderTest, SizeCodesDrawTheWholeSizeTheyMeasure) {
       RecordingRender::LeftText(t, x, y);
       const TRPConverter& player = *Converter();
       Fonts << QStringLiteral("%1 %2 %3")
-                   .arg(t, test::Num(player.FontData().Height * 72), test::Num(player.Font().Size()));
+                   .arg(t, test::LogNum(player.FontData().Height * 72), test::LogNum(player.Font().Size()));
     }
   };
   const struct {
@@ -447,7 +447,7 @@ TEST_F(RpRenderTest, SizeCodesDrawTheWholeSizeTheyMeasure) {
     EXPECT_EQ(r.Fonts, QStringList({"Wide " + whole + " " + whole, "x " + whole + " " + whole})) << c.Size;
     EXPECT_THAT(r.Entries("LeftText"),
                 ElementsAre("LeftText 'Wide' 1 2 Arial " + whole,
-                            "LeftText 'x' " + test::Num(1 + wide) + " 2 Arial " + whole + " bold"))
+                            "LeftText 'x' " + test::LogNum(1 + wide) + " 2 Arial " + whole + " bold"))
         << c.Size;
   }
 }

@@ -152,7 +152,7 @@ QByteArray GenerationSnapshot(int version) {
   return b.Data;
 }
 
-QString Num(double v) { return QString::number(v, 'g', 6); }
+QString LogNum(double v) { return QString::number(v, 'g', 6); }
 
 QStringList RecordingRender::Entries(const QString& prefix) const {
   QStringList found;
@@ -181,29 +181,29 @@ void RecordingRender::BeginPage() { Log << "BeginPage " + QString::number(Conver
 void RecordingRender::Text(const char* what, const QString& t, double x, double y) {
   const TSaveFont& f = Converter()->FontData();
   Log << QStringLiteral("%1 '%2' %3 %4 %5 %6%7")
-             .arg(QString::fromLatin1(what), t, Num(x), Num(y), f.Name, Num(f.Size),
+             .arg(QString::fromLatin1(what), t, LogNum(x), LogNum(y), f.Name, LogNum(f.Size),
                   f.Bold ? QStringLiteral(" bold") : QString());
 }
 
 void RecordingRender::PrintSpaces(const QString& t, double x, double y, double w) {
-  Log << QStringLiteral("PrintSpaces '%1' %2 %3 %4").arg(t, Num(x), Num(y), Num(w));
+  Log << QStringLiteral("PrintSpaces '%1' %2 %3 %4").arg(t, LogNum(x), LogNum(y), LogNum(w));
 }
 
 void RecordingRender::Rectangle(double x1, double y1, double x2, double y2) {
-  Log << QStringLiteral("Rectangle %1 %2 %3 %4").arg(Num(x1), Num(y1), Num(x2), Num(y2));
+  Log << QStringLiteral("Rectangle %1 %2 %3 %4").arg(LogNum(x1), LogNum(y1), LogNum(x2), LogNum(y2));
 }
 
 void RecordingRender::Ellipse(double x1, double y1, double x2, double y2) {
-  Log << QStringLiteral("Ellipse %1 %2 %3 %4").arg(Num(x1), Num(y1), Num(x2), Num(y2));
+  Log << QStringLiteral("Ellipse %1 %2 %3 %4").arg(LogNum(x1), LogNum(y1), LogNum(x2), LogNum(y2));
 }
 
-void RecordingRender::MoveTo(double x, double y) { Log << QStringLiteral("MoveTo %1 %2").arg(Num(x), Num(y)); }
+void RecordingRender::MoveTo(double x, double y) { Log << QStringLiteral("MoveTo %1 %2").arg(LogNum(x), LogNum(y)); }
 
-void RecordingRender::LineTo(double x, double y) { Log << QStringLiteral("LineTo %1 %2").arg(Num(x), Num(y)); }
+void RecordingRender::LineTo(double x, double y) { Log << QStringLiteral("LineTo %1 %2").arg(LogNum(x), LogNum(y)); }
 
 void RecordingRender::Polyline(const std::vector<TInchPoint>& points) {
   QStringList xy;
-  for (const TInchPoint& p : points) xy << Num(p.X) + "," + Num(p.Y);
+  for (const TInchPoint& p : points) xy << LogNum(p.X) + "," + LogNum(p.Y);
   Log << "Polyline " + xy.join(' ');
 }
 
@@ -219,11 +219,11 @@ QString Picture(const TBitmap& bitmap) {
 } // namespace
 
 void RecordingRender::PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) {
-  Log << QStringLiteral("PrintBitmap %1 %2 %3 %4 %5").arg(Num(x), Num(y), Num(scaleX), Num(scaleY), Picture(bitmap));
+  Log << QStringLiteral("PrintBitmap %1 %2 %3 %4 %5").arg(LogNum(x), LogNum(y), LogNum(scaleX), LogNum(scaleY), Picture(bitmap));
 }
 
 void RecordingRender::PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) {
-  Log << QStringLiteral("PrintBitmapRect %1 %2 %3 %4 %5").arg(Num(x1), Num(y1), Num(x2), Num(y2), Picture(bitmap));
+  Log << QStringLiteral("PrintBitmapRect %1 %2 %3 %4 %5").arg(LogNum(x1), LogNum(y1), LogNum(x2), LogNum(y2), Picture(bitmap));
 }
 
 void RecordingRender::PrintDataStream(QIODevice& stream, qint64 size) {
@@ -231,7 +231,7 @@ void RecordingRender::PrintDataStream(QIODevice& stream, qint64 size) {
 }
 
 void RecordingRender::PenChanged(const TPen& pen) {
-  Log << QStringLiteral("Pen %1 %2 %3").arg(pen.Color()).arg(int(pen.Style())).arg(Num(PenWidth));
+  Log << QStringLiteral("Pen %1 %2 %3").arg(pen.Color()).arg(int(pen.Style())).arg(LogNum(PenWidth));
 }
 
 void RecordingRender::BrushChanged(const TBrush& brush) {

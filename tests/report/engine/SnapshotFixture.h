@@ -102,6 +102,6 @@ private:
 };
 
 // A number as the log writes it.
-QString Num(double v);
+QString LogNum(double v);
 
 } // namespace qx::test

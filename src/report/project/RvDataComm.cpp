@@ -1,0 +1,431 @@
+#include "report/project/RvDataComm.h"
+
+#include "platform/sys/Win1252.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtEndian>
+
+#include <cstring>
+#include <vector>
+
+namespace qx {
+
+std::function<TDuzoConnectionEnd*(const QString& name)> FindInProcessConnection;
+bool ListAllConnections = false;
+TDuzoDataSystem* GlobalDataSystem = nullptr;
+
+namespace {
+
+constexpr int ControlWait = 5000;
+constexpr int ConnectCommand = 11;
+constexpr int RuntimeEndUser = 0;
+
+void ProcessMessages() {
+  if (Application) Application->ProcessMessages();
+}
+
+// Waits up to the time for the first of the events; its index, or -1 after the time.
+int WaitForAny(const std::vector<TNamedEvent*>& events, int milliseconds) {
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    for (std::size_t i = 0; i < events.size(); ++i)
+      if (events[i] && events[i]->WaitFor(0)) return int(i);
+    if (waited.elapsed() >= milliseconds) return -1;
+    QThread::msleep(2);
+  }
+}
+
+[[noreturn]] void DamagedResponse() {
+  RaiseReportError(Trans(QStringLiteral("The data connection's response does not fit its buffer.")));
+}
+
+} // namespace
+
+void TDuzoDataConnection::Assign(const TDuzoDataConnection& source) {
+  Name = source.Name;
+  Runtime = source.Runtime;
+  AppHandle = source.AppHandle;
+  Connection = source.Connection;
+  DataEvent = source.DataEvent;
+  Version = source.Version;
+}
+
+TDuzoDataSystem::TDuzoDataSystem() {
+  NormFileMap = OpenOrCreateMapping(QStringLiteral("REZEZEZIVE"), DataBufferSize);
+  if (NormFileMap->Size() < 8) DamagedResponse();
+  NormFileBuf = static_cast<std::uint8_t*>(MapView(*NormFileMap));
+  FileBuf = NormFileBuf;
+  FileSize = NormFileMap->Size();
+  ControllerMutex = OpenOrCreateMutex(QStringLiteral("VADUDARUVIVEZ"));
+  CompletedEvent = OpenOrCreateEvent(QStringLiteral("DUZOCOMPLETED"));
+  ErrorEvent = OpenOrCreateEvent(QStringLiteral("DUZOERROR"));
+  if (!ControllerMutex || !CompletedEvent || !ErrorEvent)
+    RaiseReportError(Trans(QStringLiteral("Unable to create the DUZO Data Communication System.")));
+}
+
+TDuzoDataSystem::~TDuzoDataSystem() {
+  CloseFileMap();
+  if (ControllerMutex)
+    while (ControllerMutex->HoldCount() > 0) ControllerMutex->Release();
+  CloseMapping(NormFileMap, NormFileBuf);
+  if (GlobalDataSystem == this) GlobalDataSystem = nullptr;
+}
+
+void CreateGlobalDataSystem() {
+  if (!GlobalDataSystem) GlobalDataSystem = new TDuzoDataSystem;
+}
+
+void FreeGlobalDataSystem() { delete GlobalDataSystem; }
+
+namespace {
+// Frees the data system when the program ends.
+struct DataSystemFinalizer {
+  ~DataSystemFinalizer() { FreeGlobalDataSystem(); }
+} TheDataSystemFinalizer;
+} // namespace
+
+// ---- Controller lock ----
+
+bool TDuzoDataSystem::GainControl() {
+  if (FControlCount > 0) {
+    ++FControlCount;
+    return true;
+  }
+  for (;;) {
+    // The wait is cut into slices so that the program's windows stay alive.
+    QElapsedTimer waited;
+    waited.start();
+    bool gained = false;
+    while (!(gained = ControllerMutex->WaitFor(100)) && waited.elapsed() < ControlWait) ProcessMessages();
+    if (gained) break;
+    const int answer = MessageBox(Trans(QStringLiteral("Unable to gain control of DUZO Data Communication System.")),
+                                  Trans(QStringLiteral("Error")), MB_RETRYCANCEL | MB_ICONSTOP);
+    if (answer != IDRETRY) return false;
+  }
+  FControlCount = 1;
+  return true;
+}
+
+void TDuzoDataSystem::ReleaseControl() {
+  if (FControlCount <= 0) RaiseReportError(Trans(QStringLiteral("Control count underflow on ReleaseControl")));
+  if (--FControlCount == 0) ControllerMutex->Release();
+}
+
+// ---- Buffer ----
+
+const std::uint8_t* TDuzoDataSystem::Take(std::size_t count) {
+  if (count > FileSize || FilePtr > FileSize - count) DamagedResponse();
+  const std::uint8_t* at = FileBuf + FilePtr;
+  FilePtr += count;
+  return at;
+}
+
+std::uint8_t* TDuzoDataSystem::Room(std::size_t count) {
+  if (count > FileSize || FilePtr > FileSize - count)
+    RaiseReportError(Trans(QStringLiteral("The request does not fit the data channel's buffer.")));
+  std::uint8_t* at = FileBuf + FilePtr;
+  FilePtr += count;
+  return at;
+}
+
+void TDuzoDataSystem::ClearBuffer() {
+  CloseFileMap();
+  FilePtr = 8;
+}
+
+TDuzoBufferInfo TDuzoDataSystem::GetBufferInfo() const {
+  return {qFromLittleEndian<std::int32_t>(FileBuf), qFromLittleEndian<std::int32_t>(FileBuf + 4), FileBuf};
+}
+
+void TDuzoDataSystem::OpenFileMap(TDuzoDataConnection* dataCon) {
+  const std::int32_t number = qFromLittleEndian<std::int32_t>(FileBuf + 4);
+  CurrentDataCon = dataCon;
+  if (number == 0) return;
+  if (number != 1 && number != 2) DamagedResponse();
+  // The growth buffer must exist already: the answering side made it.
+  AltFileMap = OpenOrCreateMapping(QStringLiteral("REZEZEZIVEALT") + QString::number(number), 0);
+  if (AltFileMap->Size() < 8) {
+    AltFileMap.reset();
+    DamagedResponse();
+  }
+  CurrentFileMap = std::uint8_t(number);
+  FileBuf = static_cast<std::uint8_t*>(MapView(*AltFileMap));
+  FileSize = AltFileMap->Size();
+  FilePtr = 8;
+}
+
+void TDuzoDataSystem::CloseFileMap() {
+  if (CurrentFileMap == 0) return;
+  CloseMapping(AltFileMap, FileBuf);
+  CurrentFileMap = 0;
+  FileBuf = NormFileBuf;
+  FileSize = NormFileMap->Size();
+  FilePtr = 0;
+}
+
+std::int32_t TDuzoDataSystem::ReadInt() { return qFromLittleEndian<std::int32_t>(Take(4)); }
+bool TDuzoDataSystem::ReadBool() { return *Take(1) != 0; }
+std::int64_t TDuzoDataSystem::ReadCurr() { return qFromLittleEndian<std::int64_t>(Take(8)); }
+
+double TDuzoDataSystem::ReadFloat() {
+  const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(Take(8));
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+double TDuzoDataSystem::ReadDateTime() { return ReadFloat(); }
+
+void TDuzoDataSystem::ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, Take(length), length); }
+
+QString TDuzoDataSystem::ReadStr() {
+  QString text;
+  bool haveUnicode = false;
+  for (;;) {
+    const std::int32_t tag = ReadInt() & 0xFF;
+    if (tag == 0) break;
+    const std::int32_t count = ReadInt();
+    if (count < 0) DamagedResponse();
+    const std::uint8_t* bytes = Take(std::size_t(count));
+    if (tag == 2 && !haveUnicode) {
+      text = QString(qsizetype(count / 2), Qt::Uninitialized);
+      qFromLittleEndian<char16_t>(bytes, count / 2, text.data());
+      haveUnicode = true;
+    } else if (tag == 1 && !haveUnicode) {
+      text = FromWin1252(reinterpret_cast<const char*>(bytes), count);
+    }
+  }
+  return text;
+}
+
+void TDuzoDataSystem::WriteInt(std::int32_t value) { qToLittleEndian(value, Room(4)); }
+void TDuzoDataSystem::WriteInt64(std::int64_t value) { qToLittleEndian(value, Room(8)); }
+void TDuzoDataSystem::WriteBool(bool value) { *Room(1) = value ? 1 : 0; }
+void TDuzoDataSystem::WriteCurr(std::int64_t value) { WriteInt64(value); }
+
+void TDuzoDataSystem::WriteFloat(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  qToLittleEndian(bits, Room(8));
+}
+
+void TDuzoDataSystem::WriteDateTime(double value) { WriteFloat(value); }
+
+void TDuzoDataSystem::WriteBuf(const void* buffer, std::size_t length) {
+  if (length) std::memcpy(Room(length), buffer, length);
+}
+
+void TDuzoDataSystem::WriteStr(const QString& value) {
+  const QByteArray ansi = ToWin1252(value);
+  const std::size_t unicodeBytes = std::size_t(value.size()) * 2;
+  // The whole string is checked first, so a request that does not fit writes nothing.
+  const std::size_t start = FilePtr;
+  Room(4 + 4 + unicodeBytes + 4 + 4 + std::size_t(ansi.size()) + 4);
+  FilePtr = start;
+  WriteInt(2);
+  WriteInt(std::int32_t(unicodeBytes));
+  qToLittleEndian<char16_t>(value.utf16(), value.size(), Room(unicodeBytes));
+  WriteInt(1);
+  WriteInt(std::int32_t(ansi.size()));
+  WriteBuf(ansi.constData(), std::size_t(ansi.size()));
+  WriteInt(0);
+}
+
+void TDuzoDataSystem::PrepareEvent(int eventType) {
+  ClearBuffer();
+  WriteInt(eventType);
+}
+
+// ---- Connections ----
+
+void TDuzoDataSystem::DataAction(TDuzoDataAction action) {
+  if (OnDataAction) OnDataAction(*this, action);
+}
+
+int TDuzoDataSystem::ReadConnectInfo(TDuzoDataConnection& dataCon, bool readVisibility) {
+  dataCon.Name = ReadStr();
+  dataCon.Runtime = ReadBool();
+  dataCon.AppHandle = ReadInt();
+  ReadInt();
+  dataCon.Connection = nullptr;
+  dataCon.Version = ReadInt();
+  return readVisibility && dataCon.Version >= 30003 ? ReadInt() : RuntimeEndUser;
+}
+
+bool TDuzoDataSystem::IsUnique(const QString& name) const {
+  if (!FRTConnectList || !FDTConnectList) return true;
+  const QString key = name.toUpper();
+  if (FRTConnectList->count(key) > 0) return FRTConnectList->count(key) == 1;
+  return FDTConnectList->count(key) <= 1;
+}
+
+void TDuzoDataSystem::UpdateConnections() {
+  FRTConnectList = std::make_unique<TConnectList>();
+  FDTConnectList = std::make_unique<TConnectList>();
+  TEventHandle connect = OpenOrCreateEvent(QStringLiteral("DUZOCONNECT"));
+  if (!connect || !GainControl()) return;
+  for (;;) {
+    connect->Set();
+    const int which = WaitForAny({CompletedEvent.get(), ErrorEvent.get()}, 250);
+    if (which < 0) {
+      connect->Reset();
+      break;
+    }
+    if (which == 1) continue;
+    ClearBuffer();
+    auto dataCon = std::make_unique<TDuzoDataConnection>();
+    const int visibility = ReadConnectInfo(*dataCon, true);
+    if (ListAllConnections || visibility == RuntimeEndUser) {
+      TConnectList& list = dataCon->Runtime ? *FRTConnectList : *FDTConnectList;
+      const QString key = dataCon->Name.toUpper();
+      list.emplace(key, std::move(dataCon));
+    }
+  }
+  if (TEventHandle disconnect = OpenOrCreateManualEvent(QStringLiteral("DUZODISCONNECT"))) {
+    // A pulse: every waiting connection wakes, then the event is reset.
+    disconnect->Set();
+    QThread::msleep(0);
+    disconnect->Reset();
+  }
+  ReleaseControl();
+}
+
+int TDuzoDataSystem::CommandLimit(int command, const std::array<int, 14>& table) const {
+  return command >= 0 && command < int(table.size()) ? table[std::size_t(command)] : table[0];
+}
+
+bool TDuzoDataSystem::TimeoutEvents(int counter, int eventType, const QString& connection, bool& smallCalled,
+                                    bool& largeCalled) {
+  const int limit = CommandLimit(eventType, CommandWaitLimit);
+  const auto run = [&](const TTimeoutEvent& event, bool first) {
+    TDuzoDataResult result = drContinue;
+    do {
+      result = drContinue;
+      event(*this, counter, limit, eventType, connection, first, result);
+      if (result == drPause) ProcessMessages();
+    } while (result != drContinue && result != drAbort);
+    return result != drAbort;
+  };
+  if (OnSmallTimeout) {
+    smallCalled = true;
+    if (!run(OnSmallTimeout, counter == 1)) return false;
+  }
+  const int threshold = CommandLimit(eventType, LargeTimeoutThreshold);
+  if (counter >= threshold && OnLargeTimeout) {
+    largeCalled = true;
+    if (!run(OnLargeTimeout, counter == threshold)) return false;
+  }
+  return true;
+}
+
+void TDuzoDataSystem::ClosingTimeouts(bool success, int eventType, const QString& connection, bool smallCalled,
+                                      bool largeCalled) {
+  TDuzoDataResult ignored = drContinue;
+  const int counter = success ? 0 : -1;
+  if (smallCalled && OnSmallTimeout) OnSmallTimeout(*this, counter, 0, eventType, connection, false, ignored);
+  if (largeCalled && OnLargeTimeout) OnLargeTimeout(*this, counter, 0, eventType, connection, false, ignored);
+}
+
+bool TDuzoDataSystem::OpenDataEvent(const QString& name, TDuzoDataConnection& dataCon) {
+  if (TDuzoConnectionEnd* local = FindInProcessConnection ? FindInProcessConnection(name) : nullptr) {
+    dataCon.Connection = local;
+    DataAction(daOpen);
+    dataCon.DataEvent.reset();
+    dataCon.Name = name;
+    dataCon.Runtime = true;
+    dataCon.AppHandle = 0;
+    dataCon.Version = ConnectionVersion;
+    ClearBuffer();
+    return true;
+  }
+  if (FAutoUpdate) {
+    UpdateConnections();
+    FAutoUpdate = false;
+  }
+  TEventHandle rtData = OpenOrCreateEvent(QStringLiteral("DUZORTDATA_") + name);
+  TEventHandle rtAck = OpenOrCreateEvent(QStringLiteral("DUZORTACK_") + name);
+  if (!rtData || !rtAck) return false;
+  const auto bind = [&](TEventHandle dataEvent) {
+    DataAction(daOpen);
+    ClearBuffer();
+    ReadConnectInfo(dataCon, false);
+    dataCon.DataEvent = std::move(dataEvent);
+  };
+  ClearBuffer();
+  WriteInt(ConnectCommand);
+  rtData->Set();
+  QThread::yieldCurrentThread();
+  ProcessMessages();
+  if (WaitForAny({rtAck.get(), ErrorEvent.get()}, 100) == 0) {
+    bind(rtData);
+    ClearBuffer();
+    return true;
+  }
+  TEventHandle dtData = OpenOrCreateEvent(QStringLiteral("DUZODTDATA_") + name);
+  TEventHandle dtAck = OpenOrCreateEvent(QStringLiteral("DUZODTACK_") + name);
+  if (!dtData || !dtAck) return false;
+  dtData->Set();
+  QThread::yieldCurrentThread();
+  bool success = false;
+  bool smallCalled = false, largeCalled = false;
+  const int limit = CommandLimit(ConnectCommand, CommandWaitLimit);
+  for (int i = 1; i <= limit; ++i) {
+    ProcessMessages();
+    const int which = WaitForAny({rtAck.get(), dtAck.get(), ErrorEvent.get()}, 100);
+    if (which == 0 || which == 1) {
+      bind(which == 0 ? rtData : dtData);
+      success = true;
+      break;
+    }
+    if (!TimeoutEvents(i, ConnectCommand, name, smallCalled, largeCalled)) break;
+  }
+  if (!success) dataCon.DataEvent.reset();
+  ClearBuffer();
+  ClosingTimeouts(success, ConnectCommand, name, smallCalled, largeCalled);
+  return success;
+}
+
+bool TDuzoDataSystem::CallEvent(int eventType, TDuzoDataConnection& dataCon) {
+  CloseFileMap();
+  qToLittleEndian<std::int32_t>(0, NormFileBuf);
+  qToLittleEndian<std::int32_t>(0, NormFileBuf + 4);
+  ClearBuffer();
+  int command = eventType;
+  if (eventType != 0) WriteInt(eventType);
+  else command = ReadInt();
+  bool success = false;
+  if (dataCon.Connection) {
+    success = command >= 1 && command <= 10 && dataCon.Connection->RunCommand(command);
+    if (success) OpenFileMap(&dataCon);
+  } else {
+    if (!dataCon.DataEvent) return false;
+    dataCon.DataEvent->Set();
+    QThread::yieldCurrentThread();
+    bool smallCalled = false, largeCalled = false;
+    const int limit = CommandLimit(command, CommandWaitLimit);
+    for (int i = 1; i <= limit; ++i) {
+      ProcessMessages();
+      if (WaitForAny({CompletedEvent.get(), ErrorEvent.get()}, 100) == 0) {
+        success = true;
+        break;
+      }
+      if (!TimeoutEvents(i, command, dataCon.Name, smallCalled, largeCalled)) break;
+    }
+    if (success) OpenFileMap(&dataCon);
+    ClosingTimeouts(success, command, dataCon.Name, smallCalled, largeCalled);
+  }
+  FilePtr = 8;
+  return success;
+}
+
+void TDuzoDataSystem::CloseDataEvent(TDuzoDataConnection& dataCon) {
+  CloseFileMap();
+  DataAction(daClose);
+  dataCon.DataEvent.reset();
+}
+
+} // namespace qx
