@@ -153,7 +153,7 @@ void TILManager::SaveToStreamHelper(TStreamHelper& helper) {
 
 TBaseType* TModuleTypeHelper::IndexToType(int moduleIndex, int typeIndex) {
   if (moduleIndex == 0 && typeIndex == 0) return nullptr;
-  TRCPUModule* module = FModule->IndexToModule(moduleIndex);
+  TRCPUModule* module = FModule->UsedModuleAt(moduleIndex);
   if (!module) RaiseMachineError(QStringLiteral("Used module %1 is not loaded").arg(moduleIndex));
   return module->IndexToType(typeIndex);
 }

@@ -458,6 +458,8 @@ void TTypeManager::LoadFromStreamHelper(TStreamHelper& helper) {
 }
 
 void TTypeManager::SaveToStreamHelper(TStreamHelper& helper) {
+  // Every record carries its computed size, as a reader of this stream will.
+  for (const auto& type : TypeList) type->Size();
   helper.WriteIndex(Count());
   for (const auto& type : TypeList) type->SaveToStreamHelper(helper, *TypeHelper);
 }
