@@ -1,5 +1,6 @@
 #include "common/ToolBox.h"
 
+#include "platform/sys/DecimalDigits.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Dialogs.h"
 
@@ -116,56 +117,6 @@ double RoundToPlacesExactly(double x, int places) {
   if (rounded == 0) return 0; // never a negative zero
   const double value = DecimalValue(rounded, places);
   return std::signbit(x) ? -value : value;
-}
-
-// ---- Decimal text of a double ----
-
-struct SignificantDigits {
-  std::string Digits; // 18 digits, the first one weighing 10^Exponent
-  int Exponent = 0;
-};
-
-SignificantDigits FirstEighteenDigits(double magnitude) {
-  char buffer[40];
-  char* end = std::to_chars(std::begin(buffer), std::end(buffer), magnitude, std::chars_format::scientific,
-                            SignificantDigitCount - 1)
-                  .ptr;
-  char* e = std::find(buffer, end, 'e');
-  SignificantDigits result;
-  result.Digits.push_back(buffer[0]);
-  result.Digits.append(buffer + 2, e); // skip the point
-  const char* exponent = e + 1;
-  if (*exponent == '+') ++exponent;
-  std::from_chars(exponent, end, result.Exponent);
-  return result;
-}
-
-void IncrementDigits(std::string& digits) {
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (*it != '9') {
-      ++*it;
-      return;
-    }
-    *it = '0';
-  }
-  digits.insert(digits.begin(), '1');
-}
-
-// A finite magnitude as fixed-point text with exactly `places` decimals, made from its first
-// 18 significant digits and rounded by the digit after the last kept one (5 to 9 round up),
-// so halves go away from zero on the digits as written.
-std::string FixedDecimalText(double magnitude, int places) {
-  const SignificantDigits significant = FirstEighteenDigits(magnitude);
-  const std::string& all = significant.Digits;
-  const int kept = significant.Exponent + places + 1; // digits down to 10^-places
-  const int available = static_cast<int>(all.size());
-  std::string digits = all.substr(0, std::clamp(kept, 0, available));
-  if (kept > available) digits.append(static_cast<std::size_t>(kept - available), '0');
-  if (kept >= 0 && kept < available && all[static_cast<std::size_t>(kept)] >= '5') IncrementDigits(digits);
-  const auto whole = static_cast<std::size_t>(places) + 1; // at least "0" before the point
-  if (digits.size() < whole) digits.insert(0, whole - digits.size(), '0');
-  if (places > 0) digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
-  return digits;
 }
 
 // ---- Exact products ----

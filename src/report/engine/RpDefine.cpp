@@ -1,5 +1,7 @@
 #include "report/engine/RpDefine.h"
 
+#include "platform/sys/Formats.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -24,18 +26,13 @@ QString Trans(const QString& source) {
 void RaiseReportError(const QString& message) { throw EReportPrinter(message); }
 
 QString MacroText(int macroId, const TMacroValues& values) {
-  const QLocale locale = QLocale::system();
-  const QDate date = values.DateTime.date();
-  const QTime time = values.DateTime.time();
+  // The date and time macros, midCurrDateShort to midCurrTime24 in order.
+  static constexpr const char* DateTimeFormats[] = {"ddddd", "dddddd", "mm/dd/yy",   "dd/mm/yy",
+                                                    "t",     "tt",     "hh:nn ampm", "hh:nn"};
+  static_assert(std::size(DateTimeFormats) == midCurrTime24 + 1);
+  if (macroId >= 0 && macroId < int(std::size(DateTimeFormats)))
+    return FormatDateTime(QLatin1String(DateTimeFormats[macroId]), DateTimeFromQt(values.DateTime));
   switch (macroId) {
-  case midCurrDateShort: return locale.toString(date, QLocale::ShortFormat);
-  case midCurrDateLong: return locale.toString(date, QLocale::LongFormat);
-  case midCurrDateUS: return date.toString(QStringLiteral("MM/dd/yy"));
-  case midCurrDateInter: return date.toString(QStringLiteral("dd/MM/yy"));
-  case midCurrTimeShort: return locale.toString(time, QLocale::ShortFormat);
-  case midCurrTimeLong: return locale.toString(time, QLocale::LongFormat);
-  case midCurrTimeAMPM: return locale.toString(time, QStringLiteral("hh:mm AP"));
-  case midCurrTime24: return time.toString(QStringLiteral("HH:mm"));
   case midFirstPage: return QString::number(values.FirstPage);
   case midLastPage: return QString::number(values.LastPage);
   case midTotalPages: return QString::number(values.TotalPages);

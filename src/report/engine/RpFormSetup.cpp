@@ -5,6 +5,8 @@
 #include "report/engine/RpRenderPrinter.h"
 #include "report/engine/RpSystem.h"
 
+#include "platform/sys/Formats.h"
+
 namespace qx {
 
 namespace {
@@ -17,14 +19,6 @@ constexpr int NativeItem = 1;
 // The typed characters an edit keeps; backspace always passes.
 void KeepOnly(QChar& key, const QString& allowed) {
   if (key != QChar(8) && !allowed.contains(key)) key = QChar();
-}
-
-// A strict whole number: an empty or invalid text raises the conversion error.
-int StrictInt(const QString& text) {
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-  return value;
 }
 
 // The name with the extension added when it holds no "." anywhere: a name typed with a
@@ -330,10 +324,9 @@ void TRPSetupForm::PagesRBClick() {
 
 template <class Target> void TRPSetupForm::ApplyOptions(Target& target) {
   const TSystemSetups& s = Setups();
-  bool ok = false;
-  const int copies = CopiesED->Text().toInt(&ok);
+  int copies = 0;
   // A copies text that is not a number leaves the copies as they were.
-  if (s.Has(ssAllowCopies) && ok) target.Copies = copies;
+  if (s.Has(ssAllowCopies) && TryStrToInt(CopiesED->Text(), copies)) target.Copies = copies;
   if (s.Has(ssAllowCollate)) target.Collate = CollateCK->Checked();
   if (s.Has(ssAllowDuplex)) target.Duplex = DuplexOf(DuplexCK->Checked(), target.Duplex);
 }
@@ -347,8 +340,8 @@ void TRPSetupForm::bbtnOKClick() {
       if (SelectionRB->Checked()) {
         FilePrinter->Selection = SelectionED->Text();
       } else if (PagesRB->Checked()) {
-        FilePrinter->FirstPage = StrictInt(FromED->Text());
-        FilePrinter->LastPage = StrictInt(ToED->Text());
+        FilePrinter->FirstPage = StrToInt(FromED->Text());
+        FilePrinter->LastPage = StrToInt(ToED->Text());
       }
       ApplyOptions(*FilePrinter);
     }

@@ -2,6 +2,7 @@
 
 #include "report/engine/RpBase.h"
 
+#include "platform/sys/Formats.h"
 #include "platform/sys/Rounding.h"
 
 #include <algorithm>
@@ -10,19 +11,9 @@
 
 namespace qx {
 
-int RptfToInt(const QString& text) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-  return value;
-}
+int RptfToInt(const QString& text) { return StrToInt(text.trimmed()); }
 
-double RptfToFloat(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-  return value;
-}
+double RptfToFloat(const QString& text) { return StrToFloat(text.trimmed()); }
 
 void ParseRptfCommand(const QString& text, int& pos, QChar& command, QString& param) {
   const int length = int(text.size());

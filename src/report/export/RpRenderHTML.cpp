@@ -4,6 +4,7 @@
 #include "report/export/JpegWriter.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/Formats.h"
 #include "platform/sys/Rounding.h"
 
 #include <QDir>
@@ -87,10 +88,7 @@ void TRvRenderHTML::SetTemplate(const QString& text) {
     auto value = [&](const QString& name) {
       const QRegularExpression re(QStringLiteral("(?:^|[ ,])%1=([^ ,]*)").arg(name),
                                   QRegularExpression::CaseInsensitiveOption);
-      bool ok = false;
-      const int v = re.match(pairs).captured(1).toInt(&ok);
-      if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(re.match(pairs).captured(1)));
-      return v;
+      return StrToInt(re.match(pairs).captured(1));
     };
     FOffsetX = value(QStringLiteral("OffsetX"));
     FOffsetY = value(QStringLiteral("OffsetY"));

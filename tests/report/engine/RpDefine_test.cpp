@@ -29,6 +29,22 @@ TEST(RpDefine, CharsetsForLocaleAndCodePage) {
   EXPECT_EQ(CharsetFromCodePage(437), DEFAULT_CHARSET);
 }
 
+TEST(RpDefine, DateAndTimeMacrosUseUSText) {
+  TMacroValues values;
+  values.DateTime = QDateTime(QDate(2021, 1, 1), QTime(13, 5, 9));
+  const struct {
+    TMacroID Id;
+    const char* Expected;
+  } cases[] = {{midCurrDateShort, "1/1/2021"}, {midCurrDateLong, "Friday, January 1, 2021"},
+               {midCurrDateUS, "01/01/21"},    {midCurrDateInter, "01/01/21"},
+               {midCurrTimeShort, "1:05 PM"},  {midCurrTimeLong, "1:05:09 PM"},
+               {midCurrTimeAMPM, "01:05 PM"},  {midCurrTime24, "13:05"}};
+  for (const auto& c : cases) EXPECT_EQ(MacroText(c.Id, values), c.Expected) << int(c.Id);
+  values.DateTime = QDateTime(QDate(2021, 12, 24), QTime(9, 30));
+  EXPECT_EQ(MacroText(midCurrDateUS, values), "12/24/21");
+  EXPECT_EQ(MacroText(midCurrDateInter, values), "24/12/21");
+}
+
 TEST(RpDefine, VersionIsFixed) {
   TRpComponent component(nullptr);
   component.SetVersion("1.0");
