@@ -45,7 +45,7 @@ void RegisterNatives() {
 void Run(TRCPUModule& module) {
   TILManager& il = module.ILManager();
   if (il.DataSize() > MaxSegment || il.StackSize > MaxSegment) return;
-  il.StepLimit = 20000;
+  il.StepLimit = 1000;
   std::uint64_t self = 0;
   QString value = QStringLiteral("text");
   std::shared_ptr<void> state;

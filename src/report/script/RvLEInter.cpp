@@ -14,15 +14,6 @@ namespace {
 
 [[noreturn]] void DivisionByZero() { throw EArithmeticError(Trans(QStringLiteral("Division by zero"))); }
 
-// A double rounded to nearest with ties to even as a 64-bit integer; beyond the range the
-// arithmetic error, as the processor's invalid-operation trap would give.
-std::int64_t RoundToInt64(double value) {
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
-    throw EArithmeticError(Trans(QStringLiteral("Invalid floating point operation")));
-  return std::int64_t(rounded);
-}
-
 // IEEE narrowing: values beyond the single range become infinities.
 float ToSingle(double value) {
   if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
@@ -198,6 +189,13 @@ void Copy(TRCPU& cpu, std::uint64_t dest, std::uint64_t source, std::uint32_t n)
 }
 
 } // namespace
+
+std::int64_t RoundToInt64(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    throw EArithmeticError(Trans(QStringLiteral("Invalid floating point operation")));
+  return std::int64_t(rounded);
+}
 
 std::int64_t CurrencyMultiply(std::int64_t a, std::int64_t b) {
   const __int128 product = __int128(a) * b;

@@ -2,15 +2,16 @@
 
 #include "report/script/RvLECPU.h"
 #include "report/script/RvLERun.h"
+#include "report/script/RvLESysFunc.h"
 
 #include "report/engine/RpDefine.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvProj.h"
 #include "report/project/RvUtil.h"
 
+#include "platform/sys/Formats.h"
+
 #include <QBuffer>
-#include <QDate>
-#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
@@ -22,12 +23,6 @@ namespace qx {
 namespace {
 
 constexpr std::uint8_t StreamMarker = 26;
-
-// Days since 30 December 1899, the time of day as the fraction.
-double Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 // The names of the library modules being read right now: a module that uses itself,
 // directly or through others, would otherwise be read without end.
@@ -471,6 +466,7 @@ void InstallScriptRuntime() {
   };
   hooks.ModulePrepare = InitModuleVariables;
   hooks.ModuleLoaded = BindExternalFunctions;
+  RegisterSysFuncs();
 }
 
 } // namespace qx

@@ -197,8 +197,8 @@ TRCPUModule* FindItemModule(TDuzoProjectItem* item, const QString& name);
 // item (when it is the project manager) and its components in globals of their names.
 void InitModuleVariables(TDuzoProjectItem* item);
 
-// Installs the runtime into the project model: the module factory, preparation and
-// loaded hooks. Idempotent.
+// Installs the runtime into the project model (the module factory, preparation and loaded
+// hooks) and registers the built-in functions. Idempotent.
 void InstallScriptRuntime();
 
 } // namespace qx
