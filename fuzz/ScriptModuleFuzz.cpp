@@ -20,7 +20,7 @@ namespace {
 
 using namespace qx;
 
-constexpr std::int32_t MaxSegment = 1 << 16; // larger segments are valid but only slow the fuzzer
+constexpr std::int32_t MaxSegment = 1 << 14; // larger segments are valid but only slow the fuzzer
 
 QString Concat(QString a, QString b) { return a + b; }
 double Half(double x) { return x / 2; }
@@ -80,6 +80,7 @@ void RunCode(const QByteArray& input) {
   module.AppendUsedModule(&used);
   module.AppendUsedModule(nullptr);
   module.ILManager().SetDataSize(64);
+  module.ILManager().StackSize = 1024;
   module.ILManager().SetCode(std::vector<std::uint8_t>(input.begin(), input.end()));
   Run(module);
 }
