@@ -125,6 +125,7 @@ TEST_F(SysFunc, ConversionsAndTheirErrors) {
       {"STRTOFLOAT", {"1,5"}, "'1,5' is not a valid floating point value"},
       {"CREATEDATE", {2021, 2, 29}, "Invalid argument to date encode"},
       {"CREATETIME", {24, 0, 0, 0}, "Invalid argument to time encode"},
+      {"LN", {}, "Native argument 0 was not passed"},
   };
   for (const Failure& f : failures) {
     try {
