@@ -38,6 +38,10 @@ QByteArray PageRecord() {
   auto* event = new TDuzoStringEvent;
   event->Body = "x";
   text->SetOnGetText(event);
+  auto* item = new test::TestItem;
+  item->Caption = "Line";
+  item->Size = 3;
+  text->Items.Add(item);
   auto* other = new test::TestText(page);
   other->SetParent(page);
   other->SetName("Text2");

@@ -1,7 +1,8 @@
 // Fuzz target: the block codec's decoder, the stream primitives of project files and the
-// component reader (into a page of a project with the tests' small component classes). The
-// first byte chooses what reads the rest; whatever the input, the readers either finish or
-// raise an exception of the program's family, without reading outside their buffers.
+// component reader (into a page of a project with the tests' small component classes), whose
+// result the writer then stores again. The first byte chooses what reads the rest; whatever
+// the input, the readers either finish or raise an exception of the program's family,
+// without reading outside their buffers.
 
 #include "report/project/RvCmHuff.h"
 #include "report/project/RvFiler.h"
@@ -72,6 +73,12 @@ void ReadPage(const QByteArray& input) {
   qx::TDuzoReader reader(helper);
   reader.AddComponents = true;
   reader.ReadIntoComponent(*page);
+  // Whatever the reader built, the writer can store again.
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  qx::TStreamHelper outHelper(out);
+  qx::TDuzoWriter writer(outHelper);
+  writer.WriteComponent(*page, true);
 }
 
 } // namespace

@@ -13,10 +13,36 @@ namespace qx {
 
 bool ReportExecuting = false;
 TDuzoComponent* PrintingBand = nullptr;
+TDuzoProjectItem* ProjectManager = nullptr;
 
 TDuzoHooks& DuzoHooks() {
   static TDuzoHooks hooks;
   return hooks;
+}
+
+void RegisterPaletteGroup(const QString& group, const QString& caption) {
+  if (DuzoHooks().PaletteGroup) DuzoHooks().PaletteGroup(group, caption);
+}
+
+void RegisterExternalProc(TDuzoNativeFunction nativeFunction, const QString& scriptName, const QString& moduleName) {
+  if (DuzoHooks().ExternalProc) DuzoHooks().ExternalProc(nativeFunction, scriptName, moduleName);
+}
+
+void RegisterDataObjectClass(const QString& description, const TDuzoClassInfo& info) {
+  if (DuzoHooks().DataObjectClass) DuzoHooks().DataObjectClass(description, info);
+}
+
+void ReportCompileStatus(TDuzoCompileStatus* status) {
+  if (DuzoHooks().CompileStatus) DuzoHooks().CompileStatus(status);
+  else if (status) RaiseProjectError(status->ErrorMsg);
+}
+
+void ProjectChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  if (ProjectManager) ProjectManager->ChangeReference(oldComponent, newComponent);
+}
+
+QString TranslatePropertyName(const TDuzoClassInfo& info, const QString& name) {
+  return DuzoHooks().PropertyName ? DuzoHooks().PropertyName(info, name) : name;
 }
 
 void NotifyComponentAdded(TDuzoComponent* component) {
@@ -124,6 +150,25 @@ void TDuzoEvent::AssignTo(TDuzoEvent& dest) const {
   dest.Header = Header;
   dest.Body = Body;
   dest.Position = Position;
+}
+
+// ---- Listeners ----
+
+void TDuzoMethodList::RemoveMethod(const TDuzoMethod& method) {
+  for (auto it = Methods.rbegin(); it != Methods.rend(); ++it)
+    if (*it == method) {
+      Methods.erase(std::next(it).base());
+      return;
+    }
+}
+
+void TDuzoMethodList::RemoveObject(const TDuzoComponent* object) {
+  std::erase_if(Methods, [object](const TDuzoMethod& m) { return m.Data == object; });
+}
+
+void TDuzoMethodList::ReplaceObject(const TDuzoComponent* oldObject, TDuzoComponent* newObject) {
+  for (TDuzoMethod& m : Methods)
+    if (m.Data == oldObject) m.Data = newObject;
 }
 
 // ---- The component base ----
@@ -299,6 +344,56 @@ void TDuzoComponent::RestoreAdjusted() {
 
 bool TDuzoComponent::CanSelect(const TDuzoComponent* item) const { return !FParent || FParent->CanSelect(item); }
 
+void TDuzoComponent::CallListeners(const TDuzoMethodList* list, void* messageData) {
+  // By index: a listener may add or remove listeners while it is called.
+  for (int i = 0; list && i < list->Count(); ++i) {
+    const TDuzoMethod method = (*list)[i];
+    if (method.Code && method.Data) (method.Data->*method.Code)(this, messageData);
+  }
+}
+
+TDuzoComponent* TDuzoComponent::CreateChild(const TDuzoClassInfo& classType, const QString& baseName, double left,
+                                            double top, double width, double height) {
+  auto* item = dynamic_cast<TDuzoProjectItem*>(this);
+  auto* owner = item ? item : dynamic_cast<TDuzoProjectItem*>(Owner());
+  if (!owner || !classType.Create || !classType.InheritsFrom(TDuzoComponent::StaticClass()))
+    throw EInvalidCast(Trans(QStringLiteral("A %1 cannot be created on %2.")).arg(classType.Name, ClassInfo().Name));
+  std::unique_ptr<TDuzoComponent> child(dynamic_cast<TDuzoComponent*>(classType.Create(owner)));
+  child->SetParent(this);
+  QString base = classType.Name;
+  if (base.startsWith(QLatin1Char('T'))) base.remove(0, 1);
+  if (base.startsWith(QLatin1String("DUZO"), Qt::CaseInsensitive)) base.remove(0, 4);
+  const TDuzoProjectItem* project = item && item->IsProjectManager() ? item : Project();
+  const TDuzoProjectItem& namer = project ? *project : *owner;
+  child->SetName(baseName.isEmpty() ? namer.GetUniqueName(base, *owner, false)
+                                    : namer.GetUniqueName(baseName + QLatin1Char('|') + base, *owner, true));
+  if (auto* control = dynamic_cast<TDuzoControl*>(child.get())) {
+    control->SetLeft(left);
+    control->SetTop(top);
+    if (width != 0) control->SetWidth(width);
+    if (height != 0) control->SetHeight(height);
+  }
+  NotifyComponentAdded(child.get());
+  return child.release();
+}
+
+void TDuzoComponent::ChangeOrder(int kind) {
+  if (FParent) FParent->ChangeChildOrder(this, kind);
+}
+
+bool TDuzoComponent::IsLocked() const {
+  return FLocked || FDevLocked || (FParent && FParent->IsLocked());
+}
+
+bool TDuzoComponent::IsLocker() const { return IsLocked() && !(FParent && FParent->IsLocked()); }
+
+const TDuzoComponent* TDuzoComponent::GetLocker() const {
+  if (!IsLocked()) return nullptr;
+  const TDuzoComponent* locker = this;
+  while (locker->FParent && locker->FParent->IsLocked()) locker = locker->FParent;
+  return locker;
+}
+
 void TDuzoComponent::SetVisible(bool value) {
   if (value == FVisible) return;
   if (value) Show();
@@ -370,6 +465,46 @@ void TDuzoContainerControl::ChangeChildOrder(TDuzoComponent* child, int kind) { 
 const TDuzoClassInfo& TDuzoComponentList::StaticClass() {
   static const TDuzoClassInfo info{"TDuzoComponentList", nullptr, {}, nullptr};
   return info;
+}
+
+const TDuzoClassInfo& TDuzoPersistentList::StaticClass() {
+  static const TDuzoClassInfo info{"TDuzoPersistentList", nullptr, {},
+                                   [](TComponent*) -> TPublished* { return new TDuzoPersistentList; }};
+  return info;
+}
+
+TPublished* TDuzoPersistentList::CreateItem(const QString& itemClass, TComponent* rootOwner) {
+  const TDuzoClassInfo* info = DuzoClassRegistry().Find(itemClass);
+  if (!info) throw EClassNotFound(Trans(QStringLiteral("Class %1 not found")).arg(itemClass));
+  if (!info->Create) return nullptr;
+  const bool component = info->InheritsFrom(TDuzoComponent::StaticClass());
+  return info->Create(component ? rootOwner : nullptr);
+}
+
+void TDuzoPersistentList::Clear() {
+  for (TPublished* item : Items) {
+    const auto* component = dynamic_cast<const TComponent*>(item);
+    if (!component || !component->Owner()) delete item;
+  }
+  Items.clear();
+}
+
+void TDuzoPersistentList::Assign(const TPublished& source) {
+  const auto* list = dynamic_cast<const TDuzoPersistentList*>(&source);
+  if (!list) {
+    TPublished::Assign(source);
+    return;
+  }
+  if (list == this) return;
+  Clear();
+  for (const TPublished* from : list->Items) {
+    if (!from) continue;
+    const auto* component = dynamic_cast<const TComponent*>(from);
+    std::unique_ptr<TPublished> item(CreateItem(from->ClassInfo().Name, component ? component->Owner() : nullptr));
+    if (!item) continue;
+    item->Assign(*from);
+    Add(item.release());
+  }
 }
 
 const TDuzoClassInfo& TDuzoStrings::StaticClass() {

@@ -8,6 +8,7 @@
 
 #include "report/engine/RpDefine.h"
 
+#include "platform/gfx/GfxTypes.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Component.h"
 
@@ -30,11 +31,19 @@ class TDuzoControl;
 class TDuzoProjectItem;
 class TDuzoPage;
 class TDuzoModule;
+class TDuzoEvent;
 class TDuzoSimpleEvent;
 class TDuzoModuleManager;
+class TCanvasFont;
 
 // The class library's component-name errors: an invalid or duplicate name.
 class EComponentError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The class library's error for a class name that is not registered.
+class EClassNotFound : public Exception {
 public:
   using Exception::Exception;
 };
@@ -66,6 +75,14 @@ public:
   QString ModuleName;
   TDuzoProjectItem* ProjectItem = nullptr;
   TDuzoProjectItem* ProjectManager = nullptr;
+};
+
+// Where compiling an item's events stopped, and why.
+struct TDuzoCompileStatus {
+  int ErrorLine = 0;
+  int ErrorCol = 0;
+  TDuzoEvent* ErrorEvent = nullptr;
+  QString ErrorMsg;
 };
 
 // An event of a component: its source, and the position of its compiled code in the
@@ -140,6 +157,34 @@ public:
   double Value = 0;
 };
 
+// ---- Listeners ----
+
+// A listener: a method of a component, called with the speaking component and the
+// conversation's message (a pointer whose meaning the conversation defines).
+using TDuzoListenProc = void (TDuzoComponent::*)(TDuzoComponent* speaker, void* messageData);
+struct TDuzoMethod {
+  TDuzoListenProc Code = nullptr;
+  TDuzoComponent* Data = nullptr;
+  bool operator==(const TDuzoMethod&) const = default;
+};
+
+// The listeners of one conversation, in the order they were added.
+class TDuzoMethodList {
+public:
+  void AddMethod(const TDuzoMethod& method) { Methods.push_back(method); }
+  // Removes only the last entry equal to the method in both code and object.
+  void RemoveMethod(const TDuzoMethod& method);
+  // Removes every entry of the object.
+  void RemoveObject(const TDuzoComponent* object);
+  // Points every entry of oldObject at newObject.
+  void ReplaceObject(const TDuzoComponent* oldObject, TDuzoComponent* newObject);
+  int Count() const { return int(Methods.size()); }
+  const TDuzoMethod& operator[](int index) const { return Methods[std::size_t(index)]; }
+
+private:
+  std::vector<TDuzoMethod> Methods;
+};
+
 // ---- The component base ----
 
 class TDuzoComponent : public TComponent, public TPublished {
@@ -192,6 +237,32 @@ public:
   virtual void Show() { FVisible = true; }
   virtual bool AllowPrint() const { return FVisible; }
   virtual bool CanSelect(const TDuzoComponent* item) const;
+  virtual void PrintParams() {}
+  // Speakers (iterating bands, calculation controllers) keep listener lists per
+  // conversation; the base speaks none.
+  virtual void AddListener(const QString&, const TDuzoMethod&) {}
+  virtual void RemoveListener(const QString&, const TDuzoMethod&) {}
+  virtual bool Habla(const QString&) const { return false; }
+  // Calls each listener of the list in order with this component and the message.
+  void CallListeners(const TDuzoMethodList* list, void* messageData);
+
+  // Creates a component of the class on this component (owned by this item, or by this
+  // component's owner), named from baseName or the class name, placed at left and top and
+  // sized when width and height are not 0, and announced.
+  TDuzoComponent* CreateChild(const TDuzoClassInfo& classType, const QString& baseName, double left, double top,
+                              double width, double height);
+  // Z-order among the parent's children; nothing without a parent.
+  void MoveForward() { ChangeOrder(3); }
+  void MoveBehind() { ChangeOrder(2); }
+  void BringToFront() { ChangeOrder(4); }
+  void SendToBack() { ChangeOrder(1); }
+
+  // Locked or developer-locked, itself or through a parent.
+  bool IsLocked() const;
+  // Locked while its parent is not: the outermost locked component of its branch.
+  bool IsLocker() const;
+  // The outermost locked component from the root down to this one; null when none is.
+  const TDuzoComponent* GetLocker() const;
 
   TDuzoComponent* Parent() const { return FParent; }
   TDuzoPage* Page() const { return FPage; }
@@ -234,6 +305,7 @@ protected:
   std::uint8_t FControlStyle = 0;
 
 private:
+  void ChangeOrder(int kind);
   void RunEvent(TDuzoSimpleEvent* event);
   QString IndexKey() const { return Name().toUpper(); }
 
@@ -274,6 +346,14 @@ private:
 };
 
 // ---- Controls ----
+
+// Which attributes of a font SetFontAttr takes over.
+enum TFontAttribute : std::uint8_t { faAll, faName, faSize, faBold, faItalic, faUnderline };
+// Brush styles of filled shapes, in brush order; fsNone for controls without a fill.
+enum TDuzoFillStyle : std::uint8_t {
+  fsSolid, fsClear, fsHorizontal, fsVertical, fsFDiagonal, fsBDiagonal, fsCross, fsDiagCross, fsNone
+};
+enum TLineWidthType : std::uint8_t { wtPoints, wtPixels };
 
 enum TDisplayOn : std::uint8_t { doParent, doAll, doPreviewOnly, doPrinterOnly };
 enum TDuzoHAnchor : std::uint8_t { anhLeft, anhRight, anhCenter, anhStretch, anhResize, anhSpread };
@@ -324,6 +404,27 @@ public:
   void SetMirrorOverride(const QString& value) { FMirrorOverride = value; }
   virtual void AddMirror(TDuzoControl* control);
   virtual void RemoveMirror(TDuzoControl* control);
+
+  // Appearance slots scripts reach on every control; controls without the attribute
+  // ignore the value and answer the neutral one.
+  virtual void SetFontAttr(TFontAttribute, const TCanvasFont&) {}
+  virtual TCanvasFont* GetFontAttr(TFontAttribute) const { return nullptr; }
+  virtual void SetText(const QString&) {}
+  virtual QString GetText() const { return {}; }
+  virtual void SetFontJustify(TPrintJustify) {}
+  virtual TPrintJustify GetFontJustify() const { return pjLeft; }
+  virtual void SetForeColor(TColor) {}
+  virtual TColor GetForeColor() const { return clNone; }
+  virtual void SetBackColor(TColor) {}
+  virtual TColor GetBackColor() const { return clNone; }
+  virtual void SetFillStyle(TDuzoFillStyle) {}
+  virtual TDuzoFillStyle GetFillStyle() const { return fsNone; }
+  virtual void SetLineWidth(double) {}
+  virtual double GetLineWidth() const { return -1.0; }
+  virtual void SetLineWidthType(TLineWidthType) {}
+  virtual TLineWidthType GetLineWidthType() const { return wtPixels; }
+  virtual void SetLineStyle(TPenStyle) {}
+  virtual TPenStyle GetLineStyle() const { return TPenStyle::psSolid; }
   void Reflect();
   void AssignTo(TDuzoControl& dest) const;
   void OverrideProp(const QString& name);
@@ -397,6 +498,32 @@ public:
   std::vector<TDuzoComponent*> Items;
 };
 
+// A list of owned objects of registered classes; the project file stores it as an object
+// list (tag 10). A component item belongs to its owner, which frees it; the list frees the
+// others.
+class TDuzoPersistentList : public TPublished {
+public:
+  TDuzoPersistentList() = default;
+  TDuzoPersistentList(const TDuzoPersistentList&) = delete;
+  TDuzoPersistentList& operator=(const TDuzoPersistentList&) = delete;
+  ~TDuzoPersistentList() override { Clear(); }
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  // A new object of the registered class of that name, a component owned by rootOwner; null
+  // for a class that cannot be made. An unregistered name raises EClassNotFound.
+  virtual TPublished* CreateItem(const QString& itemClass, TComponent* rootOwner);
+  // Frees the items, then copies the source's items in order.
+  void Assign(const TPublished& source) override;
+  void Add(TPublished* item) { Items.push_back(item); }
+  void Clear();
+  int Count() const { return int(Items.size()); }
+  TPublished* Item(int index) const { return Items[std::size_t(index)]; }
+
+private:
+  std::vector<TPublished*> Items;
+};
+
 // Parameter and PIVar lines ("name=value"); stored as a nested object with its lines.
 class TDuzoStrings : public TPublished {
 public:
@@ -459,6 +586,9 @@ public:
   TDuzoModule* Module() const { return FModule.get(); }
   void SetModule(std::unique_ptr<TDuzoModule> module) { FModule = std::move(module); }
   QString GetModuleName() const;
+  // A name nameOwner does not own yet: with useCurrent, baseName is "wanted|base" and the
+  // wanted name is taken when it is free; otherwise base + "1", base + "2" ... base + "9999".
+  QString GetUniqueName(const QString& baseName, const TDuzoComponent& nameOwner, bool useCurrent) const;
 
   // Forward references of a project being loaded (the project manager's).
   void AddForwardRef(TDuzoForwardRef ref);
@@ -569,8 +699,17 @@ QString FindRegisteredClassName(const TDuzoClassInfo& info);
 void RegisterProjectClasses();
 
 // Hooks through which a designer or the script runtime plug in; all empty by default.
+// A native routine that scripts call; only the script runtime knows its real signature.
+using TDuzoNativeFunction = void (*)();
+
 struct TDuzoHooks {
   std::function<void(const QString& group, const QString& caption)> PaletteGroup;
+  std::function<void(TDuzoNativeFunction, const QString& scriptName, const QString& moduleName)> ExternalProc;
+  std::function<void(const QString& description, const TDuzoClassInfo&)> DataObjectClass;
+  std::function<void(bool modified)> DesignModified;
+  // The name under which a mirror override lists a property of the class.
+  std::function<QString(const TDuzoClassInfo&, const QString& name)> PropertyName;
+  std::function<void(TDuzoCompileStatus*)> CompileStatus;
   std::function<void(const QString& group, const std::vector<const TDuzoClassInfo*>&)> ClassRegistration;
   std::function<void(TDuzoComponent*, const QString&)> ComponentRenamed;
   std::function<void(TDuzoComponent*)> ComponentAdded;
@@ -587,6 +726,18 @@ TDuzoHooks& DuzoHooks();
 extern TDuzoComponent* PrintingBand;
 // True while report execution runs: components are then not announced.
 extern bool ReportExecuting;
+
+void RegisterPaletteGroup(const QString& group, const QString& caption);
+void RegisterExternalProc(TDuzoNativeFunction nativeFunction, const QString& scriptName, const QString& moduleName);
+void RegisterDataObjectClass(const QString& description, const TDuzoClassInfo& info);
+// Hands the status of a compile to the hook; without one, a status raises EDuzoException
+// with its message and null does nothing.
+void ReportCompileStatus(TDuzoCompileStatus* status);
+// The project being designed; null in this program, which has no designer.
+extern TDuzoProjectItem* ProjectManager;
+// Passes the change to the designed project, when there is one.
+void ProjectChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent);
+QString TranslatePropertyName(const TDuzoClassInfo& info, const QString& name);
 
 void NotifyComponentAdded(TDuzoComponent* component);
 std::unique_ptr<TDuzoModule> CreateItemModule(QIODevice* stream, TDuzoProjectItem* item, TDuzoProjectItem* owner);

@@ -24,6 +24,10 @@ void ForEachChildControl(const TDuzoComponent& parent, const std::function<void(
     if (auto* control = dynamic_cast<TDuzoControl*>(parent.GetChild(i))) f(*control);
 }
 
+void NotifyDesignModified() {
+  if (DuzoHooks().DesignModified) DuzoHooks().DesignModified(true);
+}
+
 } // namespace
 
 const TDuzoClassInfo& TDuzoControl::StaticClass() {
@@ -244,7 +248,10 @@ bool TDuzoControl::PropOverridden(const QString& name) const {
 
 void TDuzoControl::OverrideProp(const QString& name) {
   if (InTickList(name.toUpper(), AlwaysOverride)) return;
-  if (FMirror && !PropOverridden(name)) FMirrorOverride += QLatin1Char('`') + name;
+  const QString listed = TranslatePropertyName(ClassInfo(), name);
+  if (!FMirror || PropOverridden(listed)) return;
+  FMirrorOverride += QLatin1Char('`') + listed;
+  NotifyDesignModified();
 }
 
 void TDuzoControl::RevertProp(const QString& name) {
@@ -254,6 +261,7 @@ void TDuzoControl::RevertProp(const QString& name) {
   list.chop(1);
   FMirrorOverride = list;
   FMirror->Reflect();
+  NotifyDesignModified();
 }
 
 void TDuzoControl::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {

@@ -21,6 +21,12 @@ public:
   using Exception::Exception;
 };
 
+// An error of the script compiler.
+class EDuzoCompiler : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Raises EDuzoException with the message (the caller passes it through Trans first).
 [[noreturn]] void RaiseProjectError(const QString& message);
 

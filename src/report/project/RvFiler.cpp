@@ -9,13 +9,18 @@
 
 #include <QBuffer>
 
+#include <optional>
+
 namespace qx {
 
 namespace {
 
 constexpr int MaxSmallInt = 268435455;
-// Deeper nesting than any designer makes; a file that goes beyond it is damaged.
-constexpr int MaxNesting = 200;
+// Records and nested objects inside one another: far deeper than any designed project goes
+// (a component on a band in a region on a page, with its events, is a handful of levels); a
+// file that goes beyond it is damaged. Kept small, because an error raised at the bottom
+// unwinds every level.
+constexpr int MaxNesting = 64;
 
 bool IsStringKind(TTypeKindInfo kind) {
   return kind == TTypeKindInfo::ShortString || kind == TTypeKindInfo::AnsiString ||
@@ -46,13 +51,46 @@ TDuzoProjectItem* ProjectOf(TDuzoComponent* c) {
   return c ? c->Project() : nullptr;
 }
 
+// Raises a counter for the life of the scope when on. Clean-up runs in destructors rather
+// than in handlers that rethrow: every rethrow of a deep read costs as much as a throw.
+class CountScope {
+public:
+  CountScope(int& count, bool on) : Count(count), On(on) {
+    if (On) ++Count;
+  }
+  ~CountScope() {
+    if (On) --Count;
+  }
+  CountScope(const CountScope&) = delete;
+  CountScope& operator=(const CountScope&) = delete;
+
+private:
+  int& Count;
+  bool On;
+};
+
 struct NestingGuard {
-  explicit NestingGuard(int& depth) : Depth(depth) {
-    if (++Depth > MaxNesting)
+  explicit NestingGuard(int& depth) : Scope(depth, true) {
+    if (depth > MaxNesting)
       RaiseProjectError(Trans(QStringLiteral("The project file is damaged: its components nest too deeply.")));
   }
-  ~NestingGuard() { --Depth; }
-  int& Depth;
+  CountScope Scope;
+};
+
+// Marks a component as being loaded for the life of the scope.
+class LoadingScope {
+public:
+  explicit LoadingScope(TDuzoComponent* component) : Component(component) {
+    if (Component) Component->SetStyleFlag(rcsLoading, true);
+  }
+  ~LoadingScope() {
+    if (Component) Component->SetStyleFlag(rcsLoading, false);
+  }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+  TDuzoComponent* Component;
 };
 
 } // namespace
@@ -224,6 +262,14 @@ void TDuzoWriter::WriteProperty(TPublished& instance, const TPropInfo& prop) {
       for (const TDuzoComponent* entry : list->Items)
         FStreamHelper.WriteString(entry ? ReferenceName(entry) : QString());
       FStreamHelper.WriteString(QString());
+    } else if (auto* items = dynamic_cast<TDuzoPersistentList*>(object)) {
+      FStreamHelper.WriteByte(tagObjectList);
+      for (int i = 0; i < items->Count(); ++i)
+        if (TPublished* item = items->Item(i)) {
+          FStreamHelper.WriteString(item->ClassInfo().Name);
+          WriteProperties(*item);
+        }
+      FStreamHelper.WriteString(QString());
     } else {
       WriteProperties(*object);
     }
@@ -242,33 +288,26 @@ void TDuzoWriter::WriteProperty(TPublished& instance, const TPropInfo& prop) {
 
 void TDuzoReader::ReadIntoComponent(TDuzoComponent& value) {
   FAbsorbCount = 0;
-  value.SetStyleFlag(rcsLoading, true);
+  const LoadingScope loading(&value);
   FRootOwner = dynamic_cast<TDuzoComponent*>(value.Owner());
-  try {
+  FStreamHelper.ReadByte();
+  const QString className = FStreamHelper.ReadString();
+  const QString name = FStreamHelper.ReadString();
+  const TDuzoClassInfo* info = DuzoClassRegistry().Find(className);
+  if (info != &value.ClassInfo()) {
+    // A record of another class: read to its end and drop it, so the stream stays in step.
+    std::unique_ptr<TPublished> other(info && info->Create ? info->Create(nullptr) : nullptr);
+    const CountScope absorbing(FAbsorbCount, true);
     FStreamHelper.ReadByte();
-    const QString className = FStreamHelper.ReadString();
-    const QString name = FStreamHelper.ReadString();
-    if (DuzoClassRegistry().Find(className) != &value.ClassInfo()) {
-      // A record of another class: read to its end and drop it, so the stream stays in step.
-      const TDuzoClassInfo* info = DuzoClassRegistry().Find(className);
-      std::unique_ptr<TPublished> other(info && info->Create ? info->Create(nullptr) : nullptr);
-      ++FAbsorbCount;
-      FStreamHelper.ReadByte();
-      ReadPropertiesOf(other.get());
-      ReadChildren(nullptr, nullptr);
-      --FAbsorbCount;
-    } else {
-      value.SetName(name);
-      if (TDuzoProjectItem* project = ProjectOf(&value)) project->RemoveForwardRefs(&value);
-      FStreamHelper.ReadByte();
-      ReadProperties(value);
-      ReadChildren(&value, &value);
-    }
-  } catch (...) {
-    value.SetStyleFlag(rcsLoading, false);
-    throw;
+    ReadPropertiesOf(other.get());
+    ReadChildren(nullptr, nullptr);
+    return;
   }
-  value.SetStyleFlag(rcsLoading, false);
+  value.SetName(name);
+  if (TDuzoProjectItem* project = ProjectOf(&value)) project->RemoveForwardRefs(&value);
+  FStreamHelper.ReadByte();
+  ReadProperties(value);
+  ReadChildren(&value, &value);
 }
 
 void TDuzoReader::ReadChildren(TDuzoComponent* owner, TDuzoComponent* parent) {
@@ -293,6 +332,7 @@ TDuzoComponent* TDuzoReader::ReadComponent(TDuzoComponent* owner, TDuzoComponent
   if (!object) delete made;
   std::unique_ptr<TDuzoComponent> rejected;
   TDuzoComponent* accepted = nullptr;
+  std::optional<LoadingScope> loading;
   if (!object) {
     if (!absorbing)
       ShowMessage(Trans(QStringLiteral("Unknown class \"%1\" found.  You will need to include the unit containing "
@@ -300,7 +340,7 @@ TDuzoComponent* TDuzoReader::ReadComponent(TDuzoComponent* owner, TDuzoComponent
                             .arg(className)));
   } else if (!absorbing && object->AcceptParent(parent->ClassInfo()) && parent->AcceptChild(*info)) {
     accepted = object;
-    accepted->SetStyleFlag(rcsLoading, true);
+    loading.emplace(accepted);
     FCurrentComp = accepted;
     accepted->SetParent(parent);
     accepted->SetName(name);
@@ -308,23 +348,17 @@ TDuzoComponent* TDuzoReader::ReadComponent(TDuzoComponent* owner, TDuzoComponent
     if (AddComponents) NotifyComponentAdded(accepted);
   } else {
     rejected.reset(object);
-    rejected->SetStyleFlag(rcsLoading, true);
   }
-  // An unknown or rejected component is read with its whole subtree and dropped.
-  if (!accepted) ++FAbsorbCount;
-  try {
+  {
+    // An unknown or rejected component is read with its whole subtree and dropped.
+    const CountScope absorbing(FAbsorbCount, !accepted);
     FStreamHelper.ReadByte();
     ReadPropertiesOf(accepted ? accepted : rejected.get());
     ReadChildren(owner, accepted);
-  } catch (...) {
-    if (!accepted) --FAbsorbCount;
-    if (accepted) accepted->SetStyleFlag(rcsLoading, false);
-    throw;
   }
-  if (!accepted) --FAbsorbCount;
+  loading.reset();
   FCurrentParent = parent;
   FCurrentComp = accepted;
-  if (accepted) accepted->SetStyleFlag(rcsLoading, false);
   return accepted;
 }
 
@@ -332,7 +366,7 @@ void TDuzoReader::ReadProperties(TPublished& instance) { ReadPropertiesOf(&insta
 
 void TDuzoReader::ReadPropertiesOf(TPublished* instance) {
   NestingGuard guard(Depth);
-  const auto saved = std::move(FOverrideList);
+  auto saved = std::move(FOverrideList);
   FOverrideList.clear();
   if (auto* component = dynamic_cast<TDuzoComponent*>(instance)) component->DefineOverrides(*this);
   for (;;) {
@@ -348,16 +382,10 @@ void TDuzoReader::ReadPropertiesOf(TPublished* instance) {
       continue;
     }
     const TPropInfo* prop = instance ? instance->ClassInfo().FindProperty(PropName) : nullptr;
-    if (!prop) ++FAbsorbCount;
-    try {
-      ReadProperty(instance, prop);
-    } catch (...) {
-      if (!prop) --FAbsorbCount;
-      throw;
-    }
-    if (!prop) --FAbsorbCount;
+    const CountScope unknown(FAbsorbCount, !prop);
+    ReadProperty(instance, prop);
   }
-  FOverrideList = saved;
+  FOverrideList = std::move(saved);
 }
 
 void TDuzoReader::DefineProperty(const QString& name, const TDefinedReadProc& readData, const TDefinedWriteProc&,
@@ -464,17 +492,9 @@ void TDuzoReader::ReadObjectValue(TPublished* instance, const TPropInfo* prop, s
         if (target != made) delete made; // the setter copied it
       }
     }
-    if (!target) {
-      if (propClass && !component && propClass->Create) scratch.reset(propClass->Create(nullptr));
-      ++FAbsorbCount;
-    }
-    try {
-      ReadPropertiesOf(target ? target : scratch ? scratch.get() : prop ? nullptr : instance);
-    } catch (...) {
-      if (!target) --FAbsorbCount;
-      throw;
-    }
-    if (!target) --FAbsorbCount;
+    if (!target && propClass && !component && propClass->Create) scratch.reset(propClass->Create(nullptr));
+    const CountScope absorbing(FAbsorbCount, !target);
+    ReadPropertiesOf(target ? target : scratch ? scratch.get() : prop ? nullptr : instance);
     return;
   }
   case tagComponentList: {
@@ -496,20 +516,29 @@ void TDuzoReader::ReadObjectValue(TPublished* instance, const TPropInfo* prop, s
       for (qsizetype i = 0; i < missing.size(); ++i) AddForwardRef(missing[i], held, nullptr, missingAt[std::size_t(i)]);
     return;
   }
-  case tagObjectList:
-    // No list class of the project model holds such items; they are read and dropped.
-    ++FAbsorbCount;
-    try {
-      for (QString name = FStreamHelper.ReadString(); !name.isEmpty(); name = FStreamHelper.ReadString()) {
-        FStreamHelper.ReadByte();
-        ReadPropertiesOf(nullptr);
+  case tagObjectList: {
+    // The list held by the property takes the items in place of its own. Items of a value
+    // that is not stored are read into objects made for the purpose, so that values their
+    // class defines itself are known, and dropped.
+    auto* list = store ? dynamic_cast<TDuzoPersistentList*>(std::get<TPublished*>(prop->Get(*instance))) : nullptr;
+    if (list) list->Clear();
+    for (QString name = FStreamHelper.ReadString(); !name.isEmpty(); name = FStreamHelper.ReadString()) {
+      FStreamHelper.ReadByte();
+      std::unique_ptr<TPublished> item;
+      if (list) {
+        item.reset(list->CreateItem(name, FRootOwner));
+      } else if (const TDuzoClassInfo* info = DuzoClassRegistry().Find(name); info && info->Create) {
+        item.reset(info->Create(nullptr));
       }
-    } catch (...) {
-      --FAbsorbCount;
-      throw;
+      const bool keep = list && item;
+      {
+        const CountScope absorbing(FAbsorbCount, !keep);
+        ReadPropertiesOf(item.get());
+      }
+      if (keep) list->Add(item.release());
     }
-    --FAbsorbCount;
     return;
+  }
   default: return;
   }
 }

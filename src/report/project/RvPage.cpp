@@ -161,6 +161,21 @@ QString TDuzoProjectItem::GetModuleName() const {
   return Name();
 }
 
+QString TDuzoProjectItem::GetUniqueName(const QString& baseName, const TDuzoComponent& nameOwner,
+                                        bool useCurrent) const {
+  QString base = baseName;
+  if (useCurrent) {
+    const qsizetype bar = baseName.indexOf(QLatin1Char('|'));
+    const QString wanted = baseName.left(bar).trimmed();
+    if (!wanted.isEmpty() && !nameOwner.FindOwned(wanted)) return wanted;
+    base = bar < 0 ? wanted : baseName.mid(bar + 1);
+  }
+  constexpr int MaxSuffix = 9999;
+  for (int i = 1; i < MaxSuffix; ++i)
+    if (!nameOwner.FindOwned(base + QString::number(i))) return base + QString::number(i);
+  return base + QString::number(MaxSuffix);
+}
+
 void TDuzoProjectItem::AddForwardRef(TDuzoForwardRef ref) { ForwardRefs.push_back(std::move(ref)); }
 
 void TDuzoProjectItem::RemoveForwardRefs(TDuzoComponent* component) {
@@ -410,7 +425,7 @@ void RegisterClassModules(const QString& moduleName, const std::vector<const TDu
 
 void RegisterDuzoComponents(const QString& group, const QString& caption, const QString& moduleName,
                             const std::vector<const TDuzoClassInfo*>& classes) {
-  if (DuzoHooks().PaletteGroup) DuzoHooks().PaletteGroup(group, caption);
+  RegisterPaletteGroup(group, caption);
   RegisterComponentClasses(group, classes);
   RegisterClassModules(moduleName, classes);
 }

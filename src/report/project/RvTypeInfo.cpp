@@ -1,8 +1,17 @@
 #include "report/project/RvTypeInfo.h"
 
+#include "report/engine/RpDefine.h"
+
+#include "platform/sys/Exception.h"
+
 namespace qx {
 
 void TPublished::DefineProperties(TDuzoFiler&) {}
+
+void TPublished::Assign(const TPublished& source) {
+  throw EConvertError(
+      Trans(QStringLiteral("Cannot assign a %1 to a %2.")).arg(source.ClassInfo().Name, ClassInfo().Name));
+}
 
 bool TPublished::InheritsFrom(const TDuzoClassInfo& info) const { return ClassInfo().InheritsFrom(info); }
 

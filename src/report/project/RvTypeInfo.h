@@ -48,6 +48,9 @@ public:
   virtual const TDuzoClassInfo& ClassInfo() const = 0;
   // Values the class stores itself (the filer's defined properties); nothing by default.
   virtual void DefineProperties(TDuzoFiler& filer);
+  // Copies the source's values; classes that can be copied override it, the others raise
+  // the class library's assignment error.
+  virtual void Assign(const TPublished& source);
   bool InheritsFrom(const TDuzoClassInfo& info) const;
 };
 

@@ -23,6 +23,20 @@ std::unique_ptr<QBuffer> NewMemoryStream() {
   return buffer;
 }
 
+[[noreturn]] void UnknownMethod(int method) {
+  RaiseProjectError(
+      Trans(QStringLiteral("Unknown compression method %s")).replace(QStringLiteral("%s"), QString::number(method)));
+}
+
+void CheckMethod(int method) {
+  if (method != 0 && method != 2) UnknownMethod(method);
+}
+
+void RunBlockCodec(TBlockCodecProc codec, int method, QIODevice& source, QIODevice& dest) {
+  if (!codec) UnknownMethod(method);
+  codec(method, source, dest);
+}
+
 } // namespace
 
 TStreamHelper::TStreamHelper(QIODevice& stream) : Bottom(&stream), FStream(&stream) {}
@@ -161,7 +175,7 @@ void TStreamHelper::FinishWriteBlock() {
   const qint64 lengthPos = FStream->pos();
   Write(std::int32_t(0));
   if (!block->seek(0)) EndsEarly();
-  CompressBlockStream(CompressMethod, *block, *FStream);
+  RunBlockCodec(CompressBlockHook, CompressMethod, *block, *FStream);
   const qint64 end = FStream->pos();
   const qint64 length = end - lengthPos - 4;
   if (length > INT32_MAX) RaiseProjectError(Trans(QStringLiteral("The block is too large to be stored.")));
@@ -181,7 +195,7 @@ void TStreamHelper::StartReadBlock() {
     return;
   }
   auto decoded = NewMemoryStream();
-  DecompressBlockStream(method, *copy, *decoded);
+  RunBlockCodec(DecompressBlockHook, method, *copy, *decoded);
   decoded->seek(0);
   PushStream(std::move(decoded));
 }
@@ -217,11 +231,6 @@ void TStreamHelper::LoadBlock(QIODevice& dest) {
 
 namespace {
 
-void CheckMethod(int method) {
-  if (method != 0 && method != 2)
-    RaiseProjectError(Trans(QStringLiteral("Unknown compression method %s")).replace(QStringLiteral("%s"), QString::number(method)));
-}
-
 void CopyRest(QIODevice& source, QIODevice& dest) {
   const QByteArray bytes = source.readAll();
   if (dest.write(bytes) != bytes.size())
@@ -229,6 +238,9 @@ void CopyRest(QIODevice& source, QIODevice& dest) {
 }
 
 } // namespace
+
+TBlockCodecProc CompressBlockHook = CompressBlockStream;
+TBlockCodecProc DecompressBlockHook = DecompressBlockStream;
 
 void CompressBlockStream(int method, QIODevice& source, QIODevice& dest) {
   CheckMethod(method);

@@ -138,6 +138,14 @@ T TStreamHelper::Read() {
 void CompressBlockStream(int method, QIODevice& source, QIODevice& dest);
 void DecompressBlockStream(int method, QIODevice& source, QIODevice& dest);
 
+// The library's two block-codec hooks, through which TStreamHelper encodes and decodes block
+// payloads. They hold the two routines above from the start; a program may put another
+// codec in their place. With a hook emptied, blocks of any method raise the unknown
+// method error.
+using TBlockCodecProc = void (*)(int method, QIODevice& source, QIODevice& dest);
+extern TBlockCodecProc CompressBlockHook;
+extern TBlockCodecProc DecompressBlockHook;
+
 // The x87 ten-byte float: 64-bit significand with an explicit integer bit, then the 15-bit
 // exponent (bias 16383) and the sign, little-endian. A double converts exactly; an extended
 // value converts to the nearest double (ties to even), beyond the range to an infinity.

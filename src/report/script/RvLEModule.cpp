@@ -466,6 +466,11 @@ void InstallScriptRuntime() {
   };
   hooks.ModulePrepare = InitModuleVariables;
   hooks.ModuleLoaded = BindExternalFunctions;
+  // Bindings hand their adapters over type-erased; they are TNativeFunction underneath.
+  if (!hooks.ExternalProc)
+    hooks.ExternalProc = [](TDuzoNativeFunction function, const QString& name, const QString& moduleName) {
+      RegisterExternalFunction(reinterpret_cast<TNativeFunction>(function), name, moduleName);
+    };
   RegisterSysFuncs();
 }
 

@@ -198,7 +198,9 @@ TRCPUModule* FindItemModule(TDuzoProjectItem* item, const QString& name);
 void InitModuleVariables(TDuzoProjectItem* item);
 
 // Installs the runtime into the project model (the module factory, preparation and loaded
-// hooks) and registers the built-in functions. Idempotent.
+// hooks, and the native-function registration hook when none is installed) and registers
+// the built-in functions. Idempotent. A binding passes its TNativeFunction adapter to
+// RegisterExternalProc cast to TDuzoNativeFunction.
 void InstallScriptRuntime();
 
 } // namespace qx

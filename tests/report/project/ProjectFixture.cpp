@@ -21,6 +21,23 @@ const TDuzoClassInfo& TestReport::StaticClass() {
   return info;
 }
 
+const TDuzoClassInfo& TestItem::StaticClass() {
+  using C = TestItem;
+  static const TDuzoClassInfo info{"TTestItem",
+                                   nullptr,
+                                   {prop::Make("Caption", K::UnicodeString, &C::GetCaption, &C::SetCaption),
+                                    prop::Make("Size", K::Integer, &C::GetSize, &C::SetSize, 0)},
+                                   [](TComponent*) -> TPublished* { return new TestItem; }};
+  return info;
+}
+
+void TestItem::Assign(const TPublished& source) {
+  const auto* item = dynamic_cast<const TestItem*>(&source);
+  if (!item) return TPublished::Assign(source);
+  Caption = item->Caption;
+  Size = item->Size;
+}
+
 const TDuzoClassInfo& TestText::StaticClass() {
   using C = TestText;
   static const TDuzoClassInfo info{
@@ -31,7 +48,9 @@ const TDuzoClassInfo& TestText::StaticClass() {
        prop::Make("Scale", K::Float, &C::GetScale, &C::SetScale),
        prop::Make("Link", K::Class, &C::GetLink, &C::SetLink, 0, nullptr, &TDuzoControl::StaticClass),
        prop::Make("OnGetText", K::Class, &C::GetOnGetText, &C::SetOnGetText, std::nullopt, nullptr,
-                  &TDuzoStringEvent::StaticClass)},
+                  &TDuzoStringEvent::StaticClass),
+       prop::Make("Items", K::Class, &C::GetItems, &C::SetItems, std::nullopt, nullptr,
+                  &TDuzoPersistentList::StaticClass)},
       [](TComponent* o) -> TPublished* { return new TestText(o); }};
   return info;
 }
@@ -56,6 +75,7 @@ void RegisterTestClasses() {
     RegisterDuzoComponents(QStringLiteral("Test"), QStringLiteral("Test"), QStringLiteral("TestModule"),
                            {&TestProject::StaticClass(), &TestReport::StaticClass(), &TestText::StaticClass(),
                             &TestBox::StaticClass(), &TestTopBox::StaticClass()});
+    DuzoClassRegistry().Register(TestItem::StaticClass());
     return true;
   }();
   (void)done;

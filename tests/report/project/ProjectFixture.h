@@ -26,6 +26,20 @@ public:
   bool IsReport() const override { return true; }
 };
 
+// An item of an object list.
+class TestItem : public TPublished {
+public:
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  void Assign(const TPublished& source) override;
+  QString GetCaption() const { return Caption; }
+  void SetCaption(const QString& v) { Caption = v; }
+  std::int64_t GetSize() const { return Size; }
+  void SetSize(std::int64_t v) { Size = v; }
+  QString Caption;
+  std::int64_t Size = 0;
+};
+
 // A control with one property of each kind the filer handles.
 class TestText : public TDuzoControl {
 public:
@@ -33,8 +47,8 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
-  QString GetText() const { return Text; }
-  void SetText(const QString& v) { Text = v; }
+  QString GetText() const override { return Text; }
+  void SetText(const QString& v) override { Text = v; }
   std::int64_t GetCount() const { return Count; }
   void SetCount(std::int64_t v) { Count = v; }
   std::int64_t GetStyles() const { return Styles; }
@@ -45,6 +59,8 @@ public:
   void SetLink(TDuzoControl* v) { Link = v; }
   TDuzoStringEvent* GetOnGetText() const { return OnGetText.get(); }
   void SetOnGetText(TDuzoStringEvent* e) { OnGetText.reset(e); }
+  TDuzoPersistentList* GetItems() const { return &Items; }
+  void SetItems(TDuzoPersistentList* v) { Items.Assign(*v); }
 
   QString Text;
   std::int64_t Count = 0;
@@ -52,6 +68,7 @@ public:
   double Scale = 1.0;
   TDuzoControl* Link = nullptr;
   std::unique_ptr<TDuzoStringEvent> OnGetText;
+  mutable TDuzoPersistentList Items;
   int Printed = 0;
   void PrintSelf(TBaseReport*) override { ++Printed; }
 };

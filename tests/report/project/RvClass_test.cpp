@@ -186,5 +186,166 @@ TEST_F(PageFixture, EventDeclarationNamesTheOwnerAndItsRegisteredClass) {
   event.Execute(); // no module: nothing happens
 }
 
+// A component that records what it hears.
+class Listener : public TestText {
+public:
+  using TestText::TestText;
+  void Hear(TDuzoComponent* speaker, void* message) {
+    Heard.push_back(speaker->Name() + ":" + *static_cast<QString*>(message));
+  }
+  std::vector<QString> Heard;
+};
+
+TEST_F(PageFixture, ListenersAreCalledInOrderAndRemovedFromTheEnd) {
+  auto* a = new Listener(Page);
+  auto* b = new Listener(Page);
+  auto* speaker = new TestText(Page);
+  speaker->SetName("Band1");
+  const auto hear = static_cast<TDuzoListenProc>(&Listener::Hear);
+  TDuzoMethodList list;
+  list.AddMethod({hear, a});
+  list.AddMethod({hear, b});
+  list.AddMethod({hear, a});
+  QString message = "row";
+  speaker->CallListeners(&list, &message);
+  EXPECT_EQ(a->Heard, (std::vector<QString>{"Band1:row", "Band1:row"}));
+  EXPECT_EQ(b->Heard, (std::vector<QString>{"Band1:row"}));
+
+  list.RemoveMethod({hear, a}); // only the later entry goes
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0].Data, a);
+  list.ReplaceObject(a, b);
+  EXPECT_EQ(list[0].Data, b);
+  list.RemoveObject(b);
+  EXPECT_EQ(list.Count(), 0);
+  speaker->CallListeners(nullptr, &message); // no list: nothing
+  EXPECT_FALSE(speaker->Habla("CalcNewData"));
+}
+
+TEST_F(PageFixture, CreateChildNamesPlacesAndAnnouncesTheNewComponent) {
+  std::vector<TDuzoComponent*> added;
+  DuzoHooks().ComponentAdded = [&](TDuzoComponent* c) { added.push_back(c); };
+  const TDuzoClassInfo& text = TestText::StaticClass();
+  TDuzoComponent* first = Page->CreateChild(text, "", 1, 2, 0, 0);
+  TDuzoComponent* wanted = Page->CreateChild(text, "Total", 0, 0, 3, 0.5);
+  TDuzoComponent* taken = Page->CreateChild(text, "total", 0, 0, 0, 0);
+  auto* box = dynamic_cast<TestBox*>(Page->CreateChild(TestBox::StaticClass(), "", 0, 0, 4, 4));
+  ASSERT_TRUE(box);
+  TDuzoComponent* inner = box->CreateChild(text, "", 0, 0, 0, 0);
+  TDuzoComponent* page = Project.CreateChild(TDuzoPage::StaticClass(), "", 0, 0, 0, 0);
+  DuzoHooks().ComponentAdded = nullptr;
+
+  EXPECT_EQ(first->Name(), "TestText1");
+  EXPECT_EQ(wanted->Name(), "Total");
+  EXPECT_EQ(taken->Name(), "TestText2");
+  EXPECT_EQ(inner->Name(), "TestText3"); // named among the page's components
+  EXPECT_EQ(page->Name(), "Page1");      // "T" and then "Duzo" left out
+  EXPECT_EQ(inner->Owner(), Page);
+  EXPECT_EQ(inner->Parent(), box);
+  EXPECT_EQ(page->Parent(), &Project);
+  const auto* control = dynamic_cast<TDuzoControl*>(first);
+  EXPECT_DOUBLE_EQ(control->GetLeft(), 1);
+  EXPECT_DOUBLE_EQ(control->GetTop(), 2);
+  EXPECT_DOUBLE_EQ(dynamic_cast<TDuzoControl*>(wanted)->GetWidth(), 3);
+  EXPECT_EQ(added, (std::vector<TDuzoComponent*>{first, wanted, taken, box, inner, page}));
+
+  // A control that holds no children refuses one, and nothing is left behind.
+  const int owned = Page->ComponentCount();
+  EXPECT_THROW(first->CreateChild(text, "", 0, 0, 0, 0), EDuzoClass);
+  EXPECT_EQ(Page->ComponentCount(), owned);
+  EXPECT_EQ(Project.GetUniqueName("TestText", *Page, false), "TestText4");
+}
+
+TEST_F(PageFixture, ZOrderMovesAndLocks) {
+  auto* box = new TestBox(Page);
+  box->SetParent(Page);
+  std::vector<TestText*> texts;
+  for (const char* name : {"A", "B", "C"}) {
+    texts.push_back(new TestText(Page));
+    texts.back()->SetName(name);
+    texts.back()->SetParent(box);
+  }
+  const auto order = [&] {
+    QString names;
+    for (int i = 0; i < box->GetChildCount(); ++i) names += box->GetChild(i)->Name();
+    return names;
+  };
+  texts[0]->MoveForward();
+  EXPECT_EQ(order(), "BAC");
+  texts[0]->BringToFront();
+  EXPECT_EQ(order(), "BCA");
+  texts[0]->MoveBehind();
+  EXPECT_EQ(order(), "BAC");
+  texts[2]->SendToBack();
+  EXPECT_EQ(order(), "CBA");
+  texts[2]->MoveBehind(); // already first: stays
+  EXPECT_EQ(order(), "CBA");
+  TestText loose(Page);
+  loose.BringToFront(); // no parent: nothing
+
+  EXPECT_EQ(texts[0]->GetLocker(), nullptr);
+  box->SetDevLocked(true);
+  texts[1]->SetLocked(true);
+  EXPECT_TRUE(texts[0]->IsLocked());
+  EXPECT_FALSE(texts[1]->IsLocker()); // its box is locked already
+  EXPECT_TRUE(box->IsLocker());
+  EXPECT_EQ(texts[1]->GetLocker(), box);
+  EXPECT_FALSE(Page->IsLocked());
+}
+
+TEST_F(PageFixture, ControlsWithoutAnAttributeAnswerTheNeutralValue) {
+  TestBox box(Page);
+  box.SetForeColor(clRed);
+  box.SetLineWidth(3);
+  EXPECT_EQ(box.GetForeColor(), 536870911);
+  EXPECT_EQ(box.GetBackColor(), clNone);
+  EXPECT_EQ(box.GetFillStyle(), fsNone);
+  EXPECT_EQ(box.GetLineWidth(), -1.0);
+  EXPECT_EQ(box.GetLineWidthType(), wtPixels);
+  EXPECT_EQ(box.GetLineStyle(), TPenStyle::psSolid);
+  EXPECT_EQ(box.GetFontJustify(), pjLeft);
+  EXPECT_EQ(box.GetFontAttr(faAll), nullptr);
+  EXPECT_EQ(box.GetText(), "");
+}
+
+TEST_F(PageFixture, HooksReceiveTheirCallsAndAreInertWithoutThem) {
+  TDuzoCompileStatus status;
+  status.ErrorMsg = "Unknown identifier";
+  try {
+    ReportCompileStatus(&status);
+    FAIL() << "no error";
+  } catch (const EDuzoException& e) {
+    EXPECT_EQ(e.message(), "Unknown identifier");
+  }
+  ReportCompileStatus(nullptr);
+  RegisterExternalProc(nullptr, "PRINTXY", "RvCsStd"); // nothing installed: nothing happens
+  RegisterDataObjectClass("Direct Data View", TDuzoPage::StaticClass());
+  ProjectChangeReference(Page, nullptr);
+
+  QStringList calls;
+  DuzoHooks().CompileStatus = [&](TDuzoCompileStatus* s) { calls << (s ? s->ErrorMsg : "none"); };
+  DuzoHooks().ExternalProc = [&](TDuzoNativeFunction, const QString& name, const QString& module) {
+    calls << name + "@" + module;
+  };
+  DuzoHooks().DataObjectClass = [&](const QString& description, const TDuzoClassInfo& info) {
+    calls << description + "=" + info.Name;
+  };
+  ReportCompileStatus(&status);
+  RegisterExternalProc(nullptr, "PRINTXY", "RvCsStd");
+  RegisterDataObjectClass("Direct Data View", TDuzoPage::StaticClass());
+  DuzoHooks().CompileStatus = nullptr;
+  DuzoHooks().ExternalProc = nullptr;
+  DuzoHooks().DataObjectClass = nullptr;
+  EXPECT_EQ(calls, (QStringList{"Unknown identifier", "PRINTXY@RvCsStd", "Direct Data View=TDuzoPage"}));
+
+  // A designed project hears of references that change.
+  Page->SetParent(&Project);
+  Page->SetGotoPage(Page);
+  ProjectManager = &Project;
+  ProjectChangeReference(Page, nullptr);
+  ProjectManager = nullptr;
+  EXPECT_EQ(Page->GotoPage(), nullptr);
+}
+
 } // namespace
 } // namespace qx

@@ -114,6 +114,12 @@ TDuzoPage* BuildPage(TestProject& project) {
   event->Name = "OnGetText";
   event->Owner = first;
   first->SetOnGetText(event);
+  for (const char* caption : {"One", "Two"}) {
+    auto* item = new test::TestItem;
+    item->Caption = caption;
+    item->Size = qstrlen(caption) * 100;
+    first->Items.Add(item);
+  }
   auto* second = new TestText(page);
   second->SetParent(page);
   second->SetName("Text2");
@@ -149,6 +155,29 @@ TEST_F(FilerFixture, WriteReadWriteIsByteIdenticalAndForwardReferencesResolve) {
   EXPECT_EQ(copy->Parameters()->Lines, (QStringList{"A=1", "B=\u03a9"}));
   EXPECT_EQ(copy->GotoPage(), copy);
   EXPECT_TRUE(Driver.Boxes.empty());
+  // The object list came back item by item, and the mirror holds copies of the items.
+  for (const TestText* text : {text1, text2}) {
+    ASSERT_EQ(text->Items.Count(), 2);
+    auto* item = dynamic_cast<test::TestItem*>(text->Items.Item(1));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Caption, "Two");
+    EXPECT_EQ(item->Size, 300);
+  }
+  EXPECT_NE(text2->Items.Item(0), text1->Items.Item(0));
+}
+
+TEST_F(FilerFixture, AnObjectListItemOfAnUnregisteredClassRaises) {
+  TDuzoPage* page = BuildPage(Project);
+  QByteArray data = WriteTree(*page);
+  data.replace(Str("TTestItem"), Str("TNoneItem"));
+  TestProject other(nullptr);
+  auto* copy = new TDuzoPage(&other);
+  try {
+    ReadTree(data, *copy);
+    FAIL() << "no error";
+  } catch (const EClassNotFound& e) {
+    EXPECT_EQ(e.message(), "Class TNoneItem not found");
+  }
 }
 
 TEST_F(FilerFixture, UnknownAndRefusedClassesAreSkippedWithTheirSubtrees) {
@@ -203,6 +232,17 @@ TEST_F(FilerFixture, DamagedRecordsRaiseInsteadOfReadingPastTheEnd) {
     auto* copy = new TDuzoPage(&other);
     EXPECT_THROW(ReadTree(data.left(cut), *copy), Exception) << cut;
   }
+  // Objects of an unknown property nested in one another: a few levels read, a hundred are
+  // refused as damage.
+  const auto nested = [](int levels) {
+    QByteArray record = QByteArray(1, 0) + Str("TDuzoPage") + Str("Page1") + QByteArray(1, 8);
+    for (int i = 0; i < levels; ++i) record += Str("X") + QByteArray(1, 8);
+    return record + QByteArray(levels + 2, 0); // the empty names that end them, no children
+  };
+  TestProject shallow(nullptr);
+  EXPECT_EQ(ReadTree(nested(20), *new TDuzoPage(&shallow)), 0);
+  TestProject deep(nullptr);
+  EXPECT_THROW(ReadTree(nested(100), *new TDuzoPage(&deep)), EDuzoException);
 }
 
 } // namespace

@@ -127,6 +127,37 @@ TEST(RvUtil, BlocksNestAndRoundTripStoredAndCompressed) {
   }
 }
 
+// A codec that records the methods it is asked for and copies the payload.
+std::vector<int> CodecCalls;
+void RecordingCodec(int method, QIODevice& source, QIODevice& dest) {
+  CodecCalls.push_back(method);
+  dest.write(source.readAll());
+}
+
+TEST(RvUtil, BlocksGoThroughTheCodecHooks) {
+  const TBlockCodecProc compress = CompressBlockHook;
+  const TBlockCodecProc decompress = DecompressBlockHook;
+  CompressBlockHook = RecordingCodec;
+  DecompressBlockHook = RecordingCodec;
+  MemoryHelper out;
+  out.Helper.CompressMethod = 7;
+  out.Helper.StartWriteBlock();
+  out.Helper.WriteByte(9);
+  out.Helper.FinishWriteBlock();
+  MemoryHelper in(out.Buffer.data());
+  in.Helper.StartReadBlock();
+  EXPECT_EQ(in.Helper.ReadByte(), 9);
+  EXPECT_EQ(CodecCalls, (std::vector<int>{7, 7}));
+
+  // Without a codec even a stored block cannot be written.
+  CompressBlockHook = nullptr;
+  MemoryHelper none;
+  none.Helper.StartWriteBlock();
+  EXPECT_THROW(none.Helper.FinishWriteBlock(), EDuzoException);
+  CompressBlockHook = compress;
+  DecompressBlockHook = decompress;
+}
+
 TEST(RvUtil, TenByteFloatsConvertExactlyAndRoundToEven) {
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(DoubleToExtended(8.5).data()), 10).toHex(' '),
             "00 00 00 00 00 00 00 88 02 40");

@@ -7,6 +7,8 @@
 
 #include "platform/sys/Folders.h"
 
+#include "report/script/RvLECPU.h"
+
 #include <QBuffer>
 #include <QDir>
 
@@ -240,6 +242,23 @@ TEST_F(RuntimeFixture, LibraryModulesComeFromTheirFilesAndShareTheirGlobals) {
   } catch (const EDuzoException& e) {
     EXPECT_EQ(e.message(), "Could not load module [NOPE]");
   }
+}
+
+std::int32_t Twice(std::int32_t n) { return 2 * n; }
+
+TEST_F(RuntimeFixture, LibraryModulesAreBoundToTheFunctionsRegisteredUnderTheirName) {
+  RegisterExternalProc(reinterpret_cast<TDuzoNativeFunction>(&NativeAdapter<&Twice>), "Twice", "MyLib");
+  test::ModuleBuilder lib("MyLib");
+  lib.Global("N", lib.Simple(tkInteger));
+  lib.Code("push ds+0\nparam sp+0 #4\nncall b:5 sp+0 ext:TWICE\nhalt");
+  lib.Module().SaveToFile(QDir(ProgramFolderPath()).filePath("mylib"));
+  ScriptProject project(nullptr);
+  auto* module = dynamic_cast<TRCPUModule*>(project.Modules.GetModule("MYLIB"));
+  ASSERT_NE(module, nullptr);
+  module->SetIntVar("N", 21);
+  std::shared_ptr<void> state;
+  module->Execute(0, state);
+  EXPECT_EQ(module->GetIntVar("N"), 42);
 }
 
 TEST_F(RuntimeFixture, AnOnGetTextEventReplacesTheTextAndSeesItsComponent) {
