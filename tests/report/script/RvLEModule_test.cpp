@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "ProjectFixture.h"
+#include "RecordingReport.h"
 
 #include "report/project/RvDefine.h"
 #include "report/project/RvProj.h"
@@ -246,6 +247,17 @@ TEST_F(RuntimeFixture, LibraryModulesComeFromTheirFilesAndShareTheirGlobals) {
 
 std::int32_t Twice(std::int32_t n) { return 2 * n; }
 
+// A text control that asks its OnGetText event for the text it prints.
+class EventText : public test::TestText {
+public:
+  using TestText::TestText;
+  void PrintSelf(TBaseReport* report) override {
+    OnGetText->Value = Text;
+    OnGetText->Execute();
+    report->PrintXY(1, 1, OnGetText->Value);
+  }
+};
+
 TEST_F(RuntimeFixture, LibraryModulesAreBoundToTheFunctionsRegisteredUnderTheirName) {
   RegisterExternalProc(reinterpret_cast<TDuzoNativeFunction>(&NativeAdapter<&Twice>), "Twice", "MyLib");
   test::ModuleBuilder lib("MyLib");
@@ -261,13 +273,14 @@ TEST_F(RuntimeFixture, LibraryModulesAreBoundToTheFunctionsRegisteredUnderTheirN
   EXPECT_EQ(module->GetIntVar("N"), 42);
 }
 
-TEST_F(RuntimeFixture, AnOnGetTextEventReplacesTheTextAndSeesItsComponent) {
+TEST_F(RuntimeFixture, AnOnGetTextEventMakesItsTextPrintHelloAndSeesItsComponent) {
   test::RegisterTestClasses();
   test::TestProject project(nullptr);
   auto* page = new TDuzoPage(&project);
   page->SetName("Page1");
-  auto* text = new test::TestText(page);
+  auto* text = new EventText(page);
   text->SetName("Text1");
+  text->Text = "Text";
   test::ModuleBuilder builder("Page1");
   builder.Global("Text1", builder.Simple(tkPointer));
   builder.Global("Self", builder.Simple(tkPointer));
@@ -288,15 +301,72 @@ TEST_F(RuntimeFixture, AnOnGetTextEventReplacesTheTextAndSeesItsComponent) {
   text->SetOnGetText(event);
   event->Owner = text;
   event->ModuleOwner = page;
-  event->Value = "Text";
-  event->Execute();
-  EXPECT_EQ(event->Value, "Hello");
+  test::RecordingReport report;
+  report.Run([&](test::RecordingReport& r) { text->PrintSelf(&r); });
+  EXPECT_EQ(report.Entries("left"), QStringList{"left 1.000 1.000 Hello"}) << report.Log.join('|').toStdString();
   const auto component = std::uint64_t(reinterpret_cast<std::uintptr_t>(static_cast<TDuzoComponent*>(text)));
   std::uint64_t bound, self;
   std::memcpy(&bound, module->ILManager().DataSeg(), 8);
   std::memcpy(&self, module->ILManager().DataSeg() + 8, 8);
   EXPECT_EQ(bound, component);
   EXPECT_EQ(self, component);
+}
+
+// A print event that may suspend, as the print event of a section is.
+class SuspendingEvent : public TDuzoSimpleEvent {
+public:
+  bool AllowSuspend() const override { return true; }
+};
+
+TEST_F(RuntimeFixture, ASuspendingEventResumesOnEachCallUntilItsCodeIsDone) {
+  test::TestProject project(nullptr);
+  auto* page = new TDuzoPage(&project);
+  test::ModuleBuilder builder("Page1");
+  builder.Global("Count", builder.Simple(tkInteger));
+  builder.Global("One", builder.Simple(tkInteger));
+  builder.Global("Three", builder.Simple(tkInteger));
+  builder.Global("Equal", builder.Simple(tkBoolean));
+  builder.Code(R"(
+  top:
+    push ds+0
+    push ds+4
+    72 ds+0
+    drop #8
+    push ds+0
+    push ds+8
+    39 ds+12
+    test
+    jeq @done
+    suspend
+    jmp @top
+  done:
+    halt
+  )");
+  TRCPUModule* module = &builder.Module();
+  page->SetModule(builder.Take());
+  module->SetIntVar("One", 1);
+  module->SetIntVar("Three", 3);
+  SuspendingEvent event;
+  event.ModuleOwner = page;
+  std::vector<bool> suspended;
+  for (int pass = 0; pass < 3; ++pass) {
+    event.Execute();
+    suspended.push_back(event.Suspended());
+  }
+  EXPECT_EQ(suspended, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(module->GetIntVar("Count"), 3);
+
+  // An event that may not suspend refuses, and keeps the state.
+  TDuzoSimpleEvent plain;
+  plain.ModuleOwner = page;
+  module->SetIntVar("Count", 0);
+  try {
+    plain.Execute();
+    ADD_FAILURE();
+  } catch (const EDuzoException& e) {
+    EXPECT_EQ(e.message(), "Suspend call not valid in this event.");
+  }
+  EXPECT_TRUE(plain.Suspended());
 }
 
 } // namespace
