@@ -14,6 +14,7 @@ using test::ScriptRun;
 QString Concat(QString a, QString b) { return a + b; }
 std::int32_t First(std::int32_t a, std::int32_t) { return a; }
 std::int32_t Second(std::int32_t, std::int32_t b) { return b; }
+std::int32_t Count(std::int32_t n) { return n; }
 
 TEST(StackMachine, AddressOperandsDecodeByMode) {
   test::ModuleBuilder used("U");
@@ -149,6 +150,37 @@ TEST(NativeCalls, BoundModulesPassArgumentsInOrderAndTakeStringResultsFirst) {
   saved.open(QIODevice::WriteOnly);
   module->SaveToStream(saved);
   EXPECT_EQ(saved.data(), run.builder.Stream());
+}
+
+TEST(NativeCalls, AnUnknownResultKindMakesNoCallButClearsTheArguments) {
+  RegisterExternalFunction(NativeAdapter<&Count>, "COUNT", "M");
+  ScriptRun run(R"(
+    push ds+0
+    param sp+0 #4
+    ncall b:13 sp+0 ext:COUNT   ; no call, nothing stored
+    ncall b:5 sp+0 ext:COUNT    ; no argument left for it
+    halt
+  )");
+  run.Set<std::int32_t>(0, 9);
+  std::unique_ptr<TRCPUModule> module = test::ReadModule(run.builder.Stream());
+  BindExternalFunctions(module.get());
+  std::memcpy(module->ILManager().DataSeg(), run.il().DataSeg(), 8);
+  std::shared_ptr<void> state;
+  try {
+    module->Execute(0, state);
+    ADD_FAILURE();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "Native argument 0 was not passed");
+  }
+  std::int32_t value;
+  std::memcpy(&value, module->ILManager().DataSeg(), 4);
+  EXPECT_EQ(value, 9);
+}
+
+TEST(StackMachine, ASuspensionStateOfAnotherKindIsRefused) {
+  ScriptRun run("halt");
+  run.state = std::make_shared<int>(1);
+  EXPECT_THROW(run.Run(), EInvalidCast);
 }
 
 } // namespace
