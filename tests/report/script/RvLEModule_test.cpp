@@ -145,6 +145,27 @@ TEST(CompiledModule, DamagedStreamsAreRefused) {
   for (const QByteArray& bytes : cases) EXPECT_THROW(test::ReadModule(bytes), Exception);
 }
 
+TEST(CompiledModule, PlainNamesLookOneModuleDeepAndDottedNamesThroughAllUsedModules) {
+  test::ModuleBuilder a("A"), b("B"), c("C");
+  a.Module().AppendUsedModule(&b.Module());
+  b.Module().AppendUsedModule(&c.Module());
+  b.Module().AppendUsedModule(&a.Module()); // a cycle is searched once
+  c.Global("Deep", c.Simple(tkInteger));
+  c.Global("Lib.Deep", c.Simple(tkInteger));
+  b.Global("Near", b.Simple(tkInteger));
+  EXPECT_EQ(a.Module().FindID("Deep"), nullptr);
+  EXPECT_EQ(a.Module().FindID("near")->Module(), 1);
+  TBaseID* deep = a.Module().FindID("LIB.DEEP");
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(deep->Module(), 2); // reached indirectly: appended to A's used modules
+  EXPECT_EQ(a.Module().UsedModules(), (std::vector<TRCPUModule*>{&b.Module(), &c.Module()}));
+  a.Module().SetIntVar("Lib.Deep", 5);
+  EXPECT_EQ(c.Module().GetIntVar("Lib.Deep"), 5);
+  // A module that goes away is dropped from the modules that use it.
+  a.Module().Changing(&b.Module(), nullptr);
+  EXPECT_EQ(a.Module().UsedModules(), std::vector<TRCPUModule*>{&c.Module()});
+}
+
 TEST(CompiledModule, GlobalsAreReadAndWrittenByName) {
   test::ModuleBuilder builder;
   builder.Global("Count", builder.Simple(tkInteger));
