@@ -357,7 +357,9 @@ TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
   case 134: return TStep::Halt;
   case 135: {
     const TBinary op = Binary(cpu);
-    const QString text = cpu.StringAt(op.A) + cpu.StringAt(op.B);
+    const QString a = cpu.StringAt(op.A), b = cpu.StringAt(op.B);
+    CheckScriptStringLength(a.size() + b.size());
+    const QString text = a + b;
     if (op.R == op.A || op.R == op.B) cpu.SetString(op.R, text);
     else cpu.StoreNewString(op.R, text);
     break;

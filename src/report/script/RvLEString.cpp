@@ -34,8 +34,13 @@ TStringEntry& Entry(TStringHandle handle) {
 
 QString ScriptStringText(TStringHandle handle) { return handle == 0 ? QString() : Entry(handle).Text; }
 
+void CheckScriptStringLength(qint64 length) {
+  if (length > MaxScriptStringLength) RaiseReportError(Trans(QStringLiteral("String too long")));
+}
+
 TStringHandle ScriptStringMake(const QString& text) {
   if (text.isEmpty()) return 0;
+  CheckScriptStringLength(text.size());
   const TStringHandle handle = Table().Next++;
   Table().Entries.emplace(handle, TStringEntry{text, 1});
   return handle;

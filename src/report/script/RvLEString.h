@@ -13,9 +13,17 @@ namespace qx {
 
 using TStringHandle = std::uint64_t;
 
+// The longest text a script value may hold (16 Mi UTF-16 units). A script that keeps
+// doubling a text would otherwise take all memory and bring the program down; past this
+// length it gets the error "String too long" instead.
+constexpr qint64 MaxScriptStringLength = qint64(1) << 24;
+// Raises EReportPrinter "String too long" for a length beyond MaxScriptStringLength.
+void CheckScriptStringLength(qint64 length);
+
 // The text of a handle; 0 gives the empty text, an unknown handle raises EReportPrinter.
 QString ScriptStringText(TStringHandle handle);
-// A new handle with one reference to the text; the empty text gives 0.
+// A new handle with one reference to the text; the empty text gives 0. A text beyond the
+// longest length raises.
 TStringHandle ScriptStringMake(const QString& text);
 // One more reference to a live handle (nothing for 0); an unknown handle raises.
 void ScriptStringAddRef(TStringHandle handle);

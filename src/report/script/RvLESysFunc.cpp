@@ -2,6 +2,7 @@
 
 #include "report/script/RvLECPU.h"
 #include "report/script/RvLEInter.h"
+#include "report/script/RvLEString.h"
 
 #include "platform/sys/Formats.h"
 #include "platform/ui/Application.h"
@@ -84,7 +85,9 @@ QString TrimLeftFunc(QString s) { return Trimmed(s, true, false); }
 QString TrimRightFunc(QString s) { return Trimmed(s, false, true); }
 
 QString MakeStrFunc(std::uint16_t ch, std::int32_t count) {
-  return count < 1 ? QString() : QString(count, QChar(char16_t(ch)));
+  if (count < 1) return {};
+  CheckScriptStringLength(count);
+  return QString(count, QChar(char16_t(ch)));
 }
 
 QString Mapped(QString s, char16_t (*map)(char16_t)) {

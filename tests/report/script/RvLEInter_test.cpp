@@ -178,6 +178,27 @@ TEST(Interpreter, AFailedRunEmptiesTheParametersAndKeepsNoMachine) {
   EXPECT_FALSE(run.state);
 }
 
+TEST(Interpreter, AConcatenationPastTheLongestTextIsRefused) {
+  // Doubles the text at ds+0 until it would pass the longest a script text may be.
+  ScriptRun run(R"(
+  again:
+    push ds+0
+    push ds+0
+    concat ds+0
+    drop #8
+    jmp @again
+  )");
+  run.SetText(0, QString(1 << 20, QLatin1Char('x')));
+  try {
+    run.Run();
+    ADD_FAILURE();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "String too long");
+  }
+  EXPECT_EQ(run.Text(0).size(), MaxScriptStringLength);
+  TPlainMemory().ReleaseString(TRCPU::Addr(run.il().DataSeg()));
+}
+
 TEST(Interpreter, StringInstructionsCountTheirReferences) {
   const int before = ScriptStringCount();
   {

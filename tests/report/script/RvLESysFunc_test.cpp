@@ -137,6 +137,15 @@ TEST_F(SysFunc, ConversionsAndTheirErrors) {
   }
 }
 
+TEST_F(SysFunc, ATextPastTheLongestIsRefusedBeforeItIsMade) {
+  try {
+    Text("MAKESTR", {std::int32_t('x'), 0x7FFFFFFF});
+    ADD_FAILURE();
+  } catch (const EReportPrinter& e) {
+    EXPECT_EQ(e.message(), "String too long");
+  }
+}
+
 TEST_F(SysFunc, NumbersAndDates) {
   EXPECT_EQ(Large("ROUND", {-2.5}), -2);
   EXPECT_EQ(Large("ROUND", {3.5}), 4);
