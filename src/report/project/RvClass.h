@@ -33,6 +33,7 @@ class TDuzoPage;
 class TDuzoModule;
 class TDuzoEvent;
 class TDuzoSimpleEvent;
+class TDuzoModuleManager;
 class TCanvasFont;
 
 // The class library's component-name errors: an invalid or duplicate name.
@@ -66,6 +67,8 @@ public:
   virtual void Execute(int position, std::shared_ptr<void>& suspendState) = 0;
   // Pushes the address of a variable as the next parameter of Execute.
   virtual void PushParam(void* address) = 0;
+  // The same for a text variable, which a script reads and may replace.
+  virtual void PushStringParam(QString* text) { PushParam(text); }
   // The module oldModule is going away or being replaced by newModule.
   virtual void Changing(TDuzoModule* oldModule, TDuzoModule* newModule) = 0;
 
@@ -136,7 +139,7 @@ class TDuzoStringEvent : public TDuzoSimpleEvent {
 public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
-  void DefineParams(TDuzoModule& module) override { module.PushParam(&Value); }
+  void DefineParams(TDuzoModule& module) override { module.PushStringParam(&Value); }
   QString ParamSource() const override { return QStringLiteral("var Value: string"); }
   QString GetValue() const { return Value; }
   void SetValue(const QString& v) { Value = v; }
@@ -554,6 +557,8 @@ public:
   virtual double ProjectUnitsFactor() const { return 1.0; }
   // The project a run copy was made from, when this is such a copy.
   virtual TDuzoProjectItem* MasterProject() const { return nullptr; }
+  // The library modules of the project; only the project manager has them.
+  virtual TDuzoModuleManager* ModuleManager() const { return nullptr; }
 
   void SetName(const QString& name) override;
   void DefineProperties(TDuzoFiler& filer) override;

@@ -121,7 +121,7 @@ public:
   bool Printing = false;
   TBaseReport* BaseReport = nullptr;
 
-  TDuzoModuleManager& ModuleManager() { return FModuleManager; }
+  TDuzoModuleManager* ModuleManager() const override { return &FModuleManager; }
 
 private:
   void AddItem(TDuzoProjectItem* item);
@@ -145,7 +145,7 @@ private:
   TDuzoProjectManager* FMasterProject = nullptr;
   TDuzoBaseSecurity* FSecurityControl = nullptr;
   QString FAdminPassword;
-  TDuzoModuleManager FModuleManager{this};
+  mutable TDuzoModuleManager FModuleManager{this}; // handed out by the const ModuleManager()
 };
 
 class TDuzoReport : public TDuzoProjectItem {

@@ -1,0 +1,419 @@
+#include "report/script/RvLEInter.h"
+
+#include "report/engine/RpDefine.h"
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace qx {
+
+namespace {
+
+[[noreturn]] void DivisionByZero() { throw EArithmeticError(Trans(QStringLiteral("Division by zero"))); }
+
+// IEEE narrowing: values beyond the single range become infinities.
+float ToSingle(double value) {
+  if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return float(value);
+}
+
+std::int32_t Wrap(std::int64_t value) { return std::int32_t(std::uint32_t(std::uint64_t(value))); }
+
+template <class T> bool Compare(T a, T b, int relation) {
+  switch (relation) {
+  case 0: return a == b;
+  case 1: return a != b;
+  case 2: return a < b;
+  case 3: return a > b;
+  case 4: return a <= b;
+  default: return a >= b;
+  }
+}
+
+bool CompareAt(TRCPU& cpu, int group, int relation, std::uint64_t a, std::uint64_t b) {
+  switch (group) {
+  case 0: return Compare(cpu.Read<std::uint8_t>(a), cpu.Read<std::uint8_t>(b), relation);
+  case 1: return Compare(cpu.Read<std::int32_t>(a), cpu.Read<std::int32_t>(b), relation);
+  case 2: return Compare(cpu.Read<double>(a), cpu.Read<double>(b), relation);
+  case 3: return Compare(cpu.Read<std::int64_t>(a), cpu.Read<std::int64_t>(b), relation);
+  case 4: return Compare(cpu.Read<std::uint16_t>(a), cpu.Read<std::uint16_t>(b), relation);
+  default: {
+    const QString x = cpu.StringAt(a), y = cpu.StringAt(b);
+    const std::u16string_view u(reinterpret_cast<const char16_t*>(x.utf16()), std::size_t(x.size()));
+    const std::u16string_view v(reinterpret_cast<const char16_t*>(y.utf16()), std::size_t(y.size()));
+    return Compare(u.compare(v), 0, relation);
+  }
+  }
+}
+
+std::int32_t IntegerOp(int opcode, std::int32_t a, std::int32_t b) {
+  const auto ua = std::uint32_t(a), ub = std::uint32_t(b);
+  switch (opcode) {
+  case 72: return std::int32_t(ua + ub);
+  case 73: return std::int32_t(ua - ub);
+  case 74: return std::int32_t(ua * ub);
+  case 75:
+  case 76:
+    if (b == 0) DivisionByZero();
+    if (a == std::numeric_limits<std::int32_t>::min() && b == -1)
+      throw EArithmeticError(Trans(QStringLiteral("Integer overflow")));
+    return opcode == 75 ? a / b : a % b;
+  case 77: return a | b;
+  case 78: return a ^ b;
+  case 79: return a & b;
+  case 80: return std::int32_t(ua << (std::uint8_t(b) % 32));
+  default: return std::int32_t(ua >> (std::uint8_t(b) % 32));
+  }
+}
+
+double DoubleOp(int op, double a, double b) {
+  switch (op) {
+  case 0: return a + b;
+  case 1: return a - b;
+  case 2: return a * b;
+  default: return a / b;
+  }
+}
+
+std::int64_t CurrencyOp(int op, std::int64_t a, std::int64_t b) {
+  switch (op) {
+  case 0: return std::int64_t(std::uint64_t(a) + std::uint64_t(b));
+  case 1: return std::int64_t(std::uint64_t(a) - std::uint64_t(b));
+  case 2: return CurrencyMultiply(a, b);
+  default: return CurrencyDivide(a, b);
+  }
+}
+
+// The two halves of the conversions: reading a source as an integer or a double, and
+// storing an intermediate as the destination kind.
+std::int32_t IntegerSource(TRCPU& cpu, int opcode, std::uint64_t a) {
+  switch (opcode) {
+  case 95: return cpu.Read<std::int8_t>(a);
+  case 96: return cpu.Read<std::uint8_t>(a);
+  case 97: return cpu.Read<std::int16_t>(a);
+  default: return cpu.Read<std::uint16_t>(a);
+  }
+}
+
+double DoubleSource(TRCPU& cpu, int opcode, std::uint64_t a) {
+  switch (opcode) {
+  case 106: return cpu.Read<std::int8_t>(a);
+  case 107: return cpu.Read<std::uint8_t>(a);
+  case 108: return cpu.Read<std::int16_t>(a);
+  case 109: return cpu.Read<std::uint16_t>(a);
+  case 110: return double(cpu.Read<float>(a));
+  default: return double(cpu.Read<std::int64_t>(a)) / 10000.0;
+  }
+}
+
+void StoreFromInteger(TRCPU& cpu, int opcode, std::uint64_t r, std::int32_t value) {
+  switch (opcode) {
+  case 99:
+  case 100: cpu.Write(r, std::uint8_t(value)); break;
+  case 101:
+  case 102: cpu.Write(r, std::uint16_t(value)); break;
+  case 103: cpu.Write(r, float(value)); break;
+  case 104: cpu.Write(r, double(value)); break;
+  default: cpu.Write(r, std::int64_t(value) * 10000); break;
+  }
+}
+
+void StoreFromDouble(TRCPU& cpu, int opcode, std::uint64_t r, double value) {
+  if (opcode == 112) cpu.Write(r, ToSingle(value));
+  else cpu.Write(r, RoundToInt64(value * 10000.0));
+}
+
+// The zero-terminated UTF-16 text at a code offset.
+QString CodeText(TRCPU& cpu, std::uint32_t offset) {
+  QString text;
+  for (std::uint32_t at = offset;; at += 2) {
+    std::uint16_t unit;
+    std::memcpy(&unit, reinterpret_cast<const void*>(std::uintptr_t(cpu.CodePtr(at, 2))), 2);
+    if (unit == 0) return text;
+    text.append(QChar(char16_t(unit)));
+  }
+}
+
+// Pops B and A, reads the result operand R and pushes it: the frame of the two-operand,
+// comparison and concatenation instructions.
+struct TBinary {
+  std::uint64_t A, B, R;
+};
+TBinary Binary(TRCPU& cpu) {
+  const std::uint64_t b = cpu.PopAddr();
+  const std::uint64_t a = cpu.PopAddr();
+  const std::uint64_t r = cpu.GetCodeAddress();
+  cpu.PushAddr(r);
+  return {a, b, r};
+}
+
+// Pops A, reads R and pushes it: the unary and conversion instructions.
+std::pair<std::uint64_t, std::uint64_t> Unary(TRCPU& cpu) {
+  const std::uint64_t a = cpu.PopAddr();
+  const std::uint64_t r = cpu.GetCodeAddress();
+  cpu.PushAddr(r);
+  return {a, r};
+}
+
+void NativeCall(TRCPU& cpu, std::uint8_t kind, std::uint64_t r) {
+  TExternalCaller& caller = cpu.ExternalCaller();
+  switch (kind) {
+  case 0: cpu.Write<std::uint8_t>(r, caller.CallBoolean(cpu)); break;
+  case 1:
+  case 2: cpu.Write(r, caller.CallByte(cpu)); break;
+  case 3:
+  case 4:
+  case 9: cpu.Write(r, caller.CallWord(cpu)); break;
+  case 5: cpu.Write(r, caller.CallInteger(cpu)); break;
+  case 6: cpu.Write(r, caller.CallSingle(cpu)); break;
+  case 7: cpu.Write(r, caller.CallDouble(cpu)); break;
+  case 8:
+  case 11:
+  case 12: cpu.Write(r, caller.CallPointer(cpu)); break;
+  case 10:
+    caller.CallString(cpu, cpu.TempString());
+    cpu.AssignString(r, cpu.TempString());
+    cpu.ReleaseString(cpu.TempString());
+    break;
+  default: break; // no call for an unknown kind
+  }
+}
+
+void Copy(TRCPU& cpu, std::uint64_t dest, std::uint64_t source, std::uint32_t n) {
+  const std::uint8_t* from = cpu.Access(source, n);
+  std::memmove(cpu.Access(dest, n), from, n);
+}
+
+} // namespace
+
+std::int64_t RoundToInt64(double value) {
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+    throw EArithmeticError(Trans(QStringLiteral("Invalid floating point operation")));
+  return std::int64_t(rounded);
+}
+
+std::int64_t CurrencyMultiply(std::int64_t a, std::int64_t b) {
+  const __int128 product = __int128(a) * b;
+  __int128 quotient = product / 10000;
+  const __int128 remainder = product % 10000;
+  const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+  if (twice > 10000 || (twice == 10000 && (quotient & 1) != 0)) quotient += product < 0 ? -1 : 1;
+  return std::int64_t(std::uint64_t((unsigned __int128)quotient));
+}
+
+std::int64_t CurrencyDivide(std::int64_t a, std::int64_t b) {
+  if (b == 0) DivisionByZero();
+  return RoundToInt64(double(a) / double(b) * 10000.0);
+}
+
+TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
+  switch (opcode) {
+  case 1: cpu.PushCodeAddress(); break;
+  case 2: {
+    const std::uint64_t top = cpu.PopAddr();
+    cpu.PushCodeAddress();
+    cpu.PushAddr(top);
+    break;
+  }
+  case 3: cpu.PushAddr(cpu.GetCodeReference()); break;
+  case 5: {
+    const std::uint32_t n = cpu.GetCodeIndex();
+    const std::uint64_t data = cpu.CodePtr(0xFFFFFFFF, n);
+    cpu.SkipCodeBytes(n);
+    cpu.PushAddr(data);
+    break;
+  }
+  case 6: cpu.PushCodeString(); break;
+  case 7: {
+    const std::uint64_t top = cpu.PopAddr();
+    cpu.PushCodeString();
+    cpu.PushAddr(top);
+    break;
+  }
+  case 8: cpu.PushAddr(0); break;
+  case 9: cpu.Pop(cpu.GetCodeIndex()); break;
+  case 10: cpu.EnterFrame(); break;
+  case 11: {
+    const std::uint32_t n = cpu.GetCodeIndex();
+    const std::uint64_t p = cpu.GetCodeReference();
+    Copy(cpu, cpu.GetCodeAddress(), p, n);
+    break;
+  }
+  case 12: {
+    const std::uint64_t p = cpu.GetCodeReference();
+    cpu.AssignString(cpu.GetCodeAddress(), p);
+    break;
+  }
+  case 13: {
+    const std::uint32_t n = cpu.GetCodeIndex();
+    const std::uint64_t p = cpu.GetCodeReference();
+    const std::uint64_t d = cpu.GetCodeAddress();
+    const std::uint32_t k = cpu.GetCodeIndex();
+    Copy(cpu, d, p != 0 ? p : cpu.CodePtr(k, n), n);
+    break;
+  }
+  case 14: {
+    const std::uint64_t p = cpu.GetCodeReference();
+    const std::uint64_t d = cpu.GetCodeAddress();
+    const std::uint32_t k = cpu.GetCodeIndex();
+    if (p != 0) cpu.AssignString(d, p);
+    else cpu.SetString(d, CodeText(cpu, k));
+    break;
+  }
+  case 15: cpu.ReleaseString(cpu.GetCodeAddress()); break;
+  case 16: {
+    const std::uint64_t x = cpu.GetCodeAddress();
+    const std::uint32_t m = cpu.GetCodeIndex();
+    const std::uint32_t t = cpu.GetCodeIndex();
+    cpu.ILMan->FreeData(int(std::min<std::uint32_t>(m, 0x10000)), int(t), cpu, x);
+    break;
+  }
+  case 17: cpu.ExternalCaller().AddVarParam(cpu.Read<std::uint64_t>(cpu.GetCodeReference())); break;
+  case 18: {
+    const std::uint64_t p = cpu.GetCodeReference();
+    const int n = int(std::min<std::uint32_t>(cpu.GetCodeIndex(), 8));
+    cpu.ExternalCaller().AddValueParam(cpu.Access(p, std::uint64_t(n)), n);
+    break;
+  }
+  case 19:
+  case 20: cpu.EndFrame(); break;
+  case 21: cpu.LocalCall(cpu.GetCodeIndex()); break;
+  case 22: {
+    const std::uint8_t kind = cpu.GetCodeByte();
+    const std::uint64_t r = cpu.GetCodeReference();
+    cpu.ExternalCaller().ExternalFunction = cpu.GetCodeRawAddr();
+    NativeCall(cpu, kind, r);
+    cpu.ExternalCaller().InitParams();
+    break;
+  }
+  case 23:
+    cpu.ExternalCaller().ExternalFunction = cpu.GetCodeRawAddr();
+    cpu.ExternalCaller().CallInteger(cpu);
+    cpu.ExternalCaller().InitParams();
+    break;
+  case 24:
+  case 32: {
+    const std::uint32_t m = cpu.GetCodeIndex();
+    const std::uint32_t c = cpu.GetCodeIndex();
+    if (opcode == 24) cpu.FarCall(m, c);
+    else cpu.FarJump(m, c);
+    break;
+  }
+  case 25: cpu.Jump(cpu.IsEQ()); break;
+  case 26: cpu.Jump(!cpu.IsEQ()); break;
+  case 27: cpu.Jump(cpu.IsLT()); break;
+  case 28: cpu.Jump(!cpu.IsGT()); break;
+  case 29: cpu.Jump(cpu.IsGT()); break;
+  case 30: cpu.Jump(!cpu.IsLT()); break;
+  case 31: cpu.Jump(true); break;
+  case 114: {
+    const std::uint64_t s = cpu.GetCodeAddress();
+    const std::uint64_t d = cpu.GetCodeAddress();
+    const auto unit = cpu.Read<std::uint16_t>(cpu.Read<std::uint64_t>(s));
+    cpu.StoreNewString(d, QString(QChar(char16_t(unit))));
+    break;
+  }
+  case 115: {
+    const std::uint64_t a = cpu.PopAddr();
+    const std::uint8_t s = cpu.GetCodeByte();
+    const std::uint8_t d = cpu.GetCodeByte();
+    const std::uint64_t r = cpu.GetCodeAddress();
+    cpu.PushAddr(r);
+    std::int32_t integer = 0;
+    double real = 0;
+    if (s >= 95 && s <= 98) integer = IntegerSource(cpu, s, a);
+    else if (s >= 106 && s <= 111) real = DoubleSource(cpu, s, a);
+    if (d >= 99 && d <= 105) StoreFromInteger(cpu, d, r, integer);
+    else if (d == 112 || d == 113) StoreFromDouble(cpu, d, r, real);
+    break;
+  }
+  case 116:
+  case 117:
+  case 118: {
+    std::uint64_t s = cpu.PopAddr();
+    std::uint64_t d = cpu.PopAddr();
+    if (opcode == 118) std::swap(s, d);
+    Copy(cpu, d, s, cpu.GetCodeIndex());
+    if (opcode != 116) cpu.PushAddr(d);
+    break;
+  }
+  case 119:
+  case 120:
+  case 121: {
+    std::uint64_t s = cpu.PopAddr();
+    std::uint64_t d = cpu.PopAddr();
+    if (opcode == 121) std::swap(s, d);
+    cpu.AssignString(d, s);
+    if (opcode != 119) cpu.PushAddr(d);
+    break;
+  }
+  case 133:
+  case 138: break;
+  case 134: return TStep::Halt;
+  case 135: {
+    const TBinary op = Binary(cpu);
+    const QString a = cpu.StringAt(op.A), b = cpu.StringAt(op.B);
+    CheckScriptStringLength(a.size() + b.size());
+    const QString text = a + b;
+    if (op.R == op.A || op.R == op.B) cpu.SetString(op.R, text);
+    else cpu.StoreNewString(op.R, text);
+    break;
+  }
+  case 136: cpu.Test(cpu.Read<std::uint8_t>(cpu.PopAddr()) != 0); break;
+  case 137: return TStep::Suspend;
+  default:
+    if (opcode >= 33 && opcode <= 68) {
+      const TBinary op = Binary(cpu);
+      cpu.Write<std::uint8_t>(op.R, CompareAt(cpu, (opcode - 33) / 6, (opcode - 33) % 6, op.A, op.B) ? 1 : 0);
+    } else if (opcode >= 69 && opcode <= 71) {
+      const TBinary op = Binary(cpu);
+      const bool a = cpu.Read<std::uint8_t>(op.A) != 0, b = cpu.Read<std::uint8_t>(op.B) != 0;
+      if (opcode == 70) cpu.Write(op.R, std::uint8_t(cpu.Read<std::uint8_t>(op.A) ^ cpu.Read<std::uint8_t>(op.B)));
+      else cpu.Write<std::uint8_t>(op.R, opcode == 69 ? (a || b) : (a && b));
+    } else if (opcode >= 72 && opcode <= 81) {
+      const TBinary op = Binary(cpu);
+      const std::int32_t b = opcode >= 80 ? std::int32_t(cpu.Read<std::uint8_t>(op.B)) : cpu.Read<std::int32_t>(op.B);
+      cpu.Write(op.R, IntegerOp(opcode, cpu.Read<std::int32_t>(op.A), b));
+    } else if (opcode >= 82 && opcode <= 85) {
+      const TBinary op = Binary(cpu);
+      cpu.Write(op.R, DoubleOp(opcode - 82, cpu.Read<double>(op.A), cpu.Read<double>(op.B)));
+    } else if (opcode >= 86 && opcode <= 89) {
+      const TBinary op = Binary(cpu);
+      cpu.Write(op.R, CurrencyOp(opcode - 86, cpu.Read<std::int64_t>(op.A), cpu.Read<std::int64_t>(op.B)));
+    } else if (opcode >= 90 && opcode <= 113) {
+      const auto [a, r] = Unary(cpu);
+      switch (opcode) {
+      case 90: cpu.Write<std::uint8_t>(r, cpu.Read<std::uint8_t>(a) == 0 ? 1 : 0); break;
+      case 91: cpu.Write(r, ~cpu.Read<std::int32_t>(a)); break;
+      case 92: cpu.Write(r, Wrap(-std::int64_t(cpu.Read<std::int32_t>(a)))); break;
+      case 93: cpu.Write(r, cpu.Read<std::uint64_t>(a) ^ (std::uint64_t(1) << 63)); break;
+      case 94: cpu.Write(r, std::int64_t(0 - std::uint64_t(cpu.Read<std::int64_t>(a)))); break;
+      default:
+        if (opcode <= 98) cpu.Write(r, IntegerSource(cpu, opcode, a));
+        else if (opcode <= 105) StoreFromInteger(cpu, opcode, r, cpu.Read<std::int32_t>(a));
+        else if (opcode <= 111) cpu.Write(r, DoubleSource(cpu, opcode, a));
+        else StoreFromDouble(cpu, opcode, r, cpu.Read<double>(a));
+      }
+    } else if (opcode >= 122 && opcode <= 132) {
+      const std::uint64_t s = cpu.PopAddr();
+      const std::uint64_t d = cpu.PopAddr();
+      if (opcode <= 124)
+        cpu.Write(d, IntegerOp(opcode - 122 + 72, cpu.Read<std::int32_t>(d), cpu.Read<std::int32_t>(s)));
+      else if (opcode <= 128)
+        cpu.Write(d, DoubleOp(opcode - 125, cpu.Read<double>(d), cpu.Read<double>(s)));
+      else
+        cpu.Write(d, CurrencyOp(opcode - 129, cpu.Read<std::int64_t>(d), cpu.Read<std::int64_t>(s)));
+    } else {
+      RaiseMachineError(QStringLiteral("Cannot execute command (%1)")
+                            .arg(QString::number(opcode, 16).toUpper().rightJustified(2, QLatin1Char('0'))));
+    }
+  }
+  return TStep::Continue;
+}
+
+} // namespace qx
