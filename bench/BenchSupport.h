@@ -25,6 +25,18 @@ inline void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// A floor the payroll benchmarks measure against: every record of the employee file read
+// and written back in place, in order.
+inline void SequentialReadWrite(const QString& path) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
+  std::vector<char> record(sizeof(EmployeeData));
+  const auto size = qint64(record.size());
+  for (qint64 at = 0; file.seek(at) && file.read(record.data(), size) == size; at += size)
+    Check(file.seek(at) && file.write(record.data(), size) == size, "cannot write the employee file");
+  Check(file.flush(), "cannot write the employee file");
+}
+
 // Writes the records as one client file, replacing any file of that name.
 template <class Record> void WriteFile(const QString& path, const std::vector<Record>& records) {
   QFile file(path);

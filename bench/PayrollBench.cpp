@@ -30,6 +30,7 @@ namespace {
 using bench::Check;
 using bench::OpenBenchClient;
 using bench::RatioReporter;
+using bench::SequentialReadWrite;
 
 constexpr int EmployeeCountToRun = 10000;
 constexpr int MsgOk = 1;
@@ -89,18 +90,6 @@ struct Client {
     Module = FrmDataModule;
   }
 };
-
-// The floor: every record of the employee file read and written back in place, in order.
-void SequentialReadWrite(const QString& path) {
-  QFile file(path);
-  Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
-  std::vector<char> record(sizeof(EmployeeData));
-  const auto size = qint64(record.size());
-  for (qint64 at = 0; file.seek(at) && file.read(record.data(), size) == size; at += size) {
-    Check(file.seek(at) && file.write(record.data(), size) == size, "cannot write the employee file");
-  }
-  Check(file.flush(), "cannot write the employee file");
-}
 
 } // namespace
 } // namespace qx

@@ -31,6 +31,7 @@ namespace {
 using bench::Check;
 using bench::OpenBenchClient;
 using bench::RatioReporter;
+using bench::SequentialReadWrite;
 using bench::WriteFile;
 
 constexpr int EmployeeCountToPost = 10000;
@@ -104,13 +105,7 @@ struct Client {
     Check(CopyFilesAllOrNone({{CompanyFileName, FloorFolder + "BENCH.C21"}, {EmployeeFile, FloorFolder + "BENCH.P21"}},
                              error),
           "cannot copy the client");
-    QFile file(EmployeeFile);
-    Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
-    std::vector<char> record(sizeof(EmployeeData));
-    const auto size = qint64(record.size());
-    for (qint64 at = 0; file.seek(at) && file.read(record.data(), size) == size; at += size)
-      Check(file.seek(at) && file.write(record.data(), size) == size, "cannot write the employee file");
-    Check(file.flush(), "cannot write the employee file");
+    SequentialReadWrite(EmployeeFile);
   }
 };
 
