@@ -1,5 +1,7 @@
 #include "report/project/RvTypeInfo.h"
 
+#include <algorithm>
+
 #include "report/engine/RpDefine.h"
 
 #include "platform/sys/Exception.h"
@@ -27,7 +29,15 @@ bool TDuzoClassInfo::InheritsFrom(const TDuzoClassInfo& other) const {
 
 std::vector<const TPropInfo*> TDuzoClassInfo::AllProperties() const {
   std::vector<const TPropInfo*> all = Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
-  for (const TPropInfo& p : Properties) all.push_back(&p);
+  for (const TPropInfo& p : Properties) {
+    // A property a class declares again (to change its default or stored rule) takes the
+    // ancestor's place instead of being listed, and stored, twice.
+    const auto same = std::find_if(all.begin(), all.end(), [&p](const TPropInfo* ancestor) {
+      return ancestor->Name.compare(p.Name, Qt::CaseInsensitive) == 0;
+    });
+    if (same != all.end()) *same = &p;
+    else all.push_back(&p);
+  }
   return all;
 }
 
