@@ -139,6 +139,15 @@ TEST(RvCsBars, TheDesignedTextComesBackAfterARun) {
   EXPECT_NEAR(bars.GetWidth(), bars.BarCode().Width(), 1e-9);
 }
 
+class EmptyView : public TDuzoBaseDataView {
+public:
+  using TDuzoBaseDataView::TDuzoBaseDataView;
+  void FetchRow(int) override {}
+  void CreateFields() override {}
+  void SetFilter(const std::vector<TDuzoFilterItem>&) override {}
+  void SetRemoteSort(const QStringList&) override {}
+};
+
 // A data text goes into the symbol for the print only: the bars are those of the evaluated
 // text, the control keeps its size, and the designed text is back after the run.
 TEST(RvCsBars, ADataFieldPrintsItsTextForTheRun) {
@@ -165,14 +174,23 @@ TEST(RvCsBars, ADataFieldPrintsItsTextForTheRun) {
   EXPECT_DOUBLE_EQ(zip->GetWidth(), width);
 }
 
-class EmptyView : public TDuzoBaseDataView {
-public:
-  using TDuzoBaseDataView::TDuzoBaseDataView;
-  void FetchRow(int) override {}
-  void CreateFields() override {}
-  void SetFilter(const std::vector<TDuzoFilterItem>&) override {}
-  void SetRemoteSort(const QStringList&) override {}
-};
+
+TEST(RvCsBars, TheDataPropertiesGoIntoTheProjectFile) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  auto* view = new EmptyView(project);
+  view->SetParent(project);
+  view->SetName("Emp");
+  auto* bars = new TDuzoCode39BarCode(project);
+  bars->SetParent(project);
+  bars->SetDataView(view);
+  bars->SetDataField("Emp.Zip");
+  auto* copy = new TDuzoCode39BarCode(project);
+  copy->SetParent(project);
+  Load(Store(*bars), *copy);
+  EXPECT_EQ(copy->DataView(), view);
+  EXPECT_EQ(copy->DataField(), "Emp.Zip");
+}
 
 // A view that is replaced follows its replacement; only a view may replace it.
 TEST(RvCsBars, TheDataViewFollowsAReplacedView) {
