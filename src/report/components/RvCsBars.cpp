@@ -4,6 +4,7 @@
 #include "report/project/RvUtil.h"
 
 #include "platform/gfx/GdiObjects.h"
+#include "platform/sys/Exception.h"
 
 namespace qx {
 
@@ -38,7 +39,9 @@ const TDuzoClassInfo& TDuzoBaseBarCode::StaticClass() {
   using C = TDuzoBaseBarCode;
   static const TDuzoClassInfo info{
       "TDuzoBaseBarCode", &TDuzoControl::StaticClass(),
-      {prop::Make("AutoSize", K::Enumeration, &C::AutoSize, &C::SetAutoSize, 1, &BooleanNames),
+      {prop::Make("DataField", K::UnicodeString, &C::DataField, &C::SetDataField),
+       prop::Make("DataView", K::Class, &C::DataView, &C::SetDataView, 0, nullptr, &TDuzoBaseDataView::StaticClass),
+       prop::Make("AutoSize", K::Enumeration, &C::AutoSize, &C::SetAutoSize, 1, &BooleanNames),
        [] {
          // Never stored: the one anchor property that is stored brings it back.
          TPropInfo p = prop::Make("BarCodeJustify", K::Enumeration, &C::BarCodeJustify, &C::SetBarCodeJustify,
@@ -218,6 +221,8 @@ void TDuzoBaseBarCode::PlaceOnPage() {
 void TDuzoBaseBarCode::PrintSelf(TBaseReport* report) {
   if (!AllowPrint()) return;
   TRPBarsBase& bars = *FBarCode;
+  // A data-driven text goes into the symbol only; the control keeps its size.
+  if (!FDataField.isEmpty()) bars.SetText(EvaluateDataText(this, FDataView, FDataField));
   bars.SetBaseReport(report);
   report->AssignFont(*FFont);
   bars.SetOverrideBar({});
@@ -239,6 +244,14 @@ void TDuzoBaseBarCode::PrintSelf(TBaseReport* report) {
         bars.SetBarCodeJustify(justify);
         bars.SetBaseReport(nullptr);
       });
+}
+
+void TDuzoBaseBarCode::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  TDuzoControl::ChangeReference(oldComponent, newComponent);
+  if (!oldComponent || oldComponent != FDataView) return;
+  auto* view = dynamic_cast<TDuzoBaseDataView*>(newComponent);
+  if (newComponent && !view) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
+  FDataView = view;
 }
 
 // ---- The symbology classes ----

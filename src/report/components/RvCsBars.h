@@ -7,6 +7,7 @@
 
 #include "report/components/RpBars.h"
 #include "report/project/RvClass.h"
+#include "report/project/RvData.h"
 
 #include <memory>
 
@@ -64,6 +65,14 @@ public:
   void SetTextJustify(TPrintJustify value) { FBarCode->SetTextJustify(value); }
   TBarCodeRotation BarCodeRotation() const { return FBarCode->BarCodeRotation(); }
   void SetBarCodeRotation(TBarCodeRotation value) { FBarCode->SetBarCodeRotation(value); }
+  // Data text printed in place of Text; empty prints the designed text.
+  const QString& DataField() const { return FDataField; }
+  void SetDataField(const QString& value) { FDataField = value; }
+  // The view bare field names of DataField read; not owned.
+  TDuzoBaseDataView* DataView() const { return FDataView; }
+  void SetDataView(TDuzoBaseDataView* value) { FDataView = value; }
+  // A view that is replaced must be replaced by a view.
+  void ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) override;
 
   void BeforeReport() override;
   void AfterReport() override;
@@ -86,6 +95,8 @@ private:
   std::unique_ptr<TRPBarsBase> FBarCode;
   std::unique_ptr<TCanvasFont> FFont;
   bool FAutoSize = true;
+  QString FDataField;
+  TDuzoBaseDataView* FDataView = nullptr;
 };
 
 class TDuzoPostNetBarCode : public TDuzoBaseBarCode {

@@ -6,6 +6,8 @@
 #include "report/components/RvCsBars.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
+#include "report/project/RvProjMan.h"
+#include "platform/sys/Exception.h"
 
 #include "../engine/SnapshotFixture.h"
 
@@ -135,6 +137,75 @@ TEST(RvCsBars, TheDesignedTextComesBackAfterARun) {
   bars.AfterReport();
   EXPECT_EQ(bars.GetText(), "DESIGN");
   EXPECT_NEAR(bars.GetWidth(), bars.BarCode().Width(), 1e-9);
+}
+
+class EmptyView : public TDuzoBaseDataView {
+public:
+  using TDuzoBaseDataView::TDuzoBaseDataView;
+  void FetchRow(int) override {}
+  void CreateFields() override {}
+  void SetFilter(const std::vector<TDuzoFilterItem>&) override {}
+  void SetRemoteSort(const QStringList&) override {}
+};
+
+// A data text goes into the symbol for the print only: the bars are those of the evaluated
+// text, the control keeps its size, and the designed text is back after the run.
+TEST(RvCsBars, ADataFieldPrintsItsTextForTheRun) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  project->SetParam("Zip", "12345-6789");
+  auto* zip = new TDuzoPostNetBarCode(project);
+  zip->SetParent(project);
+  zip->SetText("0");
+  zip->SetDataField("Param.Zip");
+  const QString designed = zip->GetText();
+  const double width = zip->GetWidth();
+  TDuzoPostNetBarCode expected(nullptr);
+  expected.SetText("123456789");
+
+  zip->BeforeReport();
+  const auto printed = test::SnapshotRectangles(test::ComposeSnapshot([&](TRvNDRWriter& w) { zip->PrintSelf(&w); }));
+  EXPECT_DOUBLE_EQ(zip->GetWidth(), width);
+  zip->AfterReport();
+  EXPECT_EQ(printed.size(), 52u); // nine digits and the check digit, framed
+  EXPECT_EQ(printed, test::SnapshotRectangles(
+                         test::ComposeSnapshot([&](TRvNDRWriter& w) { expected.PrintSelf(&w); })));
+  EXPECT_EQ(zip->GetText(), designed);
+  EXPECT_DOUBLE_EQ(zip->GetWidth(), width);
+}
+
+
+TEST(RvCsBars, TheDataPropertiesGoIntoTheProjectFile) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  auto* view = new EmptyView(project);
+  view->SetParent(project);
+  view->SetName("Emp");
+  auto* bars = new TDuzoCode39BarCode(project);
+  bars->SetParent(project);
+  bars->SetDataView(view);
+  bars->SetDataField("Emp.Zip");
+  auto* copy = new TDuzoCode39BarCode(project);
+  copy->SetParent(project);
+  Load(Store(*bars), *copy);
+  EXPECT_EQ(copy->DataView(), view);
+  EXPECT_EQ(copy->DataField(), "Emp.Zip");
+}
+
+// A view that is replaced follows its replacement; only a view may replace it.
+TEST(RvCsBars, TheDataViewFollowsAReplacedView) {
+  EmptyView first(nullptr), second(nullptr);
+  TDuzoCode39BarCode other(nullptr);
+  TDuzoCode39BarCode bars(nullptr);
+  bars.SetDataView(&first);
+  bars.ChangeReference(&second, nullptr);
+  EXPECT_EQ(bars.DataView(), &first);
+  bars.ChangeReference(&first, &second);
+  EXPECT_EQ(bars.DataView(), &second);
+  EXPECT_THROW(bars.ChangeReference(&second, &other), EInvalidCast);
+  EXPECT_EQ(bars.DataView(), &second);
+  bars.ChangeReference(&second, nullptr);
+  EXPECT_EQ(bars.DataView(), nullptr);
 }
 
 TEST(RvCsBars, RegisteredUnderTheirGroupAndModule) {
