@@ -176,6 +176,7 @@ TEST(RvCsBars, ADataFieldPrintsItsTextForTheRun) {
 
 
 TEST(RvCsBars, TheDataPropertiesGoIntoTheProjectFile) {
+  RunGroupProcs("RVCLBars"); // the reader finds the class by name
   TDuzoContainerControl owner(nullptr);
   auto* project = new TDuzoProjectManager(&owner);
   auto* view = new EmptyView(project);
