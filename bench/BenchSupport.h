@@ -26,6 +26,18 @@ inline void Check(bool ok, const char* what) {
 }
 
 // A floor the payroll benchmarks measure against: every record of the employee file read
+// once, in order, counting those that match (so that each record is looked at).
+template <class Match> int CountEmployeeRecords(const QString& path, Match match) {
+  QFile file(path);
+  Check(file.open(QIODevice::ReadOnly), "cannot open the employee file");
+  EmployeeData record;
+  int matching = 0;
+  while (file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record))
+    matching += match(record) ? 1 : 0;
+  return matching;
+}
+
+// A floor the payroll benchmarks measure against: every record of the employee file read
 // and written back in place, in order.
 inline void SequentialReadWrite(const QString& path) {
   QFile file(path);

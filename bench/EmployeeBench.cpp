@@ -58,13 +58,7 @@ struct Client {
 
 // The floor: every record of the employee file read once, in order, and its SSN looked at.
 int SequentialRead(const QString& path) {
-  QFile file(path);
-  Check(file.open(QIODevice::ReadOnly), "cannot open the employee file");
-  EmployeeData record;
-  int blank = 0;
-  while (file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record))
-    blank += record.SocSecNum.Len == 0;
-  return blank;
+  return bench::CountEmployeeRecords(path, [](const EmployeeData& record) { return record.SocSecNum.Len == 0; });
 }
 
 } // namespace

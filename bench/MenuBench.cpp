@@ -67,13 +67,7 @@ struct Client {
 
 // The floor: every record of the employee file read once, in order, and one field looked at.
 int SequentialRead(const QString& path) {
-  QFile file(path);
-  Check(file.open(QIODevice::ReadOnly), "cannot open the employee file");
-  EmployeeData record;
-  int withRate = 0;
-  while (file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record))
-    withRate += record.RegularRate > 0;
-  return withRate;
+  return bench::CountEmployeeRecords(path, [](const EmployeeData& record) { return record.RegularRate > 0; });
 }
 
 } // namespace
