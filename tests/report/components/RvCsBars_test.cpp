@@ -10,7 +10,7 @@
 #include "platform/sys/Exception.h"
 
 #include "../engine/SnapshotFixture.h"
-#include "fixtures/ProjectStream.h"
+#include "../project/FilerFixture.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 
 #include "../engine/SnapshotFixture.h"
 #include "fixtures/MemoryDataView.h"
-#include "fixtures/ProjectStream.h"
+#include "../project/FilerFixture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,13 +1,12 @@
 #include "report/project/RvFiler.h"
 
+#include "FilerFixture.h"
 #include "ProjectFixture.h"
 
 #include "report/project/RvClass.h"
 #include "report/project/RvDefine.h"
 
 #include "platform/ui/TestDriver.h"
-
-#include "fixtures/ProjectStream.h"
 
 #include <QBuffer>
 
@@ -16,10 +15,11 @@
 namespace qx {
 namespace {
 
-using test::ReadTree;
 using test::TestBox;
 using test::TestProject;
 using test::TestText;
+
+using test::ReadTree;
 using test::WriteTree;
 
 // The bytes of one text control's properties as the writer stores them.
