@@ -173,6 +173,13 @@ TEST(RpMemo, EditingKeepsTheFormatOfTheTextAround) {
       {"replacing inside a run", [](TMemoBuf& m) { m.ReplaceAll("old", "OLD", true); },
        {"'x' 12", "'big' 20", "'b' 20 bold", "'OLD' 20 bold", "'end' 12"}},
       {"deleting to the end", [](TMemoBuf& m) { m.Delete(4, 100); }, {"'x' 12", "'big' 20"}},
+      {"inserting a coded buffer",
+       [&](TMemoBuf& m) {
+         TMemoBuf other;
+         other.SetText(bold + "ins");
+         m.InsertMemoBuf(1, other);
+       },
+       {"'x' 12", "'ins' 12 bold", "'big' 20", "'bold' 20 bold", "'end' 12"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -195,6 +202,42 @@ TEST(RpMemo, EditingKeepsTheFormatOfTheTextAround) {
     }
     EXPECT_EQ(runs, c.Runs);
   }
+}
+
+// Codes set the paragraph indents (the first line of each paragraph further in) and the
+// font, whose largest size on a line decides the line's share of a height.
+TEST(RpMemo, CodedLinesTakeIndentsAndHeightsFromTheirCodes) {
+  TMemoBuf memo;
+  memo.SetText(QStringLiteral("\x01" "L0.5\x02" "F0.25\x02" "Z20\x04" "AAA BBB\r\n"
+                              "\x01" "Z10\x04" "ccc\r\nddd\r\neee"));
+  double fitted = 0, limit = 0, nothing = -1;
+  RecordingRender render;
+  render.Play(ComposeSnapshot([&](TRvNDRWriter& w) {
+    w.SetFont("Arial", 20);
+    const double h20 = w.FontHeight();
+    w.SetFont("Arial", 10);
+    const double h10 = w.FontHeight();
+    memo.BaseReport = &w;
+    memo.PrintStart = 1;
+    // One inch beside the first line's indent: "AAA BBB" in 20 points needs more.
+    memo.PrintEnd = 2.76;
+    limit = 1.2 * (2 * h20 + h10) + 0.001;
+    fitted = memo.ConstrainHeightLeft(limit) / limit;
+    nothing = memo.PrintHeight(0, false);
+    memo.PrintHeight(limit, false);
+    w.NewPage();
+    memo.PrintLines(0, false);
+  }));
+  EXPECT_NEAR(fitted, 1, 0.01);
+  EXPECT_EQ(nothing, 0);
+  QStringList lines;
+  for (const QString& e : render.Log) {
+    const QStringList f = e.split(' ');
+    if (e.startsWith("BeginPage")) lines << e;
+    if (e.startsWith("LeftText") && f[1] != "''") lines << f[1] + " " + f[2] + " " + f[5];
+  }
+  EXPECT_EQ(lines, QStringList({"BeginPage 1", "'AAA' 1.75 20", "'BBB' 1.5 20", "'ccc' 1.75 10",
+                                "BeginPage 2", "'ddd' 1.75 10", "'eee' 1.75 10"}));
 }
 
 TEST(RpMemo, RichTextLoadsAsFormattedLines) {
