@@ -10,7 +10,7 @@
 #include "platform/sys/Exception.h"
 
 #include "../engine/SnapshotFixture.h"
-#include "fixtures/ComponentStream.h"
+#include "../project/FilerFixture.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -52,7 +52,6 @@ TEST(RvCsBars, AutoSizeKeepsTheAnchorOfTheJustification) {
   fixed.SetWidth(3);
   EXPECT_DOUBLE_EQ(fixed.GetWidth(), 3);
 }
-
 
 TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
   RunGroupProcs("RVCLBars");

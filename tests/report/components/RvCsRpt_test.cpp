@@ -8,7 +8,7 @@
 #include "report/project/RvDefine.h"
 #include "report/project/RvProjMan.h"
 
-#include "fixtures/ComponentStream.h"
+#include "../project/FilerFixture.h"
 #include "fixtures/MemoryDataView.h"
 
 #include "../engine/SnapshotFixture.h"

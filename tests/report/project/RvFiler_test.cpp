@@ -1,7 +1,7 @@
 #include "report/project/RvFiler.h"
 
+#include "FilerFixture.h"
 #include "ProjectFixture.h"
-#include "fixtures/ComponentStream.h"
 
 #include "report/project/RvClass.h"
 #include "report/project/RvDefine.h"
