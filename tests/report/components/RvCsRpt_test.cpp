@@ -226,6 +226,14 @@ TEST_F(Bands, BandsFlowOverPages) {
          group->SetGroupKey("Dept");
        },
        "1:Top 2:Head 2:Group 2:A 2:B 2:C"},
+      {"KeepRowTogether moves a row whose footer would not fit with it",
+       [](Bands& t) {
+         t.Band("'Top'", 2.5);
+         auto* band = t.DataBand(t.Employees({"A", "B"}));
+         band->SetKeepRowTogether(true);
+         t.Band("'End' + Emp.Name", 0.5, band, {plRowFooter});
+       },
+       "1:Top 2:A 2:EndA 2:B 2:EndB"},
       {"a dry run leaves nothing behind: a row that fits still prints once on this page",
        [](Bands& t) {
          t.Band("'Top'", 1);
