@@ -3,6 +3,7 @@
 // page-number reset, and every component through the project file.
 
 #include "report/components/RvCsStd.h"
+#include "report/components/RvCsRpt.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
@@ -387,6 +388,41 @@ TEST(RvCsStd, AMemoContinuesAtItsTopOnTheNextPage) {
     EXPECT_NEAR(top.toDouble(), 2.5, 0.2);
     EXPECT_EQ(memo->Anchor(), 0); // the run's stretch anchor is given back
   }
+}
+
+// In a band that is the first on its page, a memo longer than the region prints what fits and
+// the band splits: the rest prints from the band's top on the next page.
+TEST(RvCsStd, AMemoInABandContinuesAtTheBandsTopOnTheNextPage) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  project->SetName("DuzoProject");
+  project->New();
+  TDuzoReport* report = project->ActiveReport();
+  report->SetMaxPages(5);
+  TDuzoPage* page = report->FirstPage();
+  auto* region = new TDuzoRegion(page);
+  region->SetParent(page);
+  region->SetBoundsRect({1, 1, 7, 3});
+  auto* band = new TDuzoBand(page);
+  band->SetParent(region);
+  band->SetHeight(0.25);
+  auto* memo = new TDuzoMemo(page);
+  memo->SetParent(band);
+  memo->SetBoundsRect({0, 0, 4, 0.25});
+  QStringList lines;
+  for (int i = 1; i <= 20; ++i) lines << "Line " + QString::number(i);
+  memo->SetText(lines.join("\r\n"));
+  const QStringList printed =
+      MemoLines(Printed([&](TRvNDRWriter& w) { report->InternalExecute(&w); }));
+  ASSERT_EQ(printed.size(), 20);
+  QStringList texts;
+  for (const QString& line : printed) texts << line.section(' ', 2);
+  EXPECT_EQ(texts, lines);
+  const auto pageBreak = std::find_if(printed.begin(), printed.end(), [](const QString& l) { return l.startsWith("2 "); });
+  ASSERT_NE(pageBreak, printed.end());
+  EXPECT_GT(pageBreak - printed.begin(), 5);
+  EXPECT_EQ(pageBreak->section(' ', 1, 1), printed[0].section(' ', 1, 1));
+  EXPECT_NEAR(printed[0].section(' ', 1, 1).toDouble(), 1.1, 0.1);
 }
 
 // Rich text is known by its header, blanks before it allowed, in any case: its codes do not
