@@ -390,6 +390,26 @@ TEST(RvCsStd, AMemoContinuesAtItsTopOnTheNextPage) {
   }
 }
 
+// A run that ends before the memo is done leaves nothing behind: the next run starts over
+// and never reaches the composer of the run before.
+TEST(RvCsStd, AMemoLeftUnfinishedStartsOverInTheNextRun) {
+  TDuzoMemo memo(nullptr);
+  memo.SetBoundsRect({1, 1, 4, 1.2});
+  memo.SetText("One\r\nTwo");
+  for (int run = 0; run < 2; ++run) {
+    const QStringList lines = MemoLines(Printed([&](TRvNDRWriter& w) {
+      memo.BeforeReport();
+      memo.Print(&w);
+      EXPECT_FALSE(memo.GetDonePrinting());
+      memo.AfterReport();
+    }));
+    ASSERT_EQ(lines.size(), 1) << run;
+    EXPECT_TRUE(lines[0].endsWith(" One")) << run;
+    EXPECT_TRUE(memo.GetDonePrinting());
+    EXPECT_EQ(memo.HeightToPrint(), 0);
+  }
+}
+
 // In a band that is the first on its page, a memo longer than the region prints what fits and
 // the band splits: the rest prints from the band's top on the next page.
 TEST(RvCsStd, AMemoInABandContinuesAtTheBandsTopOnTheNextPage) {
