@@ -1,51 +1,36 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/LiveComponents.h"
 
+#include "platform/sys/LiveObjects.h"
 #include "platform/sys/Persistent.h"
 
 #include <algorithm>
-#include <mutex>
 #include <typeinfo>
-#include <unordered_set>
 
 namespace qx {
 
 namespace {
 
-struct TLiveComponents {
-  std::mutex Lock;
-  std::unordered_set<const TComponent*> Set;
-};
-
-TLiveComponents& LiveComponents() {
-  static TLiveComponents live;
+TLiveObjects& LiveComponents() {
+  static TLiveObjects live;
   return live;
 }
 
 } // namespace
 
 TComponent::TComponent(TComponent* owner) : OwnerRef(owner) {
-  {
-    TLiveComponents& live = LiveComponents();
-    const std::lock_guard guard(live.Lock);
-    live.Set.insert(this);
-  }
+  LiveComponents().Add(this);
   if (OwnerRef) OwnerRef->Owned.push_back(this);
 }
 
 TComponent::~TComponent() {
   DestroyComponents();
   if (OwnerRef) OwnerRef->Remove(this);
-  TLiveComponents& live = LiveComponents();
-  const std::lock_guard guard(live.Lock);
-  live.Set.erase(this);
+  LiveComponents().Remove(this);
 }
 
 TComponent* LiveComponentAt(std::uintptr_t address) {
-  TLiveComponents& live = LiveComponents();
-  const std::lock_guard guard(live.Lock);
-  const auto it = live.Set.find(reinterpret_cast<const TComponent*>(address));
-  return it == live.Set.end() ? nullptr : const_cast<TComponent*>(*it);
+  return LiveComponents().Contains(address) ? reinterpret_cast<TComponent*>(address) : nullptr;
 }
 
 void TComponent::DestroyComponents() {

@@ -1,7 +1,6 @@
 #pragma once
-// The components alive in the process, by address: lets code that is handed a bare
-// reference from outside (a report script) check it before following it. Every TComponent
-// is entered when it is constructed and leaves when it is destroyed.
+// The components alive in the process: every TComponent is entered when it is constructed
+// and leaves when it is destroyed.
 
 #include <cstdint>
 

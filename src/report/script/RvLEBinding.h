@@ -7,13 +7,16 @@
 // references; a record argument by address. A text or record result is written through
 // the address in slot 0, and the object and the arguments follow it.
 //
-// An object reference comes from script memory, which damaged code can fill with any
-// value, so it is followed only when a live component of the needed class sits there:
+// An object reference is the address of the object as a component, or as a published
+// object for the classes that are no components. It comes from script memory, which
+// damaged code can fill with any value, so it is followed only when a live object of the
+// needed class sits there:
 // the object a binding works on raises EReportPrinter naming the binding, an object
 // argument of another class raises the invalid-cast error.
 
 #include "report/script/RvLECPU.h"
 
+#include "report/project/RvTypeInfo.h"
 #include "report/project/RvUtil.h"
 
 #include "platform/ui/Component.h"
@@ -51,9 +54,24 @@ enum class TAccess { Call, Get, Set };
 [[noreturn]] void RaiseInvalidObject(const char* bindingName);
 [[noreturn]] void RaiseInvalidCast();
 
-// The object a binding works on: a live component of class C, else the binding's error.
+template <class C> constexpr bool IsScriptClass = std::is_base_of_v<TComponent, C> || std::is_base_of_v<TPublished, C>;
+
+// The live object of class C at the reference, or null.
+template <class C> C* LiveObject(std::uint64_t reference) {
+  if constexpr (std::is_base_of_v<TComponent, C>) return dynamic_cast<C*>(LiveComponentAt(std::uintptr_t(reference)));
+  else return dynamic_cast<C*>(LivePublishedAt(std::uintptr_t(reference)));
+}
+
+// The reference a script holds for an object.
+template <class C> std::uint64_t ObjectReference(const C* object) {
+  if constexpr (std::is_base_of_v<TComponent, C>)
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(static_cast<const TComponent*>(object)));
+  else return std::uint64_t(reinterpret_cast<std::uintptr_t>(static_cast<const TPublished*>(object)));
+}
+
+// The object a binding works on: a live object of class C, else the binding's error.
 template <class C> C& Receiver(std::uint64_t reference, const char* bindingName) {
-  if (auto* object = dynamic_cast<C*>(LiveComponentAt(std::uintptr_t(reference)))) return *object;
+  if (C* object = LiveObject<C>(reference)) return *object;
   RaiseInvalidObject(bindingName);
 }
 
@@ -72,18 +90,19 @@ template <class T> struct TArg {
       call.ReadVar(i, &rect, sizeof rect);
       return rect;
     } else {
-      static_assert(std::is_pointer_v<Value> && std::is_base_of_v<TComponent, std::remove_pointer_t<Value>>,
+      static_assert(std::is_pointer_v<Value> && IsScriptClass<std::remove_pointer_t<Value>>,
                     "unsupported argument type of a bound member");
       const std::uint64_t reference = call.Slot(i);
       if (!reference) return nullptr;
-      if (auto* object = dynamic_cast<Value>(LiveComponentAt(std::uintptr_t(reference)))) return object;
+      if (Value object = LiveObject<std::remove_pointer_t<Value>>(reference)) return object;
       RaiseInvalidCast();
     }
   }
 };
 
-// An object argument that is not a component (a font object) cannot be looked up; it is
-// taken as given, but never as nil.
+// An object argument by reference. A published object (a report font) is looked up like
+// any other; a plain font object, as a bar code hands out, keeps no register of its live
+// objects and is taken as given, but never as nil.
 template <class T>
   requires(std::is_class_v<T> && !std::is_same_v<T, QString> && !std::is_same_v<T, TDuzoRect> &&
            !std::is_same_v<T, QChar>)
@@ -91,7 +110,12 @@ struct TArg<const T&> {
   static const T& Get(TNativeCall& call, int i) {
     const std::uint64_t reference = call.Slot(i);
     if (!reference) RaiseInvalidCast();
-    return *reinterpret_cast<const T*>(std::uintptr_t(reference));
+    if (TPublished* published = LivePublishedAt(std::uintptr_t(reference))) {
+      if (const T* object = dynamic_cast<const T*>(published)) return *object;
+      RaiseInvalidCast();
+    }
+    if constexpr (IsScriptClass<T>) RaiseInvalidCast();
+    else return *reinterpret_cast<const T*>(std::uintptr_t(reference));
   }
 };
 
@@ -110,8 +134,8 @@ template <class R> TNativeResult Result(TNativeCall& call, R&& value) {
   else if constexpr (std::is_enum_v<V>) result.Int = std::uint64_t(std::underlying_type_t<V>(value));
   else if constexpr (std::is_integral_v<V> && std::is_signed_v<V>) result.Int = std::uint64_t(std::int64_t(value));
   else if constexpr (std::is_integral_v<V>) result.Int = std::uint64_t(value);
-  else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TComponent, std::remove_pointer_t<V>>)
-    result.Int = std::uint64_t(reinterpret_cast<std::uintptr_t>(static_cast<const TComponent*>(value)));
+  else if constexpr (std::is_pointer_v<V> && IsScriptClass<std::remove_pointer_t<V>>)
+    result.Int = ObjectReference(value);
   else if constexpr (std::is_lvalue_reference_v<R> && std::is_class_v<V>)
     result.Int = std::uint64_t(reinterpret_cast<std::uintptr_t>(&value)); // an object handed out by reference
   else static_assert(std::is_void_v<V>, "unsupported result type of a bound member");

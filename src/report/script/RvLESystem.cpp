@@ -3,6 +3,8 @@
 #include "report/script/RvLESysFunc.h"
 
 #include "report/components/RvCsBars.h"
+#include "report/components/RvCsDraw.h"
+#include "report/components/RvCsStd.h"
 #include "report/engine/RpBase.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvData.h"
@@ -35,6 +37,8 @@ constexpr auto Set = detail::TAccess::Set;
 constexpr char RVBASE[] = "RVBASE";
 constexpr char RVCLASS[] = "RVCLASS";
 constexpr char RVCSBARS[] = "RVCSBARS";
+constexpr char RVCSDRAW[] = "RVCSDRAW";
+constexpr char RVCSSTD[] = "RVCSSTD";
 constexpr char RVDATA[] = "RVDATA";
 constexpr char RVPROJ[] = "RVPROJ";
 
@@ -428,6 +432,66 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOCODE128BARCODE.GETCODEPAGE", TDuzoCode128BarCode, &TDuzoCode128BarCode::CodePage>(RVCSBARS),
     Row<"TDUZOCODE128BARCODE.SETOPTIMIZE", TDuzoCode128BarCode, &TDuzoCode128BarCode::SetOptimize>(RVCSBARS),
     Row<"TDUZOCODE128BARCODE.GETOPTIMIZE", TDuzoCode128BarCode, &TDuzoCode128BarCode::Optimize>(RVCSBARS),
+    // RVCSDRAW
+    Row<"TDUZOLINE.GETCOLOR", TDuzoLine, &TDuzoLine::GetForeColor>(RVCSDRAW),
+    Row<"TDUZOLINE.SETCOLOR", TDuzoLine, &TDuzoLine::SetForeColor>(RVCSDRAW),
+    Row<"TDUZOLINE.GETLINESTYLE", TDuzoLine, &TDuzoLine::GetLineStyle>(RVCSDRAW),
+    Row<"TDUZOLINE.SETLINESTYLE", TDuzoLine, &TDuzoLine::SetLineStyle>(RVCSDRAW),
+    Row<"TDUZOLINE.GETLINEWIDTH", TDuzoLine, &TDuzoLine::GetLineWidth>(RVCSDRAW),
+    Row<"TDUZOLINE.SETLINEWIDTH", TDuzoLine, &TDuzoLine::SetLineWidth>(RVCSDRAW),
+    Row<"TDUZOLINE.GETLINEWIDTHTYPE", TDuzoLine, &TDuzoLine::GetLineWidthType>(RVCSDRAW),
+    Row<"TDUZOLINE.SETLINEWIDTHTYPE", TDuzoLine, &TDuzoLine::SetLineWidthType>(RVCSDRAW),
+    Row<"TDUZOLINE.GETNESW", TDuzoLine, &TDuzoLine::NESW>(RVCSDRAW),
+    Row<"TDUZOLINE.SETNESW", TDuzoLine, &TDuzoLine::SetNESW>(RVCSDRAW),
+    Row<"TDUZOSURFACE.SETFORECOLOR", TDuzoSurface, &TDuzoSurface::SetForeColor>(RVCSDRAW),
+    Row<"TDUZOSURFACE.GETFORECOLOR", TDuzoSurface, &TDuzoSurface::GetForeColor>(RVCSDRAW),
+    Row<"TDUZOSURFACE.SETLINEWIDTH", TDuzoSurface, &TDuzoSurface::SetLineWidth>(RVCSDRAW),
+    Row<"TDUZOSURFACE.GETLINEWIDTH", TDuzoSurface, &TDuzoSurface::GetLineWidth>(RVCSDRAW),
+    Row<"TDUZOSURFACE.SETLINESTYLE", TDuzoSurface, &TDuzoSurface::SetLineStyle>(RVCSDRAW),
+    Row<"TDUZOSURFACE.GETLINESTYLE", TDuzoSurface, &TDuzoSurface::GetLineStyle>(RVCSDRAW),
+    Row<"TDUZOSURFACE.SETBACKCOLOR", TDuzoSurface, &TDuzoSurface::SetBackColor>(RVCSDRAW),
+    Row<"TDUZOSURFACE.GETBACKCOLOR", TDuzoSurface, &TDuzoSurface::GetBackColor>(RVCSDRAW),
+    Row<"TDUZORECTANGLE.GETHRADIUS", TDuzoRectangle, &TDuzoRectangle::HRadius>(RVCSDRAW),
+    Row<"TDUZORECTANGLE.SETHRADIUS", TDuzoRectangle, &TDuzoRectangle::SetHRadius>(RVCSDRAW),
+    Row<"TDUZORECTANGLE.GETVRADIUS", TDuzoRectangle, &TDuzoRectangle::VRadius>(RVCSDRAW),
+    Row<"TDUZORECTANGLE.SETVRADIUS", TDuzoRectangle, &TDuzoRectangle::SetVRadius>(RVCSDRAW),
+    // RVCSSTD
+    Row<"TDUZOFONTMASTER.GETFONT", TDuzoFontMaster, &TDuzoFontMaster::Font>(RVCSSTD),
+    Row<"TDUZOFONTMASTER.SETFONT", TDuzoFontMaster, &TDuzoFontMaster::SetFont>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.GETINITVALUE", TDuzoPageNumInit, &TDuzoPageNumInit::InitValue>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.SETINITVALUE", TDuzoPageNumInit, &TDuzoPageNumInit::SetInitValue>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.GETINITDATAVIEW", TDuzoPageNumInit, &TDuzoPageNumInit::InitDataView>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.SETINITDATAVIEW", TDuzoPageNumInit, &TDuzoPageNumInit::SetInitDataView>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.GETINITDATAFIELD", TDuzoPageNumInit, &TDuzoPageNumInit::InitDataField>(RVCSSTD),
+    Row<"TDUZOPAGENUMINIT.SETINITDATAFIELD", TDuzoPageNumInit, &TDuzoPageNumInit::SetInitDataField>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.GETFONTMIRROR", TDuzoCustomText, &TDuzoCustomText::FontMirror>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.SETFONTMIRROR", TDuzoCustomText, &TDuzoCustomText::SetFontMirror>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.GETCOLOR", TDuzoCustomText, &TDuzoCustomText::GetForeColor>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.SETCOLOR", TDuzoCustomText, &TDuzoCustomText::SetForeColor>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.GETFONT", TDuzoCustomText, &TDuzoCustomText::Font>(RVCSSTD),
+    Row<"TDUZOCUSTOMTEXT.SETFONT", TDuzoCustomText, &TDuzoCustomText::SetFont>(RVCSSTD),
+    Row<"TDUZOTEXT.GETROTATION", TDuzoText, &TDuzoText::Rotation>(RVCSSTD),
+    Row<"TDUZOTEXT.SETROTATION", TDuzoText, &TDuzoText::SetRotation>(RVCSSTD),
+    Row<"TDUZOTEXT.GETTRUNCATE", TDuzoText, &TDuzoText::Truncate>(RVCSSTD),
+    Row<"TDUZOTEXT.SETTRUNCATE", TDuzoText, &TDuzoText::SetTruncate>(RVCSSTD),
+    Row<"TDUZOSECTION.GETWASTEFIT", TDuzoSection, &TDuzoSection::WasteFit>(RVCSSTD),
+    Row<"TDUZOSECTION.SETWASTEFIT", TDuzoSection, &TDuzoSection::SetWasteFit>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.GETMATCHSIDE", TDuzoBaseImage, &TDuzoBaseImage::MatchSide>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.SETMATCHSIDE", TDuzoBaseImage, &TDuzoBaseImage::SetMatchSide>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.GETFILELINK", TDuzoBaseImage, &TDuzoBaseImage::FileLink>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.SETFILELINK", TDuzoBaseImage, &TDuzoBaseImage::SetFileLink>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.GETDATAFIELD", TDuzoBaseImage, &TDuzoBaseImage::DataField>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.SETDATAFIELD", TDuzoBaseImage, &TDuzoBaseImage::SetDataField>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.GETDATAVIEW", TDuzoBaseImage, &TDuzoBaseImage::DataView>(RVCSSTD),
+    Row<"TDUZOBASEIMAGE.SETDATAVIEW", TDuzoBaseImage, &TDuzoBaseImage::SetDataView>(RVCSSTD),
+    Row<"TDUZOGRAPHICIMAGE.IMAGENAME", TDuzoGraphicImage, &TDuzoGraphicImage::ImageName>(RVCSSTD),
+    Row<"TDUZOGRAPHICIMAGE.IMAGEFILTER", TDuzoGraphicImage, &TDuzoGraphicImage::ImageFilter>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.GETCASEMATTERS", TDuzoMailMergeItem, &TDuzoMailMergeItem::CaseMatters>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.SETCASEMATTERS", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetCaseMatters>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.GETREPLACESTRING", TDuzoMailMergeItem, &TDuzoMailMergeItem::ReplaceString>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.SETREPLACESTRING", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetReplaceString>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.GETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SearchToken>(RVCSSTD),
+    Row<"TDUZOMAILMERGEITEM.SETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetSearchToken>(RVCSSTD),
     // RVDATA
     Row<"TDUZODATAFIELD.GETDESCRIPTION", TDuzoDataField, &TDuzoDataField::Description>(RVDATA),
     Row<"TDUZODATAFIELD.SETDESCRIPTION", TDuzoDataField, &TDuzoDataField::SetDescription>(RVDATA),

@@ -3,6 +3,7 @@
 #include "report/script/RvLEModule.h"
 #include "report/script/RvLESource.h"
 
+#include "report/components/RvCsStd.h"
 #include "report/project/RvDefine.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,11 @@ void RegisterTestCompiler() {
 }
 
 // A project "Proj" with a report "Report1" whose page "Page1" holds text components with
-// OnGetText events (their class is recorded under the module "TestModule"); the page's module is the one whose source is built.
+// OnGetText events; the page's module is the one whose source is built.
 struct SourceFixture : ::testing::Test {
   SourceFixture() {
     test::RegisterTestClasses();
+    RegisterStandardComponents();
     project.SetName("Proj");
     report->SetName("Report1");
     page->SetName("Page1");
@@ -43,7 +45,7 @@ struct SourceFixture : ::testing::Test {
     ShowErrorPosition = false;
   }
   TDuzoStringEvent* AddText(const QString& name, const QString& body) {
-    auto* text = new test::TestText(page);
+    auto* text = new TDuzoText(page);
     text->SetName(name);
     auto* event = new TDuzoStringEvent;
     event->Owner = text;
@@ -97,9 +99,9 @@ TEST_F(SourceFixture, TheSourceHoldsImportsVariablesAndEachEventWithItsLines) {
   TSourceManager& source = module.SourceManager();
   source.BuildSource();
   const QStringList lines = {
-      "module Report1_Page1;", "", "definition", "", "import", "  RVBASE,", "  RVCLASS,", "  RVDATA,", "  SYSFUNC,",
-      "  TESTMODULE;", "", "var", "  Text1: TTestText;", "", "implementation", "", "import", "  Proj,", "  Report1;", "",
-      "", "{ Event for Text1.OnGetText }", "", "function Text1_OnGetText(Self: TTestText; var Value: string);",
+      "module Report1_Page1;", "", "definition", "", "import", "  RVBASE,", "  RVCLASS,", "  RVCSSTD,", "  RVDATA,",
+      "  SYSFUNC;", "", "var", "  Text1: TDuzoText;", "", "implementation", "", "import", "  Proj,", "  Report1;", "",
+      "", "{ Event for Text1.OnGetText }", "", "function Text1_OnGetText(Self: TDuzoText; var Value: string);",
       "var n: integer;", "begin", "Value := 'A';", "end Text1_OnGetText;", "", "end Report1_Page1;", ""};
   EXPECT_EQ(source.Source().toStdString(), lines.join("\r\n").toStdString());
   EXPECT_EQ(event->Name, "OnGetText");

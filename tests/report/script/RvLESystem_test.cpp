@@ -7,6 +7,7 @@
 #include "report/script/RvLEModule.h"
 #include "report/script/RvLESystem.h"
 
+#include "report/components/RvCsStd.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 #include "report/project/RvSecurity.h"
@@ -22,8 +23,13 @@ namespace {
 
 using TArg = test::ScriptArg;
 
-// An object reference as a script holds it: the component's address.
-TArg Obj(const TComponent* object) { return test::ScriptObject{object}; }
+// An object reference as a script holds it: the address of the component, or of the
+// published object for an object that is no component.
+template <class T> TArg Obj(const T* object) {
+  if constexpr (std::is_base_of_v<TComponent, T>) return test::ScriptObject{static_cast<const TComponent*>(object)};
+  else return test::ScriptObject{static_cast<const TPublished*>(object)};
+}
+TArg Obj(std::nullptr_t) { return test::ScriptObject{nullptr}; }
 
 QString ModuleOf(const QString& name) {
   for (const TDuzoFuncItem& item : ScriptFunctionTable())
@@ -72,10 +78,12 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
     ++counts[module];
     EXPECT_EQ(name, name.toUpper());
   }
-  const std::vector<QString> expectedOrder = {"SYSFUNC", "RVBASE", "RVCLASS", "RVCSBARS", "RVDATA", "RVPROJ"};
+  const std::vector<QString> expectedOrder = {"SYSFUNC", "RVBASE", "RVCLASS", "RVCSBARS",
+                                             "RVCSDRAW", "RVCSSTD", "RVDATA", "RVPROJ"};
   EXPECT_EQ(order, expectedOrder);
   const std::map<QString, int> complete = {
-      {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40}, {"RVPROJ", 27}};
+      {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40},
+      {"RVCSDRAW", 22}, {"RVPROJ", 27}};
   for (const auto& [module, count] : complete) EXPECT_EQ(counts[module], count) << module.toStdString();
 
   // The registry fills when the first project component runs the registration groups.
@@ -235,6 +243,24 @@ TEST_F(Bindings, ProjectSecurityAndBuiltInsAnswerThroughTheirMembers) {
   EXPECT_EQ(Int("TDUZOBASESECURITY.ISVALIDUSER", {Obj(&security), QString("ann"), QString("wrong")}) & 0xFF, 0);
 
   EXPECT_EQ(Text("INTTOSTR", {std::int32_t(-2021)}), "-2021");
+}
+
+TEST_F(Bindings, MembersNamedOtherwiseAndObjectsThatAreNoComponentsAreReached) {
+  TDuzoText text(nullptr);
+  Proc("TDUZOCUSTOMTEXT.SETCOLOR", {Obj(&text), std::int32_t(clRed)});
+  EXPECT_EQ(Int("TDUZOCUSTOMTEXT.GETCOLOR", {Obj(&text)}), clRed);
+
+  TDuzoMailMergeItem item;
+  Proc("TDUZOMAILMERGEITEM.SETSEARCHTOKEN", {Obj(&item), QString("<Name>")});
+  EXPECT_EQ(item.SearchToken(), "<Name>");
+
+  // A font handed out by one component goes into another.
+  text.Font()->SetName("Courier New");
+  const std::int64_t font = Int("TDUZOCUSTOMTEXT.GETFONT", {Obj(&text)});
+  TDuzoFontMaster master(nullptr);
+  Proc("TDUZOFONTMASTER.SETFONT", {Obj(&master), test::ScriptObject{reinterpret_cast<const void*>(font)}});
+  EXPECT_EQ(master.Font()->Name(), "Courier New");
+  EXPECT_THROW(Proc("TDUZOFONTMASTER.SETFONT", {Obj(&master), Obj(&item)}), EInvalidCast);
 }
 
 TEST_F(Bindings, AnObjectThatIsNilGoneOrOfAnotherClassRaisesInsteadOfBeingFollowed) {
