@@ -166,6 +166,7 @@ public:
   }
   void PushParam(void* address) override { LastParam = address; }
   void Changing(TDuzoModule*, TDuzoModule*) override {}
+  void SetIntVar(const QString&, std::int32_t) override {}
   std::function<void(TBaseReport*)> Code;
   bool Suspend = false;
   void* LastParam = nullptr;
