@@ -4,6 +4,7 @@
 
 #include "report/components/RvCsBars.h"
 #include "report/components/RvCsDraw.h"
+#include "report/components/RvCsRpt.h"
 #include "report/components/RvCsStd.h"
 #include "report/engine/RpBase.h"
 #include "report/project/RvClass.h"
@@ -12,6 +13,8 @@
 #include "report/project/RvDefine.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvSecurity.h"
+
+#include "platform/gfx/Canvas.h"
 
 #include <algorithm>
 #include <array>
@@ -38,14 +41,18 @@ constexpr char RVBASE[] = "RVBASE";
 constexpr char RVCLASS[] = "RVCLASS";
 constexpr char RVCSBARS[] = "RVCSBARS";
 constexpr char RVCSDRAW[] = "RVCSDRAW";
+constexpr char RVCSRPT[] = "RVCSRPT";
 constexpr char RVCSSTD[] = "RVCSSTD";
 constexpr char RVDATA[] = "RVDATA";
 constexpr char RVPROJ[] = "RVPROJ";
 
 // ---- The members that scripts reach in a form of their own ----
 
-// Scripts set a brush without a bitmap.
-void SetBrushNoBitmap(TBaseReport& report, TColor color, TBrushStyle style) { report.SetBrush(color, style, nullptr); }
+// Scripts set a brush without a bitmap: a pattern the brush held before goes.
+void SetBrushNoBitmap(TBaseReport& report, TColor color, TBrushStyle style) {
+  report.SetBrush(color, style, nullptr);
+  report.Canvas().Brush.SetBitmap(nullptr);
+}
 
 // A report without a page list gets one holding the page (the report keeps a copy).
 void PageListAdd(TDuzoReport& report, TDuzoComponent* page) {
@@ -455,6 +462,70 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZORECTANGLE.SETHRADIUS", TDuzoRectangle, &TDuzoRectangle::SetHRadius>(RVCSDRAW),
     Row<"TDUZORECTANGLE.GETVRADIUS", TDuzoRectangle, &TDuzoRectangle::VRadius>(RVCSDRAW),
     Row<"TDUZORECTANGLE.SETVRADIUS", TDuzoRectangle, &TDuzoRectangle::SetVRadius>(RVCSDRAW),
+    // RVCSRPT
+    Row<"TDUZOREGION.GETCOLUMNS", TDuzoRegion, &TDuzoRegion::Columns>(RVCSRPT),
+    Row<"TDUZOREGION.SETCOLUMNS", TDuzoRegion, &TDuzoRegion::SetColumns>(RVCSRPT),
+    Row<"TDUZOREGION.GETCOLUMNSPACING", TDuzoRegion, &TDuzoRegion::ColumnSpacing>(RVCSRPT),
+    Row<"TDUZOREGION.SETCOLUMNSPACING", TDuzoRegion, &TDuzoRegion::SetColumnSpacing>(RVCSRPT),
+    Row<"TDUZOBAND.GETREGION", TDuzoBand, &TDuzoBand::Region>(RVCSRPT),
+    Row<"TDUZOBAND.GETALLOWSPLIT", TDuzoBand, &TDuzoBand::AllowSplit>(RVCSRPT),
+    Row<"TDUZOBAND.SETALLOWSPLIT", TDuzoBand, &TDuzoBand::SetAllowSplit>(RVCSRPT),
+    Row<"TDUZOBAND.GETDESIGNERHIDE", TDuzoBand, &TDuzoBand::DesignerHide>(RVCSRPT),
+    Row<"TDUZOBAND.SETDESIGNERHIDE", TDuzoBand, &TDuzoBand::SetDesignerHide>(RVCSRPT),
+    Row<"TDUZOBAND.GETFINISHNEWPAGE", TDuzoBand, &TDuzoBand::FinishNewPage>(RVCSRPT),
+    Row<"TDUZOBAND.SETFINISHNEWPAGE", TDuzoBand, &TDuzoBand::SetFinishNewPage>(RVCSRPT),
+    Row<"TDUZOBAND.GETGROUPDATAVIEW", TDuzoBand, &TDuzoBand::GroupDataView>(RVCSRPT),
+    Row<"TDUZOBAND.SETGROUPDATAVIEW", TDuzoBand, &TDuzoBand::SetGroupDataView>(RVCSRPT),
+    Row<"TDUZOBAND.GETGROUPKEY", TDuzoBand, &TDuzoBand::GroupKey>(RVCSRPT),
+    Row<"TDUZOBAND.SETGROUPKEY", TDuzoBand, &TDuzoBand::SetGroupKey>(RVCSRPT),
+    Row<"TDUZOBAND.GETMINHEIGHTLEFT", TDuzoBand, &TDuzoBand::MinHeightLeft>(RVCSRPT),
+    Row<"TDUZOBAND.SETMINHEIGHTLEFT", TDuzoBand, &TDuzoBand::SetMinHeightLeft>(RVCSRPT),
+    Row<"TDUZOBAND.GETPOSITIONMODE", TDuzoBand, &TDuzoBand::PositionMode>(RVCSRPT),
+    Row<"TDUZOBAND.SETPOSITIONMODE", TDuzoBand, &TDuzoBand::SetPositionMode>(RVCSRPT),
+    Row<"TDUZOBAND.GETPOSITIONVALUE", TDuzoBand, &TDuzoBand::PositionValue>(RVCSRPT),
+    Row<"TDUZOBAND.SETPOSITIONVALUE", TDuzoBand, &TDuzoBand::SetPositionValue>(RVCSRPT),
+    Row<"TDUZOBAND.GETSTARTNEWPAGE", TDuzoBand, &TDuzoBand::StartNewPage>(RVCSRPT),
+    Row<"TDUZOBAND.SETSTARTNEWPAGE", TDuzoBand, &TDuzoBand::SetStartNewPage>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETCOLUMNS", TDuzoIterateBand, &TDuzoIterateBand::Columns>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETCOLUMNS", TDuzoIterateBand, &TDuzoIterateBand::SetColumns>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETCOLUMNSPACING", TDuzoIterateBand, &TDuzoIterateBand::ColumnSpacing>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETCOLUMNSPACING", TDuzoIterateBand, &TDuzoIterateBand::SetColumnSpacing>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETKEEPBODYTOGETHER", TDuzoIterateBand, &TDuzoIterateBand::KeepBodyTogether>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETKEEPBODYTOGETHER", TDuzoIterateBand, &TDuzoIterateBand::SetKeepBodyTogether>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETKEEPROWTOGETHER", TDuzoIterateBand, &TDuzoIterateBand::KeepRowTogether>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETKEEPROWTOGETHER", TDuzoIterateBand, &TDuzoIterateBand::SetKeepRowTogether>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETMAXROWS", TDuzoIterateBand, &TDuzoIterateBand::MaxRows>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETMAXROWS", TDuzoIterateBand, &TDuzoIterateBand::SetMaxRows>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETINITTOFIRST", TDuzoIterateBand, &TDuzoIterateBand::InitToFirst>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETINITTOFIRST", TDuzoIterateBand, &TDuzoIterateBand::SetInitToFirst>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETORPHANROWS", TDuzoIterateBand, &TDuzoIterateBand::OrphanRows>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETORPHANROWS", TDuzoIterateBand, &TDuzoIterateBand::SetOrphanRows>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.GETWIDOWROWS", TDuzoIterateBand, &TDuzoIterateBand::WidowRows>(RVCSRPT),
+    Row<"TDUZOITERATEBAND.SETWIDOWROWS", TDuzoIterateBand, &TDuzoIterateBand::SetWidowRows>(RVCSRPT),
+    Row<"TDUZODATABAND.GETDATAVIEW", TDuzoDataBand, &TDuzoDataBand::DataView>(RVCSRPT),
+    Row<"TDUZODATABAND.SETDATAVIEW", TDuzoDataBand, &TDuzoDataBand::SetDataView>(RVCSRPT),
+    Row<"TDUZODATABAND.GETDETAILKEY", TDuzoDataBand, &TDuzoDataBand::DetailKey>(RVCSRPT),
+    Row<"TDUZODATABAND.SETDETAILKEY", TDuzoDataBand, &TDuzoDataBand::SetDetailKey>(RVCSRPT),
+    Row<"TDUZODATABAND.GETMASTERDATAVIEW", TDuzoDataBand, &TDuzoDataBand::MasterDataView>(RVCSRPT),
+    Row<"TDUZODATABAND.SETMASTERDATAVIEW", TDuzoDataBand, &TDuzoDataBand::SetMasterDataView>(RVCSRPT),
+    Row<"TDUZODATABAND.GETMASTERKEY", TDuzoDataBand, &TDuzoDataBand::MasterKey>(RVCSRPT),
+    Row<"TDUZODATABAND.SETMASTERKEY", TDuzoDataBand, &TDuzoDataBand::SetMasterKey>(RVCSRPT),
+    Row<"TDUZODATABAND.GETSORTKEY", TDuzoDataBand, &TDuzoDataBand::SortKey>(RVCSRPT),
+    Row<"TDUZODATABAND.SETSORTKEY", TDuzoDataBand, &TDuzoDataBand::SetSortKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETDATAVIEW", TDuzoDataCycle, &TDuzoDataCycle::DataView>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETDATAVIEW", TDuzoDataCycle, &TDuzoDataCycle::SetDataView>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETDETAILKEY", TDuzoDataCycle, &TDuzoDataCycle::DetailKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETDETAILKEY", TDuzoDataCycle, &TDuzoDataCycle::SetDetailKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETINITTOFIRST", TDuzoDataCycle, &TDuzoDataCycle::InitToFirst>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETINITTOFIRST", TDuzoDataCycle, &TDuzoDataCycle::SetInitToFirst>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETMASTERDATAVIEW", TDuzoDataCycle, &TDuzoDataCycle::MasterDataView>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETMASTERDATAVIEW", TDuzoDataCycle, &TDuzoDataCycle::SetMasterDataView>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETMASTERKEY", TDuzoDataCycle, &TDuzoDataCycle::MasterKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETMASTERKEY", TDuzoDataCycle, &TDuzoDataCycle::SetMasterKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETMAXROWS", TDuzoDataCycle, &TDuzoDataCycle::MaxRows>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETMAXROWS", TDuzoDataCycle, &TDuzoDataCycle::SetMaxRows>(RVCSRPT),
+    Row<"TDUZODATACYCLE.GETSORTKEY", TDuzoDataCycle, &TDuzoDataCycle::SortKey>(RVCSRPT),
+    Row<"TDUZODATACYCLE.SETSORTKEY", TDuzoDataCycle, &TDuzoDataCycle::SetSortKey>(RVCSRPT),
     // RVCSSTD
     Row<"TDUZOFONTMASTER.GETFONT", TDuzoFontMaster, &TDuzoFontMaster::Font>(RVCSSTD),
     Row<"TDUZOFONTMASTER.SETFONT", TDuzoFontMaster, &TDuzoFontMaster::SetFont>(RVCSSTD),

@@ -12,6 +12,9 @@
 #include "report/project/RvProject.h"
 #include "report/project/RvSecurity.h"
 
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphic.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -79,11 +82,11 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
     EXPECT_EQ(name, name.toUpper());
   }
   const std::vector<QString> expectedOrder = {"SYSFUNC", "RVBASE", "RVCLASS", "RVCSBARS",
-                                             "RVCSDRAW", "RVCSSTD", "RVDATA", "RVPROJ"};
+                                             "RVCSDRAW", "RVCSRPT", "RVCSSTD", "RVDATA", "RVPROJ"};
   EXPECT_EQ(order, expectedOrder);
   const std::map<QString, int> complete = {
       {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40},
-      {"RVCSDRAW", 22}, {"RVPROJ", 27}};
+      {"RVCSDRAW", 22}, {"RVCSRPT", 63}, {"RVPROJ", 27}};
   for (const auto& [module, count] : complete) EXPECT_EQ(counts[module], count) << module.toStdString();
 
   // The registry fills when the first project component runs the registration groups.
@@ -150,9 +153,15 @@ TEST_F(Bindings, ReadersAndWritersRoundTripThroughTheMembers) {
   test::RecordingReport report;
   TDuzoPage page(nullptr);
   page.SetName("Page1");
-  report.Run([&](test::RecordingReport&) { // the font follows the canvas while printing
+  TBitmap pattern(8, 8);
+  report.Run([&](test::RecordingReport&) { // the font and the brush are the canvas's while printing
     Proc("TBASEREPORT.SETFONTSIZE", {Obj(&report), 18.0});
     EXPECT_EQ(Real("TBASEREPORT.GETFONTSIZE", {Obj(&report)}), 18.0);
+    report.Canvas().Brush.SetBitmap(&pattern);
+    Proc("TBASEREPORT.SETBRUSH", {Obj(&report), std::int32_t(clRed), std::int32_t(TBrushStyle::bsCross)});
+    EXPECT_EQ(report.Canvas().Brush.Color(), clRed);
+    EXPECT_EQ(report.Canvas().Brush.Style(), TBrushStyle::bsCross);
+    EXPECT_EQ(report.Canvas().Brush.Bitmap(), nullptr);
   });
   Proc("TBASEREPORT.SETTITLE", {Obj(&report), QString("Payroll")});
   EXPECT_EQ(Text("TBASEREPORT.GETTITLE", {Obj(&report)}), "Payroll");
