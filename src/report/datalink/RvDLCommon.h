@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,26 @@ using TDLWideStr = const char16_t*;
 QString FromDLWide(TDLWideStr text);
 // The address of the text as a wide string; valid while the text lives unchanged.
 inline TDLWideStr ToDLWide(const QString& text) { return reinterpret_cast<TDLWideStr>(text.utf16()); }
+
+// A text in a fixed field of UTF-16 code units, zero-terminated (cut to fit).
+template <std::size_t N>
+void SetDLText(std::uint8_t (&dest)[N], const QString& text) {
+  static_assert(N % 2 == 0);
+  const std::size_t units = std::min(std::size_t(text.size()), N / 2 - 1);
+  std::memcpy(dest, text.utf16(), units * 2);
+  std::memset(dest + units * 2, 0, N - units * 2);
+}
+// The text of a fixed field, up to its zero or its end.
+template <std::size_t N>
+QString GetDLText(const std::uint8_t (&source)[N]) {
+  QString text;
+  for (std::size_t i = 0; i + 1 < N; i += 2) {
+    const char16_t unit = char16_t(source[i] | (source[i + 1] << 8));
+    if (unit == 0) break;
+    text += QChar(unit);
+  }
+  return text;
+}
 
 // Result codes of the records.
 inline constexpr std::int32_t DLSuccess = 0;
@@ -41,8 +63,8 @@ struct TDLInformation {
   std::uint8_t Installed;
   std::uint16_t VerMajor;
   std::uint16_t VerMinor;
-  char16_t InternalName[33];
-  char16_t DisplayName[256];
+  std::uint8_t InternalName[33 * 2]; // UTF-16 code units at odd offsets: read and written
+  std::uint8_t DisplayName[256 * 2]; // through SetDLText and GetDLText
 };
 
 struct TDLConnectionConfigure {

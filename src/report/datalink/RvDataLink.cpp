@@ -49,13 +49,11 @@ bool TDuzoDataLink::InitStatic(const TDLDriverClass& driverClass) {
 bool TDuzoDataLink::Information() {
   TDLInformation info{};
   if (!Call(deInformation, &info) || info.Resultcode != DLSuccess) return false;
-  info.InternalName[32] = 0;
-  info.DisplayName[255] = 0;
   FInstalled = info.Installed != 0;
   FVerMajor = info.VerMajor;
   FVerMinor = info.VerMinor;
-  FInternalName = FromDLWide(info.InternalName);
-  FDisplayName = FromDLWide(info.DisplayName);
+  FInternalName = GetDLText(info.InternalName);
+  FDisplayName = GetDLText(info.DisplayName);
   return !FInternalName.isEmpty() && !FDisplayName.isEmpty();
 }
 

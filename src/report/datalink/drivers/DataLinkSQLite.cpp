@@ -248,13 +248,6 @@ void TSQLiteConnection::GetTableNames(QStringList& list) {
   if (rc != SQLITE_DONE) RaiseSQLite(Db);
 }
 
-template <std::size_t N>
-void CopyName(char16_t (&dest)[N], const char16_t* source) {
-  std::size_t i = 0;
-  for (; source[i] && i + 1 < N; ++i) dest[i] = source[i];
-  dest[i] = 0;
-}
-
 class TSQLiteDriver : public TDLBaseDriver {
 public:
   void Information(TDLInformation& params) override {
@@ -262,8 +255,8 @@ public:
     params.Installed = 1;
     params.VerMajor = 1;
     params.VerMinor = 0;
-    CopyName(params.InternalName, u"SQLite");
-    CopyName(params.DisplayName, u"SQLite");
+    SetDLText(params.InternalName, QStringLiteral("SQLite"));
+    SetDLText(params.DisplayName, QStringLiteral("SQLite"));
   }
 
   void ResultSetGetRow(TDLResultSetRow& params) override {
