@@ -1,11 +1,17 @@
 #include "report/datalink/RvDriverDataView.h"
 
 #include "report/project/RvDefine.h"
+#include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 
 #include "SQLiteFixture.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -127,10 +133,34 @@ TEST_F(DriverDataView, ARejectedQueryReadsAsEmptyAndRemoteSortIsRefused) {
   }
 }
 
-TEST_F(DriverDataView, OlderProjectsNameTheClassTDuzoSQLDataView) {
+// The stored string form of a short name: its length, then its characters.
+QByteArray StoredName(const char* name) { return char(std::strlen(name)) + QByteArray(name); }
+
+TEST_F(DriverDataView, OlderProjectsNameTheClassTDuzoSQLDataViewAndItsQuerySQL) {
   RegisterDriverDataViewClasses();
-  EXPECT_EQ(DuzoClassRegistry().Find("TDuzoSQLDataView"), &TDuzoDriverDataView::StaticClass());
-  EXPECT_EQ(DuzoClassRegistry().Find("TDuzoDriverDataView"), &TDuzoDriverDataView::StaticClass());
+  View->SetQuery("select id from emp");
+  View->QueryParams()->Lines = {"dept='Shop'"};
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TStreamHelper writing(buffer);
+  TDuzoWriter(writing).WriteComponent(*View, true);
+  // The same record as an older project stores it.
+  QByteArray older = buffer.data();
+  for (const auto& [now, before] : {std::pair{"TDuzoDriverDataView", "TDuzoSQLDataView"},
+                                    std::pair{"QueryParams", "Params"}, std::pair{"Query", "SQL"}}) {
+    ASSERT_TRUE(older.contains(StoredName(now))) << now;
+    older.replace(StoredName(now), StoredName(before));
+  }
+
+  TDuzoContainerControl olderOwner(nullptr);
+  auto* olderProject = new TDuzoProjectManager(&olderOwner);
+  QBuffer reading(&older);
+  reading.open(QIODevice::ReadOnly);
+  TStreamHelper helper(reading);
+  auto* read = dynamic_cast<TDuzoDriverDataView*>(TDuzoReader(helper).ReadComponent(olderProject, olderProject));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Query(), "select id from emp");
+  EXPECT_EQ(read->QueryParams()->Lines, QStringList{"dept='Shop'"});
 }
 
 } // namespace
