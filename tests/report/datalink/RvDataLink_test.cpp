@@ -1,5 +1,7 @@
 #include "report/datalink/RvDataLink.h"
 
+#include "report/project/RvProject.h"
+
 #include "SQLiteFixture.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,39 @@ TEST_F(DataLinks, ALinkIsFoundOnlyByItsExactInternalName) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), "Unknown DATA link type. (sqlite)");
   }
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// A driver class linked into the program.
+class LinkedDriver : public TDLBaseDriver {
+public:
+  void Information(TDLInformation& params) override {
+    params.Resultcode = DLSuccess;
+    params.Installed = 1;
+    SetDLText(params.InternalName, "Linked");
+    SetDLText(params.DisplayName, "Linked driver");
+  }
+  void ResultSetGetRow(TDLResultSetRow&) override {}
+  std::unique_ptr<TDLBaseConnection> CreateConnection() override { return nullptr; }
+  std::unique_ptr<TDLBaseResultSet> CreateResultSet(TDLBaseConnection&) override { return nullptr; }
+};
+
+TEST(DataLinkRegistry, TheFirstProjectComponentCreatesItWithTheLinkedDriverClassesOnce) {
+  GlobalDataLinks.reset();
+  const auto makeDriver = [] { return std::make_unique<LinkedDriver>(); };
+  DriverClassList = {makeDriver, makeDriver};
+  TRvProject project(nullptr);
+  DriverClassList.clear();
+  ASSERT_NE(GlobalDataLinks, nullptr);
+  ASSERT_EQ(GlobalDataLinks->Count(), 1);
+  EXPECT_EQ(GlobalDataLinks->Items(0).DisplayName(), "Linked driver");
+  EXPECT_FALSE(GlobalDataLinks->Items(0).IsDynamicLink());
+  GlobalDataLinks.reset();
 }
 
 } // namespace
