@@ -99,11 +99,10 @@ public:
   T* Get(std::int32_t id) const;
   // Frees the object and releases its handle; nothing when the handle is not in use.
   void Delete(std::int32_t id);
-  std::uint32_t ID() const { return FID; }
 
 private:
   const char* Kind;
-  std::uint32_t FID = 0;
+  std::uint32_t FID = 0; // one bit per live handle
   std::map<std::int32_t, std::unique_ptr<T>> FList;
 };
 
@@ -166,9 +165,10 @@ using TDLDriverClass = std::function<std::unique_ptr<TDLBaseDriver>()>;
 using TDLConfigForm =
     std::function<bool(QString& dataSource, QStringList& optionList, QString& userName, QString& password)>;
 
-// The framework's globals: the driver a library serves, the driver classes linked into a
-// program, the error text of calls that name no object, the table names last handed out,
-// the query-configuration library's name and the driver's configuration form.
+// The framework's globals: the live connections and result sets, the driver a library
+// serves, the driver classes linked into a program, the error text of calls that name no
+// object, the query-configuration library's name and the driver's configuration form. A
+// driver is called from one thread at a time.
 extern TDLConnectionManager DLConnectionManager;
 extern TDLResultSetManager DLResultSetManager;
 extern std::unique_ptr<TDLBaseDriver> DataLinkDriver;
