@@ -10,6 +10,7 @@
 #include "platform/sys/Exception.h"
 
 #include "../engine/SnapshotFixture.h"
+#include "../project/FilerStreams.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -52,23 +53,8 @@ TEST(RvCsBars, AutoSizeKeepsTheAnchorOfTheJustification) {
   EXPECT_DOUBLE_EQ(fixed.GetWidth(), 3);
 }
 
-QByteArray Store(TDuzoComponent& component) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  TStreamHelper helper(buffer);
-  TDuzoWriter writer(helper);
-  writer.WriteComponent(component, true);
-  return buffer.data();
-}
-
-void Load(const QByteArray& data, TDuzoComponent& into) {
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  TStreamHelper helper(buffer);
-  TDuzoReader reader(helper);
-  reader.ReadIntoComponent(into);
-}
+using test::ReadTree;
+using test::WriteTree;
 
 TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
   RunGroupProcs("RVCLBars");
@@ -79,7 +65,7 @@ TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
     bars.SetTop(2);
     bars.SetBarCodeJustify(justify);
     TDuzoCode128BarCode copy(nullptr);
-    Load(Store(bars), copy);
+    ReadTree(WriteTree(bars), copy);
     EXPECT_EQ(copy.BarCodeJustify(), justify);
     EXPECT_NEAR(copy.GetLeft(), 1.5, 1e-9);
     EXPECT_NEAR(copy.GetTop(), 2, 1e-9);
@@ -188,7 +174,7 @@ TEST(RvCsBars, TheDataPropertiesGoIntoTheProjectFile) {
   bars->SetDataField("Emp.Zip");
   auto* copy = new TDuzoCode39BarCode(project);
   copy->SetParent(project);
-  Load(Store(*bars), *copy);
+  ReadTree(WriteTree(*bars), *copy);
   EXPECT_EQ(copy->DataView(), view);
   EXPECT_EQ(copy->DataField(), "Emp.Zip");
 }

@@ -1,0 +1,255 @@
+// The data-aware and calculation components: operators and functions, aggregates fed by a
+// controller, restarts and running totals, the listener lists, and the project file.
+
+#include "report/components/RvCsData.h"
+#include "report/project/RvProjMan.h"
+#include "platform/sys/Exception.h"
+
+#include "../project/FilerStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qx {
+namespace {
+
+// A project whose parameter "V" feeds the calculations one value at a time.
+class CalcProject : public ::testing::Test {
+protected:
+  CalcProject() : Project(new TDuzoProjectManager(&Root)) {}
+
+  template <class C> C* Make(const QString& name) {
+    auto* component = new C(Project);
+    component->SetParent(Project);
+    component->SetName(name);
+    return component;
+  }
+  // Announces each value to the controller's listeners, as a detail band would.
+  void Feed(TDuzoCalcController& controller, const std::vector<QString>& values) {
+    for (const QString& value : values) {
+      Project->SetParam("V", value);
+      controller.PrintSelf(nullptr);
+    }
+  }
+
+  TDuzoContainerControl Root{nullptr};
+  TDuzoProjectManager* Project;
+};
+
+TEST_F(CalcProject, AggregatesOverTheAnnouncedValues) {
+  struct Case {
+    TDuzoCalcType Type;
+    bool CountBlanks;
+    QString CountValue;
+    std::vector<QString> Values;
+    double Result;
+  };
+  const std::vector<Case> cases = {
+      {ctAverage, false, "", {"2", "0", "4"}, 3}, // the zero adds to the total, not to the count
+      {ctAverage, true, "", {"2", "0", "4"}, 2},
+      {ctAverage, true, "", {}, 0},
+      {ctMin, true, "", {"5", "3", "7"}, 3},
+      {ctMin, true, "", {}, 0},
+      {ctMax, true, "", {"-5", "-3", "-7"}, -3},
+      {ctSum, true, "", {"1,234.56", "-0.56"}, 1234},
+      {ctCount, true, "", {"A", "", "B"}, 3},
+      {ctCount, true, "A", {"A", "a", "AA", "A"}, 2}, // the text must match exactly
+      {ctCount, false, "", {"0", "5", "0"}, 1},       // blanks (zeros) are left out
+      {ctCount, false, "0", {"0", "5", "0"}, 2},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    auto* controller = Make<TDuzoCalcController>(QStringLiteral("Ctl%1").arg(i));
+    auto* total = Make<TDuzoCalcTotal>(QStringLiteral("Total%1").arg(i));
+    total->SetCalcType(c.Type);
+    total->SetCountBlanks(c.CountBlanks);
+    total->SetCountValue(c.CountValue);
+    total->SetDataField("Param.V");
+    total->SetController(controller);
+    total->BeforeReport();
+    Feed(*controller, c.Values);
+    EXPECT_DOUBLE_EQ(total->GetValue(), c.Result) << "case " << i;
+  }
+}
+
+// A print hands the total on and, unless it runs on, starts the next group from nothing.
+TEST_F(CalcProject, RunningTotalsCarryOnAcrossPrints) {
+  for (bool running : {false, true}) {
+    auto* controller = Make<TDuzoCalcController>(running ? "RunCtl" : "GroupCtl");
+    auto* total = Make<TDuzoCalcTotal>(running ? "Run" : "Group");
+    total->SetDataField("Param.V");
+    total->SetDestParam("Out");
+    total->SetDisplayFormat("#,##0.00");
+    total->SetRunningTotal(running);
+    total->SetController(controller);
+    total->BeforeReport();
+    QStringList printed;
+    for (const std::vector<QString>& group : {std::vector<QString>{"1", "2"}, {"1000"}}) {
+      Feed(*controller, group);
+      total->PrintSelf(nullptr);
+      printed << Project->GetParam("Out");
+    }
+    EXPECT_EQ(printed, running ? QStringList({"3.00", "1,003.00"}) : QStringList({"3.00", "1,000.00"}));
+  }
+}
+
+// The initialiser restarts the aggregate with its value before the new data of the same
+// print; listeners leave with their speaker.
+TEST_F(CalcProject, TheControllerRestartsAndAnnouncesInOrder) {
+  auto* controller = Make<TDuzoCalcController>("Ctl");
+  auto* count = Make<TDuzoCalcTotal>("Count");
+  count->SetCalcType(ctCount);
+  count->SetController(controller);
+  count->SetInitializer(controller);
+  controller->SetInitValue(5.9);
+  count->BeforeReport();
+  controller->PrintSelf(nullptr);
+  EXPECT_DOUBLE_EQ(count->GetValue(), 6); // restarted at 5, then one value
+
+  EXPECT_TRUE(controller->Habla("calcnewdata"));
+  EXPECT_TRUE(controller->Habla("CALCINITDATA"));
+  EXPECT_FALSE(controller->Habla("CalcOtherData"));
+
+  auto* other = Make<TDuzoCalcController>("Other");
+  count->SetController(other);
+  controller->SetInitValue(0);
+  controller->PrintSelf(nullptr); // only restarts now
+  EXPECT_DOUBLE_EQ(count->GetValue(), 0);
+  other->PrintSelf(nullptr);
+  EXPECT_DOUBLE_EQ(count->GetValue(), 1);
+
+  // A controller replaced by another takes its listeners along; one deleted drops them.
+  controller->ChangeReference(count, nullptr);
+  controller->PrintSelf(nullptr);
+  EXPECT_DOUBLE_EQ(count->GetValue(), 1);
+  count->ChangeReference(other, controller);
+  EXPECT_EQ(count->Controller(), controller);
+  other->PrintSelf(nullptr);
+  EXPECT_DOUBLE_EQ(count->GetValue(), 1);
+}
+
+TEST_F(CalcProject, OperatorsAndFunctions) {
+  struct Case {
+    TDuzoCalcOperator Op;
+    double A, B;
+    TDuzoCalcFunction Result;
+    double Expected;
+  };
+  const std::vector<Case> cases = {
+      {coAdd, 2, 3, cfNone, 5},        {coSub, 2, 3, cfAbs, 1},        {coMul, 2, 3, cfNeg, -6},
+      {coDiv, 7, 2, cfNone, 3.5},      {coDiv, 7, 0, cfNone, 0},       {coMod, 7.9, 0.7, cfNone, 0},
+      {coMod, -7.9, 3.2, cfNone, -1},  {coExp, 2, 10, cfNone, 1024},   {coExp, -2, 2, cfNone, 0},
+      {coExp, 10, 400, cfNone, 0},     {coGreater, 2, 3, cfNone, 3},   {coLesser, 2, 3, cfNone, 2},
+      {coAverage, 2, 3, cfRound, 2},   {coAverage, 3, 4, cfRound, 4},  {coAdd, 1.23456, 0, cfRound2, 1.23},
+      {coSub, 0, 4, cfSqrt, 0},        {coMul, 2.75, 1, cfFrac, 0.75}, {coMul, 1e300, 1e300, cfTrunc, 0},
+      {coDiv, 90, 1, cfMinsToTime, 0.0625},
+  };
+  auto* op = Make<TDuzoCalcOp>("Op");
+  for (const Case& c : cases) {
+    op->SetOperator(c.Op);
+    op->SetResultFunction(c.Result);
+    op->Source(0).Value = c.A;
+    op->Source(1).Value = c.B;
+    EXPECT_NEAR(op->GetValue(), c.Expected, 1e-12) << int(c.Op) << " " << c.A << " " << c.B;
+  }
+
+  // Operands: another calc variable, data text reduced to its number, and the operand's function.
+  auto* inner = Make<TDuzoCalcOp>("Inner");
+  inner->Source(0).Value = 10;
+  Project->SetParam("Amount", "$1,234.50 due");
+  op->SetOperator(coSub);
+  op->SetResultFunction(cfNone);
+  op->Source(0) = {inner, "", nullptr, 99, cfInc};
+  op->Source(1) = {nullptr, "Param.Amount", nullptr, 99, cfNone};
+  EXPECT_DOUBLE_EQ(op->GetValue(), 11 - 1234.5);
+  op->Source(1).DataField = "Param.Missing";
+  EXPECT_DOUBLE_EQ(op->GetValue(), 11);
+}
+
+// Writes the component, deletes it (the project forgets it) and reads it into a new one.
+template <class C> C* RoundTrip(TDuzoProjectManager& project, C* original) {
+  const QByteArray data = test::WriteTree(*original);
+  project.ChangeReference(original, nullptr);
+  delete original;
+  auto* copy = new C(&project);
+  copy->SetParent(&project);
+  test::ReadTree(data, *copy);
+  return copy;
+}
+
+// Every published value comes back from the project file, references included.
+TEST_F(CalcProject, TheCalculationsComeBackFromTheProjectFile) {
+  RunGroupProcs("RVCL");
+  auto* controller = Make<TDuzoCalcController>("Ctl");
+  auto* op = Make<TDuzoCalcOp>("Op");
+  op->SetOperator(coExp);
+  op->SetResultFunction(cfRound3);
+  op->SetDestParam("P");
+  op->SetDestPIVar("V");
+  op->SetDisplayFormat("0.0");
+  op->SetDisplayType(dtDateTimeFormat);
+  op->Source(0) = {nullptr, "Param.A", nullptr, 1.5, cfSqr};
+  op->Source(1) = {op, "", nullptr, -2.25, cfPercent};
+  op = RoundTrip(*Project, op);
+  EXPECT_EQ(op->Name(), "Op");
+  EXPECT_EQ(op->Operator(), coExp);
+  EXPECT_EQ(op->ResultFunction(), cfRound3);
+  EXPECT_EQ(op->DestParam(), "P");
+  EXPECT_EQ(op->DestPIVar(), "V");
+  EXPECT_EQ(op->DisplayFormat(), "0.0");
+  EXPECT_EQ(op->DisplayType(), dtDateTimeFormat);
+  EXPECT_EQ(op->Source(0).DataField, "Param.A");
+  EXPECT_DOUBLE_EQ(op->Source(0).Value, 1.5);
+  EXPECT_EQ(op->Source(0).Function, cfSqr);
+  EXPECT_EQ(op->Source(1).CalcVar, op);
+  EXPECT_DOUBLE_EQ(op->Source(1).Value, -2.25);
+  EXPECT_EQ(op->Source(1).Function, cfPercent);
+
+  auto* total = Make<TDuzoCalcTotal>("Total");
+  total->SetCalcType(ctAverage);
+  total->SetCalcVar(op);
+  total->SetController(controller);
+  total->SetInitializer(controller);
+  total->SetCountBlanks(false);
+  total->SetCountNulls(true);
+  total->SetCountValue("X");
+  total->SetDataField("Param.V");
+  total->SetRunningTotal(true);
+  total = RoundTrip(*Project, total);
+  EXPECT_EQ(total->CalcType(), ctAverage);
+  EXPECT_EQ(total->CalcVar(), op);
+  EXPECT_EQ(total->Controller(), controller);
+  EXPECT_EQ(total->Initializer(), controller);
+  EXPECT_FALSE(total->CountBlanks());
+  EXPECT_TRUE(total->CountNulls());
+  EXPECT_EQ(total->CountValue(), "X");
+  EXPECT_EQ(total->DataField(), "Param.V");
+  EXPECT_TRUE(total->RunningTotal());
+  // The listeners came back with the references: the controller restarts the average at 0
+  // and hands it one value.
+  total->SetCalcVar(nullptr);
+  total->SetCountBlanks(true);
+  controller->PrintSelf(nullptr);
+  EXPECT_EQ(total->Count(), 1);
+
+  controller->SetInitCalcVar(op);
+  controller->SetInitDataField("Param.Start");
+  controller->SetInitValue(2.5);
+  controller = RoundTrip(*Project, controller);
+  EXPECT_EQ(controller->InitCalcVar(), op);
+  EXPECT_EQ(controller->InitDataField(), "Param.Start");
+  EXPECT_DOUBLE_EQ(controller->InitValue(), 2.5);
+}
+
+TEST(RvCsData, RegisteredOnTheReportPalette) {
+  RunGroupProcs("RVCL");
+  for (const char* name : {"TDuzoCalcOp", "TDuzoCalcTotal", "TDuzoCalcController"}) {
+    const TDuzoClassInfo* info = DuzoClassRegistry().Find(name);
+    ASSERT_NE(info, nullptr) << name;
+    EXPECT_EQ(FindClassModule(name), "RvCsData") << name;
+  }
+}
+
+} // namespace
+} // namespace qx
