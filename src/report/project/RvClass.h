@@ -552,6 +552,8 @@ public:
 
   // What kind of item this is, for the owner-chain lookups of the component base.
   virtual bool IsProjectManager() const { return false; }
+  // The project is adding the items of another project file.
+  virtual bool Importing() const { return false; }
   virtual bool IsReport() const { return false; }
   // Project units per inch; the project manager answers its own.
   virtual double ProjectUnitsFactor() const { return 1.0; }

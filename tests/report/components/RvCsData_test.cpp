@@ -2,6 +2,7 @@
 // controller, restarts and running totals, the listener lists, and the project file.
 
 #include "report/components/RvCsData.h"
+#include "fixtures/MemoryDataView.h"
 #include "report/project/RvProjMan.h"
 #include "platform/sys/Exception.h"
 
@@ -71,6 +72,28 @@ TEST_F(CalcProject, AggregatesOverTheAnnouncedValues) {
     Feed(*controller, c.Values);
     EXPECT_DOUBLE_EQ(total->GetValue(), c.Result) << "case " << i;
   }
+}
+
+// A null field is left out of counts and averages; sums, minimums and maximums take it as 0.
+TEST_F(CalcProject, NullFieldsAreLeftOutOfCountsAndAverages) {
+  auto* view = new test::MemoryDataView(Project, {{"Hours", dtFloat}}, {{2.0}, {QVariant()}, {4.0}, {1.5}});
+  view->SetParent(Project);
+  view->SetName("Emp");
+  auto* controller = Make<TDuzoCalcController>("Ctl");
+  std::vector<TDuzoCalcTotal*> totals;
+  for (TDuzoCalcType type : {ctCount, ctSum, ctMin, ctMax, ctAverage}) {
+    auto* total = Make<TDuzoCalcTotal>(QStringLiteral("Total%1").arg(int(type)));
+    total->SetCalcType(type);
+    total->SetDataView(view);
+    total->SetDataField("Hours");
+    total->SetController(controller);
+    total->BeforeReport();
+    totals.push_back(total);
+  }
+  for (view->First(); !view->Eof(); view->Next()) controller->PrintSelf(nullptr);
+  std::vector<double> results;
+  for (TDuzoCalcTotal* total : totals) results.push_back(total->GetValue());
+  EXPECT_EQ(results, (std::vector<double>{3, 7.5, 0, 4, 2.5}));
 }
 
 // A print hands the total on and, unless it runs on, starts the next group from nothing.
