@@ -3,10 +3,9 @@
 
 #include "report/components/RvCsData.h"
 #include "fixtures/MemoryDataView.h"
+#include "fixtures/ProjectStream.h"
 #include "report/project/RvProjMan.h"
 #include "platform/sys/Exception.h"
-
-#include "../project/FilerStreams.h"
 
 #include <gtest/gtest.h>
 

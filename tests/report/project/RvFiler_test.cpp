@@ -1,6 +1,5 @@
 #include "report/project/RvFiler.h"
 
-#include "FilerStreams.h"
 #include "ProjectFixture.h"
 
 #include "report/project/RvClass.h"
@@ -15,11 +14,29 @@
 namespace qx {
 namespace {
 
-using test::ReadTree;
 using test::TestBox;
 using test::TestProject;
 using test::TestText;
-using test::WriteTree;
+
+QByteArray WriteTree(TDuzoComponent& root) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TStreamHelper helper(buffer);
+  TDuzoWriter writer(helper);
+  writer.WriteComponent(root, true);
+  return buffer.data();
+}
+
+// Reads a record into the object and reports how many bytes were left unread.
+qint64 ReadTree(const QByteArray& data, TDuzoComponent& into) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  TStreamHelper helper(buffer);
+  TDuzoReader reader(helper);
+  reader.ReadIntoComponent(into);
+  return helper.Remaining();
+}
 
 // The bytes of one text control's properties as the writer stores them.
 QByteArray PropertyBytes(TestText& text) {
