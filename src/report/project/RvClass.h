@@ -71,6 +71,8 @@ public:
   virtual void PushStringParam(QString* text) { PushParam(text); }
   // The module oldModule is going away or being replaced by newModule.
   virtual void Changing(TDuzoModule* oldModule, TDuzoModule* newModule) = 0;
+  // Sets a global integer variable of the module's code, when it has one of that name.
+  virtual void SetIntVar(const QString& name, std::int32_t value) = 0;
 
   QString ModuleName;
   TDuzoProjectItem* ProjectItem = nullptr;
