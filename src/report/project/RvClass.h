@@ -72,7 +72,7 @@ public:
   // The module oldModule is going away or being replaced by newModule.
   virtual void Changing(TDuzoModule* oldModule, TDuzoModule* newModule) = 0;
   // Sets a global integer variable of the module's code, when it has one of that name.
-  virtual void SetIntVar(const QString& name, std::int32_t value) = 0;
+  virtual void SetIntVar(const QString& /*name*/, std::int32_t /*value*/) {}
 
   QString ModuleName;
   TDuzoProjectItem* ProjectItem = nullptr;
