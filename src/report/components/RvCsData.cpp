@@ -2,6 +2,7 @@
 
 #include "report/engine/RpBase.h"
 #include "report/project/RvDefine.h"
+#include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvUtil.h"
 
@@ -132,6 +133,12 @@ template <class T> void ReplaceReference(T*& reference, TDuzoComponent* oldCompo
   reference = cast;
 }
 
+// A run of the component's project is printing: data components then show their values.
+bool ProjectPrinting(const TDuzoComponent* component) {
+  const TDuzoProjectManager* project = ProjectManagerOf(component);
+  return project && project->Printing;
+}
+
 TDuzoMethod Listener(TDuzoComponent* component, TDuzoListenProc code) { return {code, component}; }
 
 // 0 for "CalcNewData", 1 for "CalcInitData" (ignoring case), -1 for another conversation.
@@ -183,18 +190,20 @@ void AddOperandProperties(std::vector<TPropInfo>& props, int index) {
                                   &FunctionNames));
 }
 
-// The properties that calc variables and aggregates publish under the same names.
+// The properties that calc variables, calc texts and aggregates publish under the same names.
 template <class C> TPropInfo SharedProperty(const QString& name) {
-  if (name == "DestParam") return prop::Make("DestParam", K::UnicodeString, &C::DestParam, &C::SetDestParam);
-  if (name == "DestPIVar") return prop::Make("DestPIVar", K::UnicodeString, &C::DestPIVar, &C::SetDestPIVar);
+  if constexpr (requires { &C::DestParam; }) {
+    if (name == "DestParam") return prop::Make("DestParam", K::UnicodeString, &C::DestParam, &C::SetDestParam);
+    if (name == "DestPIVar") return prop::Make("DestPIVar", K::UnicodeString, &C::DestPIVar, &C::SetDestPIVar);
+    if (name == "OnGetValue")
+      return prop::Make("OnGetValue", K::Class, &C::OnGetValue, &C::SetOnGetValue, std::nullopt, nullptr,
+                        &TDuzoFloatEvent::StaticClass);
+  }
   if (name == "DisplayFormat")
     return prop::Make("DisplayFormat", K::UnicodeString, &C::DisplayFormat, &C::SetDisplayFormat);
   if (name == "DisplayType")
     return prop::Make("DisplayType", K::Enumeration, &C::DisplayType, &C::SetDisplayType, dtNumericFormat,
                       &DisplayTypeNames);
-  if (name == "OnGetValue")
-    return prop::Make("OnGetValue", K::Class, &C::OnGetValue, &C::SetOnGetValue, std::nullopt, nullptr,
-                      &TDuzoFloatEvent::StaticClass);
   if constexpr (requires { &C::CalcType; }) {
     if (name == "CalcType")
       return prop::Make("CalcType", K::Enumeration, &C::CalcType, &C::SetCalcType, ctSum, &CalcTypeNames);
@@ -411,6 +420,7 @@ void TDuzoCalcAggregate<Base>::ChangeReference(TDuzoComponent* oldComponent, TDu
 }
 
 template class TDuzoCalcAggregate<TDuzoCalcVariable>;
+template class TDuzoCalcAggregate<TDuzoText>;
 
 // ---- TDuzoCalcTotal ----
 
@@ -503,14 +513,271 @@ void TDuzoCalcController::ChangeReference(TDuzoComponent* oldComponent, TDuzoCom
   }
 }
 
+// ---- TDuzoDataText ----
+
+const TDuzoClassInfo& TDuzoDataText::StaticClass() {
+  using C = TDuzoDataText;
+  static const TDuzoClassInfo info{
+      "TDuzoDataText", &TDuzoText::StaticClass(),
+      {prop::Make("Truncate", K::Enumeration, &C::Truncate, &C::SetTruncate, 1, &BooleanNames),
+       prop::Make("DataField", K::UnicodeString, &C::DataField, &C::SetDataField),
+       prop::Make("DataView", K::Class, &C::DataView, &C::SetDataView, 0, nullptr, &TDuzoBaseDataView::StaticClass),
+       prop::Make("LookupDataView", K::Class, &C::LookupDataView, &C::SetLookupDataView, 0, nullptr,
+                  &TDuzoBaseDataView::StaticClass),
+       prop::Make("LookupField", K::UnicodeString, &C::LookupField, &C::SetLookupField),
+       prop::Make("LookupDisplay", K::UnicodeString, &C::LookupDisplay, &C::SetLookupDisplay),
+       prop::Make("LookupInvalid", K::UnicodeString, &C::LookupInvalid, &C::SetLookupInvalid)},
+      [](TComponent* owner) -> TPublished* { return new TDuzoDataText(owner); }};
+  return info;
+}
+
+TDuzoDataText::TDuzoDataText(TComponent* owner) : TDuzoText(owner) { SetTruncate(true); }
+
+QString TDuzoDataText::GetText() const {
+  if (!ProjectPrinting(this)) {
+    if (FDataField.isEmpty()) return Name();
+    if (!LookupSet()) return FDataField;
+    return FDataField + QChar(0x00BB) + FLookupDataView->Name() + '.' + FLookupDisplay;
+  }
+  QString text = EvaluateDataText(this, FDataView, FDataField);
+  if (!LookupSet()) return text;
+  if (FLookupDataView == FDataView) return EvaluateDataText(this, FDataView, FLookupDisplay);
+  return LookupFieldValue(FLookupDataView, text, FDataView ? FDataView->FieldByName(FDataField) : nullptr,
+                          FLookupField, FLookupDisplay, FLookupInvalid);
+}
+
+void TDuzoDataText::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  TDuzoText::ChangeReference(oldComponent, newComponent);
+  ReplaceReference(FDataView, oldComponent, newComponent);
+  ReplaceReference(FLookupDataView, oldComponent, newComponent);
+}
+
+// ---- TDuzoCalcText ----
+
+const TDuzoClassInfo& TDuzoCalcText::StaticClass() {
+  using C = TDuzoCalcText;
+  static const TDuzoClassInfo info{
+      "TDuzoCalcText", &TDuzoText::StaticClass(),
+      SharedProperties<C>({"CalcType", "Controller", "CountBlanks", "CountNulls", "CountValue", "DataView",
+                           "DataField", "DisplayFormat", "DisplayType", "Initializer", "RunningTotal",
+                           "OnCalcValue"}),
+      [](TComponent* owner) -> TPublished* { return new TDuzoCalcText(owner); }};
+  return info;
+}
+
+QString TDuzoCalcText::GetText() const {
+  if (!ProjectPrinting(this)) {
+    static const char* const Prefixes[] = {"Count(", "Sum(", "Min(", "Max(", "Avg("};
+    return QLatin1String(Prefixes[CalcType()]) + (DataField().isEmpty() ? Name() : DataField()) + ')';
+  }
+  if (CalcType() == ctAverage && Count() == 0) return Trans(QStringLiteral("undefined"));
+  return FormatCalcValue(FDisplayType, FDisplayFormat, Value());
+}
+
+void TDuzoCalcText::PrintSelf(TBaseReport* report) {
+  if (!AllowPrint()) return;
+  TDuzoText::PrintSelf(report);
+  AfterPrintReset();
+}
+
+void TDuzoCalcText::DefineOverrides(TDuzoFiler& filer) {
+  TDuzoCalcAggregate::DefineOverrides(filer);
+  if (!filer.IsReader()) return;
+  filer.OverrideProperty(
+      QStringLiteral("ControllerBand"),
+      [this](TDuzoFiler& reader) {
+        static_cast<TDuzoReader&>(reader).ReadProperty(this, ClassInfo().FindProperty(QStringLiteral("Controller")));
+      },
+      {});
+}
+
+// ---- Data mirrors ----
+
+const TDuzoClassInfo& TDuzoDataMirror::StaticClass() {
+  using C = TDuzoDataMirror;
+  static const TDuzoClassInfo info{
+      "TDuzoDataMirror", nullptr,
+      {prop::Make("DataValue", K::UnicodeString, &C::DataValue, &C::SetDataValue),
+       prop::Make("IsDefault", K::Enumeration, &C::IsDefault, &C::SetIsDefault, 0, &BooleanNames),
+       prop::Make("SectionMirror", K::Class, &C::SectionMirror, &C::SetSectionMirror, 0, nullptr,
+                  &TDuzoSection::StaticClass)},
+      [](TComponent*) -> TPublished* { return new TDuzoDataMirror; }};
+  return info;
+}
+
+void TDuzoDataMirror::Assign(const TPublished& source) {
+  const auto* mirror = dynamic_cast<const TDuzoDataMirror*>(&source);
+  if (!mirror) return TPublished::Assign(source);
+  FDataValue = mirror->FDataValue;
+  FSectionMirror = mirror->FSectionMirror;
+  FIsDefault = mirror->FIsDefault;
+}
+
+const TDuzoClassInfo& TDuzoDataMirrorList::StaticClass() {
+  static const TDuzoClassInfo info{"TDuzoDataMirrorList", &TDuzoPersistentList::StaticClass(), {},
+                                   [](TComponent*) -> TPublished* { return new TDuzoDataMirrorList; }};
+  return info;
+}
+
+TPublished* TDuzoDataMirrorList::CreateItem(const QString&, TComponent*) { return new TDuzoDataMirror; }
+
+const TDuzoClassInfo& TDuzoDataMirrorSection::StaticClass() {
+  using C = TDuzoDataMirrorSection;
+  static const TDuzoClassInfo info{
+      "TDuzoDataMirrorSection", &TDuzoSection::StaticClass(),
+      {prop::Make("CompareCase", K::Enumeration, &C::CompareCase, &C::SetCompareCase, 0, &BooleanNames),
+       prop::Make("DataField", K::UnicodeString, &C::DataField, &C::SetDataField),
+       prop::Make("DataView", K::Class, &C::DataView, &C::SetDataView, 0, nullptr, &TDuzoBaseDataView::StaticClass),
+       [] {
+         TPropInfo p = prop::Make("DataMirrors", K::Class, &C::DataMirrors, &C::SetDataMirrors, std::nullopt,
+                                  nullptr, &TDuzoPersistentList::StaticClass);
+         // Only a list with items is written.
+         p.Stored = [](const TPublished& o) { return static_cast<const C&>(o).DataMirrors()->Count() > 0; };
+         return p;
+       }(),
+       prop::Make("OnMirrorValue", K::Class, &C::OnMirrorValue, &C::SetOnMirrorValue, std::nullopt, nullptr,
+                  &TDuzoStringEvent::StaticClass)},
+      [](TComponent* owner) -> TPublished* { return new TDuzoDataMirrorSection(owner); }};
+  return info;
+}
+
+TDuzoDataMirrorSection::TDuzoDataMirrorSection(TComponent* owner)
+    : TDuzoSection(owner), FDataMirrors(std::make_unique<TDuzoDataMirrorList>()) {}
+
+TDuzoDataMirrorSection::~TDuzoDataMirrorSection() = default;
+
+void TDuzoDataMirrorSection::SetDataMirrors(TDuzoPersistentList* value) {
+  if (!value || value == FDataMirrors.get()) return;
+  auto copy = std::make_unique<TDuzoDataMirrorList>();
+  for (int i = 0; i < value->Count(); ++i)
+    if (const auto* mirror = dynamic_cast<const TDuzoDataMirror*>(value->Item(i))) {
+      auto* item = new TDuzoDataMirror;
+      item->Assign(*mirror);
+      copy->Add(item);
+    }
+  FDataMirrors = std::move(copy);
+}
+
+TDuzoSection* TDuzoDataMirrorSection::ChooseMirror() const {
+  const QString value = ValueThroughEvent(FOnMirrorValue.get(), EvaluateDataText(this, FDataView, FDataField));
+  TDuzoSection* fallback = nullptr;
+  for (int i = 0; i < FDataMirrors->Count(); ++i) {
+    const TDuzoDataMirror* item = FDataMirrors->Mirror(i);
+    if (item->IsDefault() && !fallback) fallback = item->SectionMirror();
+    if (item->DataValue().compare(value, FCompareCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+      return item->SectionMirror();
+  }
+  return fallback;
+}
+
+void TDuzoDataMirrorSection::InitPrintState() {
+  if (Initialized) return;
+  FSaveMirror = Mirror();
+  // Initialized is set before the chain goes on, so a chain that comes back here stops.
+  Initialized = true;
+  TDuzoSection* choice = ChooseMirror();
+  SetMirror(choice);
+  // A chosen data mirror section chooses in its turn, unless the mirror was refused because
+  // it would have closed a cycle.
+  auto* chained = dynamic_cast<TDuzoDataMirrorSection*>(choice);
+  if (chained && Mirror() == chained && !chained->Initialized) {
+    chained->InitPrintState();
+    FChained = chained;
+  }
+  TDuzoSection::InitPrintState();
+  if (Parent() && Parent() == Page()) SaveAdjusted();
+}
+
+void TDuzoDataMirrorSection::DonePrintState() {
+  if (!Initialized) return;
+  TDuzoSection::DonePrintState();
+  if (FChained) {
+    FChained->DonePrintState();
+    FChained = nullptr;
+  }
+  if (Mirror() != FSaveMirror) {
+    if (TDuzoControl* current = Mirror()) current->RestoreDesigned();
+    SetMirror(FSaveMirror);
+  }
+  Initialized = false;
+}
+
+void TDuzoDataMirrorSection::Print(TBaseReport* report) {
+  InitPrintState();
+  try {
+    TDuzoSection::Print(report);
+  } catch (...) {
+    DonePrintState();
+    throw;
+  }
+  DonePrintState();
+}
+
+void TDuzoDataMirrorSection::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  TDuzoSection::ChangeReference(oldComponent, newComponent);
+  ReplaceReference(FDataView, oldComponent, newComponent);
+  for (int i = 0; i < FDataMirrors->Count(); ++i) {
+    TDuzoDataMirror* item = FDataMirrors->Mirror(i);
+    TDuzoSection* section = item->SectionMirror();
+    ReplaceReference(section, oldComponent, newComponent);
+    item->SetSectionMirror(section);
+  }
+}
+
+void TDuzoDataMirrorSection::SaveDesigned() {
+  TDuzoSection::SaveDesigned();
+  if (!FDesigned) FDesigned = std::make_unique<TDesignedState>();
+  FDesigned->Anchor = Anchor();
+  FDesigned->CompareCase = FCompareCase;
+  FDesigned->DataField = FDataField;
+  FDesigned->DataMirrors.Assign(*FDataMirrors);
+  FDesigned->DataView = FDataView;
+  FDesigned->DisplayOn = DisplayOn();
+  FDesigned->Tag = Tag();
+}
+
+void TDuzoDataMirrorSection::PutBackDesigned() {
+  if (!FDesigned) return;
+  SetAnchor(FDesigned->Anchor);
+  FCompareCase = FDesigned->CompareCase;
+  FDataField = FDesigned->DataField;
+  SetDataMirrors(&FDesigned->DataMirrors);
+  FDataView = FDesigned->DataView;
+  SetDisplayOn(FDesigned->DisplayOn);
+  SetTag(FDesigned->Tag);
+}
+
+void TDuzoDataMirrorSection::RestoreDesigned() {
+  PutBackDesigned();
+  DonePrintState();
+  TDuzoSection::RestoreDesigned();
+}
+
+void TDuzoDataMirrorSection::SaveAdjusted() {
+  TDuzoSection::SaveAdjusted();
+  for (int i = 0; i < FDataMirrors->Count(); ++i)
+    if (TDuzoSection* section = FDataMirrors->Mirror(i)->SectionMirror()) section->SaveAdjusted();
+}
+
+void TDuzoDataMirrorSection::RestoreAdjusted() {
+  PutBackDesigned();
+  for (int i = 0; i < FDataMirrors->Count(); ++i)
+    if (TDuzoSection* section = FDataMirrors->Mirror(i)->SectionMirror()) section->RestoreAdjusted();
+  TDuzoSection::RestoreAdjusted();
+}
+
 // ---- Registration ----
 
 void RegisterDataComponents() {
   RegisterPaletteGroup(QStringLiteral("Report"), Trans(QStringLiteral("Report")));
-  RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoCalcTotal::StaticClass(), &TDuzoCalcOp::StaticClass(),
-                                                      &TDuzoCalcController::StaticClass()});
-  RegisterClassModules(QStringLiteral("RvCsData"), {&TDuzoCalcOp::StaticClass(), &TDuzoCalcTotal::StaticClass(),
-                                                    &TDuzoCalcController::StaticClass()});
+  RegisterComponentClasses(QStringLiteral("Report"),
+                           {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
+                            &TDuzoDataMirrorSection::StaticClass(), &TDuzoCalcOp::StaticClass(),
+                            &TDuzoCalcTotal::StaticClass(), &TDuzoCalcController::StaticClass()});
+  RegisterClassModules(QStringLiteral("RvCsData"),
+                       {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
+                        &TDuzoDataMirrorSection::StaticClass(), &TDuzoCalcOp::StaticClass(),
+                        &TDuzoCalcTotal::StaticClass(), &TDuzoCalcController::StaticClass()});
 }
 
 namespace {

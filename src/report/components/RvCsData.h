@@ -1,10 +1,13 @@
 #pragma once
-// The report components that take their content from data: calculation variables that
-// combine operands (TDuzoCalcOp) or aggregate the values of rows (TDuzoCalcTotal), and the
-// controller that tells aggregates when a new row or a restart comes (TDuzoCalcController).
+// The report components that take their content from data: a text that prints a data text
+// (TDuzoDataText), a printed aggregate (TDuzoCalcText), calculation variables that combine
+// operands (TDuzoCalcOp) or aggregate the values of rows (TDuzoCalcTotal), the controller that
+// tells aggregates when a new row or a restart comes (TDuzoCalcController), and a section that
+// mirrors one of several sections chosen by a data value (TDuzoDataMirrorSection).
 // Aggregates listen to a speaker (a controller or an iterate band) through the conversations
 // "CalcNewData" and "CalcInitData".
 
+#include "report/components/RvCsStd.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvData.h"
 
@@ -195,6 +198,78 @@ private:
 };
 
 extern template class TDuzoCalcAggregate<TDuzoCalcVariable>;
+extern template class TDuzoCalcAggregate<TDuzoText>;
+
+// A text whose value is a data text: a field of DataView, a project parameter ("Param.Box1"),
+// a literal, or any expression of them; optionally looked up in another view. Truncated to
+// its width unless told otherwise.
+class TDuzoDataText : public TDuzoText {
+public:
+  explicit TDuzoDataText(TComponent* owner);
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  // While the project prints: the data text (or the looked-up display text); otherwise the
+  // data field and lookup as a designer shows them, or the name.
+  QString GetText() const override;
+  // The text comes from the data; an assigned one is ignored.
+  void SetText(const QString&) override {}
+  void ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) override;
+
+  const QString& DataField() const { return FDataField; }
+  void SetDataField(const QString& value) { FDataField = value; }
+  TDuzoBaseDataView* DataView() const { return FDataView; }
+  void SetDataView(TDuzoBaseDataView* value) { FDataView = value; }
+  TDuzoBaseDataView* LookupDataView() const { return FLookupDataView; }
+  void SetLookupDataView(TDuzoBaseDataView* value) { FLookupDataView = value; }
+  const QString& LookupField() const { return FLookupField; }
+  void SetLookupField(const QString& value) { FLookupField = value; }
+  const QString& LookupDisplay() const { return FLookupDisplay; }
+  void SetLookupDisplay(const QString& value) { FLookupDisplay = value; }
+  const QString& LookupInvalid() const { return FLookupInvalid; }
+  void SetLookupInvalid(const QString& value) { FLookupInvalid = value; }
+
+private:
+  bool LookupSet() const { return FLookupDataView && !FLookupField.isEmpty() && !FLookupDisplay.isEmpty(); }
+
+  QString FDataField;
+  TDuzoBaseDataView* FDataView = nullptr;
+  TDuzoBaseDataView* FLookupDataView = nullptr;
+  QString FLookupField;
+  QString FLookupDisplay;
+  QString FLookupInvalid;
+};
+
+// An aggregate printed as a text; a footer shows the total of its group or page.
+class TDuzoCalcText : public TDuzoCalcAggregate<TDuzoText> {
+public:
+  explicit TDuzoCalcText(TComponent* owner) : TDuzoCalcAggregate(owner) {}
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  double Value() const { return GetCalcResult(); }
+  // While the project prints: the result by DisplayType and DisplayFormat, "undefined" for an
+  // average over no values; otherwise the aggregate as a designer shows it ("Sum(Amount)").
+  QString GetText() const override;
+  // The text comes from the aggregate; an assigned one is ignored.
+  void SetText(const QString&) override {}
+  // Prints the text, then restarts unless it is a running total.
+  void PrintSelf(TBaseReport* report) override;
+  // Older project files name the controller "ControllerBand".
+  void DefineOverrides(TDuzoFiler& filer) override;
+
+  const QString& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const QString& value) { FDisplayFormat = value; }
+  TDuzoDisplayType DisplayType() const { return FDisplayType; }
+  void SetDisplayType(TDuzoDisplayType value) { FDisplayType = value; }
+
+protected:
+  const TDuzoComponent* TextContext(TDuzoComponent*) const override { return this; }
+
+private:
+  QString FDisplayFormat;
+  TDuzoDisplayType FDisplayType = dtNumericFormat;
+};
 
 // An aggregate whose result other calculations read and that hands its text on when it
 // prints (to DestParam and DestPIVar).
@@ -252,6 +327,99 @@ private:
   TDuzoCalcVariable* FInitCalcVar = nullptr;
   QString FInitDataField;
   double FInitValue = 0;
+};
+
+// One choice of a data mirror section: the section mirrored when the data value equals
+// DataValue; a default item supplies the section when no value matches.
+class TDuzoDataMirror : public TPublished {
+public:
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  void Assign(const TPublished& source) override;
+
+  QString DataValue() const { return FDataValue; }
+  void SetDataValue(const QString& value) { FDataValue = value; }
+  TDuzoSection* SectionMirror() const { return FSectionMirror; }
+  void SetSectionMirror(TDuzoSection* value) { FSectionMirror = value; }
+  bool IsDefault() const { return FIsDefault; }
+  void SetIsDefault(bool value) { FIsDefault = value; }
+
+private:
+  QString FDataValue;
+  TDuzoSection* FSectionMirror = nullptr;
+  bool FIsDefault = false;
+};
+
+class TDuzoDataMirrorList : public TDuzoPersistentList {
+public:
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  // Always a TDuzoDataMirror.
+  TPublished* CreateItem(const QString& itemClass, TComponent* rootOwner) override;
+  TDuzoDataMirror* Mirror(int index) const { return static_cast<TDuzoDataMirror*>(Item(index)); }
+};
+
+// A section that, for each print, mirrors the section its data value chooses: its children
+// print at this section's place (the section's own children after them). A chosen section
+// that is itself a data mirror section chooses in its turn; a choice that would close a
+// cycle of mirrors is refused, so the chain always ends.
+class TDuzoDataMirrorSection : public TDuzoSection {
+public:
+  explicit TDuzoDataMirrorSection(TComponent* owner);
+  ~TDuzoDataMirrorSection() override;
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  void Print(TBaseReport* report) override;
+  // Chooses the mirror once per print.
+  void InitPrintState() override;
+  // Puts the mirror of before the print back.
+  void DonePrintState() override;
+  void ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) override;
+  void SaveDesigned() override;
+  void RestoreDesigned() override;
+  void SaveAdjusted() override;
+  void RestoreAdjusted() override;
+
+  bool CompareCase() const { return FCompareCase; }
+  void SetCompareCase(bool value) { FCompareCase = value; }
+  const QString& DataField() const { return FDataField; }
+  void SetDataField(const QString& value) { FDataField = value; }
+  TDuzoBaseDataView* DataView() const { return FDataView; }
+  void SetDataView(TDuzoBaseDataView* value) { FDataView = value; }
+  TDuzoDataMirrorList* DataMirrors() const { return FDataMirrors.get(); }
+  // Copies the given items (those that are data mirrors).
+  void SetDataMirrors(TDuzoPersistentList* value);
+  TDuzoStringEvent* OnMirrorValue() const { return FOnMirrorValue.get(); }
+  // Takes the event over.
+  void SetOnMirrorValue(TDuzoStringEvent* event) { FOnMirrorValue.reset(event); }
+
+private:
+  // The section the data value chooses: the first item whose value matches, else the first
+  // default item, else none.
+  TDuzoSection* ChooseMirror() const;
+  // What a script may change during a run, as designed.
+  struct TDesignedState {
+    std::uint8_t Anchor = 0;
+    bool CompareCase = false;
+    QString DataField;
+    TDuzoDataMirrorList DataMirrors;
+    TDuzoBaseDataView* DataView = nullptr;
+    TDisplayOn DisplayOn = doParent;
+    int Tag = 0;
+  };
+  void PutBackDesigned();
+
+  bool Initialized = false;
+  QString FDataField;
+  TDuzoBaseDataView* FDataView = nullptr;
+  std::unique_ptr<TDuzoDataMirrorList> FDataMirrors;
+  bool FCompareCase = false;
+  TDuzoControl* FSaveMirror = nullptr;
+  // The data mirror section this one chose and initialised for the print, if any.
+  TDuzoDataMirrorSection* FChained = nullptr;
+  std::unique_ptr<TDesignedState> FDesigned;
+  std::unique_ptr<TDuzoStringEvent> FOnMirrorValue;
 };
 
 // Registers the data-aware, calculation and band components on the palette "Report"

@@ -1,11 +1,16 @@
-// The data-aware and calculation components: operators and functions, aggregates fed by a
-// controller, restarts and running totals, the listener lists, and the project file.
+// The data-aware and calculation components: data texts with parameters and lookups,
+// operators and functions, aggregates fed by a controller, restarts and running totals, the
+// listener lists, data mirror selection, and the project file.
 
 #include "report/components/RvCsData.h"
 #include "fixtures/MemoryDataView.h"
 #include "fixtures/ProjectStream.h"
 #include "report/project/RvProjMan.h"
+#include "report/engine/RpFiler.h"
+#include "report/project/RvFiler.h"
 #include "platform/sys/Exception.h"
+
+#include "../engine/SnapshotFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +41,77 @@ protected:
   TDuzoContainerControl Root{nullptr};
   TDuzoProjectManager* Project;
 };
+
+// The texts the drawing procedure printed, as "LeftText 'Pay' 1.5" (kind, text, x).
+QStringList PrintedTexts(const std::function<void(TRvNDRWriter&)>& draw) {
+  test::RecordingRender render;
+  render.Play(test::ComposeSnapshot(draw));
+  QStringList texts;
+  for (const QString& entry : render.Log)
+    if (entry.contains("Text '")) texts << entry.section(' ', 0, -4);
+  return texts;
+}
+
+// A parameter prints at the text's page place, cut to the width unless Truncate is off; an
+// unset parameter prints nothing.
+TEST_F(CalcProject, ADataTextPrintsAProjectParameter) {
+  auto* section = Make<TDuzoSection>("Form");
+  section->SetBoundsRect({1, 2, 5, 4});
+  auto* box = new TDuzoDataText(Project);
+  box->SetParent(section);
+  box->SetName("Box1Text");
+  box->SetPos(0.5, 0.25);
+  box->SetWidth(0.3);
+  box->SetDataField("PARAM.Box1");
+  EXPECT_TRUE(box->Truncate());
+  EXPECT_EQ(box->GetText(), "PARAM.Box1"); // not printing: what a designer shows
+  Project->Printing = true;
+  Project->SetParam("Box1", "1,234.56");
+  const QStringList whole = PrintedTexts([&](TRvNDRWriter& w) {
+    box->SetTruncate(false);
+    box->PrintSelf(&w);
+  });
+  EXPECT_EQ(whole, QStringList{"LeftText '1,234.56' 1.5"});
+  const QStringList cut = PrintedTexts([&](TRvNDRWriter& w) {
+    box->SetTruncate(true);
+    box->PrintSelf(&w);
+  });
+  ASSERT_EQ(cut.size(), 1);
+  const QString text = cut[0].section('\'', 1, 1);
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_LT(text.size(), 8);
+  EXPECT_TRUE(QString("1,234.56").startsWith(text)) << text.toStdString();
+  box->SetDataField("Param.Box2");
+  EXPECT_EQ(PrintedTexts([&](TRvNDRWriter& w) { box->PrintSelf(&w); }), QStringList{});
+}
+
+// A key looked up in another view prints the display field of the matching row, or the
+// invalid text; a lookup into the text's own view shows the display field of the same row.
+TEST_F(CalcProject, ADataTextLooksItsKeyUp) {
+  auto* employees = new test::MemoryDataView(Project, {{"Name", dtString}, {"Dept", dtString}}, {{"Ann", "B"}, {"Bo", "Z"}});
+  employees->SetParent(Project);
+  employees->SetName("Emp");
+  auto* departments = new test::MemoryDataView(Project, {{"Code", dtString}, {"Title", dtString}},
+                                               {{"A", "Accounts"}, {"B", "Bakery"}});
+  departments->SetParent(Project);
+  departments->SetName("Depts");
+  auto* text = Make<TDuzoDataText>("DeptText");
+  text->SetDataView(employees);
+  text->SetDataField("Dept");
+  text->SetLookupDataView(departments);
+  text->SetLookupField("Code");
+  text->SetLookupDisplay("Title");
+  text->SetLookupInvalid("(none)");
+  EXPECT_EQ(text->GetText(), "Dept\u00BBDepts.Title");
+  Project->Printing = true;
+  QStringList shown;
+  for (employees->First(); !employees->Eof(); employees->Next()) shown << text->GetText();
+  EXPECT_EQ(shown, QStringList({"Bakery", "(none)"}));
+  text->SetLookupDataView(employees);
+  text->SetLookupDisplay("Name");
+  employees->First();
+  EXPECT_EQ(text->GetText(), "Ann");
+}
 
 TEST_F(CalcProject, AggregatesOverTheAnnouncedValues) {
   struct Case {
@@ -93,6 +169,36 @@ TEST_F(CalcProject, NullFieldsAreLeftOutOfCountsAndAverages) {
   std::vector<double> results;
   for (TDuzoCalcTotal* total : totals) results.push_back(total->GetValue());
   EXPECT_EQ(results, (std::vector<double>{3, 7.5, 0, 4, 2.5}));
+}
+
+// A calc text in a footer prints its group's total, or with RunningTotal the total so far.
+TEST_F(CalcProject, ACalcTextPrintsTheTotalOfItsGroup) {
+  for (bool running : {false, true}) {
+    auto* controller = Make<TDuzoCalcController>(running ? "RunCtl" : "GroupCtl");
+    auto* footer = Make<TDuzoCalcText>(running ? "RunText" : "GroupText");
+    footer->SetDataField("Param.V");
+    footer->SetDisplayFormat("$#,##0.00");
+    footer->SetRunningTotal(running);
+    footer->SetController(controller);
+    footer->SetWidth(2);
+    EXPECT_EQ(footer->GetText(), "Sum(Param.V)");
+    Project->Printing = true;
+    footer->BeforeReport();
+    const QStringList printed = PrintedTexts([&](TRvNDRWriter& w) {
+      for (const std::vector<QString>& group : {std::vector<QString>{"1", "2.5"}, {"1000"}}) {
+        Feed(*controller, group);
+        footer->PrintSelf(&w);
+      }
+    });
+    EXPECT_EQ(printed, running ? QStringList({"LeftText '$3.50' 0", "LeftText '$1,003.50' 0"})
+                               : QStringList({"LeftText '$3.50' 0", "LeftText '$1,000.00' 0"}));
+    Project->Printing = false;
+  }
+  auto* average = Make<TDuzoCalcText>("Average");
+  average->SetCalcType(ctAverage);
+  EXPECT_EQ(average->GetText(), "Avg(Average)");
+  Project->Printing = true;
+  EXPECT_EQ(average->GetText(), "undefined");
 }
 
 // A print hands the total on and, unless it runs on, starts the next group from nothing.
