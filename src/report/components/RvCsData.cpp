@@ -676,6 +676,10 @@ void TDuzoDataMirrorSection::InitPrintState() {
   // Initialized is set before the chain goes on, so a chain that comes back here stops.
   Initialized = true;
   TDuzoSection* choice = ChooseMirror();
+  // Mirroring copies the chosen section's values onto this one; the values that choose stay
+  // this section's own, or a chosen data mirror section would choose for it next time.
+  FSaveMirrorOverride = MirrorOverride();
+  SetMirrorOverride(FSaveMirrorOverride + QStringLiteral("`CompareCase`DataField`DataMirrors`DataView"));
   SetMirror(choice);
   // A chosen data mirror section chooses in its turn, unless the mirror was refused because
   // it would have closed a cycle.
@@ -696,9 +700,12 @@ void TDuzoDataMirrorSection::DonePrintState() {
     FChained = nullptr;
   }
   if (Mirror() != FSaveMirror) {
-    if (TDuzoControl* current = Mirror()) current->RestoreDesigned();
+    // Only the designed bounds (its own and its children's), not a data mirror section's
+    // other designed values.
+    if (TDuzoControl* current = Mirror()) current->TDuzoControl::RestoreDesigned();
     SetMirror(FSaveMirror);
   }
+  SetMirrorOverride(FSaveMirrorOverride);
   Initialized = false;
 }
 

@@ -416,6 +416,7 @@ private:
   std::unique_ptr<TDuzoDataMirrorList> FDataMirrors;
   bool FCompareCase = false;
   TDuzoControl* FSaveMirror = nullptr;
+  QString FSaveMirrorOverride;
   // The data mirror section this one chose and initialised for the print, if any.
   TDuzoDataMirrorSection* FChained = nullptr;
   std::unique_ptr<TDesignedState> FDesigned;

@@ -370,9 +370,192 @@ TEST_F(CalcProject, TheCalculationsComeBackFromTheProjectFile) {
   EXPECT_DOUBLE_EQ(controller->InitValue(), 2.5);
 }
 
+// A section with one text child, as a choice of a data mirror section.
+TDuzoSection* ChoiceSection(TDuzoProjectManager* project, const QString& caption) {
+  auto* section = new TDuzoSection(project);
+  section->SetParent(project);
+  section->SetName(caption + "Section");
+  section->SetBoundsRect({5, 5, 7, 6});
+  auto* text = new TDuzoText(project);
+  text->SetParent(section);
+  text->SetPos(0.25, 0);
+  text->SetText(caption);
+  return section;
+}
+
+TDuzoDataMirror* AddChoice(TDuzoDataMirrorSection& section, const QString& value, TDuzoSection* mirror,
+                           bool isDefault = false) {
+  auto* item = new TDuzoDataMirror;
+  item->SetDataValue(value);
+  item->SetSectionMirror(mirror);
+  item->SetIsDefault(isDefault);
+  section.DataMirrors()->Add(item);
+  return item;
+}
+
+// The value chooses the section whose children print at the mirror section's place: the
+// first matching item, else the first default; the designed mirror is back after the print.
+TEST_F(CalcProject, ADataMirrorSectionPrintsTheChosenSection) {
+  auto* form = Make<TDuzoDataMirrorSection>("Form");
+  form->SetBoundsRect({1, 1, 3, 2});
+  form->SetDataField("Param.Kind");
+  auto* w2 = ChoiceSection(Project, "W2");
+  auto* fallback = ChoiceSection(Project, "Fallback");
+  auto* other = ChoiceSection(Project, "Other");
+  AddChoice(*form, "w2", w2);
+  AddChoice(*form, "", fallback, true);
+  AddChoice(*form, "1099", other);
+  AddChoice(*form, "none", other, true);
+  Project->SaveDesigned();
+  struct Case {
+    QString Kind;
+    bool CompareCase;
+    QString Printed;
+  };
+  for (const Case& c : {Case{"W2", false, "W2"}, Case{"1099", false, "Other"}, Case{"W3", false, "Fallback"},
+                        Case{"W2", true, "Fallback"}}) {
+    Project->SetParam("Kind", c.Kind);
+    form->SetCompareCase(c.CompareCase);
+    EXPECT_EQ(PrintedTexts([&](TRvNDRWriter& w) { form->Print(&w); }),
+              QStringList{"LeftText '" + c.Printed + "' 1.25"})
+        << c.Kind.toStdString();
+    EXPECT_EQ(form->Mirror(), nullptr);
+    EXPECT_DOUBLE_EQ(w2->GetLeft(), 5);
+  }
+}
+
+// A chosen data mirror section chooses its own mirror for the print; a choice that would
+// lead back round a cycle is refused, so selection ends.
+TEST_F(CalcProject, AChainOfMirrorSectionsEndsAndACycleIsRefused) {
+  auto* first = Make<TDuzoDataMirrorSection>("First");
+  auto* second = Make<TDuzoDataMirrorSection>("Second");
+  auto* plain = ChoiceSection(Project, "Plain");
+  AddChoice(*first, "", second, true);
+  TDuzoDataMirror* secondChoice = AddChoice(*second, "", plain, true);
+  Project->SaveDesigned();
+
+  first->InitPrintState();
+  EXPECT_EQ(first->Mirror(), second);
+  EXPECT_EQ(second->Mirror(), plain);
+  first->DonePrintState();
+  EXPECT_EQ(first->Mirror(), nullptr);
+  EXPECT_EQ(second->Mirror(), nullptr);
+
+  for (TDuzoSection* back : {static_cast<TDuzoSection*>(first), static_cast<TDuzoSection*>(second)}) {
+    secondChoice->SetSectionMirror(back);
+    first->InitPrintState();
+    EXPECT_EQ(first->Mirror(), second);
+    EXPECT_EQ(second->Mirror(), nullptr); // refused: it would mirror round a cycle
+    first->DonePrintState();
+  }
+  AddChoice(*first, "", first, false);
+  first->DataMirrors()->Mirror(0)->SetSectionMirror(first);
+  first->InitPrintState();
+  EXPECT_EQ(first->Mirror(), nullptr);
+  first->DonePrintState();
+}
+
+// The data components and their data mirrors come back from the project file; older files
+// name a calc text's controller "ControllerBand".
+TEST_F(CalcProject, TheDataComponentsComeBackFromTheProjectFile) {
+  RunGroupProcs("RVCL");
+  auto* view = new test::MemoryDataView(Project, {{"Dept", dtString}}, {});
+  view->SetParent(Project);
+  view->SetName("Emp");
+  auto* controller = Make<TDuzoCalcController>("Ctl");
+
+  auto* text = Make<TDuzoDataText>("Box");
+  text->SetTruncate(false);
+  text->SetDataField("Param.Box1");
+  text->SetDataView(view);
+  text->SetLookupDataView(view);
+  text->SetLookupField("Code");
+  text->SetLookupDisplay("Title");
+  text->SetLookupInvalid("?");
+  text = RoundTrip(*Project, text);
+  EXPECT_FALSE(text->Truncate());
+  EXPECT_EQ(text->DataField(), "Param.Box1");
+  EXPECT_EQ(text->DataView(), view);
+  EXPECT_EQ(text->LookupDataView(), view);
+  EXPECT_EQ(text->LookupField(), "Code");
+  EXPECT_EQ(text->LookupDisplay(), "Title");
+  EXPECT_EQ(text->LookupInvalid(), "?");
+  auto* fresh = Make<TDuzoDataText>("Fresh");
+  EXPECT_TRUE(RoundTrip(*Project, fresh)->Truncate());
+
+  auto* sum = Make<TDuzoCalcText>("Sum");
+  sum->SetCalcType(ctMax);
+  sum->SetController(controller);
+  sum->SetInitializer(controller);
+  sum->SetCountBlanks(false);
+  sum->SetCountNulls(true);
+  sum->SetCountValue("Y");
+  sum->SetDataView(view);
+  sum->SetDataField("Dept");
+  sum->SetDisplayFormat("0.0");
+  sum->SetDisplayType(dtDateTimeFormat);
+  sum->SetRunningTotal(true);
+  sum = RoundTrip(*Project, sum);
+  EXPECT_EQ(sum->CalcType(), ctMax);
+  EXPECT_EQ(sum->Controller(), controller);
+  EXPECT_EQ(sum->Initializer(), controller);
+  EXPECT_FALSE(sum->CountBlanks());
+  EXPECT_TRUE(sum->CountNulls());
+  EXPECT_EQ(sum->CountValue(), "Y");
+  EXPECT_EQ(sum->DataView(), view);
+  EXPECT_EQ(sum->DataField(), "Dept");
+  EXPECT_EQ(sum->DisplayFormat(), "0.0");
+  EXPECT_EQ(sum->DisplayType(), dtDateTimeFormat);
+  EXPECT_TRUE(sum->RunningTotal());
+
+  auto* mirror = Make<TDuzoDataMirrorSection>("Mirror");
+  auto* choice = ChoiceSection(Project, "Choice");
+  mirror->SetCompareCase(true);
+  mirror->SetDataView(view);
+  mirror->SetDataField("Dept");
+  AddChoice(*mirror, "A", choice);
+  AddChoice(*mirror, "", nullptr, true);
+  mirror = RoundTrip(*Project, mirror);
+  EXPECT_TRUE(mirror->CompareCase());
+  EXPECT_EQ(mirror->DataView(), view);
+  EXPECT_EQ(mirror->DataField(), "Dept");
+  ASSERT_EQ(mirror->DataMirrors()->Count(), 2);
+  EXPECT_EQ(mirror->DataMirrors()->Mirror(0)->DataValue(), "A");
+  EXPECT_EQ(mirror->DataMirrors()->Mirror(0)->SectionMirror(), choice);
+  EXPECT_FALSE(mirror->DataMirrors()->Mirror(0)->IsDefault());
+  EXPECT_EQ(mirror->DataMirrors()->Mirror(1)->SectionMirror(), nullptr);
+  EXPECT_TRUE(mirror->DataMirrors()->Mirror(1)->IsDefault());
+}
+
+// A calc text as older versions wrote it: the controller under the name "ControllerBand".
+class OlderCalcText : public TDuzoCalcText {
+public:
+  using TDuzoCalcText::TDuzoCalcText;
+  TDuzoComponent* Band = nullptr;
+  void DefineOverrides(TDuzoFiler& filer) override {
+    TDuzoCalcText::DefineOverrides(filer);
+    filer.OverrideProperty("Controller", {}, [this](TDuzoFiler& writer) {
+      writer.StreamHelper().WriteString("ControllerBand");
+      writer.WriteID(Band->Name());
+    });
+  }
+};
+
+TEST_F(CalcProject, AnOlderCalcTextNamesItsControllerBand) {
+  RunGroupProcs("RVCL"); // the reader finds the class by name
+  auto* controller = Make<TDuzoCalcController>("Ctl");
+  auto* older = new OlderCalcText(Project);
+  older->SetParent(Project);
+  older->Band = controller;
+  auto* text = Make<TDuzoCalcText>("");
+  test::ReadTree(test::WriteTree(*older), *text);
+  EXPECT_EQ(text->Controller(), controller);
+}
+
 TEST(RvCsData, RegisteredOnTheReportPalette) {
   RunGroupProcs("RVCL");
-  for (const char* name : {"TDuzoCalcOp", "TDuzoCalcTotal", "TDuzoCalcController"}) {
+  for (const char* name : {"TDuzoDataText", "TDuzoCalcText", "TDuzoDataMirrorSection", "TDuzoCalcOp", "TDuzoCalcTotal",
+                           "TDuzoCalcController"}) {
     const TDuzoClassInfo* info = DuzoClassRegistry().Find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_EQ(FindClassModule(name), "RvCsData") << name;
