@@ -3,14 +3,15 @@
 // listener lists, data mirror selection, and the project file.
 
 #include "report/components/RvCsData.h"
-#include "fixtures/MemoryDataView.h"
-#include "fixtures/ProjectStream.h"
-#include "report/project/RvProjMan.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvFiler.h"
+#include "report/project/RvProjMan.h"
 #include "platform/sys/Exception.h"
 
+#include "fixtures/MemoryDataView.h"
+
 #include "../engine/SnapshotFixture.h"
+#include "../project/FilerFixture.h"
 
 #include <gtest/gtest.h>
 
