@@ -6,7 +6,6 @@
 #include "report/project/RvProjMan.h"
 #include "report/project/RvUtil.h"
 
-#include "platform/sys/Exception.h"
 #include "platform/sys/Formats.h"
 
 #include <QRandomGenerator>
@@ -122,15 +121,6 @@ template <class Event, class T> T ValueThroughEvent(Event* event, T value) {
   event->Value = value;
   event->Execute();
   return event->Value;
-}
-
-// Replaces a reference to oldComponent by newComponent, which must then be of the
-// reference's class.
-template <class T> void ReplaceReference(T*& reference, TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
-  if (!oldComponent || reference != oldComponent) return;
-  auto* cast = dynamic_cast<T*>(newComponent);
-  if (newComponent && !cast) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
-  reference = cast;
 }
 
 // A run of the component's project is printing: data components then show their values.
