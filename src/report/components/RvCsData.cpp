@@ -1,5 +1,7 @@
 #include "report/components/RvCsData.h"
 
+#include "report/components/RvCsRpt.h"
+
 #include "report/engine/RpBase.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
@@ -766,11 +768,13 @@ void TDuzoDataMirrorSection::RestoreAdjusted() {
 // ---- Registration ----
 
 void RegisterDataComponents() {
+  // The palette lists the data components, the band classes, then the calculations.
   RegisterPaletteGroup(QStringLiteral("Report"), Trans(QStringLiteral("Report")));
-  RegisterComponentClasses(QStringLiteral("Report"),
-                           {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
-                            &TDuzoDataMirrorSection::StaticClass(), &TDuzoCalcOp::StaticClass(),
-                            &TDuzoCalcTotal::StaticClass(), &TDuzoCalcController::StaticClass()});
+  RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
+                                                      &TDuzoDataMirrorSection::StaticClass()});
+  RegisterBandClasses();
+  RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoCalcOp::StaticClass(), &TDuzoCalcTotal::StaticClass(),
+                                                      &TDuzoCalcController::StaticClass()});
   RegisterClassModules(QStringLiteral("RvCsData"),
                        {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
                         &TDuzoDataMirrorSection::StaticClass(), &TDuzoCalcOp::StaticClass(),

@@ -3,6 +3,7 @@
 // listener lists, data mirror selection, and the project file.
 
 #include "report/components/RvCsData.h"
+#include "report/components/RvCsRpt.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
@@ -200,6 +201,54 @@ TEST_F(CalcProject, ACalcTextPrintsTheTotalOfItsGroup) {
   EXPECT_EQ(average->GetText(), "Avg(Average)");
   Project->Printing = true;
   EXPECT_EQ(average->GetText(), "undefined");
+}
+
+// In a report run the data band announces each row: a group footer prints the group's sum,
+// a running total the sum so far, and a data text the row's field.
+TEST(RvCsData, TotalsPerGroupInABandReport) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  project->New();
+  TDuzoReport* report = project->ActiveReport();
+  report->SetMaxPages(5);
+  TDuzoPage* page = report->FirstPage();
+  auto* view = new test::MemoryDataView(project, {{"Name", dtString}, {"Dept", dtString}, {"Pay", dtCurrency}},
+                                        {{"Ann", "D1", 100.5}, {"Bo", "D1", 20.0}, {"Cy", "D2", 7.25}});
+  view->SetParent(project);
+  view->SetName("Emp");
+  const auto add = [&](auto* component, TDuzoComponent* parent, const QString& name) {
+    component->SetParent(parent);
+    component->SetName(name);
+    return component;
+  };
+  auto* region = add(new TDuzoRegion(page), page, "Region");
+  region->SetBoundsRect({1, 1, 7, 10});
+  auto* rows = add(new TDuzoDataBand(page), region, "Rows");
+  rows->SetDataView(view);
+  rows->SetHeight(0.25);
+  auto* name = add(new TDuzoDataText(page), rows, "NameText");
+  name->SetDataView(view);
+  name->SetDataField("Name");
+  auto* footer = add(new TDuzoBand(page), region, "Footer");
+  footer->SetHeight(0.25);
+  footer->SetControllerBand(rows);
+  TDuzoBandStyle style;
+  style.SetPrintLoc(1 << plGroupFooter);
+  footer->SetBandStyle(&style);
+  footer->SetGroupDataView(view);
+  footer->SetGroupKey("Dept");
+  for (bool running : {false, true}) {
+    auto* total = add(new TDuzoCalcText(page), footer, running ? "RunningPay" : "GroupPay");
+    total->SetLeft(running ? 3 : 1.5);
+    total->SetDataView(view);
+    total->SetDataField("Pay");
+    total->SetDisplayFormat("0.00");
+    total->SetRunningTotal(running);
+    total->SetController(rows);
+  }
+  QStringList printed = PrintedTexts([&](TRvNDRWriter& w) { report->InternalExecute(&w); });
+  for (QString& entry : printed) entry = entry.section('\'', 1, 1);
+  EXPECT_EQ(printed, QStringList({"Ann", "Bo", "120.50", "120.50", "Cy", "7.25", "127.75"}));
 }
 
 // A print hands the total on and, unless it runs on, starts the next group from nothing.
@@ -560,6 +609,11 @@ TEST(RvCsData, RegisteredOnTheReportPalette) {
     const TDuzoClassInfo* info = DuzoClassRegistry().Find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_EQ(FindClassModule(name), "RvCsData") << name;
+  }
+  // The band classes come with them.
+  for (const char* name : {"TDuzoRegion", "TDuzoBand", "TDuzoDataBand", "TDuzoDataCycle"}) {
+    EXPECT_NE(DuzoClassRegistry().Find(name), nullptr) << name;
+    EXPECT_EQ(FindClassModule(name), "RvCsRpt") << name;
   }
 }
 
