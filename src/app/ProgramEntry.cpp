@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
 #include "report/export/PreviewExport.h"
+#include "report/script/RvLEModule.h"
 #include "setup/SetupCommands.h"
 
 namespace qx {
@@ -27,6 +28,8 @@ int RunProgram(TApplication& app) {
   RegisterSetupWindows();
   RegisterPayCycleCommands();
   RegisterPreviewExports();
+  // Report scripts: the runtime and its bindings, before any report project is opened.
+  InstallScriptRuntime();
   app.CreateForm<TFrmMain>();
   FrmDataModule = new TFrmDataModule(&app);
   app.Run();

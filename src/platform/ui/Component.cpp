@@ -1,5 +1,7 @@
 #include "platform/ui/Component.h"
+#include "platform/ui/LiveComponents.h"
 
+#include "platform/sys/LiveObjects.h"
 #include "platform/sys/Persistent.h"
 
 #include <algorithm>
@@ -7,13 +9,28 @@
 
 namespace qx {
 
+namespace {
+
+TLiveObjects& LiveComponents() {
+  static TLiveObjects live;
+  return live;
+}
+
+} // namespace
+
 TComponent::TComponent(TComponent* owner) : OwnerRef(owner) {
+  LiveComponents().Add(this);
   if (OwnerRef) OwnerRef->Owned.push_back(this);
 }
 
 TComponent::~TComponent() {
   DestroyComponents();
   if (OwnerRef) OwnerRef->Remove(this);
+  LiveComponents().Remove(this);
+}
+
+TComponent* LiveComponentAt(std::uintptr_t address) {
+  return LiveComponents().Contains(address) ? reinterpret_cast<TComponent*>(address) : nullptr;
 }
 
 void TComponent::DestroyComponents() {

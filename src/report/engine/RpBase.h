@@ -423,6 +423,10 @@ public:
   int CurrentPass = 1;
   int TotalPasses = 1;
   int PageNumOffset = 0;
+  // Kept for callers (the width of the text they are about to print); not used here.
+  double TextFieldWidth = 0;
+  TPrintJustify ParaJustify = pjLeft;
+  bool UseDrawText = false;
   bool PageInvalid() const { return FPageInvalid; }
   bool Aborted() const { return FAborted; }
   bool Printing() const { return FPrinting; }

@@ -5,11 +5,28 @@
 #include "report/engine/RpDefine.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/LiveObjects.h"
 
 namespace qx {
 
+namespace {
+
+TLiveObjects& LivePublished() {
+  static TLiveObjects live;
+  return live;
+}
+
+} // namespace
+
+TPublished::TPublished() { LivePublished().Add(this); }
+
 TPublished::~TPublished() {
   if (PendingRefs) PendingRefs->ForgetForwardRefs(this);
+  LivePublished().Remove(this);
+}
+
+TPublished* LivePublishedAt(std::uintptr_t address) {
+  return LivePublished().Contains(address) ? reinterpret_cast<TPublished*>(address) : nullptr;
 }
 
 void TPublished::DefineProperties(TDuzoFiler&) {}

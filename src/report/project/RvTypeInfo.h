@@ -56,9 +56,9 @@ protected:
 // An object that publishes properties: report components, events, string lists.
 class TPublished {
 public:
-  TPublished() = default;
+  TPublished();
   // A copy holds no references of its own yet.
-  TPublished(const TPublished&) {}
+  TPublished(const TPublished&) : TPublished() {}
   TPublished& operator=(const TPublished&) { return *this; }
   virtual ~TPublished();
   virtual const TDuzoClassInfo& ClassInfo() const = 0;
@@ -72,6 +72,9 @@ public:
   // The holder of this object's unresolved references, told when the object goes.
   TForwardRefHolder* PendingRefs = nullptr;
 };
+
+// The published object living at the address, or null (for references from scripts).
+TPublished* LivePublishedAt(std::uintptr_t address);
 
 // A property value: ordinal kinds (integers, Booleans, enumerations, sets, characters) as
 // a 64-bit integer, floats as double, strings as text, class kinds as an object.

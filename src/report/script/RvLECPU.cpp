@@ -83,6 +83,12 @@ void TNativeCall::SetVarText(int i, const QString& value) const { Cpu.SetString(
 
 void TNativeCall::SetVarWord(int i, std::uint16_t value) const { Cpu.Write<std::uint16_t>(Slot(i), value); }
 
+void TNativeCall::ReadVar(int i, void* data, std::uint64_t n) const { std::memcpy(data, Cpu.Access(Slot(i), n), n); }
+
+void TNativeCall::WriteVar(int i, const void* data, std::uint64_t n) const {
+  std::memcpy(Cpu.Access(Slot(i), n), data, n);
+}
+
 // ---- The machine ----
 
 TRCPU::TRCPU(TILManager& ilMan)

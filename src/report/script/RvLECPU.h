@@ -85,6 +85,9 @@ public:
   QString VarText(int i) const;
   void SetVarText(int i, const QString& value) const;
   void SetVarWord(int i, std::uint16_t value) const;
+  // Records by address: n bytes of the script variable the slot points at, checked.
+  void ReadVar(int i, void* data, std::uint64_t n) const;
+  void WriteVar(int i, const void* data, std::uint64_t n) const;
 
 private:
   TRCPU& Cpu;

@@ -2,7 +2,9 @@
 
 #include "report/script/RvLECPU.h"
 #include "report/script/RvLERun.h"
+#include "report/script/RvLESource.h"
 #include "report/script/RvLESysFunc.h"
+#include "report/script/RvLESystem.h"
 
 #include "report/engine/RpDefine.h"
 #include "report/project/RvDefine.h"
@@ -167,6 +169,11 @@ TRCPUModule::TRCPUModule() : CompileDate(Now()), FToken(std::make_shared<TRCPUMo
 }
 
 TRCPUModule::~TRCPUModule() { *FToken = nullptr; }
+
+TSourceManager& TRCPUModule::SourceManager() {
+  if (!FSourceManager) FSourceManager = std::make_unique<TSourceManager>(this);
+  return *FSourceManager;
+}
 
 std::unique_ptr<TRCPUModule> TRCPUModule::CreateFromStream(QIODevice& stream, TDuzoProjectItem* item,
                                                            TDuzoProjectItem* projectItem) {
@@ -472,6 +479,10 @@ void InstallScriptRuntime() {
       RegisterExternalFunction(reinterpret_cast<TNativeFunction>(function), name, moduleName);
     };
   RegisterSysFuncs();
+  // Queued once, here rather than by a static initialiser: the hook above must exist
+  // before the group runs, and a static initialiser of a library member may never run.
+  static const bool bindingsQueued = (AddGroupProc(QStringLiteral("RVCL"), RegisterScriptFunctions), true);
+  (void)bindingsQueued;
 }
 
 } // namespace qx

@@ -26,6 +26,7 @@ namespace qx {
 
 class TILManager;
 class TRCPUModule;
+class TSourceManager;
 
 // Names a module while it lives: a module empties its token when it is destroyed, so a
 // module that refers to it (or a suspended run) finds it gone instead of following a
@@ -170,6 +171,10 @@ public:
   std::size_t UsedModuleCount() const { return FUsedModules.size(); }
   void AppendUsedModule(TRCPUModule* module) { FUsedModules.push_back(module ? module->FToken : nullptr); }
 
+  // The source manager that builds this module's source for a compiler; made on first use.
+  TSourceManager& SourceManager();
+  bool HasSourceManager() const { return FSourceManager != nullptr; }
+
   std::uint16_t MajorVersion = 1200;
   std::uint16_t MinorVersion = 0;
   double CompileDate = 0;
@@ -187,6 +192,7 @@ private:
   TScopeManager* FScope = nullptr;
   TILManager FILManager{this};
   std::optional<TRCPUModule*> FParentModule;
+  std::unique_ptr<TSourceManager> FSourceManager;
 };
 
 // The module of the first item, from item up its owners, that owns a project item whose
@@ -198,8 +204,10 @@ TRCPUModule* FindItemModule(TDuzoProjectItem* item, const QString& name);
 void InitModuleVariables(TDuzoProjectItem* item);
 
 // Installs the runtime into the project model (the module factory, preparation and loaded
-// hooks, and the native-function registration hook when none is installed) and registers
-// the built-in functions. Idempotent. A binding passes its TNativeFunction adapter to
+// hooks, and the native-function registration hook when none is installed), registers
+// the built-in functions and, on the first call, queues the script bindings in the
+// registration group "RVCL". Idempotent. The program calls it at start, before the first
+// project component runs the groups. A binding passes its TNativeFunction adapter to
 // RegisterExternalProc cast to TDuzoNativeFunction.
 void InstallScriptRuntime();
 

@@ -176,11 +176,6 @@ void RandomizeFunc() { RandSeed() = std::uint32_t(QDateTime::currentMSecsSinceEp
 
 void BeepFunc() { Beep(); }
 
-struct TSysFunc {
-  const char* Name;
-  TNativeFunction Function;
-};
-
 const TSysFunc SysFuncs[] = {
     {"SHOWMESSAGE", NativeAdapter<&ShowMessageFunc>}, {"INTTOSTR", NativeAdapter<&IntToStrFunc>},
     {"STRTOINT", NativeAdapter<&StrToIntFunc>},       {"STRTOINTDEF", NativeAdapter<&StrToIntDefFunc>},
@@ -213,6 +208,8 @@ const TSysFunc SysFuncs[] = {
 static_assert(std::size(SysFuncs) == 54);
 
 } // namespace
+
+std::span<const TSysFunc> SysFuncTable() { return SysFuncs; }
 
 void RegisterSysFuncs() {
   for (const TSysFunc& f : SysFuncs) RegisterExternalFunction(f.Function, QString::fromLatin1(f.Name), QStringLiteral("SYSFUNC"));

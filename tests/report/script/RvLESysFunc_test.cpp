@@ -12,7 +12,7 @@
 namespace qx {
 namespace {
 
-using TArg = std::variant<QString, std::int32_t, double>;
+using TArg = test::ScriptArg;
 
 // Calls a built-in through the registry and the machine's typed calls, as a script does.
 struct SysFunc : ::testing::Test {
@@ -20,19 +20,7 @@ struct SysFunc : ::testing::Test {
     RegisterSysFuncs();
     run.Set<TStringHandle>(0, 0);
   }
-  void Args(std::initializer_list<TArg> args) {
-    caller.InitParams();
-    for (const TArg& arg : args) {
-      if (const auto* text = std::get_if<QString>(&arg)) {
-        const TStringHandle handle = ScriptStringMake(*text);
-        caller.AddValueParam(&handle, 8);
-      } else if (const auto* n = std::get_if<std::int32_t>(&arg)) {
-        caller.AddValueParam(n, 4);
-      } else {
-        caller.AddValueParam(&std::get<double>(arg), 8);
-      }
-    }
-  }
+  void Args(std::initializer_list<TArg> args) { test::SetArgs(caller, args); }
   TExternalCaller& Bind(const char* name, std::initializer_list<TArg> args) {
     Args(args);
     caller.ExternalFunction = FindExternalFunction(QString::fromLatin1(name), "SYSFUNC");

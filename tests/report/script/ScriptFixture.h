@@ -6,9 +6,35 @@
 #include "report/script/RvLECPU.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <variant>
 
 namespace qx::test {
+
+// An object reference as a script holds it.
+struct ScriptObject {
+  const void* Object;
+};
+// A native call's argument: a text, an integer, a double or an object.
+using ScriptArg = std::variant<QString, std::int32_t, double, ScriptObject>;
+
+// Puts the arguments into the caller's slots, as compiled code does before a native call.
+inline void SetArgs(TExternalCaller& caller, std::initializer_list<ScriptArg> args) {
+  caller.InitParams();
+  for (const ScriptArg& arg : args) {
+    if (const auto* text = std::get_if<QString>(&arg)) {
+      const TStringHandle handle = ScriptStringMake(*text);
+      caller.AddValueParam(&handle, 8);
+    } else if (const auto* n = std::get_if<std::int32_t>(&arg)) {
+      caller.AddValueParam(n, 4);
+    } else if (const auto* d = std::get_if<double>(&arg)) {
+      caller.AddValueParam(d, 8);
+    } else {
+      caller.AddVarParam(TRCPU::Addr(std::get<ScriptObject>(arg).Object));
+    }
+  }
+}
 
 struct ScriptRun {
   explicit ScriptRun(const QString& code, int dataSize = 64) {
