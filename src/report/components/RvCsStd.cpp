@@ -26,15 +26,6 @@ const QStringList MatchSideNames = {"msWidth", "msHeight", "msBoth", "msInside"}
 const QStringList PitchNames = {"fpDefault", "fpVariable", "fpFixed"};
 const QStringList FontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
-// Points a reference at the component that replaces the old one; a replacement of another
-// class is refused.
-template <class T> void ReplaceReference(T*& field, TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
-  if (!oldComponent || static_cast<TDuzoComponent*>(field) != oldComponent) return;
-  auto* replacement = dynamic_cast<T*>(newComponent);
-  if (newComponent && !replacement) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
-  field = replacement;
-}
-
 // The font text components start with: Arial, 10 points, no style, black.
 std::unique_ptr<TDuzoFont> TextFont() {
   auto font = std::make_unique<TDuzoFont>();

@@ -328,6 +328,15 @@ private:
   QHash<QString, TDuzoComponent*> OwnedByName; // index of the owned components' names
 };
 
+// For ChangeReference: points a reference at the component that replaces the old one; a
+// replacement of another class is refused with EInvalidCast.
+template <class T> void ReplaceReference(T*& field, TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  if (!oldComponent || static_cast<TDuzoComponent*>(field) != oldComponent) return;
+  auto* replacement = dynamic_cast<T*>(newComponent);
+  if (newComponent && !replacement) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
+  field = replacement;
+}
+
 // A non-visual component with children.
 class TDuzoContainerComponent : public TDuzoComponent {
 public:
