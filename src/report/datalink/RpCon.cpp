@@ -237,7 +237,7 @@ TRvCustomConnection::~TRvCustomConnection() {
 
 void TRvCustomConnection::SetRuntimeVisibility(TRuntimeVisibility value) {
   FRTVisible = value;
-  if (!Thread && value != rtNone) Thread = std::make_unique<TDataConnectThread>(*this);
+  if (!Thread && value != TRuntimeVisibility::rtNone) Thread = std::make_unique<TDataConnectThread>(*this);
 }
 
 // ---- Buffer ----
@@ -343,7 +343,7 @@ void TRvCustomConnection::WriteConnectInfo() {
   WriteInt(std::int32_t(QCoreApplication::applicationPid()));
   WriteInt(0);
   WriteInt(ConnectionVersion);
-  WriteInt(FRTVisible);
+  WriteInt(std::int32_t(FRTVisible));
 }
 
 // ---- Columns ----
@@ -664,14 +664,19 @@ void TRvCustomConnection::ExecRestore() {
 }
 
 bool TRvCustomConnection::ExecCommand(int command) {
-  static constexpr void (TRvCustomConnection::*Handlers[])() = {
-      &TRvCustomConnection::ExecFirst,     &TRvCustomConnection::ExecNext,   &TRvCustomConnection::ExecEOF,
-      &TRvCustomConnection::ExecGetCols,   &TRvCustomConnection::ExecGetRow, &TRvCustomConnection::ExecSetFilter,
-      &TRvCustomConnection::ExecGetSorts,  &TRvCustomConnection::ExecSetSort, &TRvCustomConnection::ExecOpen,
-      &TRvCustomConnection::ExecRestore};
-  if (command < 1 || command > 10) return false;
-  (this->*Handlers[command - 1])();
-  return true;
+  switch (command) {
+  case 1: ExecFirst(); return true;
+  case 2: ExecNext(); return true;
+  case 3: ExecEOF(); return true;
+  case 4: ExecGetCols(); return true;
+  case 5: ExecGetRow(); return true;
+  case 6: ExecSetFilter(); return true;
+  case 7: ExecGetSorts(); return true;
+  case 8: ExecSetSort(); return true;
+  case 9: ExecOpen(); return true;
+  case 10: ExecRestore(); return true;
+  default: return false;
+  }
 }
 
 bool TRvCustomConnection::RunCommand(int command) {

@@ -25,7 +25,8 @@ namespace qx {
 class TRvCustomConnection;
 class TDataConnectThread;
 
-enum TRuntimeVisibility : std::uint8_t { rtNone, rtDeveloper, rtEndUser };
+// Scoped: the preview's ruler types use the name rtNone too.
+enum class TRuntimeVisibility : std::uint8_t { rtNone, rtDeveloper, rtEndUser };
 
 using TRPConnectorEvent = std::function<void(TRvCustomConnection& connection)>;
 using TRPEOFEvent = std::function<void(TRvCustomConnection& connection, bool& eof)>;
@@ -179,7 +180,7 @@ private:
   int FieldIdx = 0;
   int IncludedFieldIdx = 0;
   bool LocalFilterValid = true;
-  TRuntimeVisibility FRTVisible = rtDeveloper;
+  TRuntimeVisibility FRTVisible = TRuntimeVisibility::rtDeveloper;
   std::unique_ptr<TDataConnectThread> Thread;
 };
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace qx {
 
 class TDuzoDataFieldInfo {
@@ -44,7 +46,8 @@ public:
   virtual void Next();
   virtual void GetCurrentRow();
   virtual bool Eof() const { return AtEOF; }
-  virtual void CreateFields() = 0;
+  // Field discovery: the source's column descriptions, appended to the list.
+  virtual void CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) = 0;
   virtual void SetFilter(const std::vector<TDuzoFilterItem>& filter) = 0;
   virtual void SetRemoteSort(const QStringList& sortList) = 0;
   virtual bool CheckRowsLeft(int reqRows);
@@ -77,6 +80,8 @@ protected:
   // Registers a field under its field name for FieldByName.
   void AddFieldName(const QString& name, TDuzoDataField* field);
   void ClearFieldNames() { FieldNameList.clear(); }
+  // Saved rows are being replayed: filters and sorts must wait.
+  bool Replaying() const { return ValueListPtr != nullptr; }
   bool AtEOF = true;
   bool FEmpty = false;
 

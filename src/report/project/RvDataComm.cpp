@@ -237,6 +237,12 @@ double TDuzoDataSystem::ReadDateTime() { return ReadFloat(); }
 
 void TDuzoDataSystem::ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, Take(length), length); }
 
+QByteArray TDuzoDataSystem::ReadBlock(std::size_t length) {
+  // Checked before anything is allocated: the length comes from the peer.
+  const std::uint8_t* bytes = Take(length);
+  return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+}
+
 QString TDuzoDataSystem::ReadStr() {
   QString text;
   std::size_t used = 0;

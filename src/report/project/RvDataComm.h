@@ -114,6 +114,7 @@ public:
   std::int64_t ReadCurr();
   double ReadDateTime();
   void ReadBuf(void* buffer, std::size_t length);
+  QByteArray ReadBlock(std::size_t length);
   void WriteStr(const QString& value);
   void WriteInt(std::int32_t value);
   void WriteInt64(std::int64_t value);
