@@ -37,6 +37,29 @@ void TableConnection::DoGetRow() {
   }
 }
 
+CountingConnection::CountingConnection(const QString& name, int rows, bool broken)
+    : TRvCustomConnection(nullptr), Rows(rows), Broken(broken) {
+  SetName(name);
+}
+
+void CountingConnection::DoGetCols() {
+  WriteField(QStringLiteral("Name"), dtString, 20, QString(), QString());
+  WriteField(QStringLiteral("Number"), dtInteger, 0, QString(), QString());
+  WriteField(QStringLiteral("Amount"), dtCurrency, 0, QString(), QString());
+}
+
+void CountingConnection::DoOpen() {
+  if (Broken) RaiseReportError(QStringLiteral("This connection cannot open."));
+  DataRows = Rows;
+  DataIndex = 0;
+}
+
+void CountingConnection::DoGetRow() {
+  WriteStrData(QString(), QStringLiteral("Row %1").arg(DataIndex + 1));
+  WriteIntData(QString(), DataIndex + 1);
+  WriteCurrData(QString(), std::int64_t(DataIndex + 1) * 12345);
+}
+
 ConnectionHost::ConnectionHost(const QString& name, int rows, bool broken) {
   QStringList arguments{name, QString::number(rows)};
   if (broken) arguments << QStringLiteral("broken");

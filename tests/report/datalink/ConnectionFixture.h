@@ -31,8 +31,23 @@ protected:
   void DoGetRow() override;
 };
 
-// The test executable's connection host (rows "Row 1" ... with Number and Amount), running
-// until destroyed.
+// Rows "Row 1" ... with their Number and an Amount of Number × 1.2345; a broken one fails
+// to open.
+class CountingConnection : public TRvCustomConnection {
+public:
+  CountingConnection(const QString& name, int rows, bool broken = false);
+
+protected:
+  void DoGetCols() override;
+  void DoOpen() override;
+  void DoGetRow() override;
+
+private:
+  int Rows;
+  bool Broken;
+};
+
+// A host process serving a CountingConnection, running until destroyed.
 class ConnectionHost {
 public:
   ConnectionHost(const QString& name, int rows, bool broken = false);
