@@ -233,8 +233,9 @@ private:
 
 // The project manager a component belongs to (the component itself when it is one).
 TDuzoProjectManager* ProjectManagerOf(const TDuzoComponent* component);
-// When the component's project is printing a run, aborts that run and raises the silent
-// abort; otherwise returns and the caller goes on with what it has.
+
+// When a run of the component's project is printing, aborts it and raises the silent abort;
+// otherwise returns.
 void AbortProjectReport(const TDuzoComponent* component);
 
 // Registers the report and the project manager (group "RVCL").
