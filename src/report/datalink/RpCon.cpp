@@ -271,7 +271,7 @@ void TRvCustomConnection::ClearBufferHeader() {
 void TRvCustomConnection::EnsureBufferSpace(std::size_t count) {
   if (count <= CurrentMapSize - FilePtr) return;
   const std::size_t used = FilePtr;
-  if (count > MaxMessageSize - DataBufferSize - used)
+  if (used > MaxMessageSize - DataBufferSize || count > MaxMessageSize - DataBufferSize - used)
     RaiseReportError(Trans(QStringLiteral("The data connection's answer is too large for the data channel.")));
   const int number = FCurrentFileMap % 2 + 1;
   TMappingHandle growth =

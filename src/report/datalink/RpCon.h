@@ -56,7 +56,8 @@ public:
   QStringList FieldAliasList;
   bool LocalFilter = true;
   TRuntimeVisibility RuntimeVisibility() const { return FRTVisible; }
-  // Developer or end-user visibility makes the connection reachable from other processes.
+  // Developer or end-user visibility makes the connection reachable from other processes:
+  // its worker thread starts and listens under the component name, so name it first.
   void SetRuntimeVisibility(TRuntimeVisibility value);
 
   TRPConnectorEvent OnFirst, OnNext, OnGetCols, OnGetRow, OnSetFilter, OnGetSorts, OnSetSort, OnOpen, OnRestore;

@@ -124,7 +124,9 @@ public:
   bool BeforeNewGlobalPage() override { return Vote(&IDuzoProjectItemEvents::BeforeNewGlobalPage); }
   void AfterNewGlobalPage(TDuzoPage* Page) override { Broadcast(&IDuzoProjectItemEvents::AfterNewGlobalPage, Page); }
   bool BeforeNewDataObject() override { return Vote(&IDuzoProjectItemEvents::BeforeNewDataObject); }
-  void AfterNewDataObject(TDuzoDataObject* DataObject) override { Broadcast(&IDuzoProjectItemEvents::AfterNewDataObject, DataObject); }
+  void AfterNewDataObject(TDuzoDataObject* DataObject) override {
+    Broadcast(&IDuzoProjectItemEvents::AfterNewDataObject, DataObject);
+  }
 };
 
 class TDuzoReportActionEventHandler : public TDuzoBroadcaster<IDuzoReportActionEvents> {
@@ -143,14 +145,18 @@ public:
   void AfterZoomChange() override { Broadcast(&IDuzoPageDesignerEvents::AfterZoomChange); }
   void AfterZoomToolChange() override { Broadcast(&IDuzoPageDesignerEvents::AfterZoomToolChange); }
   void ShowControlPopup(TPoint Point) override { Broadcast(&IDuzoPageDesignerEvents::ShowControlPopup, Point); }
-  void AfterNewComponent(TDuzoComponent* Component) override { Broadcast(&IDuzoPageDesignerEvents::AfterNewComponent, Component); }
+  void AfterNewComponent(TDuzoComponent* Component) override {
+    Broadcast(&IDuzoPageDesignerEvents::AfterNewComponent, Component);
+  }
 };
 
 class TDuzoPropertyPanelEventHandler : public TDuzoBroadcaster<IDuzoPropertyPanelEvents> {
 public:
   void AfterSelectionChange() override { Broadcast(&IDuzoPropertyPanelEvents::AfterSelectionChange); }
   void AfterPropertiesModified() override { Broadcast(&IDuzoPropertyPanelEvents::AfterPropertiesModified); }
-  void SelectComponent(TDuzoComponent* Component) override { Broadcast(&IDuzoPropertyPanelEvents::SelectComponent, Component); }
+  void SelectComponent(TDuzoComponent* Component) override {
+    Broadcast(&IDuzoPropertyPanelEvents::SelectComponent, Component);
+  }
 };
 
 class TDuzoApplicationEventHandler : public TDuzoBroadcaster<IDuzoApplicationEvents> {
@@ -170,7 +176,9 @@ public:
 class TDuzoModuleEventHandler : public TDuzoBroadcaster<IDuzoModuleEvents> {
 public:
   void CompileStatus(TDuzoModule* Module) override { Broadcast(&IDuzoModuleEvents::CompileStatus, Module); }
-  void CompileError(TDuzoCompileStatus* CompileStatus) override { Broadcast(&IDuzoModuleEvents::CompileError, CompileStatus); }
+  void CompileError(TDuzoCompileStatus* CompileStatus) override {
+    Broadcast(&IDuzoModuleEvents::CompileError, CompileStatus);
+  }
   void CompileSuccess() override { Broadcast(&IDuzoModuleEvents::CompileSuccess); }
 };
 
