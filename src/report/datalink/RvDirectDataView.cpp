@@ -218,6 +218,11 @@ void TDuzoDataView::CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) {
   finish();
 }
 
+void TDuzoDataView::CreateFields() {
+  std::vector<TDuzoDataFieldInfo> fieldList;
+  CreateFields(fieldList);
+}
+
 void RegisterDirectDataView() {
   RegisterComponentClasses(QStringLiteral("RVCL"), {&TDuzoDataView::StaticClass()});
   RegisterClassModules(QStringLiteral("RvData"), {&TDuzoDataView::StaticClass()});

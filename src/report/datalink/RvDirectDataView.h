@@ -30,7 +30,9 @@ public:
   void SetRemoteSort(const QStringList& sortList) override;
   // The connection's column descriptions, read on their own under the controller lock;
   // nothing when the lock is refused.
-  void CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) override;
+  void CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList);
+  // The base's discovery: reads the descriptions; only a designer would keep them.
+  void CreateFields() override;
 
 private:
   // Reads the column descriptions of command 4 and binds the view's fields to them.

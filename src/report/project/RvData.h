@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 namespace qx {
 
 class TDuzoDataFieldInfo {
@@ -46,8 +44,7 @@ public:
   virtual void Next();
   virtual void GetCurrentRow();
   virtual bool Eof() const { return AtEOF; }
-  // Field discovery: the source's column descriptions, appended to the list.
-  virtual void CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) = 0;
+  virtual void CreateFields() = 0;
   virtual void SetFilter(const std::vector<TDuzoFilterItem>& filter) = 0;
   virtual void SetRemoteSort(const QStringList& sortList) = 0;
   virtual bool CheckRowsLeft(int reqRows);

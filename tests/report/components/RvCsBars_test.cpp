@@ -143,7 +143,7 @@ class EmptyView : public TDuzoBaseDataView {
 public:
   using TDuzoBaseDataView::TDuzoBaseDataView;
   void FetchRow(int) override {}
-  void CreateFields(std::vector<TDuzoDataFieldInfo>&) override {}
+  void CreateFields() override {}
   void SetFilter(const std::vector<TDuzoFilterItem>&) override {}
   void SetRemoteSort(const QStringList&) override {}
 };

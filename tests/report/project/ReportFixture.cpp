@@ -74,11 +74,11 @@ void TestDataView::Open() {
   TDuzoBaseDataView::Open();
   if (DataOpened) return;
   DataOpened = true;
-  for (const QString& name : FieldNames) AddField<TDuzoStringField>(name);
+  CreateFields();
 }
 
-void TestDataView::CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) {
-  for (const QString& name : FieldNames) fieldList.push_back({name, dtString, 0, QString(), QString()});
+void TestDataView::CreateFields() {
+  for (const QString& name : FieldNames) AddField<TDuzoStringField>(name);
 }
 
 bool TestDataView::Matches(const QByteArray& block) const {

@@ -56,7 +56,7 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
   void FetchRow(int eventType) override;
-  void CreateFields(std::vector<TDuzoDataFieldInfo>& fieldList) override;
+  void CreateFields() override;
   void SetFilter(const std::vector<TDuzoFilterItem>& filter) override { Filter = filter; }
   void SetRemoteSort(const QStringList&) override {}
   void Open() override;
