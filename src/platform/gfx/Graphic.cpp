@@ -50,9 +50,13 @@ QByteArray TBitmap::SaveToBytes() const {
   return bytes;
 }
 
-bool TBitmap::LoadFromBytes(const QByteArray& bytes) {
+bool TBitmap::LoadFromBytes(const QByteArray& bytes) { return LoadImage(bytes, "BMP"); }
+
+bool TBitmap::LoadFromPictureBytes(const QByteArray& bytes) { return LoadImage(bytes, nullptr); }
+
+bool TBitmap::LoadImage(const QByteArray& bytes, const char* format) {
   QImage image;
-  if (!image.loadFromData(bytes, "BMP")) return false;
+  if (!image.loadFromData(bytes, format)) return false;
   Pixels = std::move(image);
   if (OwnCanvas) OwnCanvas->SetImage(&Pixels);
   return true;

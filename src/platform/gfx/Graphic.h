@@ -52,6 +52,9 @@ public:
   void Draw(QPainter& painter, const QRectF& target) const override;
   // Reads a bitmap file image; false when the bytes are not one.
   bool LoadFromBytes(const QByteArray& bytes);
+  // Reads a picture file image of any format the platform knows (BMP, JPEG, PNG ...); false
+  // when the bytes are none.
+  bool LoadFromPictureBytes(const QByteArray& bytes);
 
   // A bitmap whose pixels start see-through, for drawing a layer that is then laid over
   // another picture (drawing it keeps what lies under its see-through parts).
@@ -72,6 +75,9 @@ public:
   TCanvas& Canvas();
 
 private:
+  // Reads the bytes in the format (null: the format the bytes show).
+  bool LoadImage(const QByteArray& bytes, const char* format);
+
   QImage Pixels;
   std::unique_ptr<TCanvas> OwnCanvas;
 };

@@ -123,11 +123,13 @@ void TRvNDRWriter::WriteGraphic(const TGraphic& graphic) {
 void TRvNDRWriter::WriteBrushState() {
   if (!Recording()) return;
   const TBrush& brush = Canvas().Brush;
-  if (WriteAll || brush.Color() != SaveBrush.Color) {
+  const bool colorChanged = WriteAll || brush.Color() != SaveBrush.Color;
+  if (colorChanged) {
     Output.Byte(rcBrushColor);
     Output.Int32(brush.Color());
   }
-  if (WriteAll || brush.Style() != SaveBrush.Style) {
+  // Playing a colour makes a clear brush solid, so a clear brush states its style after it.
+  if (WriteAll || brush.Style() != SaveBrush.Style || (colorChanged && brush.Style() == TBrushStyle::bsClear)) {
     Output.Byte(rcBrushStyle);
     Output.Byte(std::uint8_t(brush.Style()));
   }

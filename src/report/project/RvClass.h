@@ -71,6 +71,8 @@ public:
   virtual void PushStringParam(QString* text) { PushParam(text); }
   // The module oldModule is going away or being replaced by newModule.
   virtual void Changing(TDuzoModule* oldModule, TDuzoModule* newModule) = 0;
+  // Sets a global integer variable of the module's code, when it has one of that name.
+  virtual void SetIntVar(const QString& /*name*/, std::int32_t /*value*/) {}
 
   QString ModuleName;
   TDuzoProjectItem* ProjectItem = nullptr;
@@ -552,6 +554,8 @@ public:
 
   // What kind of item this is, for the owner-chain lookups of the component base.
   virtual bool IsProjectManager() const { return false; }
+  // The project is adding the items of another project file.
+  virtual bool Importing() const { return false; }
   virtual bool IsReport() const { return false; }
   // Project units per inch; the project manager answers its own.
   virtual double ProjectUnitsFactor() const { return 1.0; }

@@ -303,8 +303,12 @@ void TDuzoReader::ReadIntoComponent(TDuzoComponent& value) {
     ReadChildren(nullptr, nullptr);
     return;
   }
-  value.SetName(name);
-  if (TDuzoProjectItem* project = ProjectOf(&value)) project->RemoveForwardRefs(&value);
+  TDuzoProjectItem* project = ProjectOf(&value);
+  // An item added by an import keeps the name the import gave it, which may differ from
+  // the name in its file when that one was taken.
+  const bool imported = project && project->Importing() && value.Owner() == project;
+  if (!imported) value.SetName(name);
+  if (project) project->RemoveForwardRefs(&value);
   FStreamHelper.ReadByte();
   ReadProperties(value);
   ReadChildren(&value, &value);

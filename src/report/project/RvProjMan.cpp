@@ -351,18 +351,25 @@ void TDuzoProjectManager::New() {
   FSaved = false;
 }
 
-void TDuzoProjectManager::Load() {
-  QFile file(FFileName);
-  if (!file.exists()) {
-    New();
-    return;
-  }
+namespace {
+
+// The whole file; empty when it does not exist or is empty.
+QByteArray ReadProjectFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.exists()) return {};
   if (!file.open(QIODevice::ReadOnly))
-    throw EInOutError(Trans(QStringLiteral("Cannot open file \"%1\". %2")).arg(FFileName, file.errorString()));
-  QBuffer stream;
-  stream.setData(file.readAll());
+    throw EInOutError(Trans(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, file.errorString()));
+  QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw EInOutError(Trans(QStringLiteral("Cannot read file \"%1\". %2")).arg(FFileName, file.errorString()));
+    throw EInOutError(Trans(QStringLiteral("Cannot read file \"%1\". %2")).arg(fileName, file.errorString()));
+  return data;
+}
+
+} // namespace
+
+void TDuzoProjectManager::Load() {
+  QBuffer stream;
+  stream.setData(ReadProjectFile(FFileName));
   if (stream.data().isEmpty()) {
     New();
     return;
@@ -440,6 +447,46 @@ void TDuzoProjectManager::ReportToStream(TDuzoReport* report, QIODevice& stream)
   ExportList = nullptr;
 }
 
+void TDuzoProjectManager::ExportProject(const QString& fileName, const std::vector<TDuzoProjectItem*>& items) {
+  QBuffer stream;
+  stream.open(QIODevice::WriteOnly);
+  ExportList = &items;
+  try {
+    SaveToStream(stream);
+  } catch (...) {
+    ExportList = nullptr;
+    throw;
+  }
+  ExportList = nullptr;
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EInOutError(Trans(QStringLiteral("Cannot create file \"%1\". %2")).arg(fileName, file.errorString()));
+  if (file.write(stream.data()) != stream.data().size() || !file.commit())
+    throw EInOutError(Trans(QStringLiteral("Cannot write file \"%1\". %2")).arg(fileName, file.errorString()));
+}
+
+bool TDuzoProjectManager::ImportProject(const QString& fileName, bool autoReplace) {
+  QBuffer stream;
+  stream.setData(ReadProjectFile(fileName));
+  if (stream.data().isEmpty()) return false;
+  stream.open(QIODevice::ReadOnly);
+  // The incoming reports are made active while their blocks are read; the reload at the
+  // end opens the remembered report again.
+  DeactivateReport();
+  FImporting = true;
+  FImportReplace = autoReplace;
+  try {
+    LoadFromStream(stream);
+  } catch (...) {
+    FImporting = false;
+    if (!FActiveReport) ActivateRememberedReport();
+    throw;
+  }
+  FImporting = false;
+  SetDataChanged(true);
+  return true;
+}
+
 void TDuzoProjectManager::SaveToStreamHelper(TStreamHelper& helper) {
   helper.WriteBytes(ProjectSignature, 4);
   FVersion = ProjectFileVersion;
@@ -471,7 +518,8 @@ void TDuzoProjectManager::SaveToStreamHelper(TStreamHelper& helper) {
 
 TDuzoProjectItem* TDuzoProjectManager::ReadItem(TStreamHelper& helper) {
   const std::uint8_t kind = helper.ReadByte();
-  const QString name = helper.ReadString();
+  QString name = helper.ReadString();
+  if (FImporting && !name.isEmpty()) name = ImportedItemName(name);
   std::unique_ptr<TDuzoProjectItem> item;
   if (kind == ikDataView || kind == ikDataObject) {
     const QString className = kind == ikDataObject ? helper.ReadString() : QStringLiteral("TDuzoDataView");
@@ -506,6 +554,32 @@ TDuzoProjectItem* TDuzoProjectManager::ReadItem(TStreamHelper& helper) {
   return read;
 }
 
+void TDuzoProjectManager::ActivateRememberedReport() {
+  TDuzoReport* active = nullptr;
+  for (TDuzoReport* report : FReportList)
+    if (report->Name() == LastActiveReport) active = report;
+  if (!active && !FReportList.empty()) active = FReportList.front();
+  ActivateReport(active);
+}
+
+QString TDuzoProjectManager::ImportedItemName(const QString& name) {
+  TDuzoComponent* found = FindDuzoComponent(name, this);
+  if (!found) return name;
+  auto* existing = dynamic_cast<TDuzoProjectItem*>(found);
+  // The project itself, or anything that is not one of its items, is never replaced.
+  const bool isItem = existing && existing != this && existing->Owner() == this;
+  if (isItem && OnImportConflict) {
+    QString importName = name;
+    OnImportConflict(existing, importName);
+    return importName;
+  }
+  if (isItem && FImportReplace) {
+    DeleteItem(existing);
+    return name;
+  }
+  return GetUniqueName(name, *this, false);
+}
+
 void TDuzoProjectManager::LoadFromStreamHelper(TStreamHelper& helper) {
   ClearForwardRefs();
   try {
@@ -524,21 +598,23 @@ void TDuzoProjectManager::ReadProject(TStreamHelper& helper) {
   FVersion = helper.Read<std::int32_t>();
   if (helper.ReadByte() != 0) RaiseProjectError(Trans(QStringLiteral("Invalid Project Header Code")));
   if (FVersion > 40004) FModuleManager.LoadModules(helper);
-  LastActiveReport = helper.ReadString();
   TDuzoReader reader(helper);
   reader.MasterProject = FMasterProject;
-  reader.ReadIntoComponent(*this);
+  if (FImporting) {
+    // The imported file's own project settings are read and dropped.
+    helper.ReadString();
+    TDuzoProjectManager discarded(nullptr);
+    reader.ReadIntoComponent(discarded);
+  } else {
+    LastActiveReport = helper.ReadString();
+    reader.ReadIntoComponent(*this);
+  }
   do {
     ReadItem(helper);
   } while (!helper.Empty());
   FreeForwardRefs();
-  TDuzoReport* active = nullptr;
-  for (TDuzoReport* report : FReportList) {
-    report->ProcessLoaded();
-    if (report->Name() == LastActiveReport) active = report;
-  }
-  if (!active && !FReportList.empty()) active = FReportList.front();
-  ActivateReport(active);
+  for (TDuzoReport* report : FReportList) report->ProcessLoaded();
+  ActivateRememberedReport();
   FreeForwardRefs();
   AfterLoad();
   ClearChanged();

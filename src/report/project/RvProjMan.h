@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
   bool IsProjectManager() const override { return true; }
+  bool Importing() const override { return FImporting; }
   double ProjectUnitsFactor() const override { return FUnitsFactor; }
   TDuzoProjectItem* MasterProject() const override { return FMasterProject; }
   void SetMasterProject(TDuzoProjectManager* master) { FMasterProject = master; }
@@ -63,6 +65,13 @@ public:
   void SaveToStream(QIODevice& stream);
   // Writes the report and everything it refers to (a run copy's stream).
   void ReportToStream(TDuzoReport* report, QIODevice& stream);
+  // Writes only the items to a new project file; a failure leaves no partial file.
+  void ExportProject(const QString& fileName, const std::vector<TDuzoProjectItem*>& items);
+  // Adds the items of another project file, dropping its project settings. False when the
+  // file does not exist or is empty. A clashing name goes to OnImportConflict, else the
+  // existing item is replaced (autoReplace) or the incoming one renamed.
+  bool ImportProject(const QString& fileName, bool autoReplace);
+  std::function<void(TDuzoProjectItem* current, QString& importName)> OnImportConflict;
   void SaveToStreamHelper(TStreamHelper& helper) override;
   void LoadFromStreamHelper(TStreamHelper& helper) override;
   void DefineProperties(TDuzoFiler& filer) override;
@@ -128,6 +137,9 @@ private:
   void RemoveFromLists(TDuzoProjectItem* item);
   void ReadProject(TStreamHelper& helper);
   TDuzoProjectItem* ReadItem(TStreamHelper& helper);
+  QString ImportedItemName(const QString& name);
+  // The last report named LastActiveReport (matching case), else the first one.
+  void ActivateRememberedReport();
 
   std::vector<TDuzoReport*> FReportList;
   std::vector<TDuzoPage*> FGlobalPageList;
@@ -137,6 +149,8 @@ private:
   QString FFileName;
   bool FDataChanged = false;
   const std::vector<TDuzoProjectItem*>* ExportList = nullptr;
+  bool FImporting = false;
+  bool FImportReplace = false;
   int FVersion = 0;
   QStringList FCategories;
   TPrintUnits FUnits = unInch;

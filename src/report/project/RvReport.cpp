@@ -258,6 +258,9 @@ void TDuzoReport::RunEngine(Engine& engine) {
 void TDuzoReport::InternalExecute(TRpComponent* engine) {
   TDuzoProjectManager* project = ProjectManager();
   project->PrepareModule();
+  // Every run starts with the library module's "nil" variable at 0.
+  if (TDuzoModule* library = project->ModuleManager()->FindModule(QStringLiteral("SYSFUNC")))
+    library->SetIntVar(QStringLiteral("nil"), 0);
   SaveDesigned();
   for (TDuzoPage* page : project->GlobalPageList()) page->SaveDesigned();
   if (GlobalDataSystem) GlobalDataSystem->SetAutoUpdate(true);

@@ -10,6 +10,7 @@
 #include "platform/sys/Exception.h"
 
 #include "../engine/SnapshotFixture.h"
+#include "../project/FilerFixture.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -52,24 +53,6 @@ TEST(RvCsBars, AutoSizeKeepsTheAnchorOfTheJustification) {
   EXPECT_DOUBLE_EQ(fixed.GetWidth(), 3);
 }
 
-QByteArray Store(TDuzoComponent& component) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  TStreamHelper helper(buffer);
-  TDuzoWriter writer(helper);
-  writer.WriteComponent(component, true);
-  return buffer.data();
-}
-
-void Load(const QByteArray& data, TDuzoComponent& into) {
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  TStreamHelper helper(buffer);
-  TDuzoReader reader(helper);
-  reader.ReadIntoComponent(into);
-}
-
 TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
   RunGroupProcs("RVCLBars");
   for (TPrintJustify justify : {pjLeft, pjCenter, pjRight}) {
@@ -79,7 +62,7 @@ TEST(RvCsBars, TheStoredAnchorBringsBackTheJustification) {
     bars.SetTop(2);
     bars.SetBarCodeJustify(justify);
     TDuzoCode128BarCode copy(nullptr);
-    Load(Store(bars), copy);
+    test::ReadTree(test::WriteTree(bars), copy);
     EXPECT_EQ(copy.BarCodeJustify(), justify);
     EXPECT_NEAR(copy.GetLeft(), 1.5, 1e-9);
     EXPECT_NEAR(copy.GetTop(), 2, 1e-9);
@@ -188,7 +171,7 @@ TEST(RvCsBars, TheDataPropertiesGoIntoTheProjectFile) {
   bars->SetDataField("Emp.Zip");
   auto* copy = new TDuzoCode39BarCode(project);
   copy->SetParent(project);
-  Load(Store(*bars), *copy);
+  test::ReadTree(test::WriteTree(*bars), *copy);
   EXPECT_EQ(copy->DataView(), view);
   EXPECT_EQ(copy->DataField(), "Emp.Zip");
 }

@@ -101,7 +101,9 @@ public:
   void Execute(int position, std::shared_ptr<void>&) override { Runs.push_back(position); }
   void PushParam(void*) override { ++Params; }
   void Changing(TDuzoModule*, TDuzoModule*) override {}
+  void SetIntVar(const QString& name, std::int32_t value) override { IntVars.emplace_back(name, value); }
   std::vector<int> Runs;
+  std::vector<std::pair<QString, std::int32_t>> IntVars;
   int Params = 0;
 };
 

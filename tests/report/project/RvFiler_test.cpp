@@ -1,5 +1,6 @@
 #include "report/project/RvFiler.h"
 
+#include "FilerFixture.h"
 #include "ProjectFixture.h"
 
 #include "report/project/RvClass.h"
@@ -18,25 +19,8 @@ using test::TestBox;
 using test::TestProject;
 using test::TestText;
 
-QByteArray WriteTree(TDuzoComponent& root) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  TStreamHelper helper(buffer);
-  TDuzoWriter writer(helper);
-  writer.WriteComponent(root, true);
-  return buffer.data();
-}
-
-// Reads a record into the object and reports how many bytes were left unread.
-qint64 ReadTree(const QByteArray& data, TDuzoComponent& into) {
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  TStreamHelper helper(buffer);
-  TDuzoReader reader(helper);
-  reader.ReadIntoComponent(into);
-  return helper.Remaining();
-}
+using test::ReadTree;
+using test::WriteTree;
 
 // The bytes of one text control's properties as the writer stores them.
 QByteArray PropertyBytes(TestText& text) {

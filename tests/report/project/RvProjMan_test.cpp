@@ -231,5 +231,61 @@ TEST_F(ProjManTest, ParametersAreOneLinePerNameWhateverItsCase) {
   EXPECT_EQ(project.Params.size(), 1);
 }
 
+TEST_F(ProjManTest, ExportedItemsImportBesideTheProjectsOwn) {
+  TDuzoProjectManager& source = Sample();
+  source.SetUnits(unMM);
+  source.FindReport("Report2", false)->SetName("DuzoProject");
+  const QString path = QDir(test::TestHome()).filePath("Export.zuv");
+  source.ExportProject(path, {source.FindReport("Report1", false), source.GlobalPageList().front(),
+                              source.FindReport("DuzoProject", false)});
+
+  const auto reportNames = [](const TDuzoProjectManager& project) {
+    QStringList names;
+    for (const TDuzoReport* report : project.ReportList()) names << report->Name();
+    return names;
+  };
+  struct Case {
+    bool autoReplace;
+    bool handler;
+    QStringList reports;
+  };
+  // A name clashing with the project itself is renamed even when replacing.
+  const Case cases[] = {
+      {false, false, {"Report1", "Report11", "DuzoProject1"}},
+      {true, false, {"Report2", "Report1", "DuzoProject1"}},
+      {true, true, {"Report1", "Imported", "DuzoProject1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reports.join(",").toStdString());
+    TDuzoProjectManager& target = Fresh();
+    target.New();
+    if (c.handler)
+      target.OnImportConflict = [](TDuzoProjectItem* current, QString& name) {
+        EXPECT_EQ(current->Name(), "Report1");
+        name = "Imported";
+      };
+    ASSERT_TRUE(target.ImportProject(path, c.autoReplace));
+    EXPECT_EQ(reportNames(target), c.reports);
+    EXPECT_EQ(target.GlobalPageList().size(), 1u);
+    EXPECT_TRUE(target.DataObjectList().empty()); // the security object was not exported
+    EXPECT_EQ(target.Units(), unInch);             // the file's project settings are dropped
+    EXPECT_TRUE(target.DataChanged());
+    ASSERT_NE(target.ActiveReport(), nullptr);
+  }
+
+  TDuzoProjectManager& target = Fresh();
+  target.New();
+  EXPECT_FALSE(target.ImportProject(QDir(test::TestHome()).filePath("Missing.zuv"), false));
+  QFile empty(QDir(test::TestHome()).filePath("Empty.zuv"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_FALSE(target.ImportProject(empty.fileName(), false));
+  EXPECT_EQ(reportNames(target), QStringList{"Report1"});
+
+  const QString unwritable = QDir(test::TestHome()).filePath("NoSuchFolder/Export.zuv");
+  EXPECT_THROW(source.ExportProject(unwritable, {source.FindReport("Report1", false)}), EInOutError);
+  EXPECT_FALSE(QFile::exists(unwritable));
+}
+
 } // namespace
 } // namespace qx

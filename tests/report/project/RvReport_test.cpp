@@ -1,10 +1,13 @@
 #include "report/project/RvProjMan.h"
 
 #include "report/project/RvDataComm.h"
+#include "report/project/RvDefine.h"
 
 #include "ProjectFixture.h"
 #include "RecordingReport.h"
 #include "ReportFixture.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,41 @@ TEST_F(ReportRun, AComposerThatIsNotPrintingRunsTheReportAndGetsItsHandlersBack)
   EXPECT_TRUE(ownHandler); // the report's handler passed the call on
   EXPECT_FALSE(composer.OnPrint);
   ASSERT_TRUE(composer.OnAfterPrint);
+}
+
+// A library module whose stream is its name; records the variables a run sets.
+class LibraryModule : public test::RecordingModule {
+public:
+  explicit LibraryModule(const QString& name) { ModuleName = name; }
+  void SaveToStream(QIODevice& stream) override { stream.write(ModuleName.toLatin1()); }
+  void SetIntVar(const QString& name, std::int32_t value) override {
+    Set << ModuleName + "." + name + "=" + QString::number(value);
+  }
+  static inline QStringList Set;
+};
+
+TEST_F(ReportRun, EveryRunStartsWithTheLibraryNilAtZero) {
+  DuzoHooks().ModuleFactory = [](QIODevice* stream, TDuzoProjectItem*, TDuzoProjectItem*) {
+    return std::unique_ptr<TDuzoModule>(new LibraryModule(QString::fromLatin1(stream->readAll())));
+  };
+  QBuffer section;
+  section.open(QIODevice::ReadWrite);
+  TStreamHelper writer(section);
+  writer.WriteIndex(2);
+  for (const QByteArray name : {"SYSFUNC", "OTHER"}) {
+    writer.WriteString(QString::fromLatin1(name));
+    writer.StartWriteBlock();
+    writer.WriteBytes(name);
+    writer.FinishWriteBlock();
+  }
+  section.seek(0);
+  TStreamHelper reader(section);
+  Project->ModuleManager()->LoadModules(reader);
+  AddText(Report->FirstPage(), "A");
+  Run();
+  Run();
+  DuzoHooks().ModuleFactory = nullptr;
+  EXPECT_EQ(LibraryModule::Set, QStringList({"SYSFUNC.nil=0", "SYSFUNC.nil=0"}));
 }
 
 } // namespace

@@ -1,0 +1,155 @@
+// Printing a data band over many rows, as a long report of the program would: each row a band
+// with two texts, a group header and a group footer at every change of department (ten rows
+// each) and a running total of the amounts in the footer, onto a composer printing into a
+// page snapshot in memory. Prints rows per second at 1,000 and 10,000 rows and the ratio of
+// the two times (it should stay near 10); no part of the tests.
+//
+// The running total is a CalcNewData listener of the data band, the conversation by which
+// calculation components total rows. The report runs on the project itself
+// (InternalExecute): the in-memory view cannot be copied into a run copy of the project.
+
+#include "report/components/RvCsRpt.h"
+#include "report/engine/RpFiler.h"
+#include "report/project/RvProjMan.h"
+
+#include "fixtures/MemoryDataView.h"
+
+#include "platform/ui/Application.h"
+
+#include <QBuffer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Prints its data text at its place.
+class BenchText : public qx::TDuzoControl {
+public:
+  explicit BenchText(qx::TComponent* owner) : qx::TDuzoControl(owner) { StoreBounds(0, 0, 1.5, 0.2); }
+  void PrintSelf(qx::TBaseReport* report) override {
+    report->PrintXY(GetPageLeft(), GetPageTop(), qx::EvaluateDataText(this, nullptr, Text));
+  }
+  QString Text;
+};
+
+// Adds the amount of every row the data band announces; prints the total so far.
+class RunningTotal : public BenchText {
+public:
+  using BenchText::BenchText;
+  void NewRow(qx::TDuzoComponent*, void*) { Total += Amount->GetAsFloat(); }
+  void PrintSelf(qx::TBaseReport* report) override {
+    report->PrintXY(GetPageLeft(), GetPageTop(), QString::number(Total, 'f', 2));
+  }
+  qx::TDuzoDataField* Amount = nullptr;
+  double Total = 0;
+};
+
+struct BandReport {
+  std::unique_ptr<qx::TDuzoContainerControl> Owner = std::make_unique<qx::TDuzoContainerControl>(nullptr);
+  qx::TDuzoReport* Report = nullptr;
+};
+
+template <class T> T* Add(qx::TDuzoComponent* owner, qx::TDuzoComponent* parent, const QString& name) {
+  auto* component = new T(owner);
+  component->SetParent(parent);
+  component->SetName(name);
+  return component;
+}
+
+// A report whose page holds a region with the data band and its group bands over `rows` rows.
+std::unique_ptr<BandReport> MakeReport(int rows) {
+  auto made = std::make_unique<BandReport>();
+  auto* project = new qx::TDuzoProjectManager(made->Owner.get());
+  project->New();
+  made->Report = project->ActiveReport();
+  qx::TDuzoPage* page = made->Report->FirstPage();
+
+  std::vector<qx::test::MemoryRow> values;
+  for (int i = 0; i < rows; ++i)
+    values.push_back({QStringLiteral("Employee %1").arg(i + 1), QStringLiteral("D%1").arg(i / 10), 100.25 + i});
+  auto* view = new qx::test::MemoryDataView(
+      project, {{"Name", qx::dtString}, {"Dept", qx::dtString}, {"Amount", qx::dtCurrency}}, values);
+  view->SetParent(project);
+  view->SetName("Emp");
+
+  auto* region = Add<qx::TDuzoRegion>(page, page, "Region");
+  region->SetBoundsRect({0.5, 0.5, 8, 10.5});
+  auto* band = Add<qx::TDuzoDataBand>(page, region, "Detail");
+  band->SetDataView(view);
+  Add<BenchText>(page, band, "Name")->Text = "Emp.Name";
+  auto* amount = Add<BenchText>(page, band, "Amount");
+  amount->Text = "Emp.Amount";
+  amount->SetLeft(3);
+  for (auto [name, location] : {std::pair{"Header", qx::plGroupHeader}, std::pair{"Footer", qx::plGroupFooter}}) {
+    auto* group = Add<qx::TDuzoBand>(page, region, name);
+    group->SetControllerBand(band);
+    qx::TDuzoBandStyle style;
+    style.SetPrintLoc(1 << location);
+    group->SetBandStyle(&style);
+    group->SetGroupDataView(view);
+    group->SetGroupKey("Dept");
+    Add<BenchText>(page, group, QString(name) + "Text")->Text = "'Department ' + Emp.Dept";
+    if (location != qx::plGroupFooter) continue;
+    auto* total = Add<RunningTotal>(page, group, "Total");
+    total->SetLeft(3);
+    total->Amount = view->FieldByName("Amount");
+    band->AddListener("CalcNewData", {static_cast<qx::TDuzoListenProc>(&RunningTotal::NewRow), total});
+  }
+  return made;
+}
+
+void Print(qx::TDuzoReport* report) {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  qx::TRvNDRWriter writer(nullptr);
+  writer.StreamMode = qx::smUser;
+  writer.Stream = &buffer;
+  writer.OnPrint = [&](qx::TComponent*) { report->InternalExecute(&writer); };
+  writer.Execute();
+  benchmark::DoNotOptimize(buffer.size());
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both sizes in each iteration, in alternating order, so that a busy machine weighs on both
+// alike.
+void BM_PrintDataBand(benchmark::State& state) {
+  const auto small = MakeReport(1000);
+  const auto large = MakeReport(10000);
+  double smallSeconds = 0;
+  double largeSeconds = 0;
+  bool largeFirst = false;
+  for (auto _ : state) {
+    if (largeFirst) largeSeconds += Seconds([&] { Print(large->Report); });
+    smallSeconds += Seconds([&] { Print(small->Report); });
+    if (!largeFirst) largeSeconds += Seconds([&] { Print(large->Report); });
+    largeFirst = !largeFirst;
+  }
+  const double iterations = double(state.iterations());
+  state.counters["rows/s 1000"] = 1000 * iterations / smallSeconds;
+  state.counters["rows/s 10000"] = 10000 * iterations / largeSeconds;
+  state.counters["ratio 10000:1000"] = largeSeconds / smallSeconds;
+}
+BENCHMARK(BM_PrintDataBand)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qx::TApplication app(argc, argv);
+  app.Initialize();
+  qx::RunGroupProcs(QStringLiteral("RVCL"));
+  qx::RegisterBandClasses();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
