@@ -221,6 +221,7 @@ void TDuzoReport::LoadFromStreamHelper(TStreamHelper& helper) {
 void TDuzoReport::Execute(TRpComponent* engine) {
   TDuzoProjectManager* project = ProjectManager();
   if (!project) return;
+  if (project->CompileNeeded() && !project->Compile()) return;
   FlagScope executing(ReportExecuting);
   QBuffer stream;
   stream.open(QIODevice::ReadWrite);

@@ -168,7 +168,9 @@ public:
   }
   void PushParam(void* address) override { LastParam = address; }
   void Changing(TDuzoModule*, TDuzoModule*) override {}
-  void SetIntVar(const QString&, std::int32_t) override {}
+  void BuildSource() override {}
+  void Compile(bool) override {}
+  void EventConnect() override {}
   std::function<void(TBaseReport*)> Code;
   bool Suspend = false;
   void* LastParam = nullptr;
