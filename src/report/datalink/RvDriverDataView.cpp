@@ -1,10 +1,10 @@
 #include "report/datalink/RvDriverDataView.h"
 
+#include "report/project/RvDataComm.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 
-#include <array>
 
 namespace qx {
 
@@ -18,13 +18,6 @@ bool IsIdentifierChar(QChar c) {
 }
 
 } // namespace
-
-QString DataTypeName(TRPDataType type) {
-  static constexpr std::array<const char*, 13> Names{"dtString", "dtInteger", "dtBoolean", "dtFloat", "dtCurrency",
-                                                     "dtBCD",    "dtDate",    "dtTime",    "dtDateTime", "dtBlob",
-                                                     "dtMemo",   "dtGraphic", "dtInt64"};
-  return type < Names.size() ? QString::fromLatin1(Names[type]) : QString::number(int(type));
-}
 
 QString ReplaceQueryParam(const QString& text, const QString& name, const QString& value) {
   const QString key = QLatin1Char(':') + name;

@@ -67,9 +67,6 @@ private:
 // as it is, without being searched again.
 QString ReplaceQueryParam(const QString& text, const QString& name, const QString& value);
 
-// The name of a data type as the messages give it ("dtString" ...).
-QString DataTypeName(TRPDataType type);
-
 // Registers the class and its older name (group "RVCL").
 void RegisterDriverDataViewClasses();
 
