@@ -103,11 +103,13 @@ TEST_F(StartupTest, FirstRunCreatesFoldersSettingsAndFederalTable) {
   EXPECT_EQ(reg.ReadInteger("ScalingPct"), 100);
 }
 
-// The report project the data module opens reads every component class the program ships.
+// The report project the data module opens reads every component and data-view class the
+// program ships.
 TEST_F(StartupTest, ReportComponentClassesAreRegisteredAtStart) {
   Start();
   for (const char* name : {"TDuzoText", "TDuzoSection", "TDuzoPageNumInit", "TDuzoCode39BarCode",
-                           "TDuzoDataText", "TDuzoDataBand"})
+                           "TDuzoDataText", "TDuzoDataBand", "TDuzoLine", "TDuzoDataView", "TDuzoDriverDataView",
+                           "TDuzoSQLDataView"})
     EXPECT_NE(DuzoClassRegistry().Find(name), nullptr) << name;
   EXPECT_EQ(FindClassModule("TDuzoBitmap"), "RvCsStd");
 }
