@@ -8,6 +8,7 @@
 // each row. The report runs on the project itself (InternalExecute): the in-memory view cannot
 // be copied into a run copy of the project.
 
+#include "OffscreenMain.h"
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsRpt.h"
 #include "report/engine/RpFiler.h"
@@ -128,12 +129,5 @@ BENCHMARK(BM_PrintDataBand)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qx::TApplication app(argc, argv);
-  app.Initialize();
-  qx::RunGroupProcs(QStringLiteral("RVCL"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::RunOffscreenBenchmarks(argc, argv, [] { qx::RunGroupProcs(QStringLiteral("RVCL")); });
 }

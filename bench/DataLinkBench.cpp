@@ -3,6 +3,7 @@
 // sqlite3_step and its columns read directly; prints both times and their ratio (the target
 // is within 3x). No part of the tests.
 
+#include "OffscreenMain.h"
 #include "report/datalink/RvDriverDataView.h"
 #include "report/project/RvProjMan.h"
 
@@ -137,11 +138,5 @@ BENCHMARK(BM_DriverDataView)->Unit(benchmark::kMillisecond)->Iterations(4);
 } // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qx::TApplication app(argc, argv);
-  app.Initialize();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::RunOffscreenBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // of a 4,000-control page against the 400-control one (copying and reloading the report
 // grow with its components, so the ratio should stay near 10); no part of the tests.
 
+#include "OffscreenMain.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvProjMan.h"
 
@@ -107,13 +108,8 @@ BENCHMARK(BM_ExecuteReports)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qx::TApplication app(argc, argv);
-  app.Initialize();
-  qx::RunGroupProcs(QStringLiteral("RVCL"));
-  qx::RegisterComponentClasses(QStringLiteral("Bench"), {&BenchText::StaticClass()});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::RunOffscreenBenchmarks(argc, argv, [] {
+    qx::RunGroupProcs(QStringLiteral("RVCL"));
+    qx::RegisterComponentClasses(QStringLiteral("Bench"), {&BenchText::StaticClass()});
+  });
 }

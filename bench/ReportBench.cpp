@@ -4,6 +4,7 @@
 // once). Prints pages per second, bytes per page and the run's time against the writer's;
 // no part of the tests.
 
+#include "OffscreenMain.h"
 #include "report/engine/RpFiler.h"
 #include "report/engine/RpSystem.h"
 
@@ -126,11 +127,5 @@ BENCHMARK(BM_JournalRunAgainstWriter)->Unit(benchmark::kMillisecond)->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qx::TApplication app(argc, argv);
-  app.Initialize();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qx::bench::RunOffscreenBenchmarks(argc, argv);
 }
