@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "report/project/RvClass.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
@@ -100,6 +101,14 @@ TEST_F(StartupTest, FirstRunCreatesFoldersSettingsAndFederalTable) {
   EXPECT_TRUE(reg.ValueExists("State"));
   ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", false));
   EXPECT_EQ(reg.ReadInteger("ScalingPct"), 100);
+}
+
+// The report project the data module opens reads every component class the program ships.
+TEST_F(StartupTest, ReportComponentClassesAreRegisteredAtStart) {
+  Start();
+  for (const char* name : {"TDuzoText", "TDuzoSection", "TDuzoPageNumInit", "TDuzoCode39BarCode"})
+    EXPECT_NE(DuzoClassRegistry().Find(name), nullptr) << name;
+  EXPECT_EQ(FindClassModule("TDuzoBitmap"), "RvCsStd");
 }
 
 TEST_F(StartupTest, AccountWithoutADocumentsFolderGetsOne) {

@@ -10,7 +10,8 @@
 #include "platform/gfx/Graphic.h"
 
 #include "../engine/SnapshotFixture.h"
-#include "../project/ReportFixture.h"
+#include "fixtures/MemoryDataView.h"
+#include "../project/FilerFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -319,7 +320,7 @@ TEST(RvCsStd, AnImageFieldNamesItsPictureOrPrintsNothingWhenNull) {
   const QString picture = files.Save("logo.png", 10, 10, "PNG");
   QDir::setCurrent(files.Dir.path());
   Project project;
-  auto* view = new test::TestDataView(project.Manager, {"Logo"}, {{"logo.png"}, {std::nullopt}});
+  auto* view = new test::MemoryDataView(project.Manager, {{"Logo"}}, {{"logo.png"}, {QVariant()}});
   view->SetParent(project.Manager);
   view->Open();
   view->First();
@@ -334,24 +335,6 @@ TEST(RvCsStd, AnImageFieldNamesItsPictureOrPrintsNothingWhenNull) {
 }
 
 // ---- The project file ----
-
-QByteArray Store(TDuzoComponent& component) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  TStreamHelper helper(buffer);
-  TDuzoWriter writer(helper);
-  writer.WriteComponent(component, true);
-  return buffer.data();
-}
-
-void Load(const QByteArray& data, TDuzoComponent& into) {
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  TStreamHelper helper(buffer);
-  TDuzoReader reader(helper);
-  reader.ReadIntoComponent(into);
-}
 
 TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   RunGroupProcs("RVCL");
@@ -398,11 +381,11 @@ TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   std::vector<TDuzoComponent*> copies;
   for (TDuzoComponent* original :
        std::initializer_list<TDuzoComponent*>{master, text, mirrored, reset, section, bitmap, metafile}) {
-    const QByteArray stored = Store(*original);
+    const QByteArray stored = test::WriteTree(*original);
     auto* copy = static_cast<TDuzoComponent*>(original->ClassInfo().Create(target.Manager));
     copy->SetParent(target.Manager);
-    Load(stored, *copy);
-    EXPECT_EQ(Store(*copy).toHex().toStdString(), stored.toHex().toStdString())
+    test::ReadTree(stored, *copy);
+    EXPECT_EQ(test::WriteTree(*copy).toHex().toStdString(), stored.toHex().toStdString())
         << original->ClassInfo().Name.toStdString();
     copies.push_back(copy);
   }
