@@ -17,10 +17,6 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
-  double PenWidth() const { return FPenWidth; }
-  TLineWidthType PenWidthType() const { return FPenWidthType; }
-  const TPen& GraphicPen() const { return FGraphicPen; }
-
   void SetForeColor(TColor value) override { FGraphicPen.SetColor(value); }
   TColor GetForeColor() const override { return FGraphicPen.Color(); }
   // Takes the style as given, whatever the width.
@@ -84,7 +80,6 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
-  const TBrush& FillBrush() const { return FFillBrush; }
   void SetBackColor(TColor value) override { FFillBrush.SetColor(value); }
   TColor GetBackColor() const override { return FFillBrush.Color(); }
   // fsNone names no brush and is ignored.

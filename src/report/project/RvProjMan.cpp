@@ -2,6 +2,7 @@
 
 #include "report/project/RvProjMan.h"
 
+#include "report/engine/RpBase.h"
 #include "report/engine/RpDefine.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
@@ -99,6 +100,13 @@ TDuzoProjectManager* ProjectManagerOf(const TDuzoComponent* component) {
   if (auto* self = dynamic_cast<const TDuzoProjectManager*>(component))
     return const_cast<TDuzoProjectManager*>(self);
   return dynamic_cast<TDuzoProjectManager*>(component->Project());
+}
+
+void AbortProjectReport(const TDuzoComponent* component) {
+  TDuzoProjectManager* project = ProjectManagerOf(component);
+  if (!project || !project->Printing || !project->BaseReport) return;
+  project->BaseReport->Abort();
+  throw EReportAbort();
 }
 
 const TDuzoClassInfo& TDuzoProjectManager::StaticClass() {

@@ -248,6 +248,10 @@ private:
 // The project manager a component belongs to (the component itself when it is one).
 TDuzoProjectManager* ProjectManagerOf(const TDuzoComponent* component);
 
+// When a run of the component's project is printing, aborts it and raises the silent abort;
+// otherwise returns.
+void AbortProjectReport(const TDuzoComponent* component);
+
 // Registers the report and the project manager (group "RVCL").
 void RegisterProjectManagerClasses();
 

@@ -1,0 +1,85 @@
+#include "report/datalink/RvDLCommon.h"
+
+#include "report/project/RvDataField.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+TDuzoDataRow RowOf(const TDLBuffer& buffer) {
+  TDuzoDataRow row;
+  row.Assign(QByteArray(reinterpret_cast<const char*>(buffer.Buffer()), buffer.BufferSize()));
+  return row;
+}
+
+std::int32_t Int32At(const TDuzoDataRow& row, int column) {
+  return qFromLittleEndian<std::int32_t>(row.GetNativePtr(column, 4));
+}
+
+TEST(DLBuffer, AWideRowGrowsTheBufferBeforeItsOffsetTableAndReadsBackWhole) {
+  TDLBuffer buffer;
+  buffer.Init(600); // 4800 bytes of offsets alone
+  for (int i = 0; i < 600; ++i) {
+    if (i % 3 == 0) buffer.WriteLongData(QString(), i);
+    else if (i % 3 == 1) buffer.WriteStrData(QString(), QStringLiteral("Column %1 é€").arg(i));
+    else buffer.WriteNullData();
+  }
+  EXPECT_GT(buffer.Capacity(), 4096);
+  const TDuzoDataRow row = RowOf(buffer);
+  for (int i : {0, 1, 2, 297, 298, 299, 597, 598, 599}) {
+    if (i % 3 == 0) EXPECT_EQ(Int32At(row, i), i);
+    else if (i % 3 == 1) EXPECT_EQ(row.GetNativeStr(i), QStringLiteral("Column %1 é€").arg(i));
+    else EXPECT_TRUE(row.IsNull(i));
+  }
+  // A second row starts over in the same buffer.
+  buffer.Init(1);
+  buffer.WriteLongData(QString(), 7);
+  EXPECT_EQ(buffer.BufferSize(), 12);
+  EXPECT_EQ(Int32At(RowOf(buffer), 0), 7);
+}
+
+TEST(DLBuffer, AFormattedTextIsWrittenOnlyWhereItAddsToTheValue) {
+  struct Case {
+    const char* Name;
+    void (*Write)(TDLBuffer&);
+    const char* Formatted; // "" when none is written
+  };
+  const Case cases[] = {
+      {"string, none", [](TDLBuffer& b) { b.WriteStrData("", "abc"); }, ""},
+      {"string, same", [](TDLBuffer& b) { b.WriteStrData("abc", "abc"); }, ""},
+      {"string, other", [](TDLBuffer& b) { b.WriteStrData("ABC", "abc"); }, "ABC"},
+      {"integer, its decimal text", [](TDLBuffer& b) { b.WriteLongData("42", 42); }, ""},
+      {"integer, padded", [](TDLBuffer& b) { b.WriteLongData("0042", 42); }, "0042"},
+      {"int64, its decimal text", [](TDLBuffer& b) { b.WriteInt64Data("-5000000000", -5000000000); }, ""},
+      {"float, any text", [](TDLBuffer& b) { b.WriteFloatData("1.5", 1.5); }, "1.5"},
+      {"currency, any text", [](TDLBuffer& b) { b.WriteCurrData("$1.00", 10000); }, "$1.00"},
+  };
+  for (const Case& c : cases) {
+    TDLBuffer buffer;
+    buffer.Init(1);
+    c.Write(buffer);
+    EXPECT_EQ(RowOf(buffer).GetFormattedStr(0), QString::fromUtf8(c.Formatted)) << c.Name;
+  }
+}
+
+TEST(DLFieldList, AFullNameEqualToTheFieldNameIsDeliveredAsNil) {
+  TDLFieldListManager fields;
+  fields.AllocFieldList(2);
+  fields.SetFieldItem(0, "Wage", dtCurrency, 8, "WAGE", "Hourly wage");
+  fields.SetFieldItem(1, "Wage2", dtCurrency, 8, "Overtime wage", "");
+  const TDLFieldItem* list = fields.FieldList();
+  const TDLWideStr fullName = list[0].FullName; // a packed member is read by value
+  EXPECT_EQ(fullName, nullptr);
+  EXPECT_EQ(FromDLWide(list[0].FieldName), "Wage");
+  EXPECT_EQ(FromDLWide(list[0].Description), "Hourly wage");
+  EXPECT_EQ(list[0].DataType, dtCurrency);
+  EXPECT_EQ(FromDLWide(list[1].FullName), "Overtime wage");
+  fields.AllocFieldList(0);
+  EXPECT_EQ(fields.FieldList(), nullptr);
+}
+
+} // namespace
+} // namespace qx
