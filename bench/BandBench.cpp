@@ -4,10 +4,11 @@
 // page snapshot in memory. Prints rows per second at 1,000 and 10,000 rows and the ratio of
 // the two times (it should stay near 10); no part of the tests.
 //
-// The running total is a CalcNewData listener of the data band, the conversation by which
-// calculation components total rows. The report runs on the project itself
-// (InternalExecute): the in-memory view cannot be copied into a run copy of the project.
+// The texts are data texts; the running total is a calc text that the data band notifies of
+// each row. The report runs on the project itself (InternalExecute): the in-memory view cannot
+// be copied into a run copy of the project.
 
+#include "report/components/RvCsData.h"
 #include "report/components/RvCsRpt.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvProjMan.h"
@@ -25,28 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Prints its data text at its place.
-class BenchText : public qx::TDuzoControl {
-public:
-  explicit BenchText(qx::TComponent* owner) : qx::TDuzoControl(owner) { StoreBounds(0, 0, 1.5, 0.2); }
-  void PrintSelf(qx::TBaseReport* report) override {
-    report->PrintXY(GetPageLeft(), GetPageTop(), qx::EvaluateDataText(this, nullptr, Text));
-  }
-  QString Text;
-};
-
-// Adds the amount of every row the data band announces; prints the total so far.
-class RunningTotal : public BenchText {
-public:
-  using BenchText::BenchText;
-  void NewRow(qx::TDuzoComponent*, void*) { Total += Amount->GetAsFloat(); }
-  void PrintSelf(qx::TBaseReport* report) override {
-    report->PrintXY(GetPageLeft(), GetPageTop(), QString::number(Total, 'f', 2));
-  }
-  qx::TDuzoDataField* Amount = nullptr;
-  double Total = 0;
-};
 
 struct BandReport {
   std::unique_ptr<qx::TDuzoContainerControl> Owner = std::make_unique<qx::TDuzoContainerControl>(nullptr);
@@ -80,10 +59,13 @@ std::unique_ptr<BandReport> MakeReport(int rows) {
   region->SetBoundsRect({0.5, 0.5, 8, 10.5});
   auto* band = Add<qx::TDuzoDataBand>(page, region, "Detail");
   band->SetDataView(view);
-  Add<BenchText>(page, band, "Name")->Text = "Emp.Name";
-  auto* amount = Add<BenchText>(page, band, "Amount");
-  amount->Text = "Emp.Amount";
-  amount->SetLeft(3);
+  const auto text = [&](qx::TDuzoComponent* parent, const QString& name, const QString& dataText, double left) {
+    auto* component = Add<qx::TDuzoDataText>(page, parent, name);
+    component->SetDataField(dataText);
+    component->SetBoundsRect({left, 0, left + 1.5, 0.2});
+  };
+  text(band, "Name", "Emp.Name", 0);
+  text(band, "Amount", "Emp.Amount", 3);
   for (auto [name, location] : {std::pair{"Header", qx::plGroupHeader}, std::pair{"Footer", qx::plGroupFooter}}) {
     auto* group = Add<qx::TDuzoBand>(page, region, name);
     group->SetControllerBand(band);
@@ -92,12 +74,15 @@ std::unique_ptr<BandReport> MakeReport(int rows) {
     group->SetBandStyle(&style);
     group->SetGroupDataView(view);
     group->SetGroupKey("Dept");
-    Add<BenchText>(page, group, QString(name) + "Text")->Text = "'Department ' + Emp.Dept";
+    text(group, QString(name) + "Text", "'Department ' + Emp.Dept", 0);
     if (location != qx::plGroupFooter) continue;
-    auto* total = Add<RunningTotal>(page, group, "Total");
-    total->SetLeft(3);
-    total->Amount = view->FieldByName("Amount");
-    band->AddListener("CalcNewData", {static_cast<qx::TDuzoListenProc>(&RunningTotal::NewRow), total});
+    auto* total = Add<qx::TDuzoCalcText>(page, group, "Total");
+    total->SetBoundsRect({3, 0, 4.5, 0.2});
+    total->SetDataView(view);
+    total->SetDataField("Amount");
+    total->SetDisplayFormat("#,##0.00");
+    total->SetRunningTotal(true);
+    total->SetController(band);
   }
   return made;
 }
@@ -147,7 +132,6 @@ int main(int argc, char** argv) {
   qx::TApplication app(argc, argv);
   app.Initialize();
   qx::RunGroupProcs(QStringLiteral("RVCL"));
-  qx::RegisterBandClasses();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -106,7 +106,8 @@ TEST_F(StartupTest, FirstRunCreatesFoldersSettingsAndFederalTable) {
 // The report project the data module opens reads every component class the program ships.
 TEST_F(StartupTest, ReportComponentClassesAreRegisteredAtStart) {
   Start();
-  for (const char* name : {"TDuzoText", "TDuzoSection", "TDuzoPageNumInit", "TDuzoCode39BarCode"})
+  for (const char* name : {"TDuzoText", "TDuzoSection", "TDuzoPageNumInit", "TDuzoCode39BarCode",
+                           "TDuzoDataText", "TDuzoDataBand"})
     EXPECT_NE(DuzoClassRegistry().Find(name), nullptr) << name;
   EXPECT_EQ(FindClassModule("TDuzoBitmap"), "RvCsStd");
 }

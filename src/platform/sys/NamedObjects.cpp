@@ -13,12 +13,16 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qx {
 
@@ -99,6 +103,7 @@ struct TNamedEvent::Shared {
   pthread_cond_t Changed;
   int Signalled;
   int Manual;
+  unsigned Pulses;
 };
 
 std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualReset) {
@@ -134,6 +139,7 @@ std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualRese
     pthread_condattr_destroy(&condAttr);
     state->Signalled = 0;
     state->Manual = manualReset ? 1 : 0;
+    state->Pulses = 0;
     state->Ready.store(1, std::memory_order_release);
   } else {
     // The creator may still be setting the event up.
@@ -156,23 +162,32 @@ void LockRobust(pthread_mutex_t* m) {
   if (pthread_mutex_lock(m) == EOWNERDEAD) pthread_mutex_consistent(m);
 }
 
-} // namespace
-
-void TNamedEvent::Set() {
-  LockRobust(&State->Lock);
-  State->Signalled = 1;
-  if (State->Manual) pthread_cond_broadcast(&State->Changed);
-  else pthread_cond_signal(&State->Changed);
-  pthread_mutex_unlock(&State->Lock);
+// One counter, shared by every process of the scope, that each Set and Pulse advances: a
+// wait for several events sleeps on it (a futex) and looks at its events again whenever it
+// moves. Null when the counter cannot be made; such waits then poll.
+std::atomic<std::uint32_t>* WakeSequence() {
+  static std::atomic<std::uint32_t>* const sequence = []() -> std::atomic<std::uint32_t>* {
+    const int fd = ::shm_open(SystemName("wake", QStringLiteral("events")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                              0600);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0 &&
+                       (info.st_size >= off_t(sizeof(std::uint32_t)) || ::ftruncate(fd, sizeof(std::uint32_t)) == 0);
+    void* view = sized ? ::mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    return view == MAP_FAILED ? nullptr : static_cast<std::atomic<std::uint32_t>*>(view);
+  }();
+  return sequence;
 }
 
-void TNamedEvent::Reset() {
-  LockRobust(&State->Lock);
-  State->Signalled = 0;
-  pthread_mutex_unlock(&State->Lock);
+void AnnounceChange() {
+  if (std::atomic<std::uint32_t>* sequence = WakeSequence()) {
+    sequence->fetch_add(1, std::memory_order_release);
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(sequence), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+  }
 }
 
-bool TNamedEvent::WaitFor(int milliseconds) {
+timespec DeadlineAfter(int milliseconds) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;
@@ -181,19 +196,99 @@ bool TNamedEvent::WaitFor(int milliseconds) {
     ++deadline.tv_sec;
     deadline.tv_nsec -= 1000000000L;
   }
+  return deadline;
+}
+
+// Nanoseconds from now to the deadline, at least 0.
+long long RemainingNs(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
+  return ns > 0 ? ns : 0;
+}
+
+} // namespace
+
+void TNamedEvent::Set() {
   LockRobust(&State->Lock);
+  State->Signalled = 1;
+  if (State->Manual) pthread_cond_broadcast(&State->Changed);
+  else pthread_cond_signal(&State->Changed);
+  pthread_mutex_unlock(&State->Lock);
+  AnnounceChange();
+}
+
+void TNamedEvent::Reset() {
+  LockRobust(&State->Lock);
+  State->Signalled = 0;
+  pthread_mutex_unlock(&State->Lock);
+}
+
+void TNamedEvent::Pulse() {
+  // Waiters remember the pulse count they started with; a new count releases them.
+  LockRobust(&State->Lock);
+  ++State->Pulses;
+  State->Signalled = 0;
+  pthread_cond_broadcast(&State->Changed);
+  pthread_mutex_unlock(&State->Lock);
+  AnnounceChange();
+}
+
+unsigned TNamedEvent::PulseCount() const {
+  LockRobust(&State->Lock);
+  const unsigned pulses = State->Pulses;
+  pthread_mutex_unlock(&State->Lock);
+  return pulses;
+}
+
+bool TNamedEvent::TryTake(unsigned pulses) {
+  LockRobust(&State->Lock);
+  const bool taken = State->Signalled != 0 || State->Pulses != pulses;
+  if (State->Signalled && !State->Manual) State->Signalled = 0;
+  pthread_mutex_unlock(&State->Lock);
+  return taken;
+}
+
+bool TNamedEvent::WaitFor(int milliseconds) {
+  const timespec deadline = DeadlineAfter(milliseconds);
+  LockRobust(&State->Lock);
+  const unsigned pulses = State->Pulses;
   int rc = 0;
-  while (!State->Signalled && rc == 0) {
+  while (!State->Signalled && State->Pulses == pulses && rc == 0) {
     rc = pthread_cond_timedwait(&State->Changed, &State->Lock, &deadline);
     if (rc == EOWNERDEAD) {
       pthread_mutex_consistent(&State->Lock);
       rc = 0;
     }
   }
-  const bool signalled = State->Signalled != 0;
-  if (signalled && !State->Manual) State->Signalled = 0;
+  const bool signalled = State->Signalled != 0 || State->Pulses != pulses;
+  if (State->Signalled && !State->Manual) State->Signalled = 0;
   pthread_mutex_unlock(&State->Lock);
   return signalled;
+}
+
+int WaitForAnyEvent(std::initializer_list<TNamedEvent*> events, int milliseconds) {
+  std::vector<unsigned> pulses;
+  for (TNamedEvent* event : events) pulses.push_back(event ? event->PulseCount() : 0);
+  const timespec deadline = DeadlineAfter(milliseconds);
+  std::atomic<std::uint32_t>* sequence = WakeSequence();
+  for (;;) {
+    // The counter is read before the events are looked at, so a Set in between is not missed.
+    const std::uint32_t seen = sequence ? sequence->load(std::memory_order_acquire) : 0;
+    int index = 0;
+    for (TNamedEvent* event : events) {
+      if (event && event->TryTake(pulses[std::size_t(index)])) return index;
+      ++index;
+    }
+    const long long remaining = RemainingNs(deadline);
+    if (remaining == 0) return -1;
+    if (sequence) {
+      const timespec wait{time_t(remaining / 1000000000LL), long(remaining % 1000000000LL)};
+      ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(sequence), FUTEX_WAIT, seen, &wait, nullptr, 0);
+    } else {
+      QThread::msleep(1);
+    }
+  }
 }
 
 TNamedEvent::~TNamedEvent() {
@@ -217,6 +312,14 @@ std::shared_ptr<TSharedMemory> OpenSharedMemory(const QString& name, std::size_t
   if (::fstat(fd, &info) != 0) {
     ::close(fd);
     SystemError(QStringLiteral("Cannot open the shared memory \"%1\"").arg(name));
+  }
+  // The memory outlives its users, so one made smaller by an earlier user is grown.
+  if (info.st_size < off_t(size)) {
+    if (::ftruncate(fd, off_t(size)) != 0) {
+      ::close(fd);
+      SystemError(QStringLiteral("Cannot size the shared memory \"%1\"").arg(name));
+    }
+    info.st_size = off_t(size);
   }
   std::shared_ptr<TSharedMemory> memory(new TSharedMemory);
   memory->Fd = fd;

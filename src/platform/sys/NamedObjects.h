@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 
 namespace qx {
@@ -30,6 +31,9 @@ class TNamedEvent {
 public:
   void Set();
   void Reset();
+  // Releases every thread waiting for the event at this moment and leaves it not
+  // signalled; nobody who starts waiting later sees the pulse.
+  void Pulse();
   // Waits up to the time for the event; an automatic-reset event is reset by the wait it
   // releases.
   bool WaitFor(int milliseconds);
@@ -37,6 +41,11 @@ public:
 
 private:
   friend std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualReset);
+  friend int WaitForAnyEvent(std::initializer_list<TNamedEvent*> events, int milliseconds);
+  // Takes the event when it is signalled (or was pulsed since pulses), resetting an
+  // automatic-reset one; false otherwise.
+  bool TryTake(unsigned pulses);
+  unsigned PulseCount() const;
   TNamedEvent() = default;
   struct Shared;
   Shared* State = nullptr;
@@ -63,7 +72,11 @@ private:
 std::shared_ptr<TNamedMutex> OpenNamedMutex(const QString& name);
 // The event of that name, made not signalled when no process has it; null for an empty name.
 std::shared_ptr<TNamedEvent> OpenNamedEvent(const QString& name, bool manualReset);
-// The shared memory of that name, made with the size when no process has it. Raises
+// Waits up to the time for the first of the events (null entries are skipped) and takes
+// it as WaitFor would; its position in the list, or -1 when the time ran out.
+int WaitForAnyEvent(std::initializer_list<TNamedEvent*> events, int milliseconds);
+// The shared memory of that name, made with the size when no process has it, and grown to
+// the size when it is smaller (those who map it already keep what they mapped). Raises
 // EInOutError with the system's reason when neither works.
 std::shared_ptr<TSharedMemory> OpenSharedMemory(const QString& name, std::size_t size);
 

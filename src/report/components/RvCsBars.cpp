@@ -248,10 +248,7 @@ void TDuzoBaseBarCode::PrintSelf(TBaseReport* report) {
 
 void TDuzoBaseBarCode::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
   TDuzoControl::ChangeReference(oldComponent, newComponent);
-  if (!oldComponent || oldComponent != FDataView) return;
-  auto* view = dynamic_cast<TDuzoBaseDataView*>(newComponent);
-  if (newComponent && !view) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
-  FDataView = view;
+  ReplaceReference(FDataView, oldComponent, newComponent);
 }
 
 // ---- The symbology classes ----

@@ -276,7 +276,6 @@ public:
   int CurrentColumn() const { return FCurrentColumn; }
   double ColumnWidth() const;
   double ColumnStart() const;
-  const std::vector<TDuzoBand*>& ControlledBands() const { return FControlledList; }
 
   int Columns() const { return FColumns; }
   void SetColumns(int value);

@@ -1,6 +1,8 @@
 #include "report/components/RvCsStd.h"
 
+#include "report/components/RpMemo.h"
 #include "report/engine/RpBase.h"
+#include "report/project/RvProjMan.h"
 #include "report/project/RvFiler.h"
 
 #include "platform/gfx/Graphic.h"
@@ -23,15 +25,6 @@ const QStringList JustifyNames = {"pjCenter", "pjLeft", "pjRight", "pjBlock"};
 const QStringList MatchSideNames = {"msWidth", "msHeight", "msBoth", "msInside"};
 const QStringList PitchNames = {"fpDefault", "fpVariable", "fpFixed"};
 const QStringList FontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-
-// Points a reference at the component that replaces the old one; a replacement of another
-// class is refused.
-template <class T> void ReplaceReference(T*& field, TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
-  if (!oldComponent || static_cast<TDuzoComponent*>(field) != oldComponent) return;
-  auto* replacement = dynamic_cast<T*>(newComponent);
-  if (newComponent && !replacement) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
-  field = replacement;
-}
 
 // The font text components start with: Arial, 10 points, no style, black.
 std::unique_ptr<TDuzoFont> TextFont() {
@@ -536,11 +529,108 @@ const TDuzoClassInfo& TDuzoMailMergeList::StaticClass() {
 
 TPublished* TDuzoMailMergeList::CreateItem(const QString&, TComponent*) { return new TDuzoMailMergeItem; }
 
+// ---- Memo ----
+
+const TDuzoClassInfo& TDuzoMemo::StaticClass() {
+  using C = TDuzoMemo;
+  static const TDuzoClassInfo info{
+      "TDuzoMemo", &TDuzoCustomText::StaticClass(),
+      {prop::Make("ExpandParent", K::Enumeration, &C::ExpandParent, &C::SetExpandParent, 1, &BooleanNames),
+       ObjectProp("MailMergeItems", &C::MailMergeItems, &C::SetMailMergeItems, &TDuzoMailMergeList::StaticClass)},
+      [](TComponent* owner) -> TPublished* { return new C(owner); }};
+  return info;
+}
+
+TDuzoMemo::TDuzoMemo(TComponent* owner)
+    : TDuzoCustomText(owner), FMailMergeItems(std::make_unique<TDuzoMailMergeList>()) {
+  SetWidth(3);
+  SetHeight(2);
+}
+
+TDuzoMemo::~TDuzoMemo() = default;
+
+void TDuzoMemo::SetMailMergeItems(TDuzoPersistentList* value) {
+  if (value == FMailMergeItems.get()) return;
+  if (value) FMailMergeItems->Assign(*value);
+  else FMailMergeItems->Clear();
+}
+
+void TDuzoMemo::PrepareMemo() {
+  if (Prepared) return;
+  MemoBuf = std::make_unique<TMemoBuf>();
+  if (auto* project = dynamic_cast<TDuzoProjectManager*>(Project())) MemoBuf->BaseReport = project->BaseReport;
+  MemoBuf->PrintStart = GetPageLeft();
+  MemoBuf->PrintEnd = GetPageRight();
+  MemoBuf->Justify = GetFontJustify();
+  const QString text = GetText();
+  if (FContainsRTF || text.trimmed().left(5).compare(QLatin1String("{\\rtf"), Qt::CaseInsensitive) == 0)
+    MemoBuf->SetRTFText(text);
+  else MemoBuf->SetText(text);
+  for (int i = 0; i < FMailMergeItems->Count(); ++i) {
+    const auto* item = static_cast<const TDuzoMailMergeItem*>(FMailMergeItems->Item(i));
+    MemoBuf->ReplaceAll(item->SearchToken(), EvaluateDataText(this, nullptr, item->ReplaceString()),
+                        item->CaseMatters());
+  }
+  Prepared = true;
+}
+
+void TDuzoMemo::UnprepareMemo() {
+  MemoBuf.reset();
+  Prepared = false;
+}
+
+// A buffer left from an earlier run would still point at that run's composer: each run
+// starts without one.
+void TDuzoMemo::BeforeReport() {
+  UnprepareMemo();
+  SaveAnchor = Anchor();
+  if (FExpandParent) SetAnchor(std::uint8_t(anvStretch * 16 + HAnchor()));
+  TDuzoCustomText::BeforeReport();
+}
+
+void TDuzoMemo::AfterReport() {
+  SetAnchor(SaveAnchor);
+  UnprepareMemo();
+  TDuzoCustomText::AfterReport();
+}
+
+void TDuzoMemo::InitPrintState() {
+  TDuzoCustomText::InitPrintState();
+  // A buffer that still holds text from the page before stays: the memo continues there.
+  if (!MemoBuf || !MemoBuf->BaseReport || MemoBuf->MemoLinesLeft() <= 0) Prepared = false;
+  PrepareMemo();
+}
+
+void TDuzoMemo::PrintSelf(TBaseReport* report) {
+  PrepareMemo();
+  if (!AllowPrint()) return;
+  MemoBuf->BaseReport = report;
+  report->AssignFont(SelectedFont());
+  report->SetLineTop(GetPageTop());
+  MemoBuf->PrintStart = GetPageLeft();
+  MemoBuf->PrintEnd = GetPageRight();
+  MemoBuf->PrintHeight(GetHeight(), false);
+  // A truncated memo drops what did not fit; otherwise the rest waits for the next print.
+  if (MemoBuf->Empty() || Truncate()) UnprepareMemo();
+}
+
+bool TDuzoMemo::GetDonePrinting() const {
+  return (!MemoBuf || MemoBuf->Empty()) && TDuzoCustomText::GetDonePrinting();
+}
+
+double TDuzoMemo::HeightToPrint() const {
+  if (!MemoBuf || !MemoBuf->BaseReport) return 0;
+  TBaseReport& report = *MemoBuf->BaseReport;
+  report.AssignFont(SelectedFont());
+  report.ResetLineHeight();
+  return FExpandParent ? MemoBuf->MemoHeightLeft() : AdjHeight();
+}
+
 // ---- Registration ----
 
 void RegisterStandardComponents() {
   RegisterDuzoComponents(QStringLiteral("Standard"), Trans(QStringLiteral("Standard")), QStringLiteral("RvCsStd"),
-                         {&TDuzoText::StaticClass(), &TDuzoSection::StaticClass(), &TDuzoBitmap::StaticClass(),
+                         {&TDuzoText::StaticClass(), &TDuzoMemo::StaticClass(), &TDuzoSection::StaticClass(), &TDuzoBitmap::StaticClass(),
                           &TDuzoMetaFile::StaticClass(), &TDuzoFontMaster::StaticClass(),
                           &TDuzoPageNumInit::StaticClass()});
 }

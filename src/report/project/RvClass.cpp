@@ -37,6 +37,15 @@ void ReportCompileStatus(TDuzoCompileStatus* status) {
   else if (status) RaiseProjectError(status->ErrorMsg);
 }
 
+TDuzoModule* CompilingModule = nullptr;
+int CompileErrorLine = 0;
+int CompileErrorCol = 0;
+TDuzoEvent* CompileErrorEvent = nullptr;
+
+void RaiseCompilerNotFound() {
+  RaiseProjectError(Trans(QStringLiteral("Compiler not found.  Include RvLDCompiler in the uses.")));
+}
+
 void ProjectChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
   if (ProjectManager) ProjectManager->ChangeReference(oldComponent, newComponent);
 }

@@ -73,6 +73,12 @@ public:
   virtual void Changing(TDuzoModule* oldModule, TDuzoModule* newModule) = 0;
   // Sets a global integer variable of the module's code, when it has one of that name.
   virtual void SetIntVar(const QString& /*name*/, std::int32_t /*value*/) {}
+  // Recompiling: writes the module's source from the events of its item's components, runs
+  // one compiler pass over it (the definition or the implementation pass), and points the
+  // events at their compiled code.
+  virtual void BuildSource() = 0;
+  virtual void Compile(bool definition) = 0;
+  virtual void EventConnect() = 0;
 
   QString ModuleName;
   TDuzoProjectItem* ProjectItem = nullptr;
@@ -327,6 +333,15 @@ private:
   TDuzoComponent* NameOwner = nullptr;           // the owner whose index holds this name
   QHash<QString, TDuzoComponent*> OwnedByName; // index of the owned components' names
 };
+
+// For ChangeReference: points a reference at the component that replaces the old one; a
+// replacement of another class is refused with EInvalidCast.
+template <class T> void ReplaceReference(T*& field, TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  if (!oldComponent || static_cast<TDuzoComponent*>(field) != oldComponent) return;
+  auto* replacement = dynamic_cast<T*>(newComponent);
+  if (newComponent && !replacement) throw EInvalidCast(Trans(QStringLiteral("Invalid class typecast")));
+  field = replacement;
+}
 
 // A non-visual component with children.
 class TDuzoContainerComponent : public TDuzoComponent {
@@ -746,6 +761,14 @@ void RegisterDataObjectClass(const QString& description, const TDuzoClassInfo& i
 // Hands the status of a compile to the hook; without one, a status raises EDuzoException
 // with its message and null does nothing.
 void ReportCompileStatus(TDuzoCompileStatus* status);
+// The compile in progress: the module a compiler pass works on, set by the project before
+// each pass, and where the last compile error lies, written by the compiler.
+extern TDuzoModule* CompilingModule;
+extern int CompileErrorLine;
+extern int CompileErrorCol;
+extern TDuzoEvent* CompileErrorEvent;
+// Raises EDuzoException: no compiler is at hand.
+[[noreturn]] void RaiseCompilerNotFound();
 // The project being designed; null in this program, which has no designer.
 extern TDuzoProjectItem* ProjectManager;
 // Passes the change to the designed project, when there is one.

@@ -77,6 +77,8 @@ protected:
   // Registers a field under its field name for FieldByName.
   void AddFieldName(const QString& name, TDuzoDataField* field);
   void ClearFieldNames() { FieldNameList.clear(); }
+  // Saved rows are being replayed: filters and sorts must wait.
+  bool Replaying() const { return ValueListPtr != nullptr; }
   bool AtEOF = true;
   bool FEmpty = false;
 

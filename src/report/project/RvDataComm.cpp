@@ -4,12 +4,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 
 #include <cstring>
-#include <vector>
 
 namespace qx {
 
@@ -27,23 +27,78 @@ void ProcessMessages() {
   if (Application) Application->ProcessMessages();
 }
 
-// Waits up to the time for the first of the events; its index, or -1 after the time.
-int WaitForAny(const std::vector<TNamedEvent*>& events, int milliseconds) {
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (events[i] && events[i]->WaitFor(0)) return int(i);
-    if (waited.elapsed() >= milliseconds) return -1;
-    QThread::msleep(2);
-  }
-}
-
 [[noreturn]] void DamagedResponse() {
   RaiseReportError(Trans(QStringLiteral("The data connection's response does not fit its buffer.")));
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::array<const char*, 13> DataTypeNames{"dtString", "dtInteger", "dtBoolean", "dtFloat", "dtCurrency",
+                                                    "dtBCD",    "dtDate",    "dtTime",    "dtDateTime", "dtBlob",
+                                                    "dtMemo",   "dtGraphic", "dtInt64"};
+
+void AppendInt(QByteArray& bytes, std::int32_t value) {
+  char le[4];
+  qToLittleEndian(value, le);
+  bytes.append(le, 4);
+}
+
+} // namespace
+
+QString DataTypeName(TRPDataType type) { return QString::fromLatin1(DataTypeNames[std::size_t(type)]); }
+
+std::optional<TRPDataType> DataTypeFromName(const QString& name) {
+  for (std::size_t i = 0; i < DataTypeNames.size(); ++i)
+    if (name.compare(QLatin1String(DataTypeNames[i]), Qt::CaseInsensitive) == 0) return TRPDataType(i);
+  return std::nullopt;
+}
+
+QByteArray EncodeChannelString(const QString& value) {
+  const QByteArray ansi = ToWin1252(value);
+  QByteArray bytes;
+  bytes.reserve(20 + value.size() * 2 + ansi.size());
+  AppendInt(bytes, 2);
+  AppendInt(bytes, std::int32_t(value.size() * 2));
+  for (const QChar c : value) {
+    char le[2];
+    qToLittleEndian(c.unicode(), le);
+    bytes.append(le, 2);
+  }
+  AppendInt(bytes, 1);
+  AppendInt(bytes, std::int32_t(ansi.size()));
+  bytes.append(ansi);
+  AppendInt(bytes, 0);
+  return bytes;
+}
+
+bool DecodeChannelString(const std::uint8_t* data, std::size_t size, QString& text, std::size_t& used) {
+  text.clear();
+  bool haveUnicode = false;
+  std::size_t at = 0;
+  for (;;) {
+    if (size - at < 4) return false;
+    const std::int32_t tag = qFromLittleEndian<std::int32_t>(data + at) & 0xFF;
+    at += 4;
+    if (tag == 0) break;
+    if (size - at < 4) return false;
+    const std::int32_t count = qFromLittleEndian<std::int32_t>(data + at);
+    at += 4;
+    if (count < 0 || std::size_t(count) > size - at) return false;
+    const std::uint8_t* bytes = data + at;
+    at += std::size_t(count);
+    if (tag == 2 && !haveUnicode) {
+      text = QString(qsizetype(count / 2), Qt::Uninitialized);
+      qFromLittleEndian<char16_t>(bytes, count / 2, text.data());
+      haveUnicode = true;
+    } else if (tag == 1 && !haveUnicode) {
+      text = FromWin1252(reinterpret_cast<const char*>(bytes), count);
+    }
+  }
+  used = at;
+  return true;
+}
 
 void TDuzoDataConnection::Assign(const TDuzoDataConnection& source) {
   Name = source.Name;
@@ -182,23 +237,17 @@ double TDuzoDataSystem::ReadDateTime() { return ReadFloat(); }
 
 void TDuzoDataSystem::ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, Take(length), length); }
 
+QByteArray TDuzoDataSystem::ReadBlock(std::size_t length) {
+  // Checked before anything is allocated: the length comes from the peer.
+  const std::uint8_t* bytes = Take(length);
+  return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+}
+
 QString TDuzoDataSystem::ReadStr() {
   QString text;
-  bool haveUnicode = false;
-  for (;;) {
-    const std::int32_t tag = ReadInt() & 0xFF;
-    if (tag == 0) break;
-    const std::int32_t count = ReadInt();
-    if (count < 0) DamagedResponse();
-    const std::uint8_t* bytes = Take(std::size_t(count));
-    if (tag == 2 && !haveUnicode) {
-      text = QString(qsizetype(count / 2), Qt::Uninitialized);
-      qFromLittleEndian<char16_t>(bytes, count / 2, text.data());
-      haveUnicode = true;
-    } else if (tag == 1 && !haveUnicode) {
-      text = FromWin1252(reinterpret_cast<const char*>(bytes), count);
-    }
-  }
+  std::size_t used = 0;
+  if (!DecodeChannelString(FileBuf + FilePtr, FileSize - FilePtr, text, used)) DamagedResponse();
+  FilePtr += used;
   return text;
 }
 
@@ -220,19 +269,9 @@ void TDuzoDataSystem::WriteBuf(const void* buffer, std::size_t length) {
 }
 
 void TDuzoDataSystem::WriteStr(const QString& value) {
-  const QByteArray ansi = ToWin1252(value);
-  const std::size_t unicodeBytes = std::size_t(value.size()) * 2;
   // The whole string is checked first, so a request that does not fit writes nothing.
-  const std::size_t start = FilePtr;
-  Room(4 + 4 + unicodeBytes + 4 + 4 + std::size_t(ansi.size()) + 4);
-  FilePtr = start;
-  WriteInt(2);
-  WriteInt(std::int32_t(unicodeBytes));
-  qToLittleEndian<char16_t>(value.utf16(), value.size(), Room(unicodeBytes));
-  WriteInt(1);
-  WriteInt(std::int32_t(ansi.size()));
-  WriteBuf(ansi.constData(), std::size_t(ansi.size()));
-  WriteInt(0);
+  const QByteArray encoded = EncodeChannelString(value);
+  std::memcpy(Room(std::size_t(encoded.size())), encoded.constData(), std::size_t(encoded.size()));
 }
 
 void TDuzoDataSystem::PrepareEvent(int eventType) {
@@ -270,7 +309,7 @@ void TDuzoDataSystem::UpdateConnections() {
   if (!connect || !GainControl()) return;
   for (;;) {
     connect->Set();
-    const int which = WaitForAny({CompletedEvent.get(), ErrorEvent.get()}, 250);
+    const int which = WaitForAnyEvent({CompletedEvent.get(), ErrorEvent.get()}, 250);
     if (which < 0) {
       connect->Reset();
       break;
@@ -286,10 +325,8 @@ void TDuzoDataSystem::UpdateConnections() {
     }
   }
   if (TEventHandle disconnect = OpenOrCreateManualEvent(QStringLiteral("DUZODISCONNECT"))) {
-    // A pulse: every waiting connection wakes, then the event is reset.
-    disconnect->Set();
-    QThread::msleep(0);
-    disconnect->Reset();
+    disconnect->Pulse();
+    QThread::yieldCurrentThread();
   }
   ReleaseControl();
 }
@@ -337,7 +374,7 @@ bool TDuzoDataSystem::OpenDataEvent(const QString& name, TDuzoDataConnection& da
     dataCon.DataEvent.reset();
     dataCon.Name = name;
     dataCon.Runtime = true;
-    dataCon.AppHandle = 0;
+    dataCon.AppHandle = QCoreApplication::applicationPid();
     dataCon.Version = ConnectionVersion;
     ClearBuffer();
     return true;
@@ -360,7 +397,7 @@ bool TDuzoDataSystem::OpenDataEvent(const QString& name, TDuzoDataConnection& da
   rtData->Set();
   QThread::yieldCurrentThread();
   ProcessMessages();
-  if (WaitForAny({rtAck.get(), ErrorEvent.get()}, 100) == 0) {
+  if (WaitForAnyEvent({rtAck.get(), ErrorEvent.get()}, 100) == 0) {
     bind(rtData);
     ClearBuffer();
     return true;
@@ -375,7 +412,7 @@ bool TDuzoDataSystem::OpenDataEvent(const QString& name, TDuzoDataConnection& da
   const int limit = CommandLimit(ConnectCommand, CommandWaitLimit);
   for (int i = 1; i <= limit; ++i) {
     ProcessMessages();
-    const int which = WaitForAny({rtAck.get(), dtAck.get(), ErrorEvent.get()}, 100);
+    const int which = WaitForAnyEvent({rtAck.get(), dtAck.get(), ErrorEvent.get()}, 100);
     if (which == 0 || which == 1) {
       bind(which == 0 ? rtData : dtData);
       success = true;
@@ -409,10 +446,12 @@ bool TDuzoDataSystem::CallEvent(int eventType, TDuzoDataConnection& dataCon) {
     const int limit = CommandLimit(command, CommandWaitLimit);
     for (int i = 1; i <= limit; ++i) {
       ProcessMessages();
-      if (WaitForAny({CompletedEvent.get(), ErrorEvent.get()}, 100) == 0) {
+      const int which = WaitForAnyEvent({CompletedEvent.get(), ErrorEvent.get()}, 100);
+      if (which == 0) {
         success = true;
         break;
       }
+      if (which == 1) break; // the connection's handler failed: no answer is coming
       if (!TimeoutEvents(i, command, dataCon.Name, smallCalled, largeCalled)) break;
     }
     if (success) OpenFileMap(&dataCon);

@@ -6,6 +6,7 @@
 
 #include "report/engine/RpDefine.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qx {
 
@@ -54,6 +56,16 @@ public:
   TDuzoBaseDataView* DataView = nullptr;
   void Assign(const TDuzoDataConnection& source);
 };
+
+// The wire name of a column type ("dtString" ...), and the type of a wire name.
+QString DataTypeName(TRPDataType type);
+std::optional<TRPDataType> DataTypeFromName(const QString& name);
+
+// A string as the channel carries it: a UTF-16 block, an ANSI block, then the end tag.
+QByteArray EncodeChannelString(const QString& value);
+// Reads a string from the size bytes at data, preferring the UTF-16 block; the bytes it
+// took go to used. False when the string runs beyond the bytes.
+bool DecodeChannelString(const std::uint8_t* data, std::size_t size, QString& text, std::size_t& used);
 
 inline constexpr int ConnectionVersion = 30000;
 inline constexpr std::size_t DataBufferSize = 65536;
@@ -102,6 +114,7 @@ public:
   std::int64_t ReadCurr();
   double ReadDateTime();
   void ReadBuf(void* buffer, std::size_t length);
+  QByteArray ReadBlock(std::size_t length);
   void WriteStr(const QString& value);
   void WriteInt(std::int32_t value);
   void WriteInt64(std::int64_t value);

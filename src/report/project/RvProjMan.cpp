@@ -291,6 +291,53 @@ TDuzoComponent* TDuzoProjectManager::FindDuzoComponent(const QString& name, TDuz
   return nullptr;
 }
 
+// ---- Compilation ----
+
+namespace {
+
+// The item, then every project item it owns when it is the project or a report, each before
+// its own items.
+void CollectCompiledItems(TDuzoProjectItem& item, std::vector<TDuzoProjectItem*>& items) {
+  items.push_back(&item);
+  if (!item.IsProjectManager() && !dynamic_cast<TDuzoReport*>(&item)) return;
+  for (int i = 0; i < item.ComponentCount(); ++i)
+    if (auto* owned = dynamic_cast<TDuzoProjectItem*>(item.Component(i))) CollectCompiledItems(*owned, items);
+}
+
+} // namespace
+
+bool TDuzoProjectManager::Compile() {
+  std::vector<TDuzoProjectItem*> items;
+  CollectCompiledItems(*this, items);
+  TDuzoCompileStatus status;
+  try {
+    for (TDuzoProjectItem* item : items) {
+      item->SetModule(nullptr);
+      item->SetModule(CreateItemModule(nullptr, this, item));
+      if (!item->Module()) RaiseCompilerNotFound();
+      item->Module()->BuildSource();
+    }
+    // The definition pass over every item first, so that each sees the others' definitions.
+    for (const bool definition : {true, false})
+      for (TDuzoProjectItem* item : items) {
+        CompilingModule = item->Module();
+        item->Module()->Compile(definition);
+      }
+    CompilingModule = nullptr;
+    for (TDuzoProjectItem* item : items) item->Module()->EventConnect();
+    SetCompileNeeded(false);
+    ReportCompileStatus(nullptr);
+    return true;
+  } catch (const EDuzoCompiler& e) {
+    status = {CompileErrorLine, CompileErrorCol, CompileErrorEvent, e.message()};
+  } catch (const Exception& e) {
+    status = {0, 0, nullptr, QStringLiteral("General Compiler Error - ") + e.message()};
+  }
+  CompilingModule = nullptr;
+  ReportCompileStatus(&status);
+  return false;
+}
+
 // ---- Parameters and units ----
 
 void TDuzoProjectManager::SetParam(const QString& name, const QString& value) {

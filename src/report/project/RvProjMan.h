@@ -100,6 +100,10 @@ public:
 
   TDuzoComponent* FindDuzoComponent(const QString& name, TDuzoComponent* defRoot) const override;
 
+  // Rebuilds the module of the project and of every item it or its reports own from their
+  // events and compiles them. A failure goes to ReportCompileStatus and gives false.
+  bool Compile();
+
   // Parameters: "name=value" lines, names compared ignoring case.
   void SetParam(const QString& name, const QString& value);
   QString GetParam(const QString& name) const;

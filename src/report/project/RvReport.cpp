@@ -9,6 +9,7 @@
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvSecurity.h"
+#include "report/project/RvToolEvents.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -116,8 +117,10 @@ void TDuzoReport::LoadPage(TDuzoPage* page) {
 }
 
 void TDuzoReport::UnloadPage(TDuzoPage* page) {
+  if (ProjectEvents) ProjectEvents->PrepareViewChange(false);
   page->Close();
   LoadedList.erase(std::remove(LoadedList.begin(), LoadedList.end(), page), LoadedList.end());
+  if (ProjectEvents) ProjectEvents->AfterViewChange(false);
 }
 
 TDuzoPage* TDuzoReport::NewPage() {
@@ -218,6 +221,7 @@ void TDuzoReport::LoadFromStreamHelper(TStreamHelper& helper) {
 void TDuzoReport::Execute(TRpComponent* engine) {
   TDuzoProjectManager* project = ProjectManager();
   if (!project) return;
+  if (project->CompileNeeded() && !project->Compile()) return;
   FlagScope executing(ReportExecuting);
   QBuffer stream;
   stream.open(QIODevice::ReadWrite);

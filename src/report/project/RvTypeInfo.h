@@ -132,26 +132,30 @@ TDuzoClassRegistry& DuzoClassRegistry();
 // Helpers that build property entries from member functions of a class C.
 namespace prop {
 
+// A value of type T as a property value, and back.
+template <class T> TPropValue ToValue(const T& value) {
+  if constexpr (std::is_floating_point_v<T>) return double(value);
+  else if constexpr (std::is_convertible_v<T, QString>) return QString(value);
+  else if constexpr (std::is_pointer_v<T>) return static_cast<TPublished*>(value);
+  else return std::int64_t(value);
+}
+
+template <class V> V FromValue(const TPropValue& v) {
+  if constexpr (std::is_floating_point_v<V>) return V(std::get<double>(v));
+  else if constexpr (std::is_same_v<V, QString>) return std::get<QString>(v);
+  else if constexpr (std::is_pointer_v<V>) return dynamic_cast<V>(std::get<TPublished*>(v));
+  else return V(std::get<std::int64_t>(v));
+}
+
 template <class C, class T>
 std::function<TPropValue(const TPublished&)> Getter(T (C::*get)() const) {
-  return [get](const TPublished& o) -> TPropValue {
-    const T value = (static_cast<const C&>(o).*get)();
-    if constexpr (std::is_floating_point_v<T>) return double(value);
-    else if constexpr (std::is_convertible_v<T, QString>) return QString(value);
-    else if constexpr (std::is_pointer_v<T>) return static_cast<TPublished*>(value);
-    else return std::int64_t(value);
-  };
+  return [get](const TPublished& o) -> TPropValue { return ToValue((static_cast<const C&>(o).*get)()); };
 }
 
 template <class C, class T>
 std::function<void(TPublished&, const TPropValue&)> Setter(void (C::*set)(T)) {
-  using V = std::remove_cvref_t<T>;
   return [set](TPublished& o, const TPropValue& v) {
-    C& c = static_cast<C&>(o);
-    if constexpr (std::is_floating_point_v<V>) (c.*set)(V(std::get<double>(v)));
-    else if constexpr (std::is_same_v<V, QString>) (c.*set)(std::get<QString>(v));
-    else if constexpr (std::is_pointer_v<V>) (c.*set)(dynamic_cast<V>(std::get<TPublished*>(v)));
-    else (c.*set)(V(std::get<std::int64_t>(v)));
+    (static_cast<C&>(o).*set)(FromValue<std::remove_cvref_t<T>>(v));
   };
 }
 

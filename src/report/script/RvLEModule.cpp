@@ -175,6 +175,18 @@ TSourceManager& TRCPUModule::SourceManager() {
   return *FSourceManager;
 }
 
+void TRCPUModule::BuildSource() { SourceManager().BuildSource(); }
+
+void TRCPUModule::Compile(bool definition) { SourceManager().Compile(definition); }
+
+void TRCPUModule::EventConnect() {
+  for (const auto& [name, event] : SourceManager().EventList()) {
+    if (TBaseID* id = FindID(name); id && id->IDKind() == idkFunc)
+      event->SetPosition(static_cast<TFuncID*>(id)->CodeLabel().Offset);
+    event->SetModuleOwner(ProjectItem);
+  }
+}
+
 std::unique_ptr<TRCPUModule> TRCPUModule::CreateFromStream(QIODevice& stream, TDuzoProjectItem* item,
                                                            TDuzoProjectItem* projectItem) {
   auto module = std::make_unique<TRCPUModule>();

@@ -157,6 +157,9 @@ public:
   void SetStringVar(const QString& name, const QString& value);
   QString GetStringVar(const QString& name);
   void SetIntVar(const QString& name, std::int32_t value) override;
+  void BuildSource() override;
+  void Compile(bool definition) override;
+  void EventConnect() override;
   std::int32_t GetIntVar(const QString& name);
   void SetFloatVar(const QString& name, double value);
   double GetFloatVar(const QString& name);

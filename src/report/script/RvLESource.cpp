@@ -9,10 +9,6 @@
 
 namespace qx {
 
-int CompileErrorLine = 0;
-int CompileErrorCol = 0;
-TDuzoEvent* CompileErrorEvent = nullptr;
-TDuzoModule* CompilingModule = nullptr;
 bool ShowErrorPosition = false;
 
 namespace {
@@ -44,10 +40,6 @@ std::vector<const TPropInfo*> EventProperties(const TDuzoComponent& component) {
     return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
   });
   return result;
-}
-
-[[noreturn]] void RaiseCompilerNotFound() {
-  RaiseProjectError(Trans(QStringLiteral("Compiler not found.  Include RvLDCompiler in the uses.")));
 }
 
 const char* const ErrorTemplates[] = {

@@ -5,6 +5,8 @@
 // pluggable compiler and its registry by syntax name, and the numbered compiler messages.
 // No compiler is part of this system; without one every build stops with an error.
 
+#include "report/project/RvClass.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -71,13 +73,8 @@ private:
   int FLineCount = 0;
 };
 
-// The state of the last compile error: written by a compiler before it raises.
-extern int CompileErrorLine;
-extern int CompileErrorCol;
-// The event whose text holds the error line, or null.
-extern TDuzoEvent* CompileErrorEvent;
-// The module being compiled, set by the project before each compiler pass.
-extern TDuzoModule* CompilingModule;
+// The state of the compile in progress (CompilingModule, CompileErrorLine, CompileErrorCol,
+// CompileErrorEvent) belongs to the project model, which sets the module for each pass.
 // Adds "(line .. col ..)" to compiler messages; nothing in this system sets it.
 extern bool ShowErrorPosition;
 

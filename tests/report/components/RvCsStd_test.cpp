@@ -3,6 +3,7 @@
 // page-number reset, and every component through the project file.
 
 #include "report/components/RvCsStd.h"
+#include "report/components/RvCsRpt.h"
 #include "report/engine/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
@@ -167,7 +168,9 @@ public:
   }
   void PushParam(void* address) override { LastParam = address; }
   void Changing(TDuzoModule*, TDuzoModule*) override {}
-  void SetIntVar(const QString&, std::int32_t) override {}
+  void BuildSource() override {}
+  void Compile(bool) override {}
+  void EventConnect() override {}
   std::function<void(TBaseReport*)> Code;
   bool Suspend = false;
   void* LastParam = nullptr;
@@ -334,6 +337,162 @@ TEST(RvCsStd, AnImageFieldNamesItsPictureOrPrintsNothingWhenNull) {
   EXPECT_EQ(PrintImage(*image), QStringList{});
 }
 
+// ---- Memos ----
+
+// The texts printed, each with its page, as "page y text".
+QStringList MemoLines(const QStringList& log) {
+  QStringList lines;
+  QString page;
+  for (const QString& e : log) {
+    if (e.startsWith("BeginPage ")) page = e.mid(10);
+    if (!e.startsWith("LeftText '")) continue;
+    const qsizetype end = e.indexOf('\'', 10);
+    lines << page + " " + e.mid(end + 2).section(' ', 1, 1) + " " + e.mid(10, end - 10);
+  }
+  return lines;
+}
+
+// The memo prints what fits in its height; the rest waits and prints at the memo's top on
+// the next page, until it is done; a truncating memo drops the rest.
+TEST(RvCsStd, AMemoContinuesAtItsTopOnTheNextPage) {
+  for (bool truncate : {false, true}) {
+    Project project;
+    auto* section = project.Add<TDuzoSection>();
+    section->SetPos(1, 2);
+    auto* memo = project.Add<TDuzoMemo>(section);
+    memo->SetBoundsRect({0.5, 0.5, 3.5, 0.9}); // room for two lines of 10 points
+    memo->SetText("One\r\nTwo\r\nThree\r\nFour\r\nFive");
+    memo->SetTruncate(truncate);
+    double firstNeed = 0;
+    int pages = 0;
+    const QStringList log = Printed([&](TRvNDRWriter& w) {
+      project.Manager->BaseReport = &w;
+      section->BeforeReport();
+      memo->InitPrintState();
+      firstNeed = memo->HeightToPrint() / w.LineHeight();
+      do {
+        if (pages++) w.NewPage();
+        section->Print(&w);
+      } while (!section->GetDonePrinting() && pages < 5);
+      section->AfterReport();
+      project.Manager->BaseReport = nullptr;
+    });
+    EXPECT_NEAR(firstNeed, 5, 1e-6);
+    const QStringList lines = MemoLines(log);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString top = lines[0].section(' ', 1, 1);
+    const QString second = lines[1].section(' ', 1, 1);
+    const QStringList expected =
+        truncate ? QStringList{"1 " + top + " One", "1 " + second + " Two"}
+                 : QStringList{"1 " + top + " One", "1 " + second + " Two", "2 " + top + " Three",
+                               "2 " + second + " Four", "3 " + top + " Five"};
+    EXPECT_EQ(lines, expected) << truncate;
+    EXPECT_NEAR(top.toDouble(), 2.5, 0.2);
+    EXPECT_EQ(memo->Anchor(), 0); // the run's stretch anchor is given back
+  }
+}
+
+// A run that ends before the memo is done leaves nothing behind: the next run starts over
+// and never reaches the composer of the run before.
+TEST(RvCsStd, AMemoLeftUnfinishedStartsOverInTheNextRun) {
+  TDuzoMemo memo(nullptr);
+  memo.SetBoundsRect({1, 1, 4, 1.2});
+  memo.SetText("One\r\nTwo");
+  for (int run = 0; run < 2; ++run) {
+    const QStringList lines = MemoLines(Printed([&](TRvNDRWriter& w) {
+      memo.BeforeReport();
+      memo.Print(&w);
+      EXPECT_FALSE(memo.GetDonePrinting());
+      memo.AfterReport();
+    }));
+    ASSERT_EQ(lines.size(), 1) << run;
+    EXPECT_TRUE(lines[0].endsWith(" One")) << run;
+    EXPECT_TRUE(memo.GetDonePrinting());
+    EXPECT_EQ(memo.HeightToPrint(), 0);
+  }
+}
+
+// In a band that is the first on its page, a memo longer than the region prints what fits and
+// the band splits: the rest prints from the band's top on the next page.
+TEST(RvCsStd, AMemoInABandContinuesAtTheBandsTopOnTheNextPage) {
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  project->SetName("DuzoProject");
+  project->New();
+  TDuzoReport* report = project->ActiveReport();
+  report->SetMaxPages(5);
+  TDuzoPage* page = report->FirstPage();
+  auto* region = new TDuzoRegion(page);
+  region->SetParent(page);
+  region->SetBoundsRect({1, 1, 7, 3});
+  auto* band = new TDuzoBand(page);
+  band->SetParent(region);
+  band->SetHeight(0.25);
+  auto* memo = new TDuzoMemo(page);
+  memo->SetParent(band);
+  memo->SetBoundsRect({0, 0, 4, 0.25});
+  QStringList lines;
+  for (int i = 1; i <= 20; ++i) lines << "Line " + QString::number(i);
+  memo->SetText(lines.join("\r\n"));
+  const QStringList printed =
+      MemoLines(Printed([&](TRvNDRWriter& w) { report->InternalExecute(&w); }));
+  ASSERT_EQ(printed.size(), 20);
+  QStringList texts;
+  for (const QString& line : printed) texts << line.section(' ', 2);
+  EXPECT_EQ(texts, lines);
+  const auto pageBreak = std::find_if(printed.begin(), printed.end(), [](const QString& l) { return l.startsWith("2 "); });
+  ASSERT_NE(pageBreak, printed.end());
+  EXPECT_GT(pageBreak - printed.begin(), 5);
+  EXPECT_EQ(pageBreak->section(' ', 1, 1), printed[0].section(' ', 1, 1));
+  EXPECT_NEAR(printed[0].section(' ', 1, 1).toDouble(), 1.1, 0.1);
+}
+
+// Rich text is known by its header, blanks before it allowed, in any case: its codes do not
+// print. A text that only looks like rich text prints as it is.
+TEST(RvCsStd, AMemoReadsRichTextByItsHeader) {
+  struct Case {
+    const char* Text;
+    bool ContainsRTF;
+    bool Rich;
+  };
+  for (const Case& c : {Case{" \t {\\RTF1\\ansi Net pay}", false, true}, Case{"{\\rtf1 Net pay}", false, true},
+                        Case{" \\rtf1\\ansi Net pay}", false, false}, Case{"Net {\\b pay}", true, true},
+                        Case{"Net {\\b pay}", false, false}}) {
+    TDuzoMemo memo(nullptr);
+    memo.SetText(c.Text);
+    memo.SetContainsRTF(c.ContainsRTF);
+    QStringList texts;
+    for (const QString& line : MemoLines(Printed([&](TRvNDRWriter& w) { memo.PrintSelf(&w); })))
+      texts << line.section(' ', 2);
+    const QString printed = texts.join("").trimmed();
+    if (c.Rich) {
+      EXPECT_TRUE(printed.endsWith("Net pay")) << c.Text << " printed " << printed.toStdString();
+      EXPECT_FALSE(printed.contains('\\') || printed.contains('{')) << c.Text << " printed " << printed.toStdString();
+    } else {
+      EXPECT_EQ(printed, QString(c.Text).trimmed()) << c.Text;
+    }
+  }
+}
+
+TEST(RvCsStd, MailMergeItemsReplaceTheirTokensByDataTexts) {
+  Project project;
+  project.Manager->SetParam("Name", "Ann Lee");
+  auto* memo = project.Add<TDuzoMemo>();
+  memo->SetText("Dear <NAME>, your id is [ID], not [id].");
+  TDuzoMailMergeList items;
+  for (auto [token, value, caseMatters] : {std::tuple{"<name>", "Param.Name", false}, {"[ID]", "'42'", true}}) {
+    auto* item = new TDuzoMailMergeItem;
+    item->SetSearchToken(token);
+    item->SetReplaceString(value);
+    item->SetCaseMatters(caseMatters);
+    items.Add(item);
+  }
+  memo->SetMailMergeItems(&items);
+  const QStringList lines = MemoLines(Printed([&](TRvNDRWriter& w) { memo->PrintSelf(&w); }));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(lines[0].section(' ', 2), "Dear Ann Lee, your id is 42, not [id].");
+}
+
 // ---- The project file ----
 
 TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
@@ -375,12 +534,24 @@ TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   auto* metafile = project.Add<TDuzoMetaFile>();
   metafile->SetMatchSide(msBoth);
 
+  auto* memo = project.Add<TDuzoMemo>();
+  memo->SetText("Line one\r\nLine two");
+  memo->SetExpandParent(false);
+  memo->SetFontMirror(master);
+  TDuzoMailMergeList items;
+  auto* item = new TDuzoMailMergeItem;
+  item->SetSearchToken("<name>");
+  item->SetReplaceString("Param.Name");
+  item->SetCaseMatters(true);
+  items.Add(item);
+  memo->SetMailMergeItems(&items);
+
   // Each copy goes into a second project, the font master first, so that the reference to
   // it finds the master's copy.
   Project target;
   std::vector<TDuzoComponent*> copies;
   for (TDuzoComponent* original :
-       std::initializer_list<TDuzoComponent*>{master, text, mirrored, reset, section, bitmap, metafile}) {
+       std::initializer_list<TDuzoComponent*>{master, text, mirrored, reset, section, bitmap, metafile, memo}) {
     const QByteArray stored = test::WriteTree(*original);
     auto* copy = static_cast<TDuzoComponent*>(original->ClassInfo().Create(target.Manager));
     copy->SetParent(target.Manager);
@@ -401,11 +572,17 @@ TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   const auto* bitmapCopy = static_cast<TDuzoBitmap*>(copies[5]);
   EXPECT_EQ(bitmapCopy->ImageWidth(), 3);
   EXPECT_EQ(bitmapCopy->ImageHeight(), 2);
+  const auto* memoCopy = static_cast<TDuzoMemo*>(copies[7]);
+  EXPECT_FALSE(memoCopy->ExpandParent());
+  ASSERT_EQ(memoCopy->MailMergeItems()->Count(), 1);
+  const auto* itemCopy = static_cast<const TDuzoMailMergeItem*>(memoCopy->MailMergeItems()->Item(0));
+  EXPECT_EQ(itemCopy->ReplaceString(), "Param.Name");
+  EXPECT_TRUE(itemCopy->CaseMatters());
 }
 
 TEST(RvCsStd, RegisteredOnTheStandardPalette) {
   RunGroupProcs("RVCL");
-  for (const char* name : {"TDuzoText", "TDuzoSection", "TDuzoBitmap", "TDuzoMetaFile", "TDuzoFontMaster",
+  for (const char* name : {"TDuzoText", "TDuzoMemo", "TDuzoSection", "TDuzoBitmap", "TDuzoMetaFile", "TDuzoFontMaster",
                            "TDuzoPageNumInit"}) {
     ASSERT_NE(DuzoClassRegistry().Find(name), nullptr) << name;
     EXPECT_EQ(FindClassModule(name), "RvCsStd") << name;

@@ -102,6 +102,9 @@ public:
   void PushParam(void*) override { ++Params; }
   void Changing(TDuzoModule*, TDuzoModule*) override {}
   void SetIntVar(const QString& name, std::int32_t value) override { IntVars.emplace_back(name, value); }
+  void BuildSource() override {}
+  void Compile(bool) override {}
+  void EventConnect() override {}
   std::vector<int> Runs;
   std::vector<std::pair<QString, std::int32_t>> IntVars;
   int Params = 0;

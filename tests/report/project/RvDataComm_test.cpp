@@ -103,6 +103,7 @@ TEST_F(DataChannel, ADiscoveryWithoutListenersEndsAfterOneWait) {
   QElapsedTimer waited;
   waited.start();
   System().UpdateConnections();
+  EXPECT_GE(waited.elapsed(), 250);
   EXPECT_LT(waited.elapsed(), 2000);
   ASSERT_NE(System().RTConnectList(), nullptr);
   EXPECT_TRUE(System().RTConnectList()->empty());

@@ -1,10 +1,12 @@
 #include "ProjectFixture.h"
+#include "RecordingReport.h"
 
 #include "report/script/RvLEModule.h"
 #include "report/script/RvLESource.h"
 
 #include "report/components/RvCsStd.h"
 #include "report/project/RvDefine.h"
+#include "report/project/RvProjMan.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,63 @@ TEST_F(SourceFixture, AnErrorLineNamesTheEventWhoseTextHoldsIt) {
     EXPECT_EQ(CompileErrorEvent, c.event) << c.line;
   }
   TestCompiler::FailAtLine = 0;
+}
+
+// A project whose events must be compiled before a run: every item is compiled, the
+// definition pass over all before the implementation pass, and a failure prints nothing.
+TEST(ProjectCompile, EveryItemIsCompiledBeforeTheRunOrNothingPrints) {
+  test::RegisterTestClasses();
+  RegisterStandardComponents();
+  InstallScriptRuntime();
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  project->SetName("Proj");
+  project->New();
+  TDuzoReport* report = project->ActiveReport();
+  auto* text = new TDuzoText(report->FirstPage());
+  text->SetParent(report->FirstPage());
+  text->SetName("Text1");
+  text->SetText("Hello");
+  const auto run = [&] {
+    test::RecordingReport composer;
+    composer.Run([&](test::RecordingReport& r) { report->Execute(&r); });
+    return composer.Log.filter("Hello").size();
+  };
+
+  // No compiler: the run stops with the compiler's message.
+  project->SetCompileNeeded(true);
+  try {
+    run();
+    ADD_FAILURE();
+  } catch (const EDuzoException& e) {
+    EXPECT_EQ(e.message(), "General Compiler Error - Compiler not found.  Include RvLDCompiler in the uses.");
+  }
+  EXPECT_TRUE(project->CompileNeeded());
+
+  // A compiler error goes to the status hook with its line; nothing prints.
+  RegisterTestCompiler();
+  std::vector<TDuzoCompileStatus> statuses;
+  DuzoHooks().CompileStatus = [&](TDuzoCompileStatus* status) { statuses.push_back(status ? *status : TDuzoCompileStatus{-1, 0, nullptr, {}}); };
+  TestCompiler::FailAtLine = 7;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0].ErrorLine, 7);
+  EXPECT_EQ(statuses[0].ErrorMsg, "Error #22 - Unknown identifier [X].");
+  EXPECT_TRUE(project->CompileNeeded());
+
+  TestCompiler::FailAtLine = 0;
+  TestCompiler::Passes.clear();
+  EXPECT_EQ(run(), 1);
+  QStringList passes;
+  for (const QString& pass : TestCompiler::Passes) passes << pass.section(' ', 0, 1);
+  EXPECT_EQ(passes, QStringList({"Proj definition", "Report1 definition", "Report1_Page1 definition",
+                                 "Proj implementation", "Report1 implementation", "Report1_Page1 implementation"}));
+  EXPECT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[1].ErrorLine, -1); // success reports no status
+  EXPECT_FALSE(project->CompileNeeded());
+  EXPECT_NE(report->FirstPage()->Module(), nullptr);
+  DuzoHooks().CompileStatus = nullptr;
+  CompilerClassList().clear();
 }
 
 } // namespace
