@@ -19,13 +19,6 @@ bool IsIdentifierChar(QChar c) {
 
 } // namespace
 
-QString DataTypeName(TRPDataType type) {
-  static constexpr std::array<const char*, 13> Names{"dtString", "dtInteger", "dtBoolean", "dtFloat", "dtCurrency",
-                                                     "dtBCD",    "dtDate",    "dtTime",    "dtDateTime", "dtBlob",
-                                                     "dtMemo",   "dtGraphic", "dtInt64"};
-  return type < Names.size() ? QString::fromLatin1(Names[type]) : QString::number(int(type));
-}
-
 QString ReplaceQueryParam(const QString& text, const QString& name, const QString& value) {
   const QString key = QLatin1Char(':') + name;
   QString result;

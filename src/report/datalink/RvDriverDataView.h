@@ -6,6 +6,7 @@
 #include "report/datalink/RvDatabase.h"
 
 #include "report/project/RvData.h"
+#include "report/project/RvDataComm.h"
 
 #include <QString>
 
@@ -66,9 +67,6 @@ private:
 // replaced by value; ":" + a longer identifier stays as it is, and the value is inserted
 // as it is, without being searched again.
 QString ReplaceQueryParam(const QString& text, const QString& name, const QString& value);
-
-// The name of a data type as the messages give it ("dtString" ...).
-QString DataTypeName(TRPDataType type);
 
 // Registers the class and its older name (group "RVCL").
 void RegisterDriverDataViewClasses();

@@ -47,7 +47,11 @@ void AppendInt(QByteArray& bytes, std::int32_t value) {
 
 } // namespace
 
-QString DataTypeName(TRPDataType type) { return QString::fromLatin1(DataTypeNames[std::size_t(type)]); }
+QString DataTypeName(TRPDataType type) {
+  // A type code from outside (a driver's column) may lie beyond the names.
+  return std::size_t(type) < DataTypeNames.size() ? QString::fromLatin1(DataTypeNames[std::size_t(type)])
+                                                  : QString::number(int(type));
+}
 
 std::optional<TRPDataType> DataTypeFromName(const QString& name) {
   for (std::size_t i = 0; i < DataTypeNames.size(); ++i)

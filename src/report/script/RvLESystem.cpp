@@ -7,6 +7,7 @@
 #include "report/components/RvCsRpt.h"
 #include "report/components/RvCsStd.h"
 #include "report/datalink/RvDatabase.h"
+#include "report/datalink/RvDirectDataView.h"
 #include "report/datalink/RvDriverDataView.h"
 #include "report/engine/RpBase.h"
 #include "report/project/RvClass.h"
@@ -565,6 +566,14 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOMAILMERGEITEM.SETREPLACESTRING", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetReplaceString>(RVCSSTD),
     Row<"TDUZOMAILMERGEITEM.GETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SearchToken>(RVCSSTD),
     Row<"TDUZOMAILMERGEITEM.SETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetSearchToken>(RVCSSTD),
+    Row<"TDUZOMEMO.GETCONTAINSRTF", TDuzoMemo, &TDuzoMemo::ContainsRTF>(RVCSSTD),
+    Row<"TDUZOMEMO.SETCONTAINSRTF", TDuzoMemo, &TDuzoMemo::SetContainsRTF>(RVCSSTD),
+    Row<"TDUZOMEMO.GETEXPANDPARENT", TDuzoMemo, &TDuzoMemo::ExpandParent>(RVCSSTD),
+    Row<"TDUZOMEMO.SETEXPANDPARENT", TDuzoMemo, &TDuzoMemo::SetExpandParent>(RVCSSTD),
+    Row<"TDUZOMEMO.GETMEMOTEXT", TDuzoMemo, &TDuzoMemo::GetText>(RVCSSTD),
+    Row<"TDUZOMEMO.SETMEMOTEXT", TDuzoMemo, &TDuzoMemo::SetText>(RVCSSTD),
+    Row<"TDUZOMEMO.GETTRUNCATE", TDuzoMemo, &TDuzoMemo::Truncate>(RVCSSTD),
+    Row<"TDUZOMEMO.SETTRUNCATE", TDuzoMemo, &TDuzoMemo::SetTruncate>(RVCSSTD),
     // RVDATA
     Row<"TDUZODATAFIELD.GETDESCRIPTION", TDuzoDataField, &TDuzoDataField::Description>(RVDATA),
     Row<"TDUZODATAFIELD.SETDESCRIPTION", TDuzoDataField, &TDuzoDataField::SetDescription>(RVDATA),
@@ -604,6 +613,10 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOBASEDATAVIEW.UNPEEK", TDuzoBaseDataView, &TDuzoBaseDataView::Unpeek>(RVDATA),
     Row<"TDUZOBASEDATAVIEW.EMPTY", TDuzoBaseDataView, &TDuzoBaseDataView::Empty>(RVDATA),
     Row<"TDUZOBASEDATAVIEW.SAVING", TDuzoBaseDataView, &TDuzoBaseDataView::Saving>(RVDATA),
+    Row<"TDUZODATAVIEW.GETACTIVE", TDuzoDataView, &TDuzoDataView::Active>(RVDATA),
+    Row<"TDUZODATAVIEW.SETACTIVE", TDuzoDataView, &TDuzoDataView::SetActive>(RVDATA),
+    Row<"TDUZODATAVIEW.GETCONNECTIONNAME", TDuzoDataView, &TDuzoDataView::ConnectionName>(RVDATA),
+    Row<"TDUZODATAVIEW.SETCONNECTIONNAME", TDuzoDataView, &TDuzoDataView::SetConnectionName>(RVDATA),
     Row<"TDUZODBAUTH.GETDATASOURCE", TDuzoDBAuth, &TDuzoDBAuth::Datasource>(RVDATA),
     Row<"TDUZODBAUTH.SETDATASOURCE", TDuzoDBAuth, &TDuzoDBAuth::SetDatasource>(RVDATA),
     Row<"TDUZODBAUTH.GETOPTIONS", TDuzoDBAuth, &TDuzoDBAuth::Options>(RVDATA),
