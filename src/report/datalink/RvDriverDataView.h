@@ -6,6 +6,7 @@
 #include "report/datalink/RvDatabase.h"
 
 #include "report/project/RvData.h"
+#include "report/project/RvDataComm.h"
 
 #include <QString>
 

@@ -48,6 +48,7 @@ void AppendInt(QByteArray& bytes, std::int32_t value) {
 } // namespace
 
 QString DataTypeName(TRPDataType type) {
+  // A type code from outside (a driver's column) may lie beyond the names.
   return std::size_t(type) < DataTypeNames.size() ? QString::fromLatin1(DataTypeNames[std::size_t(type)])
                                                   : QString::number(int(type));
 }

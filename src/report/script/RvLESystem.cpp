@@ -6,6 +6,9 @@
 #include "report/components/RvCsDraw.h"
 #include "report/components/RvCsRpt.h"
 #include "report/components/RvCsStd.h"
+#include "report/datalink/RvDatabase.h"
+#include "report/datalink/RvDirectDataView.h"
+#include "report/datalink/RvDriverDataView.h"
 #include "report/engine/RpBase.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvData.h"
@@ -563,6 +566,14 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOMAILMERGEITEM.SETREPLACESTRING", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetReplaceString>(RVCSSTD),
     Row<"TDUZOMAILMERGEITEM.GETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SearchToken>(RVCSSTD),
     Row<"TDUZOMAILMERGEITEM.SETSEARCHTOKEN", TDuzoMailMergeItem, &TDuzoMailMergeItem::SetSearchToken>(RVCSSTD),
+    Row<"TDUZOMEMO.GETCONTAINSRTF", TDuzoMemo, &TDuzoMemo::ContainsRTF>(RVCSSTD),
+    Row<"TDUZOMEMO.SETCONTAINSRTF", TDuzoMemo, &TDuzoMemo::SetContainsRTF>(RVCSSTD),
+    Row<"TDUZOMEMO.GETEXPANDPARENT", TDuzoMemo, &TDuzoMemo::ExpandParent>(RVCSSTD),
+    Row<"TDUZOMEMO.SETEXPANDPARENT", TDuzoMemo, &TDuzoMemo::SetExpandParent>(RVCSSTD),
+    Row<"TDUZOMEMO.GETMEMOTEXT", TDuzoMemo, &TDuzoMemo::GetText>(RVCSSTD),
+    Row<"TDUZOMEMO.SETMEMOTEXT", TDuzoMemo, &TDuzoMemo::SetText>(RVCSSTD),
+    Row<"TDUZOMEMO.GETTRUNCATE", TDuzoMemo, &TDuzoMemo::Truncate>(RVCSSTD),
+    Row<"TDUZOMEMO.SETTRUNCATE", TDuzoMemo, &TDuzoMemo::SetTruncate>(RVCSSTD),
     // RVDATA
     Row<"TDUZODATAFIELD.GETDESCRIPTION", TDuzoDataField, &TDuzoDataField::Description>(RVDATA),
     Row<"TDUZODATAFIELD.SETDESCRIPTION", TDuzoDataField, &TDuzoDataField::SetDescription>(RVDATA),
@@ -602,6 +613,28 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOBASEDATAVIEW.UNPEEK", TDuzoBaseDataView, &TDuzoBaseDataView::Unpeek>(RVDATA),
     Row<"TDUZOBASEDATAVIEW.EMPTY", TDuzoBaseDataView, &TDuzoBaseDataView::Empty>(RVDATA),
     Row<"TDUZOBASEDATAVIEW.SAVING", TDuzoBaseDataView, &TDuzoBaseDataView::Saving>(RVDATA),
+    Row<"TDUZODATAVIEW.GETACTIVE", TDuzoDataView, &TDuzoDataView::Active>(RVDATA),
+    Row<"TDUZODATAVIEW.SETACTIVE", TDuzoDataView, &TDuzoDataView::SetActive>(RVDATA),
+    Row<"TDUZODATAVIEW.GETCONNECTIONNAME", TDuzoDataView, &TDuzoDataView::ConnectionName>(RVDATA),
+    Row<"TDUZODATAVIEW.SETCONNECTIONNAME", TDuzoDataView, &TDuzoDataView::SetConnectionName>(RVDATA),
+    Row<"TDUZODBAUTH.GETDATASOURCE", TDuzoDBAuth, &TDuzoDBAuth::Datasource>(RVDATA),
+    Row<"TDUZODBAUTH.SETDATASOURCE", TDuzoDBAuth, &TDuzoDBAuth::SetDatasource>(RVDATA),
+    Row<"TDUZODBAUTH.GETOPTIONS", TDuzoDBAuth, &TDuzoDBAuth::Options>(RVDATA),
+    Row<"TDUZODBAUTH.SETOPTIONS", TDuzoDBAuth, &TDuzoDBAuth::SetOptions>(RVDATA),
+    Row<"TDUZODBAUTH.GETPASSWORD", TDuzoDBAuth, &TDuzoDBAuth::Password>(RVDATA),
+    Row<"TDUZODBAUTH.SETPASSWORD", TDuzoDBAuth, &TDuzoDBAuth::SetPassword>(RVDATA),
+    Row<"TDUZODBAUTH.GETUSERNAME", TDuzoDBAuth, &TDuzoDBAuth::Username>(RVDATA),
+    Row<"TDUZODBAUTH.SETUSERNAME", TDuzoDBAuth, &TDuzoDBAuth::SetUsername>(RVDATA),
+    Row<"TDUZODATABASE.GETAUTHDESIGN", TDuzoDatabase, &TDuzoDatabase::AuthDesign>(RVDATA),
+    Row<"TDUZODATABASE.GETAUTHRUN", TDuzoDatabase, &TDuzoDatabase::AuthRun>(RVDATA),
+    Row<"TDUZODATABASE.GETLINKPOOLSIZE", TDuzoDatabase, &TDuzoDatabase::LinkPoolSize>(RVDATA),
+    Row<"TDUZODATABASE.SETLINKPOOLSIZE", TDuzoDatabase, &TDuzoDatabase::SetLinkPoolSize>(RVDATA),
+    Row<"TDUZODATABASE.GETLINKTYPE", TDuzoDatabase, &TDuzoDatabase::LinkType>(RVDATA),
+    Row<"TDUZODATABASE.SETLINKTYPE", TDuzoDatabase, &TDuzoDatabase::SetLinkType>(RVDATA),
+    Row<"TDUZODRIVERDATAVIEW.GETDATABASE", TDuzoDriverDataView, &TDuzoDriverDataView::Database>(RVDATA),
+    Row<"TDUZODRIVERDATAVIEW.SETDATABASE", TDuzoDriverDataView, &TDuzoDriverDataView::SetDatabase>(RVDATA),
+    Row<"TDUZODRIVERDATAVIEW.GETQUERY", TDuzoDriverDataView, &TDuzoDriverDataView::Query>(RVDATA),
+    Row<"TDUZODRIVERDATAVIEW.SETQUERY", TDuzoDriverDataView, &TDuzoDriverDataView::SetQuery>(RVDATA),
     Row<"TDUZOBASESECURITY.ISVALIDUSER", TDuzoBaseSecurity, &TDuzoBaseSecurity::IsValidUser>(RVDATA),
     Row<"TDUZOSIMPLESECURITY.SETCASEMATTERS", TDuzoSimpleSecurity, &TDuzoSimpleSecurity::SetCaseMatters>(RVDATA),
     Row<"TDUZOSIMPLESECURITY.GETCASEMATTERS", TDuzoSimpleSecurity, &TDuzoSimpleSecurity::CaseMatters>(RVDATA),

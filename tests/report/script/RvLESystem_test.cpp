@@ -86,7 +86,7 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
   EXPECT_EQ(order, expectedOrder);
   const std::map<QString, int> complete = {
       {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40},
-      {"RVCSDRAW", 22}, {"RVCSRPT", 63}, {"RVPROJ", 27}};
+      {"RVCSDRAW", 22}, {"RVCSRPT", 63}, {"RVCSSTD", 44}, {"RVDATA", 69}, {"RVPROJ", 27}};
   for (const auto& [module, count] : complete) EXPECT_EQ(counts[module], count) << module.toStdString();
 
   // The registry fills when the first project component runs the registration groups.
@@ -255,6 +255,10 @@ TEST_F(Bindings, ProjectSecurityAndBuiltInsAnswerThroughTheirMembers) {
 }
 
 TEST_F(Bindings, MembersNamedOtherwiseAndObjectsThatAreNoComponentsAreReached) {
+  TDuzoMemo memo(nullptr);
+  Proc("TDUZOMEMO.SETMEMOTEXT", {Obj(&memo), QString("Dear Ann")});
+  EXPECT_EQ(memo.GetText(), "Dear Ann");
+  EXPECT_EQ(Text("TDUZOMEMO.GETMEMOTEXT", {Obj(&memo)}), "Dear Ann");
   TDuzoText text(nullptr);
   Proc("TDUZOCUSTOMTEXT.SETCOLOR", {Obj(&text), std::int32_t(clRed)});
   EXPECT_EQ(Int("TDUZOCUSTOMTEXT.GETCOLOR", {Obj(&text)}), clRed);
