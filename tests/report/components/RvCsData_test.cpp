@@ -13,6 +13,7 @@
 #include "fixtures/MemoryDataView.h"
 
 #include "../engine/SnapshotFixture.h"
+#include "MemoFixture.h"
 #include "../project/FilerFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,19 +117,11 @@ TEST_F(CalcProject, ADataTextLooksItsKeyUp) {
   EXPECT_EQ(text->GetText(), "Ann");
 }
 
-// The memo lines printed, as "page y text".
+// The memo lines of the snapshot, as "page y text".
 QStringList MemoLines(const QByteArray& snapshot) {
   test::RecordingRender render;
   render.Play(snapshot);
-  QStringList lines;
-  int page = 0;
-  for (const QString& entry : render.Log) {
-    if (entry.startsWith("BeginPage")) ++page;
-    if (!entry.startsWith("LeftText '")) continue;
-    const qsizetype end = entry.indexOf('\'', 10);
-    lines << QString::number(page) + " " + entry.mid(end + 2).section(' ', 1, 1) + " " + entry.mid(10, end - 10);
-  }
-  return lines;
+  return test::MemoLines(render.Log);
 }
 
 // A data memo prints the data text of its field or expression line by line; an empty value
@@ -171,31 +164,16 @@ TEST_F(CalcProject, ADataMemoPrintsItsDataText) {
 // In a data band, a row's memo longer than the region prints what fits and the band splits:
 // the rest prints from the band's top on the next page, then the next row's memo follows.
 TEST(RvCsData, ADataMemoInABandContinuesOnTheNextPage) {
-  TDuzoContainerControl owner(nullptr);
-  auto* project = new TDuzoProjectManager(&owner);
-  project->SetName("DuzoProject");
-  project->New();
-  TDuzoReport* report = project->ActiveReport();
-  report->SetMaxPages(5);
-  TDuzoPage* page = report->FirstPage();
+  test::MemoBandReport<TDuzoDataBand, TDuzoDataMemo> report;
   QStringList first;
   for (int i = 1; i <= 20; ++i) first << "A" + QString::number(i);
-  auto* view = new test::MemoryDataView(project, {{"Notes", dtString}}, {{first.join("\r\n")}, {"B1\r\nB2"}});
-  view->SetParent(project);
+  auto* view = new test::MemoryDataView(report.Project, {{"Notes", dtString}}, {{first.join("\r\n")}, {"B1\r\nB2"}});
+  view->SetParent(report.Project);
   view->SetName("Emp");
-  auto* region = new TDuzoRegion(page);
-  region->SetParent(page);
-  region->SetBoundsRect({1, 1, 7, 3});
-  auto* band = new TDuzoDataBand(page);
-  band->SetParent(region);
-  band->SetHeight(0.25);
-  band->SetDataView(view);
-  auto* memo = new TDuzoDataMemo(page);
-  memo->SetParent(band);
-  memo->SetBoundsRect({0, 0, 4, 0.25});
-  memo->SetDataView(view);
-  memo->SetDataField("Notes");
-  const QStringList printed = MemoLines(test::ComposeSnapshot([&](TRvNDRWriter& w) { report->InternalExecute(&w); }));
+  report.Band->SetDataView(view);
+  report.Memo->SetDataView(view);
+  report.Memo->SetDataField("Notes");
+  const QStringList printed = MemoLines(test::ComposeSnapshot([&](TRvNDRWriter& w) { report.Report->InternalExecute(&w); }));
   QStringList texts;
   for (const QString& line : printed) texts << line.section(' ', 2);
   EXPECT_EQ(texts, first + QStringList({"B1", "B2"}));
