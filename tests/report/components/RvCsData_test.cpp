@@ -159,6 +159,12 @@ TEST_F(CalcProject, ADataMemoPrintsItsDataText) {
     Project->Printing = false;
     EXPECT_EQ(texts, c.Printed) << c.DataField;
   }
+  // A replaced view is followed; a removed one leaves the memo without a view.
+  auto* other = new test::MemoryDataView(Project, {{"Notes", dtString}}, {});
+  memo->ChangeReference(view, other);
+  EXPECT_EQ(memo->DataView(), other);
+  memo->ChangeReference(other, nullptr);
+  EXPECT_EQ(memo->DataView(), nullptr);
 }
 
 // In a data band, a row's memo longer than the region prints what fits and the band splits:
