@@ -544,6 +544,33 @@ void TDuzoDataText::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent
   ReplaceReference(FLookupDataView, oldComponent, newComponent);
 }
 
+// ---- TDuzoDataMemo ----
+
+const TDuzoClassInfo& TDuzoDataMemo::StaticClass() {
+  using C = TDuzoDataMemo;
+  static const TDuzoClassInfo info{
+      "TDuzoDataMemo", &TDuzoMemo::StaticClass(),
+      {prop::Make("ContainsRTF", K::Enumeration, &C::ContainsRTF, &C::SetContainsRTF, 0, &BooleanNames),
+       prop::Make("DataField", K::UnicodeString, &C::DataField, &C::SetDataField),
+       prop::Make("DataView", K::Class, &C::DataView, &C::SetDataView, 0, nullptr, &TDuzoBaseDataView::StaticClass)},
+      [](TComponent* owner) -> TPublished* { return new TDuzoDataMemo(owner); }};
+  return info;
+}
+
+QString TDuzoDataMemo::GetText() const {
+  if (!ProjectPrinting(this)) return '[' + (FDataField.isEmpty() ? Name() : FDataField) + ']';
+  return EvaluateDataText(this, FDataView, FDataField);
+}
+
+// The buffer holds the prepared value: empty once every line printed, and empty from the
+// start for an empty value.
+bool TDuzoDataMemo::AllowPrint() const { return !MemoEmpty() && TDuzoMemo::AllowPrint(); }
+
+void TDuzoDataMemo::ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) {
+  TDuzoMemo::ChangeReference(oldComponent, newComponent);
+  ReplaceReference(FDataView, oldComponent, newComponent);
+}
+
 // ---- TDuzoCalcText ----
 
 const TDuzoClassInfo& TDuzoCalcText::StaticClass() {
@@ -770,13 +797,14 @@ void TDuzoDataMirrorSection::RestoreAdjusted() {
 void RegisterDataComponents() {
   // The palette lists the data components, the band classes, then the calculations.
   RegisterPaletteGroup(QStringLiteral("Report"), Trans(QStringLiteral("Report")));
-  RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
+  RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoDataText::StaticClass(), &TDuzoDataMemo::StaticClass(),
+                                                      &TDuzoCalcText::StaticClass(),
                                                       &TDuzoDataMirrorSection::StaticClass()});
   RegisterBandClasses();
   RegisterComponentClasses(QStringLiteral("Report"), {&TDuzoCalcOp::StaticClass(), &TDuzoCalcTotal::StaticClass(),
                                                       &TDuzoCalcController::StaticClass()});
   RegisterClassModules(QStringLiteral("RvCsData"),
-                       {&TDuzoDataText::StaticClass(), &TDuzoCalcText::StaticClass(),
+                       {&TDuzoDataText::StaticClass(), &TDuzoDataMemo::StaticClass(), &TDuzoCalcText::StaticClass(),
                         &TDuzoDataMirrorSection::StaticClass(), &TDuzoCalcOp::StaticClass(),
                         &TDuzoCalcTotal::StaticClass(), &TDuzoCalcController::StaticClass()});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The report components that take their content from data: a text that prints a data text
-// (TDuzoDataText), a printed aggregate (TDuzoCalcText), calculation variables that combine
+// (TDuzoDataText), a memo whose text is a data text (TDuzoDataMemo), a printed aggregate (TDuzoCalcText), calculation variables that combine
 // operands (TDuzoCalcOp) or aggregate the values of rows (TDuzoCalcTotal), the controller that
 // tells aggregates when a new row or a restart comes (TDuzoCalcController), and a section that
 // mirrors one of several sections chosen by a data value (TDuzoDataMirrorSection).
@@ -238,6 +238,32 @@ private:
   QString FLookupField;
   QString FLookupDisplay;
   QString FLookupInvalid;
+};
+
+// A memo whose text is a data text: a field of DataView or any data-text expression. It
+// prints as a memo (rich text when ContainsRTF is set or the text starts with the rich-text
+// header) and continues on the next page while lines are left.
+class TDuzoDataMemo : public TDuzoMemo {
+public:
+  using TDuzoMemo::TDuzoMemo;
+  static const TDuzoClassInfo& StaticClass();
+  const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+
+  // While the project prints: the data text; otherwise the data field (or the name) in
+  // brackets, as a designer shows it.
+  QString GetText() const override;
+  // Nothing prints once the memo is done or when the value is empty.
+  bool AllowPrint() const override;
+  void ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) override;
+
+  const QString& DataField() const { return FDataField; }
+  void SetDataField(const QString& value) { FDataField = value; }
+  TDuzoBaseDataView* DataView() const { return FDataView; }
+  void SetDataView(TDuzoBaseDataView* value) { FDataView = value; }
+
+private:
+  QString FDataField;
+  TDuzoBaseDataView* FDataView = nullptr;
 };
 
 // An aggregate printed as a text; a footer shows the total of its group or page.

@@ -614,9 +614,9 @@ void TDuzoMemo::PrintSelf(TBaseReport* report) {
   if (MemoBuf->Empty() || Truncate()) UnprepareMemo();
 }
 
-bool TDuzoMemo::GetDonePrinting() const {
-  return (!MemoBuf || MemoBuf->Empty()) && TDuzoCustomText::GetDonePrinting();
-}
+bool TDuzoMemo::MemoEmpty() const { return !MemoBuf || MemoBuf->Empty(); }
+
+bool TDuzoMemo::GetDonePrinting() const { return MemoEmpty() && TDuzoCustomText::GetDonePrinting(); }
 
 double TDuzoMemo::HeightToPrint() const {
   if (!MemoBuf || !MemoBuf->BaseReport) return 0;

@@ -355,6 +355,8 @@ protected:
   // Loads the text into a new buffer and merges the mail-merge items; nothing while prepared.
   void PrepareMemo();
   void UnprepareMemo();
+  // Nothing is left to print: no buffer, or every line of it printed.
+  bool MemoEmpty() const;
 
 private:
   std::uint8_t SaveAnchor = 0;

@@ -1,4 +1,5 @@
-// The data-aware and calculation components: data texts with parameters and lookups,
+// The data-aware and calculation components: data texts with parameters and lookups, data
+// memos and their continuation in a band,
 // operators and functions, aggregates fed by a controller, restarts and running totals, the
 // listener lists, data mirror selection, and the project file.
 
@@ -12,6 +13,7 @@
 #include "fixtures/MemoryDataView.h"
 
 #include "../engine/SnapshotFixture.h"
+#include "MemoFixture.h"
 #include "../project/FilerFixture.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,79 @@ TEST_F(CalcProject, ADataTextLooksItsKeyUp) {
   text->SetLookupDisplay("Name");
   employees->First();
   EXPECT_EQ(text->GetText(), "Ann");
+}
+
+// The memo lines of the snapshot, as "page y text".
+QStringList MemoLines(const QByteArray& snapshot) {
+  test::RecordingRender render;
+  render.Play(snapshot);
+  return test::MemoLines(render.Log);
+}
+
+// A data memo prints the data text of its field or expression line by line; an empty value
+// prints nothing. Once done it allows no further print.
+TEST_F(CalcProject, ADataMemoPrintsItsDataText) {
+  auto* view = new test::MemoryDataView(Project, {{"Name", dtString}, {"Notes", dtString}},
+                                        {{"Ann", "Net pay\r\nis final"}});
+  view->SetParent(Project);
+  view->SetName("Emp");
+  auto* memo = Make<TDuzoDataMemo>("NotesMemo");
+  memo->SetBoundsRect({1, 1, 5, 3});
+  memo->SetDataView(view);
+  EXPECT_EQ(memo->GetText(), "[NotesMemo]"); // not printing: what a designer shows
+  memo->SetDataField("Notes");
+  EXPECT_EQ(memo->GetText(), "[Notes]");
+  Project->SetParam("Memo", "");
+  struct Case {
+    const char* DataField;
+    QStringList Printed;
+  };
+  for (const Case& c : {Case{"Notes", {"Net pay", "is final"}}, Case{"'Memo for ' + Name", {"Memo for Ann"}},
+                        Case{"Param.Memo", {}}}) {
+    memo->SetDataField(c.DataField);
+    view->First();
+    Project->Printing = true;
+    QStringList texts;
+    for (const QString& line : MemoLines(test::ComposeSnapshot([&](TRvNDRWriter& w) {
+           memo->BeforeReport();
+           memo->Print(&w);
+           EXPECT_TRUE(memo->GetDonePrinting()) << c.DataField;
+           EXPECT_FALSE(memo->AllowPrint()) << c.DataField;
+           memo->AfterReport();
+         })))
+      texts << line.section(' ', 2);
+    Project->Printing = false;
+    EXPECT_EQ(texts, c.Printed) << c.DataField;
+  }
+  // A replaced view is followed; a removed one leaves the memo without a view.
+  auto* other = new test::MemoryDataView(Project, {{"Notes", dtString}}, {});
+  memo->ChangeReference(view, other);
+  EXPECT_EQ(memo->DataView(), other);
+  memo->ChangeReference(other, nullptr);
+  EXPECT_EQ(memo->DataView(), nullptr);
+}
+
+// In a data band, a row's memo longer than the region prints what fits and the band splits:
+// the rest prints from the band's top on the next page, then the next row's memo follows.
+TEST(RvCsData, ADataMemoInABandContinuesOnTheNextPage) {
+  test::MemoBandReport<TDuzoDataBand, TDuzoDataMemo> report;
+  QStringList first;
+  for (int i = 1; i <= 20; ++i) first << "A" + QString::number(i);
+  auto* view = new test::MemoryDataView(report.Project, {{"Notes", dtString}}, {{first.join("\r\n")}, {"B1\r\nB2"}});
+  view->SetParent(report.Project);
+  view->SetName("Emp");
+  report.Band->SetDataView(view);
+  report.Memo->SetDataView(view);
+  report.Memo->SetDataField("Notes");
+  const QStringList printed = MemoLines(test::ComposeSnapshot([&](TRvNDRWriter& w) { report.Report->InternalExecute(&w); }));
+  QStringList texts;
+  for (const QString& line : printed) texts << line.section(' ', 2);
+  EXPECT_EQ(texts, first + QStringList({"B1", "B2"}));
+  const auto pageBreak = std::find_if(printed.begin(), printed.end(), [](const QString& l) { return l.startsWith("2 "); });
+  ASSERT_NE(pageBreak, printed.end());
+  EXPECT_GT(pageBreak - printed.begin(), 5);
+  EXPECT_LT(pageBreak - printed.begin(), 20);
+  EXPECT_EQ(pageBreak->section(' ', 1, 1), printed[0].section(' ', 1, 1));
 }
 
 TEST_F(CalcProject, AggregatesOverTheAnnouncedValues) {
@@ -533,6 +608,16 @@ TEST_F(CalcProject, TheDataComponentsComeBackFromTheProjectFile) {
   auto* fresh = Make<TDuzoDataText>("Fresh");
   EXPECT_TRUE(RoundTrip(*Project, fresh)->Truncate());
 
+  auto* memo = Make<TDuzoDataMemo>("Notes");
+  memo->SetContainsRTF(true);
+  memo->SetDataField("Emp.Dept");
+  memo->SetDataView(view);
+  memo = RoundTrip(*Project, memo);
+  EXPECT_TRUE(memo->ContainsRTF());
+  EXPECT_EQ(memo->DataField(), "Emp.Dept");
+  EXPECT_EQ(memo->DataView(), view);
+  EXPECT_FALSE(RoundTrip(*Project, Make<TDuzoDataMemo>("FreshMemo"))->ContainsRTF());
+
   auto* sum = Make<TDuzoCalcText>("Sum");
   sum->SetCalcType(ctMax);
   sum->SetController(controller);
@@ -604,8 +689,8 @@ TEST_F(CalcProject, AnOlderCalcTextNamesItsControllerBand) {
 
 TEST(RvCsData, RegisteredOnTheReportPalette) {
   RunGroupProcs("RVCL");
-  for (const char* name : {"TDuzoDataText", "TDuzoCalcText", "TDuzoDataMirrorSection", "TDuzoCalcOp", "TDuzoCalcTotal",
-                           "TDuzoCalcController"}) {
+  for (const char* name : {"TDuzoDataText", "TDuzoDataMemo", "TDuzoCalcText", "TDuzoDataMirrorSection", "TDuzoCalcOp",
+                           "TDuzoCalcTotal", "TDuzoCalcController"}) {
     const TDuzoClassInfo* info = DuzoClassRegistry().Find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_EQ(FindClassModule(name), "RvCsData") << name;

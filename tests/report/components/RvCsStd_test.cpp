@@ -11,6 +11,7 @@
 #include "platform/gfx/Graphic.h"
 
 #include "../engine/SnapshotFixture.h"
+#include "MemoFixture.h"
 #include "fixtures/MemoryDataView.h"
 #include "../project/FilerFixture.h"
 
@@ -339,19 +340,6 @@ TEST(RvCsStd, AnImageFieldNamesItsPictureOrPrintsNothingWhenNull) {
 
 // ---- Memos ----
 
-// The texts printed, each with its page, as "page y text".
-QStringList MemoLines(const QStringList& log) {
-  QStringList lines;
-  QString page;
-  for (const QString& e : log) {
-    if (e.startsWith("BeginPage ")) page = e.mid(10);
-    if (!e.startsWith("LeftText '")) continue;
-    const qsizetype end = e.indexOf('\'', 10);
-    lines << page + " " + e.mid(end + 2).section(' ', 1, 1) + " " + e.mid(10, end - 10);
-  }
-  return lines;
-}
-
 // The memo prints what fits in its height; the rest waits and prints at the memo's top on
 // the next page, until it is done; a truncating memo drops the rest.
 TEST(RvCsStd, AMemoContinuesAtItsTopOnTheNextPage) {
@@ -378,7 +366,7 @@ TEST(RvCsStd, AMemoContinuesAtItsTopOnTheNextPage) {
       project.Manager->BaseReport = nullptr;
     });
     EXPECT_NEAR(firstNeed, 5, 1e-6);
-    const QStringList lines = MemoLines(log);
+    const QStringList lines = test::MemoLines(log);
     ASSERT_FALSE(lines.isEmpty());
     const QString top = lines[0].section(' ', 1, 1);
     const QString second = lines[1].section(' ', 1, 1);
@@ -399,7 +387,7 @@ TEST(RvCsStd, AMemoLeftUnfinishedStartsOverInTheNextRun) {
   memo.SetBoundsRect({1, 1, 4, 1.2});
   memo.SetText("One\r\nTwo");
   for (int run = 0; run < 2; ++run) {
-    const QStringList lines = MemoLines(Printed([&](TRvNDRWriter& w) {
+    const QStringList lines = test::MemoLines(Printed([&](TRvNDRWriter& w) {
       memo.BeforeReport();
       memo.Print(&w);
       EXPECT_FALSE(memo.GetDonePrinting());
@@ -415,27 +403,12 @@ TEST(RvCsStd, AMemoLeftUnfinishedStartsOverInTheNextRun) {
 // In a band that is the first on its page, a memo longer than the region prints what fits and
 // the band splits: the rest prints from the band's top on the next page.
 TEST(RvCsStd, AMemoInABandContinuesAtTheBandsTopOnTheNextPage) {
-  TDuzoContainerControl owner(nullptr);
-  auto* project = new TDuzoProjectManager(&owner);
-  project->SetName("DuzoProject");
-  project->New();
-  TDuzoReport* report = project->ActiveReport();
-  report->SetMaxPages(5);
-  TDuzoPage* page = report->FirstPage();
-  auto* region = new TDuzoRegion(page);
-  region->SetParent(page);
-  region->SetBoundsRect({1, 1, 7, 3});
-  auto* band = new TDuzoBand(page);
-  band->SetParent(region);
-  band->SetHeight(0.25);
-  auto* memo = new TDuzoMemo(page);
-  memo->SetParent(band);
-  memo->SetBoundsRect({0, 0, 4, 0.25});
+  test::MemoBandReport<TDuzoBand, TDuzoMemo> report;
   QStringList lines;
   for (int i = 1; i <= 20; ++i) lines << "Line " + QString::number(i);
-  memo->SetText(lines.join("\r\n"));
+  report.Memo->SetText(lines.join("\r\n"));
   const QStringList printed =
-      MemoLines(Printed([&](TRvNDRWriter& w) { report->InternalExecute(&w); }));
+      test::MemoLines(Printed([&](TRvNDRWriter& w) { report.Report->InternalExecute(&w); }));
   ASSERT_EQ(printed.size(), 20);
   QStringList texts;
   for (const QString& line : printed) texts << line.section(' ', 2);
@@ -462,7 +435,7 @@ TEST(RvCsStd, AMemoReadsRichTextByItsHeader) {
     memo.SetText(c.Text);
     memo.SetContainsRTF(c.ContainsRTF);
     QStringList texts;
-    for (const QString& line : MemoLines(Printed([&](TRvNDRWriter& w) { memo.PrintSelf(&w); })))
+    for (const QString& line : test::MemoLines(Printed([&](TRvNDRWriter& w) { memo.PrintSelf(&w); })))
       texts << line.section(' ', 2);
     const QString printed = texts.join("").trimmed();
     if (c.Rich) {
@@ -488,7 +461,7 @@ TEST(RvCsStd, MailMergeItemsReplaceTheirTokensByDataTexts) {
     items.Add(item);
   }
   memo->SetMailMergeItems(&items);
-  const QStringList lines = MemoLines(Printed([&](TRvNDRWriter& w) { memo->PrintSelf(&w); }));
+  const QStringList lines = test::MemoLines(Printed([&](TRvNDRWriter& w) { memo->PrintSelf(&w); }));
   ASSERT_EQ(lines.size(), 1);
   EXPECT_EQ(lines[0].section(' ', 2), "Dear Ann Lee, your id is 42, not [id].");
 }
