@@ -69,10 +69,14 @@ TEST_F(OtherProcess, ADataBandPrintsTheRowsOfAConnectionThere) {
   addField(new TDuzoStringField(view), "Name");
   addField(new TDuzoIntegerField(view), "Number");
   addField(new TDuzoCurrencyField(view), "Amount");
-  EXPECT_EQ(test::PrintRowsInDataBand(*project, *view, {"Name", "Number", "Amount"}),
-            QStringList({"Row 1|1|1.2345", "Row 2|2|2.469", "Row 3|3|3.7035"}));
-  EXPECT_FALSE(view->DataOpened);
-  EXPECT_FALSE(view->DataCon().DataEvent);
+  // A second run reaches the connection again.
+  for (int run = 1; run <= 2; ++run) {
+    EXPECT_EQ(test::PrintRowsInDataBand(*project, *view, {"Name", "Number", "Amount"}),
+              QStringList({"Row 1|1|1.2345", "Row 2|2|2.469", "Row 3|3|3.7035"}))
+        << run;
+    EXPECT_FALSE(view->DataOpened);
+    EXPECT_FALSE(view->DataCon().DataEvent);
+  }
 }
 
 TEST_F(OtherProcess, ANameListedTwiceIsNotUnique) {

@@ -101,10 +101,14 @@ TEST_F(DriverDataView, ADataBandPrintsTheRowsOfItsQuery) {
   Project->SetParam("Dept", "Sales");
   View->SetQuery("select id, name, wage from emp where dept = ':Dept' order by id");
   View->QueryParams()->Lines = {"dept=Param.Dept"};
-  EXPECT_EQ(test::PrintRowsInDataBand(*Project, *View, {"id", "name", "wage"}),
-            QStringList({"1|Ann|12.5", "3|Cy|15.25"}));
-  EXPECT_FALSE(View->DataOpened);
-  EXPECT_EQ(Database->FindLinkForThread(), nullptr);
+  // A second run opens the query again.
+  for (int run = 1; run <= 2; ++run) {
+    EXPECT_EQ(test::PrintRowsInDataBand(*Project, *View, {"id", "name", "wage"}),
+              QStringList({"1|Ann|12.5", "3|Cy|15.25"}))
+        << run;
+    EXPECT_FALSE(View->DataOpened);
+    EXPECT_EQ(Database->FindLinkForThread(), nullptr);
+  }
 }
 
 TEST_F(DriverDataView, AParameterReplacesOnlyItsWholeName) {
