@@ -12,7 +12,7 @@ namespace qx::test {
 QStringList PrintRowsInDataBand(TDuzoProjectManager& project, TDuzoBaseDataView& view, const QStringList& fields) {
   project.New();
   TDuzoReport* report = project.ActiveReport();
-  report->SetMaxPages(2);
+  report->SetMaxPages(1);
   TDuzoPage* page = report->FirstPage();
   const auto add = [page](auto* component, TDuzoComponent* parent, const QString& name) {
     component->SetParent(parent);

@@ -11,7 +11,7 @@ namespace qx::test {
 
 // Gives the project a new report whose page holds a region with a data band over the view,
 // with a data text per field side by side; runs it and answers each printed line of its
-// first page (lines are told apart by their height on the page) as its texts joined by "|".
+// one page (lines are told apart by their height on it) as its texts joined by "|".
 QStringList PrintRowsInDataBand(TDuzoProjectManager& project, TDuzoBaseDataView& view, const QStringList& fields);
 
 } // namespace qx::test
