@@ -1,6 +1,7 @@
 #include "report/datalink/RvDirectDataView.h"
 
 #include "ConnectionFixture.h"
+#include "DataBandFixture.h"
 
 #include <QElapsedTimer>
 
@@ -49,6 +50,33 @@ TEST_F(OtherProcess, ADirectDataViewReadsTheRowsOfAConnectionThere) {
   view.AfterReport();
   EXPECT_FALSE(view.DataOpened);
   EXPECT_FALSE(view.DataCon().DataEvent);
+}
+
+// In a report run a data band prints the rows a connection in another process serves.
+TEST_F(OtherProcess, ADataBandPrintsTheRowsOfAConnectionThere) {
+  ConnectionHost host("Payees", 3);
+  ASSERT_TRUE(host.Listening());
+  TDuzoContainerControl owner(nullptr);
+  auto* project = new TDuzoProjectManager(&owner);
+  auto* view = new TDuzoDataView(project);
+  view->SetParent(project);
+  view->SetName("Payees");
+  view->SetConnectionName("Payees");
+  const auto addField = [view](TDuzoDataField* field, const char* name) {
+    field->SetParent(view);
+    field->SetFieldName(name);
+  };
+  addField(new TDuzoStringField(view), "Name");
+  addField(new TDuzoIntegerField(view), "Number");
+  addField(new TDuzoCurrencyField(view), "Amount");
+  // A second run reaches the connection again.
+  for (int run = 1; run <= 2; ++run) {
+    EXPECT_EQ(test::PrintRowsInDataBand(*project, *view, {"Name", "Number", "Amount"}),
+              QStringList({"Row 1|1|1.2345", "Row 2|2|2.469", "Row 3|3|3.7035"}))
+        << run;
+    EXPECT_FALSE(view->DataOpened);
+    EXPECT_FALSE(view->DataCon().DataEvent);
+  }
 }
 
 TEST_F(OtherProcess, ANameListedTwiceIsNotUnique) {

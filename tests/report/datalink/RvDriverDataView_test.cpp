@@ -4,6 +4,7 @@
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 
+#include "DataBandFixture.h"
 #include "SQLiteFixture.h"
 
 #include <QBuffer>
@@ -89,6 +90,25 @@ TEST_F(DriverDataView, ReadsTheRowsOfAQueryWithANamedParameter) {
   View->Close();
   EXPECT_EQ(Database->FindLinkForThread(), nullptr);
   EXPECT_FALSE(View->DataOpened);
+}
+
+// In a report run a data band prints the view's rows, its query taking the department from
+// a project parameter through a data text.
+TEST_F(DriverDataView, ADataBandPrintsTheRowsOfItsQuery) {
+  AddField<TDuzoIntegerField>("id", "EmpId");
+  AddField<TDuzoStringField>("name", "EmpName");
+  AddField<TDuzoCurrencyField>("wage", "EmpWage");
+  Project->SetParam("Dept", "Sales");
+  View->SetQuery("select id, name, wage from emp where dept = ':Dept' order by id");
+  View->QueryParams()->Lines = {"dept=Param.Dept"};
+  // A second run opens the query again.
+  for (int run = 1; run <= 2; ++run) {
+    EXPECT_EQ(test::PrintRowsInDataBand(*Project, *View, {"id", "name", "wage"}),
+              QStringList({"1|Ann|12.5", "3|Cy|15.25"}))
+        << run;
+    EXPECT_FALSE(View->DataOpened);
+    EXPECT_EQ(Database->FindLinkForThread(), nullptr);
+  }
 }
 
 TEST_F(DriverDataView, AParameterReplacesOnlyItsWholeName) {
