@@ -42,6 +42,20 @@ QString ModuleOf(const QString& name) {
   return {};
 }
 
+// A library module named as the binding's script module that passes the first words of its
+// data segment (8 bytes each) to the binding and halts; bound, with the segment sized.
+std::unique_ptr<TRCPUModule> CallingModule(const char* binding, int words) {
+  QString code;
+  for (int i = 0; i < words; ++i) code += QStringLiteral("push ds+%1\nparam sp+0 #8\ndrop #8\n").arg(i * 8);
+  code += QStringLiteral("nproc ext:%1\nhalt\n").arg(QLatin1String(binding));
+  test::ModuleBuilder builder(ModuleOf(QLatin1String(binding)));
+  builder.Code(code);
+  std::unique_ptr<TRCPUModule> module = test::ReadModule(builder.Stream());
+  BindExternalFunctions(module.get());
+  module->ILManager().SetDataSize(words * 8);
+  return module;
+}
+
 // Calls bindings through the registry and the machine's typed calls, as compiled code does.
 struct Bindings : ::testing::Test {
   Bindings() {
@@ -114,27 +128,8 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
 }
 
 TEST_F(Bindings, ALibraryModuleCallingPrintXYPrintsOnTheComposer) {
-  test::ModuleBuilder builder("RVBASE");
-  builder.Code(R"(
-    push ds+0
-    param sp+0 #8
-    drop #8
-    push ds+8
-    param sp+0 #8
-    drop #8
-    push ds+16
-    param sp+0 #8
-    drop #8
-    push ds+24
-    param sp+0 #8
-    drop #8
-    nproc ext:TBASEREPORT.PRINTXY
-    halt
-  )");
-  std::unique_ptr<TRCPUModule> module = test::ReadModule(builder.Stream());
-  BindExternalFunctions(module.get());
+  std::unique_ptr<TRCPUModule> module = CallingModule("TBASEREPORT.PRINTXY", 4);
   TILManager& il = module->ILManager();
-  il.SetDataSize(32);
   auto put = [&](int offset, auto value) { std::memcpy(il.DataSeg() + offset, &value, sizeof value); };
   put(8, 1.5);
   put(16, 2.25);
@@ -153,21 +148,8 @@ TEST_F(Bindings, ALibraryModuleCallingPrintXYPrintsOnTheComposer) {
 
 TEST_F(Bindings, ALibraryModuleSetsACalculationsOperatorAndItsSourcesAreReached) {
   TDuzoCalcOp op(nullptr), source(nullptr);
-  test::ModuleBuilder builder("RVCSDATA");
-  builder.Code(R"(
-    push ds+0
-    param sp+0 #8
-    drop #8
-    push ds+8
-    param sp+0 #8
-    drop #8
-    nproc ext:TDUZOCALCOP.SETOPERATOR
-    halt
-  )");
-  std::unique_ptr<TRCPUModule> module = test::ReadModule(builder.Stream());
-  BindExternalFunctions(module.get());
+  std::unique_ptr<TRCPUModule> module = CallingModule("TDUZOCALCOP.SETOPERATOR", 2);
   TILManager& il = module->ILManager();
-  il.SetDataSize(16);
   const std::uint64_t values[] = {TRCPU::Addr(static_cast<TComponent*>(&op)), std::uint64_t(coMul)};
   std::memcpy(il.DataSeg(), values, sizeof values);
   std::shared_ptr<void> state;
