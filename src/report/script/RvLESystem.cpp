@@ -3,6 +3,7 @@
 #include "report/script/RvLESysFunc.h"
 
 #include "report/components/RvCsBars.h"
+#include "report/components/RvCsData.h"
 #include "report/components/RvCsDraw.h"
 #include "report/components/RvCsRpt.h"
 #include "report/components/RvCsStd.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -43,6 +46,7 @@ constexpr auto Set = detail::TAccess::Set;
 constexpr char RVBASE[] = "RVBASE";
 constexpr char RVCLASS[] = "RVCLASS";
 constexpr char RVCSBARS[] = "RVCSBARS";
+constexpr char RVCSDATA[] = "RVCSDATA";
 constexpr char RVCSDRAW[] = "RVCSDRAW";
 constexpr char RVCSRPT[] = "RVCSRPT";
 constexpr char RVCSSTD[] = "RVCSSTD";
@@ -75,6 +79,13 @@ void PageListDelete(TDuzoReport& report, TDuzoComponent* page) {
   const auto at = std::find(list->Items.begin(), list->Items.end(), page);
   if (at == list->Items.end()) throw EListError(Trans(QStringLiteral("List index out of bounds (%1)")).arg(-1));
   list->Items.erase(at);
+}
+
+// A part of a calculation's source I (0 or 1), read or assigned.
+template <int I, auto Part> auto SourcePart(TDuzoCalcOp& op) { return op.Source(I).*Part; }
+template <int I, auto Part>
+void SetSourcePart(TDuzoCalcOp& op, std::remove_cvref_t<decltype(std::declval<TDuzoCalcOperand&>().*Part)> value) {
+  op.Source(I).*Part = value;
 }
 
 // The class members, after the 54 built-ins.
@@ -442,6 +453,106 @@ constexpr TDuzoFuncItem ClassBindings[] = {
     Row<"TDUZOCODE128BARCODE.GETCODEPAGE", TDuzoCode128BarCode, &TDuzoCode128BarCode::CodePage>(RVCSBARS),
     Row<"TDUZOCODE128BARCODE.SETOPTIMIZE", TDuzoCode128BarCode, &TDuzoCode128BarCode::SetOptimize>(RVCSBARS),
     Row<"TDUZOCODE128BARCODE.GETOPTIMIZE", TDuzoCode128BarCode, &TDuzoCode128BarCode::Optimize>(RVCSBARS),
+    // RVCSDATA
+    Row<"TDUZODATATEXT.GETDATAFIELD", TDuzoDataText, &TDuzoDataText::DataField>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETDATAFIELD", TDuzoDataText, &TDuzoDataText::SetDataField>(RVCSDATA),
+    Row<"TDUZODATATEXT.GETDATAVIEW", TDuzoDataText, &TDuzoDataText::DataView>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETDATAVIEW", TDuzoDataText, &TDuzoDataText::SetDataView>(RVCSDATA),
+    Row<"TDUZODATATEXT.GETLOOKUPDATAVIEW", TDuzoDataText, &TDuzoDataText::LookupDataView>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETLOOKUPDATAVIEW", TDuzoDataText, &TDuzoDataText::SetLookupDataView>(RVCSDATA),
+    Row<"TDUZODATATEXT.GETLOOKUPFIELD", TDuzoDataText, &TDuzoDataText::LookupField>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETLOOKUPFIELD", TDuzoDataText, &TDuzoDataText::SetLookupField>(RVCSDATA),
+    Row<"TDUZODATATEXT.GETLOOKUPDISPLAY", TDuzoDataText, &TDuzoDataText::LookupDisplay>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETLOOKUPDISPLAY", TDuzoDataText, &TDuzoDataText::SetLookupDisplay>(RVCSDATA),
+    Row<"TDUZODATATEXT.GETLOOKUPINVALID", TDuzoDataText, &TDuzoDataText::LookupInvalid>(RVCSDATA),
+    Row<"TDUZODATATEXT.SETLOOKUPINVALID", TDuzoDataText, &TDuzoDataText::SetLookupInvalid>(RVCSDATA),
+    Row<"TDUZODATAMEMO.GETDATAFIELD", TDuzoDataMemo, &TDuzoDataMemo::DataField>(RVCSDATA),
+    Row<"TDUZODATAMEMO.SETDATAFIELD", TDuzoDataMemo, &TDuzoDataMemo::SetDataField>(RVCSDATA),
+    Row<"TDUZODATAMEMO.GETDATAVIEW", TDuzoDataMemo, &TDuzoDataMemo::DataView>(RVCSDATA),
+    Row<"TDUZODATAMEMO.SETDATAVIEW", TDuzoDataMemo, &TDuzoDataMemo::SetDataView>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETCALCTYPE", TDuzoCalcText, &TDuzoCalcText::CalcType>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETCALCTYPE", TDuzoCalcText, &TDuzoCalcText::SetCalcType>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETCONTROLLER", TDuzoCalcText, &TDuzoCalcText::Controller>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETCONTROLLER", TDuzoCalcText, &TDuzoCalcText::SetController>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETCOUNTBLANKS", TDuzoCalcText, &TDuzoCalcText::CountBlanks>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETCOUNTBLANKS", TDuzoCalcText, &TDuzoCalcText::SetCountBlanks>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETDATAVIEW", TDuzoCalcText, &TDuzoCalcText::DataView>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETDATAVIEW", TDuzoCalcText, &TDuzoCalcText::SetDataView>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETDATAFIELD", TDuzoCalcText, &TDuzoCalcText::DataField>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETDATAFIELD", TDuzoCalcText, &TDuzoCalcText::SetDataField>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETDISPLAYFORMAT", TDuzoCalcText, &TDuzoCalcText::DisplayFormat>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETDISPLAYFORMAT", TDuzoCalcText, &TDuzoCalcText::SetDisplayFormat>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETDISPLAYTYPE", TDuzoCalcText, &TDuzoCalcText::DisplayType>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETDISPLAYTYPE", TDuzoCalcText, &TDuzoCalcText::SetDisplayType>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETINITIALIZER", TDuzoCalcText, &TDuzoCalcText::Initializer>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETINITIALIZER", TDuzoCalcText, &TDuzoCalcText::SetInitializer>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETRUNNINGTOTAL", TDuzoCalcText, &TDuzoCalcText::RunningTotal>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.SETRUNNINGTOTAL", TDuzoCalcText, &TDuzoCalcText::SetRunningTotal>(RVCSDATA),
+    Row<"TDUZOCALCTEXT.GETVALUE", TDuzoCalcText, &TDuzoCalcText::Value>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETVALUE", TDuzoCalcVariable, &TDuzoCalcVariable::GetValue>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETISNULL", TDuzoCalcVariable, &TDuzoCalcVariable::IsNull>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETDESTPARAM", TDuzoCalcVariable, &TDuzoCalcVariable::DestParam>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.SETDESTPARAM", TDuzoCalcVariable, &TDuzoCalcVariable::SetDestParam>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETDESTPIVAR", TDuzoCalcVariable, &TDuzoCalcVariable::DestPIVar>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.SETDESTPIVAR", TDuzoCalcVariable, &TDuzoCalcVariable::SetDestPIVar>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETDISPLAYFORMAT", TDuzoCalcVariable, &TDuzoCalcVariable::DisplayFormat>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.SETDISPLAYFORMAT", TDuzoCalcVariable, &TDuzoCalcVariable::SetDisplayFormat>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.GETDISPLAYTYPE", TDuzoCalcVariable, &TDuzoCalcVariable::DisplayType>(RVCSDATA),
+    Row<"TDUZOCALCVARIABLE.SETDISPLAYTYPE", TDuzoCalcVariable, &TDuzoCalcVariable::SetDisplayType>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC1CALCVAR", TDuzoCalcOp, &SourcePart<0, &TDuzoCalcOperand::CalcVar>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC1CALCVAR", TDuzoCalcOp, &SetSourcePart<0, &TDuzoCalcOperand::CalcVar>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC1DATAFIELD", TDuzoCalcOp, &SourcePart<0, &TDuzoCalcOperand::DataField>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC1DATAFIELD", TDuzoCalcOp, &SetSourcePart<0, &TDuzoCalcOperand::DataField>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC1DATAVIEW", TDuzoCalcOp, &SourcePart<0, &TDuzoCalcOperand::DataView>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC1DATAVIEW", TDuzoCalcOp, &SetSourcePart<0, &TDuzoCalcOperand::DataView>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC1VALUE", TDuzoCalcOp, &SourcePart<0, &TDuzoCalcOperand::Value>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC1VALUE", TDuzoCalcOp, &SetSourcePart<0, &TDuzoCalcOperand::Value>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC1FUNCTION", TDuzoCalcOp, &SourcePart<0, &TDuzoCalcOperand::Function>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC1FUNCTION", TDuzoCalcOp, &SetSourcePart<0, &TDuzoCalcOperand::Function>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC2CALCVAR", TDuzoCalcOp, &SourcePart<1, &TDuzoCalcOperand::CalcVar>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC2CALCVAR", TDuzoCalcOp, &SetSourcePart<1, &TDuzoCalcOperand::CalcVar>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC2DATAFIELD", TDuzoCalcOp, &SourcePart<1, &TDuzoCalcOperand::DataField>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC2DATAFIELD", TDuzoCalcOp, &SetSourcePart<1, &TDuzoCalcOperand::DataField>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC2DATAVIEW", TDuzoCalcOp, &SourcePart<1, &TDuzoCalcOperand::DataView>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC2DATAVIEW", TDuzoCalcOp, &SetSourcePart<1, &TDuzoCalcOperand::DataView>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC2VALUE", TDuzoCalcOp, &SourcePart<1, &TDuzoCalcOperand::Value>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC2VALUE", TDuzoCalcOp, &SetSourcePart<1, &TDuzoCalcOperand::Value>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETSRC2FUNCTION", TDuzoCalcOp, &SourcePart<1, &TDuzoCalcOperand::Function>>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETSRC2FUNCTION", TDuzoCalcOp, &SetSourcePart<1, &TDuzoCalcOperand::Function>>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETOPERATOR", TDuzoCalcOp, &TDuzoCalcOp::Operator>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETOPERATOR", TDuzoCalcOp, &TDuzoCalcOp::SetOperator>(RVCSDATA),
+    Row<"TDUZOCALCOP.GETRESULTFUNCTION", TDuzoCalcOp, &TDuzoCalcOp::ResultFunction>(RVCSDATA),
+    Row<"TDUZOCALCOP.SETRESULTFUNCTION", TDuzoCalcOp, &TDuzoCalcOp::SetResultFunction>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETCALCTYPE", TDuzoCalcTotal, &TDuzoCalcTotal::CalcType>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETCALCTYPE", TDuzoCalcTotal, &TDuzoCalcTotal::SetCalcType>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETCALCVAR", TDuzoCalcTotal, &TDuzoCalcTotal::CalcVar>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETCALCVAR", TDuzoCalcTotal, &TDuzoCalcTotal::SetCalcVar>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETCONTROLLER", TDuzoCalcTotal, &TDuzoCalcTotal::Controller>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETCONTROLLER", TDuzoCalcTotal, &TDuzoCalcTotal::SetController>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETCOUNTBLANKS", TDuzoCalcTotal, &TDuzoCalcTotal::CountBlanks>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETCOUNTBLANKS", TDuzoCalcTotal, &TDuzoCalcTotal::SetCountBlanks>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETDATAVIEW", TDuzoCalcTotal, &TDuzoCalcTotal::DataView>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETDATAVIEW", TDuzoCalcTotal, &TDuzoCalcTotal::SetDataView>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETDATAFIELD", TDuzoCalcTotal, &TDuzoCalcTotal::DataField>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETDATAFIELD", TDuzoCalcTotal, &TDuzoCalcTotal::SetDataField>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETINITIALIZER", TDuzoCalcTotal, &TDuzoCalcTotal::Initializer>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETINITIALIZER", TDuzoCalcTotal, &TDuzoCalcTotal::SetInitializer>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.GETRUNNINGTOTAL", TDuzoCalcTotal, &TDuzoCalcTotal::RunningTotal>(RVCSDATA),
+    Row<"TDUZOCALCTOTAL.SETRUNNINGTOTAL", TDuzoCalcTotal, &TDuzoCalcTotal::SetRunningTotal>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.GETINITCALCVAR", TDuzoCalcController, &TDuzoCalcController::InitCalcVar>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.SETINITCALCVAR", TDuzoCalcController, &TDuzoCalcController::SetInitCalcVar>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.GETINITDATAFIELD", TDuzoCalcController, &TDuzoCalcController::InitDataField>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.SETINITDATAFIELD", TDuzoCalcController, &TDuzoCalcController::SetInitDataField>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.GETINITVALUE", TDuzoCalcController, &TDuzoCalcController::InitValue>(RVCSDATA),
+    Row<"TDUZOCALCCONTROLLER.SETINITVALUE", TDuzoCalcController, &TDuzoCalcController::SetInitValue>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.GETCOMPARECASE", TDuzoDataMirrorSection,
+        &TDuzoDataMirrorSection::CompareCase>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.SETCOMPARECASE", TDuzoDataMirrorSection,
+        &TDuzoDataMirrorSection::SetCompareCase>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.GETDATAFIELD", TDuzoDataMirrorSection, &TDuzoDataMirrorSection::DataField>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.SETDATAFIELD", TDuzoDataMirrorSection, &TDuzoDataMirrorSection::SetDataField>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.GETDATAVIEW", TDuzoDataMirrorSection, &TDuzoDataMirrorSection::DataView>(RVCSDATA),
+    Row<"TDUZODATAMIRRORSECTION.SETDATAVIEW", TDuzoDataMirrorSection, &TDuzoDataMirrorSection::SetDataView>(RVCSDATA),
     // RVCSDRAW
     Row<"TDUZOLINE.GETCOLOR", TDuzoLine, &TDuzoLine::GetForeColor>(RVCSDRAW),
     Row<"TDUZOLINE.SETCOLOR", TDuzoLine, &TDuzoLine::SetForeColor>(RVCSDRAW),

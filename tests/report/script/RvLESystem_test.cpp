@@ -7,6 +7,7 @@
 #include "report/script/RvLEModule.h"
 #include "report/script/RvLESystem.h"
 
+#include "report/components/RvCsData.h"
 #include "report/components/RvCsStd.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
@@ -39,6 +40,20 @@ QString ModuleOf(const QString& name) {
     if (name == QLatin1String(item.B)) return QString::fromLatin1(item.C);
   ADD_FAILURE() << "no binding " << name.toStdString();
   return {};
+}
+
+// A library module named as the binding's script module that passes the first words of its
+// data segment (8 bytes each) to the binding and halts; bound, with the segment sized.
+std::unique_ptr<TRCPUModule> CallingModule(const char* binding, int words) {
+  QString code;
+  for (int i = 0; i < words; ++i) code += QStringLiteral("push ds+%1\nparam sp+0 #8\ndrop #8\n").arg(i * 8);
+  code += QStringLiteral("nproc ext:%1\nhalt\n").arg(QLatin1String(binding));
+  test::ModuleBuilder builder(ModuleOf(QLatin1String(binding)));
+  builder.Code(code);
+  std::unique_ptr<TRCPUModule> module = test::ReadModule(builder.Stream());
+  BindExternalFunctions(module.get());
+  module->ILManager().SetDataSize(words * 8);
+  return module;
 }
 
 // Calls bindings through the registry and the machine's typed calls, as compiled code does.
@@ -81,13 +96,14 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
     ++counts[module];
     EXPECT_EQ(name, name.toUpper());
   }
-  const std::vector<QString> expectedOrder = {"SYSFUNC", "RVBASE", "RVCLASS", "RVCSBARS",
+  const std::vector<QString> expectedOrder = {"SYSFUNC", "RVBASE",  "RVCLASS", "RVCSBARS", "RVCSDATA",
                                              "RVCSDRAW", "RVCSRPT", "RVCSSTD", "RVDATA", "RVPROJ"};
   EXPECT_EQ(order, expectedOrder);
   const std::map<QString, int> complete = {
-      {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40},
+      {"SYSFUNC", 54}, {"RVBASE", 233}, {"RVCLASS", 87}, {"RVCSBARS", 40}, {"RVCSDATA", 97},
       {"RVCSDRAW", 22}, {"RVCSRPT", 63}, {"RVCSSTD", 44}, {"RVDATA", 69}, {"RVPROJ", 27}};
   for (const auto& [module, count] : complete) EXPECT_EQ(counts[module], count) << module.toStdString();
+  EXPECT_EQ(ScriptFunctionTable().size(), 736u);
 
   // The registry fills when the first project component runs the registration groups.
   InstallScriptRuntime();
@@ -112,27 +128,8 @@ TEST(ScriptBindings, TheTableNamesEveryModuleInOrderAndTheProjectComponentRegist
 }
 
 TEST_F(Bindings, ALibraryModuleCallingPrintXYPrintsOnTheComposer) {
-  test::ModuleBuilder builder("RVBASE");
-  builder.Code(R"(
-    push ds+0
-    param sp+0 #8
-    drop #8
-    push ds+8
-    param sp+0 #8
-    drop #8
-    push ds+16
-    param sp+0 #8
-    drop #8
-    push ds+24
-    param sp+0 #8
-    drop #8
-    nproc ext:TBASEREPORT.PRINTXY
-    halt
-  )");
-  std::unique_ptr<TRCPUModule> module = test::ReadModule(builder.Stream());
-  BindExternalFunctions(module.get());
+  std::unique_ptr<TRCPUModule> module = CallingModule("TBASEREPORT.PRINTXY", 4);
   TILManager& il = module->ILManager();
-  il.SetDataSize(32);
   auto put = [&](int offset, auto value) { std::memcpy(il.DataSeg() + offset, &value, sizeof value); };
   put(8, 1.5);
   put(16, 2.25);
@@ -147,6 +144,35 @@ TEST_F(Bindings, ALibraryModuleCallingPrintXYPrintsOnTheComposer) {
   const QStringList printed = render.Entries("LeftText");
   ASSERT_EQ(printed.size(), 1);
   EXPECT_TRUE(printed[0].startsWith("LeftText 'Hello' 1.5 2.25 ")) << printed[0].toStdString();
+}
+
+TEST_F(Bindings, ALibraryModuleSetsACalculationsOperatorAndItsSourcesAreReached) {
+  TDuzoCalcOp op(nullptr), source(nullptr);
+  std::unique_ptr<TRCPUModule> module = CallingModule("TDUZOCALCOP.SETOPERATOR", 2);
+  TILManager& il = module->ILManager();
+  const std::uint64_t values[] = {TRCPU::Addr(static_cast<TComponent*>(&op)), std::uint64_t(coMul)};
+  std::memcpy(il.DataSeg(), values, sizeof values);
+  std::shared_ptr<void> state;
+  module->Execute(0, state);
+  EXPECT_EQ(op.Operator(), coMul);
+
+  // Each source keeps its own parts; the value follows the second source's calc variable.
+  Proc("TDUZOCALCOP.SETSRC1VALUE", {Obj(&op), 6.0});
+  Proc("TDUZOCALCOP.SETSRC2CALCVAR", {Obj(&op), Obj(&source)});
+  Proc("TDUZOCALCOP.SETSRC2FUNCTION", {Obj(&op), std::int32_t(cfNeg)});
+  Proc("TDUZOCALCOP.SETSRC2DATAFIELD", {Obj(&op), QString("Amount")});
+  Proc("TDUZOCALCOP.SETSRC1VALUE", {Obj(&source), 7.0});
+  EXPECT_EQ(Real("TDUZOCALCOP.GETSRC1VALUE", {Obj(&op)}), 6.0);
+  EXPECT_EQ(std::uint64_t(Int("TDUZOCALCOP.GETSRC2CALCVAR", {Obj(&op)})),
+            TRCPU::Addr(static_cast<TComponent*>(&source)));
+  EXPECT_EQ(Text("TDUZOCALCOP.GETSRC2DATAFIELD", {Obj(&op)}), "Amount");
+  EXPECT_EQ(Text("TDUZOCALCOP.GETSRC1DATAFIELD", {Obj(&op)}), "");
+  EXPECT_EQ(Real("TDUZOCALCVARIABLE.GETVALUE", {Obj(&op)}), -42.0);
+  EXPECT_EQ(Int("TDUZOCALCVARIABLE.GETISNULL", {Obj(&op)}), 0);
+  TDuzoDataText text(nullptr);
+  EXPECT_THROW(Proc("TDUZOCALCOP.SETSRC1CALCVAR", {Obj(&op), Obj(&text)}), EInvalidCast);
+  Proc("TDUZODATATEXT.SETLOOKUPINVALID", {Obj(&text), QString("(none)")});
+  EXPECT_EQ(Text("TDUZODATATEXT.GETLOOKUPINVALID", {Obj(&text)}), "(none)");
 }
 
 TEST_F(Bindings, ReadersAndWritersRoundTripThroughTheMembers) {
