@@ -295,6 +295,9 @@ const TDuzoClassInfo& TDuzoCalcOp::StaticClass() {
 }
 
 double TDuzoCalcOp::GetValue() const {
+  // An operation reached again through its own sources reads 0.
+  if (FEvaluating) return 0;
+  const FlagScope evaluating(FEvaluating);
   bool notNull = true;
   const double a = GetCalcValue(this, FSrc[0], notNull);
   const double b = GetCalcValue(this, FSrc[1], notNull);
@@ -305,6 +308,8 @@ double TDuzoCalcOp::GetValue() const {
 }
 
 bool TDuzoCalcOp::IsNull() const {
+  if (FEvaluating) return false;
+  const FlagScope evaluating(FEvaluating);
   for (const TDuzoCalcOperand& source : FSrc)
     if (source.CalcVar && source.CalcVar->IsNull()) return true;
   return false;

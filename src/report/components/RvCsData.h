@@ -112,6 +112,9 @@ public:
 
 private:
   TDuzoCalcOperand FSrc[2];
+  // Set while the value or nullness is worked out, so that operations that name each other
+  // as sources end instead of recursing without end.
+  mutable bool FEvaluating = false;
   TDuzoCalcOperator FOperator = coAdd;
   TDuzoCalcFunction FResultFunction = cfNone;
 };

@@ -36,4 +36,16 @@ extern TReportStatusProc ReportStatusProc;
 // Hands the text to the progress hook when one is installed.
 void ReportStatusMessage(const QString& message);
 
+// Sets a flag for the length of a scope, also when it ends by an exception.
+class FlagScope {
+public:
+  explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
+  ~FlagScope() { Flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+  bool& Flag;
+};
+
 } // namespace qx

@@ -29,18 +29,6 @@ const QStringList CollateNames = {"pcFalse", "pcTrue", "pcDefault"};
 const QStringList DuplexNames = {"pdSimplex", "pdHorizontal", "pdVertical", "pdDefault"};
 const QStringList ResolutionNames = {"prDraft", "prLow", "prMedium", "prHigh", "prDefault"};
 
-// Sets a flag for the length of a scope, also when it ends by an exception.
-class FlagScope {
-public:
-  explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
-  ~FlagScope() { Flag = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-  bool& Flag;
-};
-
 // Puts a value back when the scope ends.
 template <class T>
 class Restore {

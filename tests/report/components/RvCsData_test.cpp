@@ -418,6 +418,12 @@ TEST_F(CalcProject, OperatorsAndFunctions) {
   EXPECT_DOUBLE_EQ(op->GetValue(), 11 - 1234.5);
   op->Source(1).DataField = "Param.Missing";
   EXPECT_DOUBLE_EQ(op->GetValue(), 11);
+
+  // Operations that name each other as sources end: the one reached again reads 0.
+  inner->SetOperator(coAdd);
+  inner->Source(1) = {op, "", nullptr, 0, cfNone};
+  EXPECT_DOUBLE_EQ(inner->GetValue(), 10 + (0 + 1 - 0));
+  EXPECT_FALSE(op->IsNull());
 }
 
 // Writes the component, deletes it (the project forgets it) and reads it into a new one.
