@@ -28,6 +28,8 @@
 
 namespace {
 
+using qx::bench::Seconds;
+
 struct BandReport {
   std::unique_ptr<qx::TDuzoContainerControl> Owner = std::make_unique<qx::TDuzoContainerControl>(nullptr);
   qx::TDuzoReport* Report = nullptr;
@@ -97,12 +99,6 @@ void Print(qx::TDuzoReport* report) {
   writer.OnPrint = [&](qx::TComponent*) { report->InternalExecute(&writer); };
   writer.Execute();
   benchmark::DoNotOptimize(buffer.size());
-}
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Both sizes in each iteration, in alternating order, so that a busy machine weighs on both

@@ -22,6 +22,8 @@
 
 namespace {
 
+using qx::bench::Seconds;
+
 constexpr int Rows = 100000;
 const char* const Query = "select id, name, wage, hired from emp order by id";
 
@@ -82,12 +84,6 @@ double ReadThroughSQLite(const QString& path) {
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   return sum;
-}
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_DriverDataView(benchmark::State& state) {

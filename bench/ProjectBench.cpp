@@ -20,6 +20,8 @@
 
 namespace {
 
+using qx::bench::Seconds;
+
 // A control that prints one text, standing in for the real components.
 class BenchText : public qx::TDuzoControl {
 public:
@@ -73,12 +75,6 @@ void ExecuteOnto(qx::TDuzoReport* report, int runs) {
   };
   writer.Execute();
   benchmark::DoNotOptimize(buffer.size());
-}
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Both page sizes in each iteration, in alternating order, so that a busy machine weighs on
