@@ -440,7 +440,7 @@ QString TMemoBuf::NextLine(bool& eol) {
 QString TMemoBuf::GetNextLine(bool& eol) { return NextLine(eol); }
 
 int TMemoBuf::MemoLinesLeft() {
-  Report();
+  Report();  // refuses a missing composer also for an empty text
   const LayoutState saved = State();
   int count = 0;
   RunRestoring(
