@@ -1,6 +1,6 @@
 #pragma once
-// What the client-file benchmarks share: a client built in memory, written and opened in the
-// test home, and a console reporter that keeps each benchmark's time so that a ratio can be
+// What the client-file benchmarks share: their main, a client built in memory, written and
+// opened in the test home, and a run that keeps each benchmark's time so that a ratio can be
 // printed.
 
 #include "core/PayDataModule.h"
@@ -12,8 +12,12 @@
 
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -86,5 +90,34 @@ public:
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// Runs the registered benchmarks; answers the real time of each, in milliseconds, by name.
+inline std::map<std::string, double> RunTimedBenchmarks() {
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter.Milliseconds;
+}
+
+// The main of a client-file benchmark program: an offscreen application over the test home,
+// in which `body` registers its benchmarks and runs them. A failure is printed under the
+// program's name and makes the exit status 1.
+template <class Body> int RunClientBenchmarks(int argc, char** argv, const char* program, Body body) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  test::CreateTestHome();
+  int status = 0;
+  {
+    TApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+      body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", program, e.what());
+      status = 1;
+    }
+    benchmark::Shutdown();
+  }
+  test::RemoveTestHome();
+  return status;
+}
 
 } // namespace qx::bench

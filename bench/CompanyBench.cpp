@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +29,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 
 constexpr int EmployeeCountToClose = 10000;
 
@@ -107,33 +105,19 @@ void CloseCompanyForm(const TestDriver& driver) {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      benchmark::RegisterBenchmark("SequentialReadAndWrite/10000", [&](benchmark::State& state) {
-        for (auto _ : state) SequentialReadAndWrite(client.EmployeeFile);
-      })->Unit(benchmark::kMillisecond)->Iterations(10);
-      benchmark::RegisterBenchmark("CloseCompanyForm/10000", [&](benchmark::State& state) {
-        for (auto _ : state) CloseCompanyForm(client.Driver);
-      })->Unit(benchmark::kMillisecond)->Iterations(10);
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["SequentialReadAndWrite/10000"];
-      const double close = reporter.Milliseconds["CloseCompanyForm/10000"];
-      if (floor > 0 && close > 0)
-        std::printf("CloseCompanyForm / sequential read and write: %.2f (target: at most 1.5)\n", close / floor);
-      client.Module->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "company_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+  return bench::RunClientBenchmarks(argc, argv, "company_bench", [] {
+    Client client;
+    benchmark::RegisterBenchmark("SequentialReadAndWrite/10000", [&](benchmark::State& state) {
+      for (auto _ : state) SequentialReadAndWrite(client.EmployeeFile);
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("CloseCompanyForm/10000", [&](benchmark::State& state) {
+      for (auto _ : state) CloseCompanyForm(client.Driver);
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["SequentialReadAndWrite/10000"];
+    const double close = times["CloseCompanyForm/10000"];
+    if (floor > 0 && close > 0)
+      std::printf("CloseCompanyForm / sequential read and write: %.2f (target: at most 1.5)\n", close / floor);
+    client.Module->RSEmployee->CloseRecSet();
+  });
 }

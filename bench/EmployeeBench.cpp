@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -29,7 +28,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 
 constexpr int EmployeeCountToRead = 10000;
 
@@ -66,46 +64,32 @@ int SequentialRead(const QString& path) {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
-      })->Unit(benchmark::kMillisecond)->Iterations(10);
-      // An SSN no employee has: the whole file is looked through. The first check after
-      // the client opens reads the stored SSNs; the set's posts keep them current after.
-      TRecordSet& employees = *client.Module->RSEmployee;
-      benchmark::RegisterBenchmark("SSNBelongsToAnother/10000", [&](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
-      })->Unit(benchmark::kMillisecond)->Iterations(50);
-      benchmark::RegisterBenchmark("FirstSSNCheck/10000", [&](benchmark::State& state) {
-        for (auto _ : state) {
-          state.PauseTiming();
-          employees.FieldColumn(0, 4); // another span: the SSNs are read again
-          state.ResumeTiming();
-          benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
-        }
-      })->Unit(benchmark::kMillisecond)->Iterations(10);
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["SequentialRead/10000"];
-      const double check = reporter.Milliseconds["SSNBelongsToAnother/10000"];
-      const double first = reporter.Milliseconds["FirstSSNCheck/10000"];
-      if (floor > 0 && check > 0)
-        std::printf("SSN check / sequential read: %.2f %% (target: under 5 %%); the first after opening: %.1f %%\n",
-                    100 * check / floor, 100 * first / floor);
-      client.Module->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "employee_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+  return bench::RunClientBenchmarks(argc, argv, "employee_bench", [] {
+    Client client;
+    benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    // An SSN no employee has: the whole file is looked through. The first check after
+    // the client opens reads the stored SSNs; the set's posts keep them current after.
+    TRecordSet& employees = *client.Module->RSEmployee;
+    benchmark::RegisterBenchmark("SSNBelongsToAnother/10000", [&](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
+    })->Unit(benchmark::kMillisecond)->Iterations(50);
+    benchmark::RegisterBenchmark("FirstSSNCheck/10000", [&](benchmark::State& state) {
+      for (auto _ : state) {
+        state.PauseTiming();
+        employees.FieldColumn(0, 4); // another span: the SSNs are read again
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
+      }
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["SequentialRead/10000"];
+    const double check = times["SSNBelongsToAnother/10000"];
+    const double first = times["FirstSSNCheck/10000"];
+    if (floor > 0 && check > 0)
+      std::printf("SSN check / sequential read: %.2f %% (target: under 5 %%); the first after opening: %.1f %%\n",
+                  100 * check / floor, 100 * first / floor);
+    client.Module->RSEmployee->CloseRecSet();
+  });
 }

@@ -3,7 +3,8 @@
 // through the canvas renderer in the same run; and HTML export of 200 pages against 20.
 // Prints the times, their ratio and the peak memory; no part of the tests.
 
-#include "report/engine/RpFiler.h"
+#include "JournalPages.h"
+#include "OffscreenMain.h"
 #include "report/engine/RpRenderCanvas.h"
 #include "report/export/RpRenderHTML.h"
 #include "report/export/RpRenderPDF.h"
@@ -12,7 +13,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QFileInfo>
@@ -25,42 +25,8 @@
 
 namespace {
 
-// Journal pages: a heading, then rows of six boxed columns until the section is full.
-QByteArray Journal(int pages) {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  qx::TRvNDRWriter w(nullptr);
-  w.StreamMode = qx::smUser;
-  w.Stream = &buffer;
-  w.OnPrint = [&w, pages](qx::TComponent*) {
-    w.SetMarginLeft(0.5);
-    w.SetMarginRight(0.5);
-    w.SetMarginTop(0.5);
-    w.SetMarginBottom(0.5);
-    for (int page = 1; page <= pages; ++page) {
-      if (page > 1) w.NewPage();
-      w.SetFont("Arial", 12);
-      w.SetBold(true);
-      w.PrintHeader(QStringLiteral("Payroll Journal - page %1").arg(page), qx::pjCenter);
-      w.NewLine();
-      w.SetFont("Arial", 8);
-      w.ClearTabs();
-      w.SetTab(0.5, qx::pjLeft, 2.0, 5, 15, 0);
-      for (int c = 0; c < 5; ++c) w.SetTab(-1, qx::pjRight, 1.1, 5, 15, c % 2 ? 10 : 0);
-      int row = 0;
-      while (w.LinesLeft() > 1) {
-        ++row;
-        w.Print(QStringLiteral("\tEmployee %1, Department %2\t%3.00\t%4.50\t%5.25\t%6.75\t%7.10")
-                    .arg(page * 100 + row).arg(row % 7).arg(1000 + row).arg(76 + row).arg(17 + row)
-                    .arg(45 + row).arg(861 + row));
-        w.NewLine();
-      }
-      w.FinishTabBox(-2);
-    }
-  };
-  w.Execute();
-  return buffer.data();
-}
+using qx::bench::ComposeJournal;
+using qx::bench::Seconds;
 
 // The canvas renderer drawing onto Qt's PDF writer, one PDF page per snapshot page.
 class QtPdfRender : public qx::TRvRenderCanvas {
@@ -98,13 +64,6 @@ private:
   bool First = true;
 };
 
-double Seconds(const std::function<void()>& run) {
-  QElapsedTimer timer;
-  timer.start();
-  run();
-  return timer.nsecsElapsed() / 1e9;
-}
-
 long PeakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -124,7 +83,7 @@ int main(int argc, char** argv) {
   qx::TApplication app(argc, argv);
   app.Initialize();
   QTemporaryDir dir;
-  QByteArray thousand = Journal(1000);
+  QByteArray thousand = ComposeJournal(1000);
   const long before = PeakKilobytes();
   const double ours = Seconds([&] {
     qx::TRvRenderPDF pdf(nullptr);
@@ -144,8 +103,8 @@ int main(int argc, char** argv) {
   std::printf("file sizes: writer %lld bytes, QPdfWriter %lld bytes\n", QFileInfo(dir.filePath("ours.pdf")).size(),
               QFileInfo(dir.filePath("qt.pdf")).size());
 
-  QByteArray twenty = Journal(20);
-  QByteArray twoHundred = Journal(200);
+  QByteArray twenty = ComposeJournal(20);
+  QByteArray twoHundred = ComposeJournal(200);
   auto html = [&](QByteArray& snapshot, const QString& name) {
     QDir().mkpath(QFileInfo(dir.filePath(name)).path());
     return Seconds([&] {

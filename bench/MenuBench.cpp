@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -28,7 +27,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 
 constexpr int EmployeeCountToRead = 10000;
 
@@ -75,33 +73,19 @@ int SequentialRead(const QString& path) {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
-      })->Unit(benchmark::kMillisecond)->Iterations(20);
-      benchmark::RegisterBenchmark("SetupProcessingMenu/10000", [&](benchmark::State& state) {
-        for (auto _ : state) client.Main->SetupProcessingMenu();
-      })->Unit(benchmark::kMillisecond)->Iterations(20);
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["SequentialRead/10000"];
-      const double menus = reporter.Milliseconds["SetupProcessingMenu/10000"];
-      if (floor > 0 && menus > 0)
-        std::printf("SetupProcessingMenu / sequential read: %.2f (target: at most 1.2)\n", menus / floor);
-      client.Module->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "menu_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+  return bench::RunClientBenchmarks(argc, argv, "menu_bench", [] {
+    Client client;
+    benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
+    })->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("SetupProcessingMenu/10000", [&](benchmark::State& state) {
+      for (auto _ : state) client.Main->SetupProcessingMenu();
+    })->Unit(benchmark::kMillisecond)->Iterations(20);
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["SequentialRead/10000"];
+    const double menus = times["SetupProcessingMenu/10000"];
+    if (floor > 0 && menus > 0)
+      std::printf("SetupProcessingMenu / sequential read: %.2f (target: at most 1.2)\n", menus / floor);
+    client.Module->RSEmployee->CloseRecSet();
+  });
 }

@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -29,7 +28,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 using bench::SequentialReadWrite;
 
 constexpr int EmployeeCountToRun = 10000;
@@ -96,44 +94,30 @@ struct Client {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      benchmark::RegisterBenchmark("SequentialReadWrite/10000", [&](benchmark::State& state) {
-        for (auto _ : state) SequentialReadWrite(client.EmployeeFile);
-      })->Unit(benchmark::kMillisecond)->Iterations(5);
-      benchmark::RegisterBenchmark("CalculatePayrollInMemory/10000", [&](benchmark::State& state) {
-        for (auto _ : state)
-          for (const EmployeeData& e : client.Staff) {
-            EmployeeRec = e;
-            EmployeeRec.RegularTime = 40;
-            CalculatePayroll();
-          }
-      })->Unit(benchmark::kMillisecond)->Iterations(5);
-      benchmark::RegisterBenchmark("AutomaticPayroll/10000", [&](benchmark::State& state) {
-        for (auto _ : state) {
-          client.Driver.Answer(MsgOk);
-          AutomaticPayroll();
+  return bench::RunClientBenchmarks(argc, argv, "payroll_bench", [] {
+    Client client;
+    benchmark::RegisterBenchmark("SequentialReadWrite/10000", [&](benchmark::State& state) {
+      for (auto _ : state) SequentialReadWrite(client.EmployeeFile);
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("CalculatePayrollInMemory/10000", [&](benchmark::State& state) {
+      for (auto _ : state)
+        for (const EmployeeData& e : client.Staff) {
+          EmployeeRec = e;
+          EmployeeRec.RegularTime = 40;
+          CalculatePayroll();
         }
-      })->Unit(benchmark::kMillisecond)->Iterations(5);
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["SequentialReadWrite/10000"];
-      const double automatic = reporter.Milliseconds["AutomaticPayroll/10000"];
-      if (floor > 0 && automatic > 0)
-        std::printf("Automatic processing / I/O floor: %.2f (target: below 1.5)\n", automatic / floor);
-      client.Module->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "payroll_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("AutomaticPayroll/10000", [&](benchmark::State& state) {
+      for (auto _ : state) {
+        client.Driver.Answer(MsgOk);
+        AutomaticPayroll();
+      }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["SequentialReadWrite/10000"];
+    const double automatic = times["AutomaticPayroll/10000"];
+    if (floor > 0 && automatic > 0)
+      std::printf("Automatic processing / I/O floor: %.2f (target: below 1.5)\n", automatic / floor);
+    client.Module->RSEmployee->CloseRecSet();
+  });
 }

@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace qx {
@@ -30,7 +29,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 using bench::SequentialReadWrite;
 using bench::WriteFile;
 
@@ -114,43 +112,29 @@ struct Client {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      const auto timed = [&](const char* name, const std::function<void()>& run) {
-        benchmark::RegisterBenchmark(name, [&client, run](benchmark::State& state) {
-          for (auto _ : state) {
-            state.PauseTiming();
-            client.Rewrite();
-            state.ResumeTiming();
-            run();
-          }
-        })->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-      };
-      timed("Floor/10000", [&] { client.Floor(); });
-      timed("Posting/10000", [] { MnuPostingClick(nullptr); });
-      timed("CloseQuarter/10000", [&] {
-        client.Driver.Answer(MsgOk);
-        MnuCloseQuarterClick(nullptr);
-      });
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["Floor/10000"];
-      for (const char* name : {"Posting/10000", "CloseQuarter/10000"})
-        if (const double ms = reporter.Milliseconds[name]; floor > 0 && ms > 0)
-          std::printf("%s / floor: %.2f (target: below 1.5)\n", name, ms / floor);
-      FrmDataModule->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "posting_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+  return bench::RunClientBenchmarks(argc, argv, "posting_bench", [] {
+    Client client;
+    const auto timed = [&](const char* name, const std::function<void()>& run) {
+      benchmark::RegisterBenchmark(name, [&client, run](benchmark::State& state) {
+        for (auto _ : state) {
+          state.PauseTiming();
+          client.Rewrite();
+          state.ResumeTiming();
+          run();
+        }
+      })->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    };
+    timed("Floor/10000", [&] { client.Floor(); });
+    timed("Posting/10000", [] { MnuPostingClick(nullptr); });
+    timed("CloseQuarter/10000", [&] {
+      client.Driver.Answer(MsgOk);
+      MnuCloseQuarterClick(nullptr);
+    });
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["Floor/10000"];
+    for (const char* name : {"Posting/10000", "CloseQuarter/10000"})
+      if (const double ms = times[name]; floor > 0 && ms > 0)
+        std::printf("%s / floor: %.2f (target: below 1.5)\n", name, ms / floor);
+    FrmDataModule->RSEmployee->CloseRecSet();
+  });
 }

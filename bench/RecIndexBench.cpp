@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -32,7 +31,6 @@ namespace {
 
 using bench::Check;
 using bench::OpenBenchClient;
-using bench::RatioReporter;
 
 constexpr int EmployeeCountToList = 10000;
 
@@ -80,37 +78,23 @@ QStringList ReadNameFields() {
 
 int main(int argc, char** argv) {
   using namespace qx;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  test::CreateTestHome();
-  int status = 0;
-  {
-    TApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-      Client client;
-      benchmark::RegisterBenchmark("ReadNameFields/10000", [&](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(ReadNameFields());
-      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
-      benchmark::RegisterBenchmark("BuildIndexAndFillList/10000", [&](benchmark::State& state) {
-        for (auto _ : state) {
-          RecIndexDirty = true;
-          ShowRecordList();
-        }
-        Check(RecIndex.size() == std::size_t(EmployeeCountToList), "the index lacks employees");
-      })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
-      RatioReporter reporter;
-      benchmark::RunSpecifiedBenchmarks(&reporter);
-      const double floor = reporter.Milliseconds["ReadNameFields/10000"];
-      const double list = reporter.Milliseconds["BuildIndexAndFillList/10000"];
-      if (floor > 0 && list > 0)
-        std::printf("Index and list / reading the names: %.2f (target: at most 1.5)\n", list / floor);
-      client.Module->RSEmployee->CloseRecSet();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "recindex_bench: %s\n", e.what());
-      status = 1;
-    }
-    benchmark::Shutdown();
-  }
-  test::RemoveTestHome();
-  return status;
+  return bench::RunClientBenchmarks(argc, argv, "recindex_bench", [] {
+    Client client;
+    benchmark::RegisterBenchmark("ReadNameFields/10000", [&](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(ReadNameFields());
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BuildIndexAndFillList/10000", [&](benchmark::State& state) {
+      for (auto _ : state) {
+        RecIndexDirty = true;
+        ShowRecordList();
+      }
+      Check(RecIndex.size() == std::size_t(EmployeeCountToList), "the index lacks employees");
+    })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
+    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const double floor = times["ReadNameFields/10000"];
+    const double list = times["BuildIndexAndFillList/10000"];
+    if (floor > 0 && list > 0)
+      std::printf("Index and list / reading the names: %.2f (target: at most 1.5)\n", list / floor);
+    client.Module->RSEmployee->CloseRecSet();
+  });
 }
