@@ -301,42 +301,6 @@ const std::uint8_t* TRvCustomConnection::Take(std::size_t count) {
   return at;
 }
 
-void TRvCustomConnection::WriteBuf(const void* buffer, std::size_t length) {
-  if (length) std::memcpy(Room(length), buffer, length);
-}
-
-void TRvCustomConnection::WriteStr(const QString& value) {
-  const QByteArray encoded = EncodeChannelString(value);
-  WriteBuf(encoded.constData(), std::size_t(encoded.size()));
-}
-
-void TRvCustomConnection::WriteInt(std::int32_t value) { qToLittleEndian(value, Room(4)); }
-void TRvCustomConnection::WriteInt64(std::int64_t value) { qToLittleEndian(value, Room(8)); }
-void TRvCustomConnection::WriteBool(bool value) { *Room(1) = value ? 1 : 0; }
-void TRvCustomConnection::WriteCurr(std::int64_t value) { WriteInt64(value); }
-void TRvCustomConnection::WriteDateTime(double value) { WriteFloat(value); }
-
-void TRvCustomConnection::WriteFloat(double value) {
-  const QByteArray bytes = DoubleBytes(value);
-  WriteBuf(bytes.constData(), 8);
-}
-
-QString TRvCustomConnection::ReadStr() {
-  QString text;
-  std::size_t used = 0;
-  if (!DecodeChannelString(FileBuf + FilePtr, CurrentMapSize - FilePtr, text, used)) RequestTooShort();
-  FilePtr += used;
-  return text;
-}
-
-std::int32_t TRvCustomConnection::ReadInt() { return qFromLittleEndian<std::int32_t>(Take(4)); }
-std::int64_t TRvCustomConnection::ReadInt64() { return qFromLittleEndian<std::int64_t>(Take(8)); }
-bool TRvCustomConnection::ReadBool() { return *Take(1) != 0; }
-double TRvCustomConnection::ReadFloat() { return DoubleAt(Take(8)); }
-std::int64_t TRvCustomConnection::ReadCurr() { return ReadInt64(); }
-double TRvCustomConnection::ReadDateTime() { return ReadFloat(); }
-void TRvCustomConnection::ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, Take(length), length); }
-
 void TRvCustomConnection::WriteConnectInfo() {
   WriteStr(Name());
   WriteBool(true); // no designer here: every connection is a run-time one

@@ -47,7 +47,11 @@ public:
   int DataSize = 0; // 0: no filter
 };
 
-class TRvCustomConnection : public TRpComponent, public TDuzoConnectionEnd {
+// The channel's values (TChannelValues) are written and read at the current place: reads
+// beyond the buffer raise EReportPrinter; writes grow the message into a growth buffer.
+class TRvCustomConnection : public TRpComponent,
+                            public TDuzoConnectionEnd,
+                            public TChannelValues<TRvCustomConnection> {
 public:
   explicit TRvCustomConnection(TComponent* owner);
   ~TRvCustomConnection() override;
@@ -83,24 +87,6 @@ public:
   void WriteDateTimeData(const QString& formatData, double nativeData);
   void WriteBlobData(const void* buffer, std::int32_t length);
   void WriteNullData();
-
-  // Values at the current place. Reads beyond the buffer raise EReportPrinter.
-  void WriteStr(const QString& value);
-  void WriteInt(std::int32_t value);
-  void WriteInt64(std::int64_t value);
-  void WriteBool(bool value);
-  void WriteFloat(double value);
-  void WriteCurr(std::int64_t value);
-  void WriteDateTime(double value);
-  void WriteBuf(const void* buffer, std::size_t length);
-  QString ReadStr();
-  std::int32_t ReadInt();
-  std::int64_t ReadInt64();
-  bool ReadBool();
-  double ReadFloat();
-  std::int64_t ReadCurr();
-  double ReadDateTime();
-  void ReadBuf(void* buffer, std::size_t length);
 
   // The next filter item of a request; false at its end.
   bool GetFilterItem();
@@ -148,10 +134,12 @@ protected:
 
 private:
   friend class TDataConnectThread;
+  friend class TChannelValues<TRvCustomConnection>;
   // Makes room for count more bytes, moving the message into a growth buffer when needed.
   void EnsureBufferSpace(std::size_t count);
   std::uint8_t* Room(std::size_t count);
   const std::uint8_t* Take(std::size_t count);
+  std::size_t Unread() const { return CurrentMapSize - FilePtr; }
   void ReleaseGrowthBuffer();
   void WriteConnectInfo();
   // The definition the next value belongs to; raises past the last.

@@ -226,58 +226,6 @@ void TDuzoDataSystem::CloseFileMap() {
   FilePtr = 0;
 }
 
-std::int32_t TDuzoDataSystem::ReadInt() { return qFromLittleEndian<std::int32_t>(Take(4)); }
-bool TDuzoDataSystem::ReadBool() { return *Take(1) != 0; }
-std::int64_t TDuzoDataSystem::ReadCurr() { return qFromLittleEndian<std::int64_t>(Take(8)); }
-
-double TDuzoDataSystem::ReadFloat() {
-  const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(Take(8));
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
-
-double TDuzoDataSystem::ReadDateTime() { return ReadFloat(); }
-
-void TDuzoDataSystem::ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, Take(length), length); }
-
-QByteArray TDuzoDataSystem::ReadBlock(std::size_t length) {
-  // Checked before anything is allocated: the length comes from the peer.
-  const std::uint8_t* bytes = Take(length);
-  return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
-}
-
-QString TDuzoDataSystem::ReadStr() {
-  QString text;
-  std::size_t used = 0;
-  if (!DecodeChannelString(FileBuf + FilePtr, FileSize - FilePtr, text, used)) DamagedResponse();
-  FilePtr += used;
-  return text;
-}
-
-void TDuzoDataSystem::WriteInt(std::int32_t value) { qToLittleEndian(value, Room(4)); }
-void TDuzoDataSystem::WriteInt64(std::int64_t value) { qToLittleEndian(value, Room(8)); }
-void TDuzoDataSystem::WriteBool(bool value) { *Room(1) = value ? 1 : 0; }
-void TDuzoDataSystem::WriteCurr(std::int64_t value) { WriteInt64(value); }
-
-void TDuzoDataSystem::WriteFloat(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  qToLittleEndian(bits, Room(8));
-}
-
-void TDuzoDataSystem::WriteDateTime(double value) { WriteFloat(value); }
-
-void TDuzoDataSystem::WriteBuf(const void* buffer, std::size_t length) {
-  if (length) std::memcpy(Room(length), buffer, length);
-}
-
-void TDuzoDataSystem::WriteStr(const QString& value) {
-  // The whole string is checked first, so a request that does not fit writes nothing.
-  const QByteArray encoded = EncodeChannelString(value);
-  std::memcpy(Room(std::size_t(encoded.size())), encoded.constData(), std::size_t(encoded.size()));
-}
-
 void TDuzoDataSystem::PrepareEvent(int eventType) {
   ClearBuffer();
   WriteInt(eventType);

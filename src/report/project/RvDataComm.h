@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +69,64 @@ QByteArray EncodeChannelString(const QString& value);
 // took go to used. False when the string runs beyond the bytes.
 bool DecodeChannelString(const std::uint8_t* data, std::size_t size, QString& text, std::size_t& used);
 
+// The values the channel carries, written and read at the current place of an end's buffer:
+// integers and currency little-endian, floats as their IEEE bits little-endian, booleans as
+// one byte, strings as EncodeChannelString makes them. Each end supplies Room(n), the place
+// of n more bytes to write, and Take(n), the place of the next n bytes to read, both moving
+// the place on and raising where the buffer has too few; and Unread(), the bytes left.
+template <class End> class TChannelValues {
+public:
+  void WriteInt(std::int32_t value) { qToLittleEndian(value, self().Room(4)); }
+  void WriteInt64(std::int64_t value) { qToLittleEndian(value, self().Room(8)); }
+  void WriteBool(bool value) { *self().Room(1) = value ? 1 : 0; }
+  void WriteCurr(std::int64_t value) { WriteInt64(value); }
+  void WriteFloat(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    qToLittleEndian(bits, self().Room(8));
+  }
+  void WriteDateTime(double value) { WriteFloat(value); }
+  void WriteBuf(const void* buffer, std::size_t length) {
+    if (length) std::memcpy(self().Room(length), buffer, length);
+  }
+  // The whole string is measured first, so a string that does not fit writes nothing.
+  void WriteStr(const QString& value) {
+    const QByteArray encoded = EncodeChannelString(value);
+    WriteBuf(encoded.constData(), std::size_t(encoded.size()));
+  }
+
+  std::int32_t ReadInt() { return qFromLittleEndian<std::int32_t>(self().Take(4)); }
+  std::int64_t ReadInt64() { return qFromLittleEndian<std::int64_t>(self().Take(8)); }
+  bool ReadBool() { return *self().Take(1) != 0; }
+  std::int64_t ReadCurr() { return ReadInt64(); }
+  double ReadFloat() {
+    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(self().Take(8));
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+  }
+  double ReadDateTime() { return ReadFloat(); }
+  void ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, self().Take(length), length); }
+  // Checked before anything is allocated: the length comes from the peer.
+  QByteArray ReadBlock(std::size_t length) {
+    const std::uint8_t* bytes = self().Take(length);
+    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+  }
+  QString ReadStr() {
+    const std::size_t unread = self().Unread();
+    const std::uint8_t* at = self().Take(0);
+    QString text;
+    std::size_t used = 0;
+    // A string that runs beyond the buffer raises as any read beyond it does.
+    if (!DecodeChannelString(at, unread, text, used)) self().Take(unread + 1);
+    self().Take(used);
+    return text;
+  }
+
+private:
+  End& self() { return static_cast<End&>(*this); }
+};
+
 inline constexpr int ConnectionVersion = 30000;
 inline constexpr std::size_t DataBufferSize = 65536;
 inline constexpr std::array<int, 14> CommandWaitLimit{600, 600, 600, 600, 600, 600, 600,
@@ -74,7 +134,7 @@ inline constexpr std::array<int, 14> CommandWaitLimit{600, 600, 600, 600, 600, 6
 inline constexpr std::array<int, 14> LargeTimeoutThreshold{50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50};
 extern bool ListAllConnections;
 
-class TDuzoDataSystem {
+class TDuzoDataSystem : public TChannelValues<TDuzoDataSystem> {
 public:
   TDuzoDataSystem();
   ~TDuzoDataSystem();
@@ -105,25 +165,6 @@ public:
   // The offset of the next read or write in the buffer in use.
   std::size_t FilePos() const { return FilePtr; }
 
-  // Values at the current place; a read beyond the buffer raises EReportPrinter, and so
-  // does a write that would not fit.
-  QString ReadStr();
-  std::int32_t ReadInt();
-  bool ReadBool();
-  double ReadFloat();
-  std::int64_t ReadCurr();
-  double ReadDateTime();
-  void ReadBuf(void* buffer, std::size_t length);
-  QByteArray ReadBlock(std::size_t length);
-  void WriteStr(const QString& value);
-  void WriteInt(std::int32_t value);
-  void WriteInt64(std::int64_t value);
-  void WriteBool(bool value);
-  void WriteFloat(double value);
-  void WriteCurr(std::int64_t value);
-  void WriteDateTime(double value);
-  void WriteBuf(const void* buffer, std::size_t length);
-
   bool AutoUpdate() const { return FAutoUpdate; }
   void SetAutoUpdate(bool value) { FAutoUpdate = value; }
   TTimeoutEvent OnSmallTimeout;
@@ -137,8 +178,12 @@ private:
   // Reads a connection's announcement; answers its visibility (end user when not read).
   int ReadConnectInfo(TDuzoDataConnection& dataCon, bool readVisibility);
   void DataAction(TDuzoDataAction action);
+  // The channel's values (TChannelValues): a read beyond the buffer raises EReportPrinter,
+  // and so does a write that would not fit.
+  friend class TChannelValues<TDuzoDataSystem>;
   const std::uint8_t* Take(std::size_t count);
   std::uint8_t* Room(std::size_t count);
+  std::size_t Unread() const { return FilePtr < FileSize ? FileSize - FilePtr : 0; }
   int CommandLimit(int command, const std::array<int, 14>& table) const;
 
   int FControlCount = 0;
