@@ -40,16 +40,20 @@ void BuildRecordIndex() {
   RecIndexDirty = false;
 }
 
-// Locale order without regard to letter case, through sort keys made once per entry.
+// One fixed order without regard to letter case, the same whatever the user's locale, so
+// that lists and reports come out alike on every machine; equal names keep record order.
 void SortRecordIndex() {
-  QCollator collator;
+  QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<QCollatorSortKey> keys;
   keys.reserve(RecIndex.size());
   for (const RecIndexData& entry : RecIndex) keys.push_back(collator.sortKey(entry.Name));
   std::vector<std::size_t> order(RecIndex.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
-  std::ranges::sort(order, [&keys](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+  std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+    const int byName = keys[a].compare(keys[b]);
+    return byName != 0 ? byName < 0 : RecIndex[a].Index < RecIndex[b].Index;
+  });
   std::vector<RecIndexData> sorted;
   sorted.reserve(RecIndex.size());
   for (const std::size_t i : order) sorted.push_back(std::move(RecIndex[i]));

@@ -112,6 +112,24 @@ TEST_F(RecIndexTest, NamesInTabAndCommaFormSortedWithoutRegardToCase) {
             (QStringList{"Adams Jr, Zoe", "ADAMS, bob", "baker, Ann", "Baker, Carl", "Smith, John", "Smithe, Al"}));
 }
 
+TEST_F(RecIndexTest, OneOrderUnderEveryLocaleWithEqualNamesInRecordOrder) {
+  // Record 1 holds the upper-case twin of record 3: equal names keep record order.
+  OpenEmployees({{"SMITH", "", "ANN"}, {"Zeller", "", "Max"}, {"Smith", "", "Ann"}, {"\xc3\x96""dman", "", "Eva"}});
+  RecIndexTabbed = false;
+  std::vector<std::vector<int>> orders;
+  for (const char* locale : {"de_DE", "sv_SE", "en_US"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    RecIndexDirty = true;
+    BuildRecordIndex();
+    std::vector<int> order;
+    for (const RecIndexData& entry : RecIndex) order.push_back(entry.Index);
+    orders.push_back(order);
+  }
+  EXPECT_EQ(orders[0], (std::vector<int>{3, 0, 2, 1}));
+  EXPECT_EQ(orders[1], orders[0]);
+  EXPECT_EQ(orders[2], orders[0]);
+}
+
 TEST_F(RecIndexTest, TheLongestNamesFitTheEntryWhole) {
   OpenEmployees({{"Abcdefghijklmnopqr", "III", "Abcdefghijklmno"}, {"B", "", "C"}});
   BuildRecordIndex();
