@@ -11,6 +11,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "report/engine/RpFiler.h"
+#include "platform/ui/TestDriver.h"
 #include "report/engine/RpRender.h"
 
 #include <QBuffer>
@@ -178,6 +179,8 @@ int main(int argc, char** argv) {
     company.PayDate = "03/10/2021";
     std::vector<EmployeeData> staff;
     for (int n = 1; n <= StaffSize; ++n) staff.push_back(Employee(n));
+    // Answers the notices of opening a client without state and city tables.
+    TestDriver driver;
     const QString employeeFile = bench::OpenBenchClient(company, staff);
     ReportFileName = test::TestHome() + "/QUILLEX.RPT";
     const QString floorFile = test::TestHome() + "/FLOOR.RPT";
