@@ -67,13 +67,9 @@ int DigitCount(std::uint64_t n) {
 // The double nearest to whole / 10^places (places at most 22).
 double DecimalValue(std::uint64_t whole, int places) {
   if (whole < (std::uint64_t(1) << 53)) return double(whole) / PowersOfTen[places]; // both exact: one rounding
-  char text[48];
-  char* end = std::to_chars(std::begin(text), std::end(text), whole).ptr;
-  *end++ = 'e';
-  *end++ = '-';
-  end = std::to_chars(end, std::end(text), places).ptr;
+  const std::string text = std::to_string(whole) + "e-" + std::to_string(places);
   double value = 0;
-  std::from_chars(std::begin(text), end, value);
+  std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
 }
 
