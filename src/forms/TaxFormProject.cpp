@@ -1,35 +1,52 @@
 #include "forms/TaxFormProject.h"
 
-#include "core/PayDataModule.h"
+#include "common/ToolBox.h"
+#include "core/PayGlobals.h"
+#include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
+
+#include <stdexcept>
 
 namespace qx {
 
+TRvTaxFormProject::TRvTaxFormProject(std::function<TRvProject&()> project) : Project(std::move(project)) {}
+
+void TRvTaxFormProject::SetEngine(TRpComponent* engine) { Project().SetEngine(engine); }
+
+void TRvTaxFormProject::Open() { Project().Open(); }
+
+bool TRvTaxFormProject::SelectReport(const QString& name) {
+  Selected = Project().SelectReport(name, false);
+  if (!Selected && !Reported.contains(name)) {
+    Reported << name;
+    ShowAppMessage("The report \"" + name + "\" is missing from TAXFORMS.ZUV.", AppTitle, MB_ICONSTOP);
+  }
+  return Selected;
+}
+
+void TRvTaxFormProject::SetParam(const QString& name, const QString& value) { Project().SetParam(name, value); }
+
+void TRvTaxFormProject::ClearParams() { Project().ClearParams(); }
+
+void TRvTaxFormProject::Execute() {
+  if (Selected) Project().Execute();
+}
+
+void TRvTaxFormProject::Close() {
+  Project().Close();
+  Selected = false;
+  Reported.clear();
+}
+
 namespace {
-
-class TDataModuleProject : public TTaxFormProject {
-public:
-  void SetEngine(TRpComponent* engine) override { Project().SetEngine(engine); }
-  void Open() override { Project().Open(); }
-  bool SelectReport(const QString& name) override { return Project().SelectReport(name, false); }
-  void SetParam(const QString& name, const QString& value) override { Project().SetParam(name, value); }
-  void ClearParams() override { Project().ClearParams(); }
-  void Execute() override { Project().Execute(); }
-  void Close() override { Project().Close(); }
-
-private:
-  static TRvProject& Project() { return *FrmDataModule->DuzoProject; }
-};
-
-TTaxFormProject* Override = nullptr;
-
+std::unique_ptr<TTaxFormProject> Current;
 } // namespace
 
 TTaxFormProject& TaxFormProject() {
-  static TDataModuleProject program;
-  return Override ? *Override : program;
+  if (!Current) throw std::logic_error("no tax-form project is installed");
+  return *Current;
 }
 
-void SetTaxFormProject(TTaxFormProject* project) { Override = project; }
+void SetTaxFormProject(std::unique_ptr<TTaxFormProject> project) { Current = std::move(project); }
 
 } // namespace qx

@@ -57,11 +57,31 @@ std::map<QString, QString> RecordingProject::ParamMap(const QString& report, int
   return map;
 }
 
+namespace {
+
+// Installed as the forms' road, handing every call on to the fixture's recording project.
+class Forwarding : public TTaxFormProject {
+public:
+  explicit Forwarding(TTaxFormProject& target) : Target(target) {}
+  void SetEngine(TRpComponent* engine) override { Target.SetEngine(engine); }
+  void Open() override { Target.Open(); }
+  bool SelectReport(const QString& name) override { return Target.SelectReport(name); }
+  void SetParam(const QString& name, const QString& value) override { Target.SetParam(name, value); }
+  void ClearParams() override { Target.ClearParams(); }
+  void Execute() override { Target.Execute(); }
+  void Close() override { Target.Close(); }
+
+private:
+  TTaxFormProject& Target;
+};
+
+} // namespace
+
 void TaxFormTest::SetUp() {
   ResetProgramState();
   ProgramFolder = AddTrailingPathDelimiter(TestProgramFolder());
   Application->Title = AppTitle;
-  SetTaxFormProject(&Project);
+  SetTaxFormProject(std::make_unique<Forwarding>(Project));
 }
 
 void TaxFormTest::TearDown() {

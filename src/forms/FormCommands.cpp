@@ -1,0 +1,17 @@
+#include "forms/FormCommands.h"
+
+#include "core/CommandRegistry.h"
+#include "core/PayDataModule.h"
+#include "forms/Form941.h"
+#include "forms/ScheduleB.h"
+#include "forms/TaxFormProject.h"
+
+namespace qx {
+
+void RegisterFormWindows() {
+  SetTaxFormProject(std::make_unique<TRvTaxFormProject>([]() -> TRvProject& { return *FrmDataModule->DuzoProject; }));
+  RegisterWindow<TFrm941>("TFrm941");
+  RegisterWindow<TFrmScheduleB>("TFrmScheduleB");
+}
+
+} // namespace qx
