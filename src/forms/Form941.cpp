@@ -154,11 +154,9 @@ TFrm941::TFrm941(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 941")
   ChkMark = BoxArray<TCheckBoxEdit>("F941ChkMark%1", 1, 9);
   F941EndDate = &FormControl<TDateEdit>(*this, "F941EndDate");
   F941COBRANum = &FormControl<TFilterEdit>(*this, "F941COBRANum");
-  for (int n : {2, 3, 4}) {
-    TCheckBoxEdit* box = ChkMark[n];
-    box->OnChange = [this, box](TComponent*) { ChkMarkChange(*box); };
-  }
-  ChkMark[7]->OnChange = [this](TComponent*) { ChkMark7Change(); };
+  BindExcludingPair(*ChkMark[2], *ChkMark[3]);
+  BindSmallLiabilityBox(*ChkMark[4], *ChkMark[5], *Amount[19]);
+  BindFinalDate(*ChkMark[7], *F941EndDate);
 
   BtnCalculate = AddFormButton("BtnCalculate", "&Calculate", "Calculate form's fields", 142, 631, 85, 25);
   BtnPrint = AddFormButton("BtnPrint", "&Print", "Print the form", 237, 631, 85, 25);
@@ -293,40 +291,13 @@ void TFrm941::FormShow() {
 void TFrm941::SaveBoxes() { Form941FormToRecord(*this); }
 
 void TFrm941::LoadBoxes() {
-  // Filling the boxes is no change of the user's: the check-box rules stay out of it.
-  Loading = true;
-  try {
-    Form941RecordToForm(*this);
-  } catch (...) {
-    Loading = false;
-    throw;
-  }
-  Loading = false;
+  FillBoxes([this] { Form941RecordToForm(*this); });
 }
 
 void TFrm941::SetOverpaymentState() {
   const bool none = Line(22) == 0;
   ChkMark[2]->SetReadOnly(none);
   ChkMark[3]->SetReadOnly(none);
-}
-
-void TFrm941::ChkMarkChange(TCheckBoxEdit& changed) {
-  if (Loading) return;
-  // The rules change boxes themselves: they are off while they do.
-  Loading = true;
-  if (&changed == ChkMark[2] || &changed == ChkMark[3]) {
-    TCheckBoxEdit* other = &changed == ChkMark[2] ? ChkMark[3] : ChkMark[2];
-    other->SetChecked(false);
-  } else {
-    ChkMark[5]->SetChecked(!ChkMark[4]->Checked() && Amount[19]->Value() >= 2500);
-    ChkMark[4]->SetChecked(!ChkMark[5]->Checked());
-  }
-  Loading = false;
-}
-
-void TFrm941::ChkMark7Change() {
-  if (!ChkMark[7]->Checked()) F941EndDate->SetText(EmptyDateText);
-  F941EndDate->SetEnabled(ChkMark[7]->Checked());
 }
 
 void TFrm941::BoxLeft(TWinControl&) {

@@ -55,11 +55,6 @@ protected:
   TWinControl* LastBox() const override;
   void DrawOnLastPage(TBaseReport& report, const QString& lastReport) override;
   void BtnHelpClick() override;
-
-private:
-  void ChkMarkChange(TCheckBoxEdit& changed);
-  void ChkMark7Change();
-  bool Loading = false; // the boxes are being filled from the record
 };
 
 extern TFrm941* Frm941;

@@ -240,6 +240,43 @@ void TTaxForm::Fail(int scroll, TWinControl* box, const QString& message) {
   throw EFieldException(TildeToLineBreak(message));
 }
 
+void TTaxForm::FillBoxes(const std::function<void()>& fill) {
+  const bool was = Filling;
+  Filling = true;
+  try {
+    fill();
+  } catch (...) {
+    Filling = was;
+    throw;
+  }
+  Filling = was;
+}
+
+void TTaxForm::BindExcludingPair(TCheckBoxEdit& a, TCheckBoxEdit& b) {
+  auto rule = [this](TCheckBoxEdit& other) {
+    if (!Filling) FillBoxes([&] { other.SetChecked(false); });
+  };
+  a.OnChange = [rule, &b](TComponent*) { rule(b); };
+  b.OnChange = [rule, &a](TComponent*) { rule(a); };
+}
+
+void TTaxForm::BindSmallLiabilityBox(TCheckBoxEdit& low, TCheckBoxEdit& high, TDollarEdit& line) {
+  low.OnChange = [this, &low, &high, &line](TComponent*) {
+    if (Filling) return;
+    FillBoxes([&] {
+      high.SetChecked(!low.Checked() && line.Value() >= 2500);
+      low.SetChecked(!high.Checked());
+    });
+  };
+}
+
+void TTaxForm::BindFinalDate(TCheckBoxEdit& mark, TDateEdit& date) {
+  mark.OnChange = [&mark, &date](TComponent*) {
+    if (!mark.Checked()) date.SetText(EmptyDateText);
+    date.SetEnabled(mark.Checked());
+  };
+}
+
 void TTaxForm::BindProject() { TaxFormProject().SetEngine(Rpt); }
 
 void TTaxForm::SetPrintSettings(std::uint32_t options, std::uint32_t setups) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -26,6 +27,9 @@ namespace qx {
 class TBaseReport;
 class TButton;
 class TCheckBox;
+class TCheckBoxEdit;
+class TDateEdit;
+class TDollarEdit;
 class TEnterAsTab;
 class TRvSystem;
 class TScrollBox;
@@ -130,6 +134,19 @@ protected:
   int LastPosition() const { return ScrollRange() - 1; }
   // Makes the form's report-run component the engine of the report project.
   void BindProject();
+  // Runs fill with Filling set: the change events of the boxes it fills are no changes of
+  // the user's, and the check-box rules stay out of them (and out of their own changes).
+  void FillBoxes(const std::function<void()>& fill);
+  bool Filling = false;
+
+  // The check-box rules of the returns, each run on the user's changes only:
+  // a and b exclude each other (the box just changed keeps its state, the other is cleared);
+  void BindExcludingPair(TCheckBoxEdit& a, TCheckBoxEdit& b);
+  // high becomes checked exactly when low is now clear and line is 2,500.00 or more, and low
+  // becomes its opposite: low can be cleared only from 2,500.00 on, which checks high;
+  void BindSmallLiabilityBox(TCheckBoxEdit& low, TCheckBoxEdit& high, TDollarEdit& line);
+  // the date box is enabled exactly while mark is checked, and emptied when it is cleared.
+  void BindFinalDate(TCheckBoxEdit& mark, TDateEdit& date);
   // The report run's options and setups, as the report library numbers their sets.
   void SetPrintSettings(std::uint32_t options, std::uint32_t setups);
 
