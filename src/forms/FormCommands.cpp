@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
+#include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
@@ -10,6 +11,7 @@ namespace qx {
 
 void RegisterFormWindows() {
   SetTaxFormProject(std::make_unique<TRvTaxFormProject>([]() -> TRvProject& { return *FrmDataModule->DuzoProject; }));
+  RegisterWindow<TFrm940>("TFrm940");
   RegisterWindow<TFrm941>("TFrm941");
   RegisterWindow<TFrmScheduleB>("TFrmScheduleB");
 }
