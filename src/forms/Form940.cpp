@@ -166,7 +166,7 @@ double& Line(int n) { return CompanyRec.F940Amount[n - 1]; }
 
 } // namespace
 
-TFrm940::TFrm940(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 940"), 48) {
+TFrm940::TFrm940(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 940"), QStringLiteral("TFrm940.Rpt940"), 48) {
   SetName("Frm940");
   SetCaption("Form 940");
   Frm940 = this;

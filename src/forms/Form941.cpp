@@ -133,7 +133,7 @@ const QuarterMark QuarterMarks[4] = {{0.7, 9.03}, {0.7, 9.45}, {1.89, 9.03}, {1.
 
 } // namespace
 
-TFrm941::TFrm941(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 941"), 32) {
+TFrm941::TFrm941(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 941"), QStringLiteral("TFrm941.Rpt941"), 32) {
   SetName("Frm941");
   SetCaption("Form 941");
   Frm941 = this;

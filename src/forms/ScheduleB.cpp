@@ -27,7 +27,7 @@ double* MonthGrid(int month) {
 
 } // namespace
 
-TFrmScheduleB::TFrmScheduleB(TComponent* owner) : TTaxForm(owner, FormTitle, 33) {
+TFrmScheduleB::TFrmScheduleB(TComponent* owner) : TTaxForm(owner, FormTitle, QStringLiteral("TFrmScheduleB.RptScheduleB"), 33) {
   SetName("FrmScheduleB");
   SetCaption("Schedule B (Form 941): Report of Tax Liability for Semiweekly Schedule Depositors");
   FrmScheduleB = this;

@@ -17,8 +17,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/PrinterSetup.h"
+#include "reports/ReportForms.h"
 #include "report/engine/RpSystem.h"
 
 #include <algorithm>
@@ -26,7 +25,8 @@
 
 namespace qx {
 
-TTaxForm::TTaxForm(TComponent* owner, const QString& formName, int helpContext) : TForm(owner), Title(formName) {
+TTaxForm::TTaxForm(TComponent* owner, const QString& formName, const QString& reportComponent, int helpContext)
+    : TForm(owner), Title(formName) {
   SetBorderStyle(TBorderStyle::bsDialog);
   SetBorderIcons(false);
   Position = TPosition::poScreenCenter;
@@ -42,17 +42,8 @@ TTaxForm::TTaxForm(TComponent* owner, const QString& formName, int helpContext) 
   Rect->SetVisible(false);
 
   Rpt = new TRvSystem(this);
-  Rpt->TitleSetup = formName + " Setup";
-  Rpt->TitleStatus = formName + " Status";
-  Rpt->TitlePreview = formName + " Preview";
-  Rpt->SystemPrinter.Title = formName;
-  Rpt->SystemPreview.FormState = TWindowState::wsMaximized;
-  Rpt->SystemPreview.MarginPercent = 2.5;
-  Rpt->SystemPreview.SetShadowDepth(5);
-  Rpt->SystemPreview.SetZoomFactor(100);
-  Rpt->SystemFiler.StreamMode = smMemory;
-  Rpt->OnBeforePrint = [](TComponent* sender) { TFrmPrinterSetup::SetPrinterSetup(sender, true); };
-  Rpt->OverridePreview = ReportPreviewOverride;
+  Rpt->SetName(reportComponent.section(u'.', 1));
+  ConfigureReportComponent(*Rpt, reportComponent);
   Rpt->OnPrint = [this](TComponent* sender) { PrintReports(*static_cast<TBaseReport*>(sender)); };
 
   EnterAsTab = new TEnterAsTab(this);

@@ -113,7 +113,9 @@ public:
   const QString& FormName() const { return Title; }
 
 protected:
-  TTaxForm(TComponent* owner, const QString& formName, int helpContext);
+  // reportComponent: the report-run component's row of the report components' table
+  // ("TFrm941.Rpt941").
+  TTaxForm(TComponent* owner, const QString& formName, const QString& reportComponent, int helpContext);
 
   // The boxes of a family, names built by format ("F941Amount%1") for first..last; a
   // component of that name but another class than T raises EInvalidCast.

@@ -5,8 +5,11 @@
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/ButtonControls.h"
-#include "report/engine/SnapshotFixture.h"
+#include "platform/ui/StdCtrls.h"
+#include "fixtures/RecordingRender.h"
 #include "report/engine/RpFiler.h"
+
+#include <QBuffer>
 #include "forms/PayFormCopy.h"
 
 namespace qx::test {
@@ -99,9 +102,15 @@ void TaxFormTest::Open(const CompanyData& company, const std::vector<EmployeeDat
 }
 
 QStringList TaxFormTest::PrintLog(TTaxForm& form) {
-  const QByteArray snapshot = ComposeSnapshot([&](TRvNDRWriter& writer) { form.PrintReports(writer); });
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TRvNDRWriter writer(nullptr);
+  writer.StreamMode = smUser;
+  writer.Stream = &buffer;
+  writer.OnPrint = [&](TComponent*) { form.PrintReports(writer); };
+  writer.Execute();
   RecordingRender render;
-  render.Play(snapshot);
+  render.Play(buffer.data());
   return render.Log;
 }
 
