@@ -14,12 +14,9 @@
 #include "forms/TaxFormBoxes.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/engine/RpBase.h"
-
-#include <QFileInfo>
 
 #include <memory>
 
@@ -399,8 +396,7 @@ void TFrm941::DrawOnLastPage(TBaseReport& report, const QString& lastReport) {
 }
 
 void TFrm941::BtnHelpClick() {
-  if (QFileInfo(InstructionPath).isFile()) OpenDocument(InstructionPath);
-  else ShowAppMessage("The IRS Instructions cannot no be found", Application->Title, MB_ICONSTOP);
+  OpenInstructions(InstructionPath, "The IRS Instructions cannot no be found");
 }
 
 } // namespace qx

@@ -14,11 +14,14 @@
 #include "forms/TaxFormBoxes.h"
 #include "forms/TaxFormProject.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "reports/ReportForms.h"
 #include "report/engine/RpSystem.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -266,6 +269,11 @@ void TTaxForm::BindFinalDate(TCheckBoxEdit& mark, TDateEdit& date) {
     if (!mark.Checked()) date.SetText(EmptyDateText);
     date.SetEnabled(mark.Checked());
   };
+}
+
+void TTaxForm::OpenInstructions(const QString& path, const QString& missingMessage) {
+  if (QFileInfo(path).isFile()) OpenDocument(path);
+  else ShowAppMessage(missingMessage, Application->Title, MB_ICONSTOP);
 }
 
 void TTaxForm::BindProject() { TaxFormProject().SetEngine(Rpt); }

@@ -134,6 +134,8 @@ protected:
   // message ("~" for line breaks).
   [[noreturn]] void Fail(int scroll, TWinControl* box, const QString& message);
   int LastPosition() const { return ScrollRange() - 1; }
+  // Opens the IRS instruction file at path when it is there, else says missingMessage.
+  static void OpenInstructions(const QString& path, const QString& missingMessage);
   // Makes the form's report-run component the engine of the report project.
   void BindProject();
   // Runs fill with Filling set: the change events of the boxes it fills are no changes of
