@@ -10,6 +10,7 @@
 #include "platform/ui/Theme.h"
 #include "report/export/PreviewExport.h"
 #include "report/script/RvLEModule.h"
+#include "reports/PayrollReports.h"
 #include "setup/SetupCommands.h"
 
 namespace qx {
@@ -29,6 +30,7 @@ int RunProgram(TApplication& app) {
   RegisterSetupWindows();
   RegisterFormWindows();
   RegisterPayCycleCommands();
+  RegisterPayrollReports();
   RegisterPreviewExports();
   // Report scripts: the runtime and its bindings, before any report project is opened.
   InstallScriptRuntime();
