@@ -1,6 +1,7 @@
 #pragma once
-// Registers what the tax forms and checks offer the layers above: for now the road to the
-// report project, over the data module's project component.
+// Registers what the tax forms and checks offer the layers above: the road to the report
+// project over the data module's project component, the check printing and check generator
+// windows and the Employee Labels command.
 
 namespace qx {
 
