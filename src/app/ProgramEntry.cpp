@@ -5,6 +5,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "forms/FormCommands.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
@@ -23,6 +24,10 @@ int RunProgram(TApplication& app) {
     return 0;
   }
   app.Initialize();
+  // The checks' MICR line is set in the font "MICR" that the program ships beside itself.
+  // Without it the line falls back to another face, which the preview shows.
+  if (!app.AddFont(ProgramFolderPath() + "/MICR.ttf"))
+    qWarning("Quillex: the font MICR.ttf is missing beside the program");
   ApplyWindowTheme("Cyan Dusk");
   app.Title = AppTitle;
   app.HelpFile = HelpFileName;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 namespace qx {
@@ -183,15 +182,19 @@ double FontFace::ItalicAngle() const {
 bool FontFace::HasTrueTypeOutlines() const { return !RawFont.fontTable("glyf").isEmpty(); }
 
 QByteArray FontFace::FontFileBytes() const {
+  if (!HasTrueTypeOutlines()) return {};
   // The tables a TrueType reader uses, in tag order as the table directory wants them.
   static const char* const Tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head",
                                      "hhea", "hmtx", "kern", "loca", "maxp", "name", "post", "prep"};
-  std::vector<std::pair<const char*, QByteArray>> tables;
+  std::vector<std::pair<QByteArray, QByteArray>> tables;
   for (const char* tag : Tags) {
     QByteArray data = RawFont.fontTable(tag);
-    if (!data.isEmpty()) tables.emplace_back(tag, std::move(data));
+    if (!data.isEmpty()) tables.emplace_back(QByteArray(tag), std::move(data));
   }
-  if (!HasTrueTypeOutlines()) return {};
+  return PackFontFile(std::move(tables));
+}
+
+QByteArray PackFontFile(std::vector<std::pair<QByteArray, QByteArray>> tables) {
   auto put16 = [](QByteArray& b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xFF)); };
   auto put32 = [&](QByteArray& b, quint32 v) { put16(b, quint16(v >> 16)); put16(b, quint16(v)); };
   auto checksum = [](const QByteArray& data) {
@@ -216,11 +219,11 @@ QByteArray FontFace::FontFileBytes() const {
   quint32 offset = 12 + 16u * count;
   qsizetype headAt = -1;
   for (auto& [tag, data] : tables) {
-    if (std::string_view(tag) == "head" && data.size() >= 12) {
+    if (tag == "head" && data.size() >= 12) {
       data[8] = data[9] = data[10] = data[11] = 0;  // checkSumAdjustment, set below
       headAt = offset;
     }
-    file.append(tag, 4);
+    file.append(tag.leftJustified(4, ' ', true));
     put32(file, checksum(data));
     put32(file, offset);
     put32(file, quint32(data.size()));

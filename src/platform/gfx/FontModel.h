@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qx {
 
@@ -179,6 +181,11 @@ private:
   double XScale = 1;
   TTextMetric Metric;
 };
+
+// A TrueType font file of the tables given as (tag, data), which must come in tag order:
+// the table directory, each table padded to four bytes, the table checksums and head's
+// checkSumAdjustment.
+QByteArray PackFontFile(std::vector<std::pair<QByteArray, QByteArray>> tables);
 
 using HFont = std::shared_ptr<const TPlatformFont>;
 

@@ -44,7 +44,11 @@ void TApplication::Initialize() {
   const QDir wineFonts("/usr/share/wine/fonts");
   for (const QString& file : wineFonts.entryList({"*.ttf", "*.TTF"}, QDir::Files))
     if (file.compare(u"tahomabd.ttf", Qt::CaseInsensitive) != 0)
-      QFontDatabase::addApplicationFont(wineFonts.filePath(file));
+      AddFont(wineFonts.filePath(file));
+}
+
+bool TApplication::AddFont(const QString& fileName) {
+  return QFontDatabase::addApplicationFont(fileName) >= 0;
 }
 
 void TApplication::Run() {

@@ -29,6 +29,9 @@ public:
   // Registers the fonts the forms and reports name (Tahoma, MS Sans Serif...) that the
   // system's font configuration does not already know.
   void Initialize();
+  // Makes the faces of a font file available to the program by their family names; false
+  // when the file is missing or holds no font.
+  bool AddFont(const QString& fileName);
 
   QString Title;
   QString HelpFile;
