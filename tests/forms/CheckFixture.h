@@ -17,6 +17,7 @@
 #include "report/engine/RpSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -100,9 +101,12 @@ protected:
     SetTaxFormProject(nullptr);
   }
 
-  // Writes and opens a client of the employees; CompanyRec is company afterwards.
+  // Writes and opens a client of the employees, in place of the one open before; CompanyRec
+  // is company afterwards.
   void Open(const CompanyData& company, const std::vector<EmployeeData>& employees) {
     Client.reset();
+    QFile::remove(EmployeeFile);
+    QFile::remove(QString(EmployeeFile).replace(".P21", ".C21"));
     WriteClient(EmployeeFile, company, employees);
     Client.emplace(EmployeeFile);
   }
