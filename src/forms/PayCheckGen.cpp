@@ -85,7 +85,7 @@ TFrmPayCheckGen::TFrmPayCheckGen(TComponent* owner) : TForm(owner) {
   KeyPreview = true;
   SetClientSize(520, 372);
 
-  GenerateChk = AddCheck(this, this, "GenerateChk", "Check here to activate this form.", {12, 10, 300});
+  GenerateChk = AddCheck(this, this, "GenerateChk", "Check here to activate this form.", {12, 10, 300, 17});
   BankName = Labelled(this, AddEdit(this, "BankName", 40, {12, 56, 240}), "Bank name");
   BankAddress1 = Labelled(this, AddEdit(this, "BankAddress1", 40, {268, 56, 240}), "Bank address");
   BankAddress2 =
@@ -98,7 +98,7 @@ TFrmPayCheckGen::TFrmPayCheckGen(TComponent* owner) : TForm(owner) {
                         "Bank account number (d = - (dash))");
   StartChkNum =
       Labelled(this, CentredFilter(this, "StartChkNum", "0123456789", 6, {12, 188, 240}), "Starting check number");
-  PrintStub = AddCheck(this, this, "PrintStub", "Check here to print payroll check &stub", {268, 190, 240});
+  PrintStub = AddCheck(this, this, "PrintStub", "Check here to print payroll check &stub", {268, 190, 240, 17});
 
   ChkNumPos = AddGroup(this, this, "Check number print position", {12, 222, 240, 76});
   ChkNumPos->SetName("ChkNumPos");

@@ -67,7 +67,7 @@ TFrmCheckSetup::TFrmCheckSetup(TComponent* owner) : TForm(owner) {
     Positions[row * 2] = PositionEdit(this, PositionNames[row * 2], EditX, top);
     Positions[row * 2 + 1] = PositionEdit(this, PositionNames[row * 2 + 1], EditY, top);
   }
-  PrintStub = AddCheck(this, this, "PrintStub", "Check here to print payroll check", {12, 206, 216});
+  PrintStub = AddCheck(this, this, "PrintStub", "Check here to print payroll check", {12, 206, 216, 17});
   AddLabel(this, this, "stub and enter the print positions.", {30, 224});
   vpCheckStub = PositionEdit(this, "vpCheckStub", EditX, 206);
   hpCheckStub = PositionEdit(this, "hpCheckStub", EditY, 206);
