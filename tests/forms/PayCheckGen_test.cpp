@@ -111,7 +111,9 @@ TEST_F(PayCheckGenTest, ProcessSavesAndAChangeTakesTheTestBack) {
     form.AccountNum->SetText("123456789");
     EXPECT_FALSE(form.BtnTest->Enabled());
     EXPECT_EQ(form.BtnCancel->Caption(), "&Cancel");
+    form.BtnHelp->Click();
   });
+  EXPECT_EQ(Driver.HelpContexts, std::vector<int>{46});
   CompanyRec = CompanyData{};
   FrmDataModule->RSCompany->GetRec();
   EXPECT_TRUE(CompanyRec.GenerateChk);

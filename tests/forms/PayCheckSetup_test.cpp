@@ -97,7 +97,9 @@ TEST_F(PayCheckSetupTest, ProcessSavesOnlyWhatIsComplete) {
     TestDriver::Click(*form.BtnProcess);
     EXPECT_EQ(form.BtnCancel->Caption(), "&Cancel");
     EXPECT_FALSE(form.BtnTest->Enabled());
+    form.BtnHelp->Click();
   });
+  EXPECT_EQ(Driver.HelpContexts, std::vector<int>{29});
   // Saved in the company file.
   CompanyRec = CompanyData{};
   FrmDataModule->RSCompany->GetRec();

@@ -315,8 +315,10 @@ TEST_F(PayChecksTest, TheFormShowsThePeriodAndOffersWhatTheSetupAllows) {
     EXPECT_TRUE(form.BtnPrintAll->Enabled());
     EXPECT_TRUE(form.BtnPrintOne->Enabled());
     EXPECT_FALSE(form.BtnSetup->Enabled());
+    form.BtnHelp->Click();
   });
   TFrmCheck(Application).ShowModal();
+  EXPECT_EQ(Driver.HelpContexts, std::vector<int>{28});
 
   // Preprinted stock without positions offers only the setup; no numbering, no range.
   CompanyRec.GenerateChk = false;
