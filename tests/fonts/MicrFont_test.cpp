@@ -63,18 +63,23 @@ TEST(MicrFont, IsTheSameBytesOnEveryBuild) {
   EXPECT_EQ(ReadAll(again), shipped);
 }
 
+// MICR 10 realised at a resolution, as the canvas realises a font of 10 points.
+HFont Micr10(int pixelsPerInch) {
+  TLogFont log;
+  log.FaceName = "MICR";
+  log.Height = -MulDiv(10, pixelsPerInch, 72);
+  return CreateFontIndirect(log);
+}
+
 TEST(MicrFont, EveryCharacterAdvancesAnEighthInchAtTenPoints) {
   const auto face = FontFace::Resolve("MICR", false, false, DEFAULT_PITCH);
   for (QChar c : Printed) EXPECT_EQ(face->AdvanceUnits(c.unicode()) * 10, face->UnitsPerEm() * 9) << c.toLatin1();
   // Realised at 10 points on screen, on the page composer's 600 px/in and at 720 px/in,
   // where 10 points is a whole 100 px em.
   for (int dpi : {96, 600, 720}) {
-    TLogFont log;
-    log.FaceName = "MICR";
-    log.Height = -MulDiv(10, dpi, 72);
-    const TPlatformFont font(log);
+    const HFont font = Micr10(dpi);
     for (QChar c : Printed)
-      EXPECT_EQ(font.CharAdvance(c.unicode()), RoundHalfEven(MicrPitchInches * dpi)) << dpi << " " << c.toLatin1();
+      EXPECT_EQ(font->CharAdvance(c.unicode()), RoundHalfEven(MicrPitchInches * dpi)) << dpi << " " << c.toLatin1();
   }
 }
 
@@ -122,10 +127,7 @@ TEST(MicrFont, RendersThePicturesOfItsSource) {
   const QString text = "0123456789tod";
   const QImage rendered = RenderMicr(text);
   // 10 points at 300 px/in realise a 42 px em; the characters stand a whole 38 px apart.
-  TLogFont log;
-  log.FaceName = "MICR";
-  log.Height = -MulDiv(10, 300, 72);
-  const HFont font = CreateFontIndirect(log);
+  const HFont font = Micr10(300);
   ASSERT_EQ(font->EmPixels(), 42);
   const int advance = RoundHalfEven(0.9 * font->EmPixels());
   ASSERT_EQ(font->CharAdvance('0'), advance);
