@@ -2,9 +2,12 @@
 
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
+#include "forms/EmpLabels.h"
 #include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/Form944.h"
+#include "forms/PayCheckGen.h"
+#include "forms/PayChecks.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
@@ -16,6 +19,10 @@ void RegisterFormWindows() {
   RegisterWindow<TFrm941>("TFrm941");
   RegisterWindow<TFrm944>("TFrm944");
   RegisterWindow<TFrmScheduleB>("TFrmScheduleB");
+  RegisterWindow<TFrmCheck>(QStringLiteral("TFrmCheck"));
+  RegisterWindow<TFrmPayCheckGen>(QStringLiteral("TFrmPayCheckGen"));
+  RegisterCommand(QStringLiteral("MnuEmployeeLabelsClick"),
+                  [](TComponent* sender) { EmpLabelsOf(sender).MnuEmployeeLabelsClick(); });
 }
 
 } // namespace qx

@@ -1,7 +1,8 @@
 #pragma once
 // Registers what the tax forms and checks offer the layers above: the road to the report
-// project, over the data module's project component, and the tax-form windows the Tax
-// Forms menu and the task links open ("TFrm940", "TFrm941", "TFrm944", "TFrmScheduleB").
+// project over the data module's project component, the tax-form windows the Tax Forms menu
+// and the task links open ("TFrm940", "TFrm941", "TFrm944", "TFrmScheduleB"), the check
+// printing and check generator windows and the Employee Labels command.
 
 namespace qx {
 
