@@ -18,6 +18,14 @@ namespace qx {
 
 bool ScreenTooSmall(int width, int height) { return width < MinScreenWidth && height < MinScreenHeight; }
 
+void RegisterProgramCommands() {
+  RegisterSetupWindows();
+  RegisterFormWindows();
+  RegisterPayCycleCommands();
+  RegisterPayrollReports();
+  RegisterPreviewExports();
+}
+
 int RunProgram(TApplication& app) {
   if (ScreenTooSmall(Screen.Width(), Screen.Height())) {
     ShowMessage("Unable to run Quillex!\r\n\r\nThis program will not run under screen\r\nresolutions of less than 1280 X 800.");
@@ -31,12 +39,7 @@ int RunProgram(TApplication& app) {
   ApplyWindowTheme("Cyan Dusk");
   app.Title = AppTitle;
   app.HelpFile = HelpFileName;
-  // The layers below register the windows the menus open and the preview's exports.
-  RegisterSetupWindows();
-  RegisterFormWindows();
-  RegisterPayCycleCommands();
-  RegisterPayrollReports();
-  RegisterPreviewExports();
+  RegisterProgramCommands();
   // Report scripts: the runtime and its bindings, before any report project is opened.
   InstallScriptRuntime();
   app.CreateForm<TFrmMain>();

@@ -12,6 +12,10 @@ constexpr int MinScreenHeight = 800;
 
 bool ScreenTooSmall(int width, int height);
 
+// The layers below register the windows and commands the menus run, and the preview's
+// exports; the program does this at start-up, before the main window exists.
+void RegisterProgramCommands();
+
 // Runs the program on the given application object; returns the exit code.
 int RunProgram(TApplication& app);
 

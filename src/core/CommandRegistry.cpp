@@ -38,6 +38,12 @@ void RegisterWindowRunner(const QString& className, TWindowRunner runner) {
 
 bool IsCommandRegistered(const QString& name) { return Commands().count(name) != 0; }
 
+QStringList RegisteredWindowNames() {
+  QStringList names;
+  for (const auto& window : Windows()) names << window.first;
+  return names;
+}
+
 bool RunCommand(const QString& name, TComponent* sender) {
   const auto found = Commands().find(name);
   if (found == Commands().end()) return false;

@@ -19,6 +19,7 @@
 #include "platform/ui/Form.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,8 @@ template <class Window> void RegisterWindow(const QString& className) {
   RegisterWindowRunner(className, [] { return std::make_unique<Window>(Application)->ShowModal(); });
 }
 bool IsCommandRegistered(const QString& name);
+// The class names of every registered window, in name order.
+QStringList RegisteredWindowNames();
 // Runs the command of that name with sender; false, doing nothing, when none is registered.
 bool RunCommand(const QString& name, TComponent* sender);
 // Runs the window registered under that class name and gives back its modal result;

@@ -158,7 +158,8 @@ int PeriodsPerYear(int frequency) {
 }
 
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
-  if (tax + taxToDate != maximum) tax = tax + (maximum - (tax + taxToDate));
+  const std::int64_t due = MoneyCents(maximum) - MoneyCents(taxToDate);
+  if (MoneyCents(tax) != due) tax = double(due) / 100;
 }
 
 void CalculatePayroll() {

@@ -94,10 +94,10 @@ void CalcSocialSecurityTax() {
     e.TPSPFICATax[colCurrent] = 0;
     return;
   }
-  const double year = wages + e.FICAEarnings[colYearToDate];
+  const bool reachesBase = MoneyCents(wages + e.FICAEarnings[colYearToDate]) >= MoneyCents(f.MaxFICAWages);
   wages = TaxableUnderWageBase(wages, e.FICAEarnings[colYearToDate], f.MaxFICAWages);
   tax = wages > 0 ? RoundProductToPlaces(wages, f.FICARate, 2, RateUnit::Percent) : 0;
-  if (year >= f.MaxFICAWages) TrueUpToMaximum(tax, e.FICATax[colYearToDate], f.MaxFICATax);
+  if (reachesBase) TrueUpToMaximum(tax, e.FICATax[colYearToDate], f.MaxFICATax);
   employer = tax;
   e.TPSPFICATax[colCurrent] = RoundProductToPlaces(e.TPSPTaxable[colCurrent], f.FICARate, 2, RateUnit::Percent);
   tax -= e.TPSPFICATax[colCurrent];
@@ -132,15 +132,17 @@ void CalcAdditionalMedicareTax() {
   const FederalTaxData& f = FederalRec;
   const double wages = e.MedEarnings[colCurrent];
   const double toDate = e.MedEarnings[colYearToDate];
-  const double year = wages + toDate;
+  const std::int64_t threshold = MoneyCents(f.MedExclWages);
+  const std::int64_t year = MoneyCents(wages + toDate);
   double& extraWages = e.AddMedEarnings[colCurrent];
   double& extraTax = e.AddMedicareTax[colCurrent];
-  if (year <= f.MedExclWages) {
+  if (year <= threshold) {
     extraWages = 0;
     extraTax = 0;
     return;
   }
-  extraWages = toDate <= f.MedExclWages ? year - f.MedExclWages : wages; // crossing the threshold now, or past it
+  // Crossing the threshold now, or past it.
+  extraWages = MoneyCents(toDate) <= threshold ? double(year - threshold) / 100 : wages;
   extraTax = RoundProductToPlaces(extraWages, f.MedSurcharge, 2, RateUnit::Percent);
 }
 
@@ -156,7 +158,7 @@ void CalcFUTALiability() {
   }
   wages = TaxableUnderWageBase(wages, e.FUTAEarnings[colYearToDate], f.MaxFUTAWages);
   tax = wages > 0 ? RoundProductToPlaces(wages, f.FUTARate, 2, RateUnit::Percent) : 0;
-  if (wages + e.FUTAEarnings[colYearToDate] >= f.MaxFUTAWages)
+  if (MoneyCents(wages + e.FUTAEarnings[colYearToDate]) >= MoneyCents(f.MaxFUTAWages))
     TrueUpToMaximum(tax, e.FUTALib[colYearToDate], f.MaxFUTATax);
 }
 

@@ -160,13 +160,13 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
   }
   const double base = table.*kind.MaxWage;
   const double rate = table.*kind.Rate; // percent
-  const double year = wages + (e.*kind.Wages)[colYearToDate];
+  const bool reachesBase = MoneyCents(wages + (e.*kind.Wages)[colYearToDate]) >= MoneyCents(base);
   wages = TaxableUnderWageBase(wages, (e.*kind.Wages)[colYearToDate], base);
   tax = RoundProductToPlaces(wages, rate, 2, RateUnit::Percent);
   static const int NewJerseyStateNumber = StateCodeIndex(QStringLiteral("NJ")) + 1;
   const bool newJersey = e.StateRecNum == NewJerseyStateNumber;
   const double maximum = newJersey ? kind.NewJerseyMaximum : RoundProductToPlaces(base, rate, 2, RateUnit::Percent);
-  if (year >= base) TrueUpToMaximum(tax, (e.*kind.Tax)[colYearToDate], maximum);
+  if (reachesBase) TrueUpToMaximum(tax, (e.*kind.Tax)[colYearToDate], maximum);
 }
 
 // The employer's state tax at the company's rate and base for its own state; no true-up.

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -241,9 +242,13 @@ void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   }
 }
 
+std::int64_t MoneyCents(double amount) { return std::llround(RoundToPlaces(amount, 2) * 100); }
+
 double TaxableUnderWageBase(double current, double yearToDate, double base) {
-  const double excess = std::max(current + yearToDate - base, 0.0);
-  return current > excess ? current - excess : 0;
+  const std::int64_t excess = MoneyCents(current + yearToDate) - MoneyCents(base);
+  if (excess <= 0) return current > 0 ? current : 0;
+  const std::int64_t taxable = MoneyCents(current) - excess;
+  return taxable > 0 ? double(taxable) / 100 : 0;
 }
 
 bool FirstDeferralPlan(int& plan) {

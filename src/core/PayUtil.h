@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace qx {
@@ -80,7 +81,12 @@ double GrossPayOf(const EmployeeData& e, int column);
 // amount columns firstColumn (1 posting, 2 the to-date columns) to lastColumn. Nothing is
 // rounded or posted.
 void RecalcEmployeeTotals(int firstColumn, int lastColumn = 4);
+// Money as a whole number of cents, rounded as RoundToPlaces rounds. Wage bases, thresholds
+// and annual maxima are tested in cents: a sum of cent amounts drifts in binary by a tiny
+// fraction, and must still meet a base it reaches exactly.
+std::int64_t MoneyCents(double amount);
 // The part of current that still lies under an annual base, given the year-to-date amount.
+// Tested in cents; a capped part is formed exactly in cents, an uncapped one is current as is.
 double TaxableUnderWageBase(double current, double yearToDate, double base);
 // plan := 1..5 for the first of 401(k), 403(b), 408(k)(6), 457(b) and SIMPLE IRA with a
 // year-to-date deferral above 0 cents, else 0; returns plan != 0.

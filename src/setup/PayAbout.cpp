@@ -18,6 +18,8 @@ TFrmAbout::TFrmAbout(TComponent* owner) : TForm(owner) {
   SetBorderStyle(TBorderStyle::bsDialog);
   Position = TPosition::poScreenCenter;
   SetClientSize(330, 232);
+  // The title's black face and the blue link read only on a light window: this one is cream.
+  SetColor(QColor(255, 251, 240));
 
   ImgProductIcon = new TImage(this);
   ImgProductIcon->SetName("ImgProductIcon");

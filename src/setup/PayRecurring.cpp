@@ -15,6 +15,7 @@
 #include "core/FormLayout.h"
 #include "setup/PayUserSetup.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qx {
@@ -109,7 +110,9 @@ TFrmRecurring::TFrmRecurring(TComponent* owner) : TForm(owner) {
   }
 
   const int gtliTop = top + amountsHeight + Margin;
-  TGroupBox* gtli = AddGroup(this, this, "Group-Term Life Insurance Coverage over $50,000", {Margin, gtliTop, 400, 130});
+  constexpr int gtliHeight = 146;
+  TGroupBox* gtli =
+      AddGroup(this, this, "Group-Term Life Insurance Coverage over $50,000", {Margin, gtliTop, 400, gtliHeight});
   GTLIAutoCalc = AddCheck(this, gtli, "GTLIAutoCalc",
                           "Check here to automatically calculate, and complete the following fields:", {10, 20, 380, 20});
   GTLIAutoCalc->OnClick = [this](TComponent*) { GTLIAutoCalcClick(); };
@@ -120,14 +123,24 @@ TFrmRecurring::TFrmRecurring(TComponent* owner) : TForm(owner) {
   DateOfBirth->SetParent(gtli);
   DateOfBirth->SetBounds(290, 46, EditWidth, 21);
   DateOfBirth->OnEnter = otherEnter;
-  AddLabel(this, gtli, "Face amount of insurance coverage (must be over $50,000)", {10, 74, 275, 0});
-  GTLIFaceAmt = AddMoney(this, gtli, "GTLIFaceAmt", 9, 2, {290, 72, EditWidth});
+  // The two long captions are wider than the room beside their fields: they wrap.
+  const auto addWrappedCaption = [&](const char* caption, int captionTop) {
+    auto* label = new TLabel(this);
+    label->AutoSize = false;
+    label->SetWordWrap(true);
+    label->SetParent(gtli);
+    label->SetBounds(10, captionTop, 275, 28);
+    label->SetCaption(caption);
+  };
+  addWrappedCaption("Face amount of insurance coverage (must be over $50,000)", 74);
+  GTLIFaceAmt = AddMoney(this, gtli, "GTLIFaceAmt", 9, 2, {290, 76, EditWidth});
   GTLIFaceAmt->OnEnter = otherEnter;
-  AddLabel(this, gtli, "Amount, if any, that the employee is paying for insurance coverage", {10, 100, 275, 0});
-  GTLIEmpPmt = AddMoney(this, gtli, "GTLIEmpPmt", 9, 2, {290, 98, EditWidth});
+  addWrappedCaption("Amount, if any, that the employee is paying for insurance coverage", 108);
+  GTLIEmpPmt = AddMoney(this, gtli, "GTLIEmpPmt", 9, 2, {290, 110, EditWidth});
   GTLIEmpPmt->OnEnter = otherEnter;
 
-  const int buttonsTop = gtliTop + 130 + Margin;
+  const int userGroupsBottom = top + 3 * groupHeight + 2 * 4;
+  const int buttonsTop = std::max(gtliTop + gtliHeight, userGroupsBottom) + Margin;
   const int right = userLeft + userWidth;
   BtnSetup = AddButton(this, this, "BtnSetup", "&Setup", {right - 290, buttonsTop});
   BtnClose = AddButton(this, this, "BtnClose", "&Close", {right - 190, buttonsTop});

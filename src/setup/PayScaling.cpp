@@ -43,10 +43,17 @@ TFrmScaling::TFrmScaling(TComponent* owner) : TForm(owner) {
   // Item i is 100 - i percent.
   for (int pct = LargestPct; pct >= SmallestPct; --pct) CbxScalingPct->AddItem(QString::number(pct));
 
-  AddLabel(this, this, "Scaling will apply to the following windows:", {8, 60});
-  int top = 78;
+  // The dialog's width is fixed: the heading wraps, and the list sits close to the edge so
+  // that its longest line fits.
+  auto* heading = new TLabel(this);
+  heading->AutoSize = false;
+  heading->SetWordWrap(true);
+  heading->SetParent(this);
+  heading->SetBounds(8, 56, 192, 26);
+  heading->SetCaption("Scaling will apply to the following windows:");
+  int top = 84;
   for (const char* line : ScaledWindows) {
-    AddLabel(this, this, line, {16, top});
+    AddLabel(this, this, line, {12, top});
     top += 13;
   }
 

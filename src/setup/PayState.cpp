@@ -64,6 +64,7 @@ TFrmState::TFrmState(TComponent* owner)
   LblStateName = AddLabel(this, this, "", {RSNavigator->Left() + RSNavigator->Width() + 16, 10});
   LblStateName->SetName("LblStateName");
   LblStateName->SetVisible(false);
+  PlaceButtons();
 
   OnShow = [this](TForm*) { FormShow(); };
   RSNavigator->OnAfterAction = [this](TComponent*) { RSNavigatorAfterAction(); };

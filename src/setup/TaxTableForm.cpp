@@ -10,6 +10,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "core/FormLayout.h"
 
+#include <algorithm>
+
 namespace qx {
 namespace {
 
@@ -112,10 +114,9 @@ TTaxTableForm::TTaxTableForm(TComponent* owner, int rows, const TTableTexts& tex
     PlanBoxes[std::size_t(i)] = AddCheck(this, plans, PlanChoices[i].Name, PlanChoices[i].Caption,
                                          {10 + (i / 3) * 210, 22 + (i % 3) * 24, 200, 20});
 
-  const int buttonsTop = detailsTop + DetailsHeight + Margin;
-  BtnClose = AddButton(this, this, "BtnClose", "&Close", {2 * Margin + 2 * GroupWidth - 190, buttonsTop});
-  BtnHelp = AddButton(this, this, "BtnHelp", "&Help", {2 * Margin + 2 * GroupWidth - 90, buttonsTop});
-  SetClientSize(3 * Margin + 2 * GroupWidth, buttonsTop + 25 + Margin);
+  BtnClose = AddButton(this, this, "BtnClose", "&Close", {2 * Margin + 2 * GroupWidth - 190, 0});
+  BtnHelp = AddButton(this, this, "BtnHelp", "&Help", {2 * Margin + 2 * GroupWidth - 90, 0});
+  PlaceButtons();
 
   PopupMenu = new TPopupMenu(this);
   PopCalculateTaxAmount = new TMenuItem(this);
@@ -130,6 +131,18 @@ TTaxTableForm::TTaxTableForm(TComponent* owner, int rows, const TTableTexts& tex
   BtnHelp->OnClick = [this](TComponent*) { BtnHelpClick(); };
   PopCalculateTaxAmount->OnClick = [this](TComponent*) { PopCalculateTaxAmountClick(); };
   RSNavigator->OnBeforeAction = [this](TComponent*) { SaveRecord(); };
+}
+
+void TTaxTableForm::PlaceButtons() {
+  int bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = ControlAt(i);
+    if (c != BtnClose && c != BtnHelp && c->Visible()) bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  const int top = bottom + Margin;
+  BtnClose->SetTop(top);
+  BtnHelp->SetTop(top);
+  SetClientSize(3 * Margin + 2 * GroupWidth, top + BtnClose->Height() + Margin);
 }
 
 int TTaxTableForm::DetailRowTop(int row) const { return 32 + row * DetailPitch; }

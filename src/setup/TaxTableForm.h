@@ -87,13 +87,17 @@ protected:
   void BtnHelpClick();
   void PopCalculateTaxAmountClick();
 
+  // Puts Close and Help below the lowest control and fits the client area around them; a
+  // form that adds fields below the shared ones calls it again once they are placed.
+  void PlaceButtons();
+
   // Where the form's own fields go: the details group's free row, and the free area on the
   // right below the plan boxes.
   static constexpr int DetailsFreeRow = 5;
   int DetailRowTop(int row) const;
   int RightAreaTop() const;
   static constexpr int RightAreaLeft = 456;
-  static constexpr int SingleColumnLeft = 250, MarriedColumnLeft = 350;
+  static constexpr int SingleColumnLeft = 242, MarriedColumnLeft = 340;
 
 private:
   void FormCloseQuery(bool& canClose);

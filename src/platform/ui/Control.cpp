@@ -4,6 +4,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Theme.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -262,6 +263,9 @@ void TControl::SetColor(const QColor& color) {
   QPalette p = WidgetRef->palette();
   p.setColor(QPalette::Window, color);
   p.setColor(QPalette::Base, color);
+  // The control's text, and that of the labels and boxes it holds, must read on the new
+  // colour; a text colour set through the font stays.
+  if (!FontData.Color.isValid()) UseReadableText(p, color);
   WidgetRef->setPalette(p);
   WidgetRef->setAutoFillBackground(true);
 }

@@ -60,16 +60,17 @@ QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
 void TLabel::CaptionChanged() {
   Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
-  FitText();
+  ApplyGeometry();
 }
 
-void TLabel::FontChanged() { FitText(); }
+void TLabel::FontChanged() { ApplyGeometry(); }
 
-void TLabel::FitText() {
-  if (AutoSize && !Label()->wordWrap()) {
+void TLabel::ApplyGeometry() {
+  if (AutoSize && !Label()->wordWrap() && Align() == TAlign::alNone) {
     const QSize hint = Label()->sizeHint();
-    SetBounds(Left(), Top(), hint.width(), hint.height());
+    KeepSize(hint.width(), hint.height());
   }
+  TControl::ApplyGeometry();
 }
 
 void TLabel::SetAlignment(TAlignment alignment) { Label()->setAlignment(QtAlignment(alignment)); }

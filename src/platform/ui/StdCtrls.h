@@ -27,10 +27,12 @@ protected:
   void CaptionChanged() override;
   // An auto-sized label fits its text again in the new font.
   void FontChanged() override;
+  // An auto-sized label that is not aligned keeps the size of its text whatever size it is
+  // given, so that bounds set before or after the caption never hide it.
+  void ApplyGeometry() override;
 
 private:
   QLabel* Label() const;
-  void FitText();
 };
 
 // A picture from an image file or resource, drawn scaled to the control.

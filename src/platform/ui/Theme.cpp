@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace qx {
 namespace {
@@ -23,22 +26,45 @@ struct Theme {
   const char* Highlight;
   const char* HighlightedText;
   const char* ToolTipBase;
-  const char* DisabledText;
+  const char* PlaceholderText;
+  const char* DisabledButton;     // a disabled button lies flat on the window face
+  const char* DisabledButtonText; // on DisabledButton
+  const char* DisabledWindowText; // on Window
+  const char* DisabledText;       // on Base
 };
 
 // Our own palettes. "Cyan Dusk": a cool slate-teal frame with light input fields and
-// a cyan selection, readable on any monitor.
+// a cyan selection, readable on any monitor. Text and disabled text keep a contrast
+// of at least 4.5:1 with what they are written on.
 constexpr std::array<Theme, 1> Themes = {{
     {"Cyan Dusk", "#2f4f5a", "#e8f6f8", "#f4fbfc", "#dcecef", "#0f2328", "#3c6470", "#eefafb", "#1fb3c8", "#ffffff",
-     "#dff5f8", "#8aa7ae"},
+     "#dff5f8", "#8aa7ae", "#2f4f5a", "#b8cdd2", "#b8cdd2", "#5a6e73"},
 }};
+
+// Fusion, with drop-down lists that open as a plain list in the input-field colours (dark
+// text on the light base, as a list box shows them) rather than as a menu, which writes the
+// input-field text colour on the dark window face.
+class ThemeStyle : public QProxyStyle {
+public:
+  ThemeStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+double RelativeLuminance(const QColor& c) {
+  const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
 
 } // namespace
 
 bool ApplyWindowTheme(const QString& name) {
   for (const Theme& t : Themes) {
     if (name != QLatin1String(t.Name)) continue;
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new ThemeStyle);
     QPalette p;
     p.setColor(QPalette::Window, QColor(t.Window));
     p.setColor(QPalette::WindowText, QColor(t.WindowText));
@@ -51,15 +77,31 @@ bool ApplyWindowTheme(const QString& name) {
     p.setColor(QPalette::HighlightedText, QColor(t.HighlightedText));
     p.setColor(QPalette::ToolTipBase, QColor(t.ToolTipBase));
     p.setColor(QPalette::ToolTipText, QColor(t.Text));
-    p.setColor(QPalette::PlaceholderText, QColor(t.DisabledText));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(t.DisabledText));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(t.DisabledText));
+    p.setColor(QPalette::PlaceholderText, QColor(t.PlaceholderText));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(t.DisabledButton));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(t.DisabledWindowText));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(t.DisabledButtonText));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(t.DisabledText));
     QApplication::setPalette(p);
     return true;
   }
   ShowMessage("Style '" + name + "' not found.");
   return false;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void UseReadableText(QPalette& palette, const QColor& background) {
+  const QPalette theme = QApplication::palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor light = theme.color(group, QPalette::WindowText), dark = theme.color(group, QPalette::Text);
+    const QColor text = ContrastRatio(light, background) >= ContrastRatio(dark, background) ? light : dark;
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::Text, text);
+  }
 }
 
 } // namespace qx
