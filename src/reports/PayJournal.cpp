@@ -10,6 +10,7 @@
 #include "report/engine/RpBase.h"
 
 #include <array>
+#include <cmath>
 
 namespace qx {
 namespace {
@@ -47,7 +48,17 @@ constexpr std::array<AmountColumn, 17> Amounts{{
 
 double AmountX(std::size_t i) { return 2.75 + 0.5 * double(i); }
 
-QString Money(double value) { return FormatFloat(QStringLiteral(",0.00"), value); }
+// Amounts as the journal prints them. Most cells of a journal are 0, whose text is made once.
+class MoneyText {
+public:
+  QString operator()(double value) const {
+    return value == 0 && !std::signbit(value) ? Zero : FormatFloat(Format, value);
+  }
+
+private:
+  const QString Format = QStringLiteral(",0.00");
+  const QString Zero = FormatFloat(Format, 0.0);
+};
 
 // Header line 3: the pay period for the current journal, else the report date.
 QString PeriodLine(int column) {
@@ -93,13 +104,15 @@ void PrintHeader(TBaseReport& r, const QString& reportName, int column) {
 void RptToDateJPrint(TBaseReport& r, const QString& reportName) {
   const int column = (ReportKind + 1) / 2;
   const auto c = std::size_t(column - 1);
+  const MoneyText money;
   std::array<double, Amounts.size()> totals{};
   int rows = 0;
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   PrintHeader(r, reportName, column);
   ForEachEmployee([&] {
-    // The to-date columns print their totals as the parts add up; nothing is posted.
-    RecalcEmployeeTotals(2);
+    // A to-date column prints its totals as the parts add up (recomputed in EmployeeRec
+    // only, nothing is posted); the current column prints them as the calculation stored them.
+    if (column > 1) RecalcEmployeeTotals(column, column);
     const EmployeeData& e = EmployeeRec;
     if (!PaidInColumn(e, column)) return;
     ++rows;
@@ -109,7 +122,7 @@ void RptToDateJPrint(TBaseReport& r, const QString& reportName) {
     for (std::size_t i = 0; i < Amounts.size(); ++i) {
       const double value = (e.*Amounts[i].Item)[c];
       totals[i] += value;
-      r.PrintRight(Money(value), AmountX(i));
+      r.PrintRight(money(value), AmountX(i));
     }
     // A full page ends here, even before the totals alone.
     if (rows == RowsPerPage) {
@@ -123,7 +136,7 @@ void RptToDateJPrint(TBaseReport& r, const QString& reportName) {
   r.LineTo(10.75, y + 0.03);
   r.GotoXY(0.25, y + 0.16);
   r.Print(QStringLiteral("Totals"));
-  for (std::size_t i = 0; i < Amounts.size(); ++i) r.PrintRight(Money(totals[i]), AmountX(i));
+  for (std::size_t i = 0; i < Amounts.size(); ++i) r.PrintRight(money(totals[i]), AmountX(i));
 }
 
 } // namespace qx

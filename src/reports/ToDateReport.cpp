@@ -43,13 +43,13 @@ void RptToDatePrint(TBaseReport& r, const QString& reportName) {
   // lines and the sections agree even where stored totals differ from their parts.
   int n = 0;
   ForEachEmployee([&] {
-    RecalcEmployeeTotals(2);
+    RecalcEmployeeTotals(column, column);
     if (PaidInColumn(EmployeeRec, column)) ++n;
   });
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   int k = 0;
   ForEachEmployee([&] {
-    RecalcEmployeeTotals(2);
+    RecalcEmployeeTotals(column, column);
     const EmployeeData& e = EmployeeRec;
     if (!PaidInColumn(e, column)) return;
     ++k;
