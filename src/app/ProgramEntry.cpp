@@ -4,6 +4,7 @@
 #include "core/PayClose.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
+#include "forms/FormCommands.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
@@ -26,6 +27,7 @@ int RunProgram(TApplication& app) {
   app.HelpFile = HelpFileName;
   // The layers below register the windows the menus open and the preview's exports.
   RegisterSetupWindows();
+  RegisterFormWindows();
   RegisterPayCycleCommands();
   RegisterPreviewExports();
   // Report scripts: the runtime and its bindings, before any report project is opened.
