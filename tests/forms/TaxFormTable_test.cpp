@@ -126,10 +126,10 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
       {"revision \"R\"\npage landscape\nfield F1Amount 8.5 8 2 0.6 right Courier 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "F1.txt:3", "leaves the page (11 x 8.5 in)"},
       // Thirteen characters of Courier New 10 need 13 advances of 6 points, each rounded to
-      // whole pixels of the font model.
+      // whole pixels of the font model, and a value keeps 0.015 in from each side.
       {"revision \"R\"\npage\nfield F1Amount 1 1 1.0 0.2 right \"Courier New\" 10 \"line 1\"\n",
-       "[F1]\nF1Amount\n", "F1.txt:3", "its longest value \"-999999999.99\" needs 1.078 in"},
-      {"revision \"R\"\npage\nfield F1Amount 1 1 1.1 0.2 right \"Courier New\" 10 \"line 1\"\n",
+       "[F1]\nF1Amount\n", "F1.txt:3", "its longest value \"-999999999.99\" needs 1.108 in"},
+      {"revision \"R\"\npage\nfield F1Amount 1 1 1.11 0.2 right \"Courier New\" 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "", ""},
       {"revision \"R\"\npage\nfield EIN1 1 1 0.9 0.2 comb 2 \"Courier New\" 10 \"EIN\"\n", "[F1]\nEIN1\n", "", ""},
       {"revision \"R\"\npage\nfield CompName 1 1 1.9 0.2 comb 19 \"Courier New\" 10 \"name\"\n",

@@ -115,6 +115,8 @@ double BaselineDrop(TBaseReport& composer, const TCanvasFont& font) {
 
 // The cap height the generator centres a value's baseline by, as a part of the em.
 constexpr double CapHeight = 0.68;
+// Left- and right-aligned values keep this far from their area's sides.
+constexpr double SidePad = 0.015;
 constexpr TColor ShadeColor = 0xE0E0E0;
 
 class ReportBuilder {
@@ -130,8 +132,12 @@ public:
       TDuzoPage* page = i == 0 ? Report.FirstPage() : Report.NewPage();
       const Page& source = Source.Pages[i];
       if (source.Landscape) page->SetOrientation(poLandScape);
+      // Shading lies under everything else, lines and frames under the texts.
+      for (const Box& b : source.Boxes)
+        if (b.Style == BoxStyle::Shade) AddBox(*page, b.X, b.Y, b.W, b.H, b.Pt, b.Style);
       for (const Rule& r : source.Rules) AddRule(*page, r);
-      for (const Box& b : source.Boxes) AddBox(*page, b.X, b.Y, b.W, b.H, b.Pt, b.Style);
+      for (const Box& b : source.Boxes)
+        if (b.Style != BoxStyle::Shade) AddBox(*page, b.X, b.Y, b.W, b.H, b.Pt, b.Style);
       for (const Caption& c : source.Captions) AddCaption(*page, source, c);
       for (const Field& f : source.Fields) AddField(*page, f);
       pages.Items.push_back(page);
@@ -168,8 +174,9 @@ private:
     shape->SetLineWidthType(wtPoints);
     shape->SetLineWidth(pt);
     shape->SetForeColor(clBlack);
-    shape->SetFillStyle(style == BoxStyle::Shade ? fsSolid : fsClear);
+    // The colour first: giving a clear brush a colour makes it solid.
     shape->SetBackColor(ShadeColor);
+    shape->SetFillStyle(style == BoxStyle::Shade ? fsSolid : fsClear);
   }
 
   void AddCaption(TDuzoPage& page, const Page& source, const Caption& c) {
@@ -206,10 +213,16 @@ private:
       left = f.X + (cell - glyph) / 2;
       width = f.W - (cell - glyph);
       justify = f.Cells > 1 ? pjBlock : pjLeft;
-    } else if (needed > f.W + Fit) {
-      throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) +
-                                 " in wide; its longest value \"" + longest + "\" needs " +
-                                 QString::number(needed, 'f', 3) + " in in " + f.Font + " " + QString::number(f.Size));
+    } else {
+      if (f.Alignment != Align::Centre) {
+        left += SidePad;
+        width -= 2 * SidePad;
+      }
+      if (needed > width + Fit)
+        throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) +
+                                   " in wide; its longest value \"" + longest + "\" needs " +
+                                   QString::number(needed + f.W - width, 'f', 3) + " in in " + f.Font + " " +
+                                   QString::number(f.Size));
     }
     const double baseline = f.Y + (f.H + CapHeight * f.Size / 72.0) / 2;
     text->SetFontJustify(justify);
@@ -250,7 +263,6 @@ QByteArray ExecuteToSnapshot(TRvProject& project, const QString& report, const Q
     for (auto it = params.cbegin(); it != params.cend(); ++it) project.SetParam(it.key(), it.value());
     project.Execute();
     project.ClearParams();
-    project.Close();
   });
   project.SetEngine(nullptr);
   return snapshot;

@@ -45,7 +45,8 @@ void BuildReports(const Sources& sources, TDuzoProjectManager& project);
 QByteArray ProjectBytes(TDuzoProjectManager& project);
 
 // Executes the project's report with the parameters onto a new page snapshot of the given
-// orientation, the way a form's print run does (open, select, set, execute, clear, close).
+// orientation, the way a form's print run does (open, select, set, execute, clear); the
+// project stays open for the next execution.
 QByteArray ExecuteToSnapshot(TRvProject& project, const QString& report, const QMap<QString, QString>& params,
                              bool landscape);
 
