@@ -32,8 +32,7 @@ Sources ReadSources(const QString& folder) {
   for (const QString& report : TableReports(folder)) {
     Table table = ReadTable(QDir(folder).filePath(report + QStringLiteral(".txt")));
     if (!sources.Params.contains(report))
-      throw TableError({table.File, 1}, "report \"" + report + "\" has no parameter list in params.txt or " + report +
-                                            ".params");
+      throw TableError({table.File, 1}, "report \"" + report + "\" has no parameter list in params.txt");
     sources.Tables.push_back(std::move(table));
   }
   for (auto it = sources.Params.cbegin(); it != sources.Params.cend(); ++it)
