@@ -46,12 +46,13 @@ int Run(const QString& folder, const QString& output) {
   BuildReports(sources, *project.GetProjMan());
   const QByteArray bytes = ProjectBytes(*project.GetProjMan());
 
-  // The pictures come from the project as written, executed like any report.
+  // The pictures come from the project as written, executed like any report: the bytes are
+  // the project's stored copy, which opening loads when no file is named.
   qx::TRvProject written(nullptr);
   QByteArray copy = bytes;
   QBuffer stream(&copy);
   stream.open(QIODevice::ReadOnly);
-  written.LoadFromStream(stream);
+  written.LoadDuzoBlob(stream);
   const QDir outputDir = QFileInfo(output).absoluteDir();
   for (const Table& table : sources.Tables)
     for (std::size_t i = 0; i < table.Pages.size(); ++i)

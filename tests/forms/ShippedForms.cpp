@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 
 #include <cmath>
 #include <stdexcept>
@@ -85,10 +86,17 @@ bool Region::AnyDarkInside(const QImage& image, double x1, double y1, double x2,
   return false;
 }
 
+void Region::Blank(QImage& image, double x1, double y1, double x2, double y2) const {
+  const QPoint topLeft(int(std::floor((x1 - X0) * Ppi)), int(std::floor((y1 - Y0) * Ppi)));
+  const QPoint bottomRight(int(std::ceil((x2 - X0) * Ppi)), int(std::ceil((y2 - Y0) * Ppi)));
+  QPainter(&image).fillRect(QRect(topLeft, bottomRight), Qt::white);
+}
+
 Region WholePage(const Page& page) { return {0, 0, int(page.Width() * Ppi), int(page.Height() * Ppi)}; }
 
 Region Around(const Field& f, const Page& page) {
-  const double x0 = std::max(0.0, f.X - 1), y0 = std::max(0.0, f.Y - 1);
+  // The origin on a whole pixel, as the renders put it.
+  const double x0 = std::floor(std::max(0.0, f.X - 1) * Ppi) / Ppi, y0 = std::floor(std::max(0.0, f.Y - 1) * Ppi) / Ppi;
   const double x1 = std::min(page.Width(), f.X + f.W + 1), y1 = std::min(page.Height(), f.Y + f.H + 1);
   return {x0, y0, int(std::ceil((x1 - x0) * Ppi)), int(std::ceil((y1 - y0) * Ppi))};
 }

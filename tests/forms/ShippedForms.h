@@ -58,6 +58,8 @@ struct Region {
   // Whether every point along the middle four fifths of a line (in page inches) has a dark
   // pixel within two pixels of it.
   bool EdgeInked(const QImage& image, double x1, double y1, double x2, double y2) const;
+  // Paints the rectangle (in page inches) white.
+  void Blank(QImage& image, double x1, double y1, double x2, double y2) const;
   // Whether any pixel wholly inside the rectangle (in page inches) is dark.
   bool AnyDarkInside(const QImage& image, double x1, double y1, double x2, double y2) const;
 };

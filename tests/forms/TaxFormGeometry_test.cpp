@@ -166,10 +166,10 @@ TEST(IrsGeometryInFull, ScheduleBComparesEveryIrsField) {
 
 // ---- Window pictures ----
 
-// Whether a printed line runs along the edge within 6 pixels: a row (or column) of the
-// picture, at most 6 pixels off, dark along three fifths of the edge's middle.
-bool EdgeNear(const QImage& image, int x, int y, int length, bool horizontal) {
-  for (int off = -6; off <= 6; ++off) {
+// Whether a printed line runs along the edge at an offset from first to last pixels: a row
+// (or column) of the picture dark along three fifths of the edge's middle.
+bool EdgeNear(const QImage& image, int x, int y, int length, bool horizontal, int first, int last) {
+  for (int off = first; off <= last; ++off) {
     int dark = 0, all = 0;
     for (int t = length / 5; t < length - length / 5; ++t, ++all)
       dark += horizontal ? Dark(image, x + t, y + off) : Dark(image, x + off, y + t);
@@ -180,7 +180,10 @@ bool EdgeNear(const QImage& image, int x, int y, int length, bool horizontal) {
 
 class WindowPictures : public ::testing::TestWithParam<std::string> {};
 
-// Each box of the window lies within 6 pixels of its printed box on the picture.
+// Each box of the window lies on its printed box in the picture: its left, top and bottom
+// edges within 6 pixels of the printed lines. The window's widths are those of its entry
+// boxes, which may stop short of a wider printed box: the right edge has the printed box's
+// right line within 6 pixels before it or a quarter inch after it.
 TEST_P(WindowPictures, WindowBoxesLieOnThePrintedBoxes) {
   const QString report = QString::fromStdString(GetParam());
   const Table& table = Forms().TableOf(report);
@@ -192,11 +195,11 @@ TEST_P(WindowPictures, WindowBoxesLieOnThePrintedBoxes) {
     const QImage picture(QFileInfo(ShippedProject).dir().filePath(page.Window->File));
     ASSERT_EQ(picture.size(), QSize(page.Window->Width, page.Window->Height));
     for (const WindowBox& b : it.value()) {
-      SCOPED_TRACE(b.At.Where().toStdString());
-      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y, b.W, true)) << "top";
-      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y + b.H, b.W, true)) << "bottom";
-      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y, b.H, false)) << "left";
-      EXPECT_TRUE(EdgeNear(picture, b.X + b.W, b.Y, b.H, false)) << "right";
+      SCOPED_TRACE(b.At.Where().toStdString() + ": " + b.Name.toStdString());
+      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y, b.W, true, -6, 6)) << "top";
+      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y + b.H, b.W, true, -6, 6)) << "bottom";
+      EXPECT_TRUE(EdgeNear(picture, b.X, b.Y, b.H, false, -6, 6)) << "left";
+      EXPECT_TRUE(EdgeNear(picture, b.X + b.W, b.Y, b.H, false, -6, 24)) << "right";
     }
   }
 }

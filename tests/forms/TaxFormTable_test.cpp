@@ -3,6 +3,7 @@
 
 #include "taxforms/TaxFormBuilder.h"
 
+#include "report/components/RvCsData.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 
@@ -153,33 +154,98 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
   }
 }
 
-TEST_F(TableFolder, ParameterListsComeFromSectionsOrReportFiles) {
+TEST_F(TableFolder, ParameterListsComeFromTheSectionsOfParamsTxt) {
   Write("params.txt", "# lists\n[A]\nA1 A2\nA3\n[B]\n");
-  Write("C.params", "C1 C2 # two\nC3\n");
   const ParamSet set = ReadParams(Folder);
-  EXPECT_EQ(set.keys(), QStringList({"A", "B", "C"}));
+  EXPECT_EQ(set.keys(), QStringList({"A", "B"}));
   EXPECT_EQ(set["A"].Names, QStringList({"A1", "A2", "A3"}));
   EXPECT_TRUE(set["B"].Names.isEmpty());
-  EXPECT_EQ(set["C"].Names, QStringList({"C1", "C2", "C3"}));
-  EXPECT_EQ(set["C"].At.Where(), Path("C.params") + ":1");
+  EXPECT_EQ(set["A"].At.Where(), Path("params.txt") + ":2");
 
   const struct {
     const char* Params;
-    const char* Extra;
     const char* Says;
   } refused[] = {
-      {"[A]\nA1\n[A]\n", nullptr, "params.txt:3: report \"A\" has a second section"},
-      {"[A]\nA1 A1\n", nullptr, "params.txt:2: parameter \"A1\" is listed twice"},
-      {"A1\n", nullptr, "params.txt:1: names before the first"},
-      {"[C]\n", "C1\n", "C.params:1: report \"C\" also has a section at "},
+      {"[A]\nA1\n[A]\n", "params.txt:3: report \"A\" has a second section"},
+      {"[A]\nA1 A1\n", "params.txt:2: parameter \"A1\" is listed twice"},
+      {"A1\n", "params.txt:1: names before the first"},
   };
   for (const auto& c : refused) {
     Write("params.txt", c.Params);
-    QDir(Folder).remove("C.params");
-    if (c.Extra) Write("C.params", c.Extra);
     try {
       ReadParams(Folder);
       ADD_FAILURE() << c.Params;
+    } catch (const TableError& e) {
+      EXPECT_TRUE(e.Text().contains(c.Says)) << e.what();
+    }
+  }
+}
+
+// A value printed in several places: the copies of a block placed without a slot keep their
+// names, and a field saying "again" repeats one; any other second field of a name is refused.
+TEST_F(TableFolder, AParameterPrintsAgainOnlyWhereTheTableSaysSo) {
+  Write("params.txt", "[F1]\nCompName F1Amount\n");
+  Write("F1.txt", "revision \"R\"\n"
+                  "block Copy\n"
+                  "  field CompName 1 1 2 0.2 left \"Courier New\" 10 \"name\"\n"
+                  "end\n"
+                  "page\n"
+                  "use Copy 0 0\n"
+                  "use Copy 4 0\n"
+                  "field F1Amount 1 2 1.2 0.2 right \"Courier New\" 10 \"line 1\"\n"
+                  "page\n"
+                  "field F1Amount 1 2 1.2 0.2 right \"Courier New\" 10 again \"line 1\"\n");
+  const Table table = ReadTable(Path("F1.txt"));
+  QStringList names;
+  for (const Field* f : table.AllFields()) names << f->Name;
+  EXPECT_EQ(names, QStringList({"CompName", "CompName", "F1Amount", "F1Amount"}));
+  EXPECT_DOUBLE_EQ(table.Pages[0].Fields[1].X, 5);
+  EXPECT_EQ(Refusal(), "");
+  TRvProject project(nullptr);
+  BuildReports(ReadSources(Folder), *project.GetProjMan());
+  QStringList printed;
+  for (TDuzoComponent* item : project.GetProjMan()->ReportList().front()->PageList()->Items)
+    for (int i = 0; i < item->GetChildCount(); ++i)
+      if (auto* text = dynamic_cast<TDuzoDataText*>(item->GetChild(i))) printed << text->DataField();
+  EXPECT_EQ(printed, QStringList({"Param.CompName", "Param.CompName", "Param.F1Amount", "Param.F1Amount"}));
+
+  Write("F1.txt", "revision \"R\"\nblock Copy\n"
+                  "  field CompName 1 1 2 0.2 left \"Courier New\" 10 \"name\"\n"
+                  "  field CompName 1 2 2 0.2 left \"Courier New\" 10 \"name\"\nend\n");
+  try {
+    ReadTable(Path("F1.txt"));
+    ADD_FAILURE();
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.Text(), Path("F1.txt") + ":4: field \"CompName\" is already in the block on line 3");
+  }
+  Write("F1.txt", "revision \"R\"\nblock Copy\n"
+                  "  field CompName 1 1 2 0.2 left \"Courier New\" 10 \"name\"\nend\npage\nuse Copy 0 0\n"
+                  "field CompName 1 3 2 0.2 left \"Courier New\" 10 \"name\"\n"
+                  "field F1Amount 1 2 1.2 0.2 right \"Courier New\" 10 \"line 1\"\n");
+  EXPECT_TRUE(Refusal().startsWith(Path("F1.txt") + ":7: field \"CompName\" is already on line 3")) << Refusal().toStdString();
+}
+
+TEST_F(TableFolder, WindowBoxesNameTheirFields) {
+  Write("F1.window", "# boxes\npage 2\nEIN1 162 17 23 24\nCompName 142 51 330 24\n");
+  const WindowBoxes boxes = ReadWindowBoxes(Path("F1.window"));
+  ASSERT_EQ(boxes.keys(), QList<int>({2}));
+  ASSERT_EQ(boxes[2].size(), 2u);
+  EXPECT_EQ(boxes[2][1].Name, "CompName");
+  EXPECT_EQ(boxes[2][1].X, 142);
+  EXPECT_EQ(boxes[2][1].H, 24);
+  const struct {
+    const char* Text;
+    const char* Says;
+  } refused[] = {
+      {"EIN1 1 1 1 1\n", ":1: a box before the first \"page\" line"},
+      {"page 1\n162 17 23 24\n", ":2: box: height is missing"},
+      {"page 1\nEIN1 162 17 0 24\n", ":2: box: width \"0\" is not a count"},
+  };
+  for (const auto& c : refused) {
+    Write("F1.window", c.Text);
+    try {
+      ReadWindowBoxes(Path("F1.window"));
+      ADD_FAILURE() << c.Text;
     } catch (const TableError& e) {
       EXPECT_TRUE(e.Text().contains(c.Says)) << e.what();
     }

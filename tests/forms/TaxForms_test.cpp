@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qx::taxforms {
 namespace {
 
@@ -61,6 +63,8 @@ TEST(TaxFormsFile, EachReportPrintsExactlyItsParametersWithNoPictureOrScript) {
     }
     QStringList expected;
     for (const QString& param : Forms().Tables.Params[name].Names) expected << "Param." + param;
+    // A value printed in several places is one parameter.
+    printed.removeDuplicates();
     printed.sort();
     expected.sort();
     EXPECT_EQ(printed, expected);
@@ -107,23 +111,68 @@ TEST_P(Placement, NoBoxLeavesTheMarginsOrOverlapsAnother) {
   }
 }
 
-// Each value's ink is what differs from the page printed without that one value, with every
-// other value at its longest.
+// The fields of a report in batches of parameters that may be left out together: no field of
+// a batch comes within an inch of a field of another parameter of the same batch, so inside
+// the inch around a field only its own value differs. A parameter's places share its batch.
+struct PlacedField {
+  std::size_t Page;
+  const Field* Source;
+};
+std::vector<std::vector<PlacedField>> Batches(const Table& table) {
+  const auto near = [](const PlacedField& a, const PlacedField& b) {
+    constexpr double Reach = 1.05;
+    const Field& f = *a.Source;
+    const Field& g = *b.Source;
+    return a.Page == b.Page && f.X - Reach < g.X + g.W && g.X < f.X + f.W + Reach && f.Y - Reach < g.Y + g.H &&
+           g.Y < f.Y + f.H + Reach;
+  };
+  QMap<QString, std::vector<PlacedField>> places;
+  QStringList order;
+  for (std::size_t p = 0; p < table.Pages.size(); ++p)
+    for (const Field& f : table.Pages[p].Fields) {
+      if (!places.contains(f.Name)) order << f.Name;
+      places[f.Name].push_back({p, &f});
+    }
+  std::vector<std::vector<PlacedField>> batches;
+  for (const QString& name : order) {
+    const std::vector<PlacedField>& mine = places[name];
+    auto fits = [&](const std::vector<PlacedField>& batch) {
+      for (const PlacedField& a : mine)
+        for (const PlacedField& b : batch)
+          if (near(a, b)) return false;
+      return true;
+    };
+    auto batch = std::find_if(batches.begin(), batches.end(), fits);
+    if (batch == batches.end()) batch = batches.insert(batches.end(), std::vector<PlacedField>{});
+    batch->insert(batch->end(), mine.begin(), mine.end());
+  }
+  return batches;
+}
+
+// Each value's ink is what differs from the page printed without that value (and the far
+// away values of its batch), with every other value at its longest; where the value prints
+// in several places, each place is measured with the others blanked out.
 TEST_P(Placement, EveryValuePrintsInsideItsBox) {
   const Table& table = Forms().TableOf(QString::fromStdString(GetParam()));
   const QMap<QString, QString> values = LongestValues(table);
   const QByteArray full = Execute(table, values);
-  for (std::size_t p = 0; p < table.Pages.size(); ++p) {
-    const Page& page = table.Pages[p];
-    for (const Field& f : page.Fields) {
+  for (const std::vector<PlacedField>& batch : Batches(table)) {
+    QMap<QString, QString> others = values;
+    for (const PlacedField& placed : batch) others.remove(placed.Source->Name);
+    const QByteArray snapshot = Execute(table, others);
+    for (const PlacedField& placed : batch) {
+      const Field& f = *placed.Source;
+      const Page& page = table.Pages[placed.Page];
       SCOPED_TRACE(f.At.Where().toStdString() + ": " + f.Name.toStdString());
-      QMap<QString, QString> others = values;
-      others.remove(f.Name);
       // The renders cover the box and an inch around it: a value printed farther away
       // shows as nothing printed.
       const Region around = Around(f, page);
-      const QImage all = around.Render(full, int(p) + 1);
-      const Ink ink = around.InkBetween(all, around.Render(Execute(table, others), int(p) + 1));
+      QImage all = around.Render(full, int(placed.Page) + 1);
+      QImage without = around.Render(snapshot, int(placed.Page) + 1);
+      for (const Field& other : page.Fields)
+        if (other.Name == f.Name && &other != &f)
+          for (QImage* image : {&all, &without}) around.Blank(*image, other.X, other.Y, other.X + other.W, other.Y + other.H);
+      const Ink ink = around.InkBetween(all, without);
       ASSERT_TRUE(ink.Any) << "prints nothing";
       constexpr double Inset = 0.01;
       EXPECT_GE(ink.Left, f.X + Inset - 1e-9);

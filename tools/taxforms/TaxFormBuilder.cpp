@@ -32,8 +32,7 @@ Sources ReadSources(const QString& folder) {
   for (const QString& report : TableReports(folder)) {
     Table table = ReadTable(QDir(folder).filePath(report + QStringLiteral(".txt")));
     if (!sources.Params.contains(report))
-      throw TableError({table.File, 1}, "report \"" + report + "\" has no parameter list in params.txt or " + report +
-                                            ".params");
+      throw TableError({table.File, 1}, "report \"" + report + "\" has no parameter list in params.txt");
     sources.Tables.push_back(std::move(table));
   }
   for (auto it = sources.Params.cbegin(); it != sources.Params.cend(); ++it)
@@ -66,9 +65,10 @@ void CheckTable(const Table& table, const ReportParams& params) {
     for (const Caption& c : page.Captions) CheckInside(page, c.X, c.Y, c.X, c.Y, c.At, "the caption");
     for (const Field& f : page.Fields) {
       CheckInside(page, f.X, f.Y, f.X + f.W, f.Y + f.H, f.At, "field \"" + f.Name + "\"");
-      if (const Field* first = seen.value(f.Name))
-        throw TableError(f.At, "field \"" + f.Name + "\" is already on line " + QString::number(first->At.Line));
-      seen.insert(f.Name, &f);
+      if (const Field* first = seen.value(f.Name); first && !f.Again)
+        throw TableError(f.At, "field \"" + f.Name + "\" is already on line " + QString::number(first->At.Line) +
+                                   " (a value printed twice says \"again\")");
+      if (!seen.contains(f.Name)) seen.insert(f.Name, &f);
       if (!params.Names.contains(f.Name))
         throw TableError(f.At, "field \"" + f.Name + "\" is not a parameter of " + table.Report + " (" +
                                    params.At.Where() + ")");
@@ -194,7 +194,9 @@ private:
   }
 
   void AddField(TDuzoPage& page, const Field& f) {
-    auto* text = Add<TDuzoDataText>(page, f.Name);
+    // A value printed in several places is one parameter; its later controls are its copies.
+    const int copy = ++Printed[f.Name];
+    auto* text = Add<TDuzoDataText>(page, copy == 1 ? f.Name : f.Name + QStringLiteral("_Copy") + QString::number(copy));
     SetTableFont(*text->Font(), f.Font, f.Size, false, false);
     text->SetDataField(QStringLiteral("Param.") + f.Name);
     const double drop = BaselineDrop(Composer, *text->Font());
@@ -235,6 +237,7 @@ private:
   const Table& Source;
   TDuzoReport& Report;
   int ArtCount = 0;
+  QMap<QString, int> Printed;
 };
 
 } // namespace
@@ -280,8 +283,10 @@ public:
   TCanvas& Canvas() override { return Image.Canvas(); }
   int GetXDPI() const override { return int(std::lround(Ppi)); }
   int GetYDPI() const override { return int(std::lround(Ppi)); }
-  int XI2D(double pos) const override { return int(std::nearbyint((pos - X0) * Ppi)); }
-  int YI2D(double pos) const override { return int(std::nearbyint((pos - Y0) * Ppi)); }
+  // The origin falls on a whole pixel, so that a length takes the same pixels wherever it
+  // lies (the renderer sizes fonts by the pixels between two points).
+  int XI2D(double pos) const override { return int(std::nearbyint(pos * Ppi) - std::nearbyint(X0 * Ppi)); }
+  int YI2D(double pos) const override { return int(std::nearbyint(pos * Ppi) - std::nearbyint(Y0 * Ppi)); }
   double Ppi, X0, Y0;
   TBitmap Image;
 };

@@ -32,8 +32,9 @@ struct Sources {
 };
 Sources ReadSources(const QString& folder);
 
-// Refuses a field that is twice in the table or not in the list, a listed parameter without
-// a field, and a rule, box or field that leaves the page.
+// Refuses a field that is twice in the table (unless it says "again" or comes from a copy of
+// a block placed without a slot) or not in the list, a listed parameter without a field, and
+// a rule, box or field that leaves the page.
 void CheckTable(const Table& table, const ReportParams& params);
 
 // Builds one report per table into the project (which should hold none yet), refusing a

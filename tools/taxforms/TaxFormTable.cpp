@@ -189,6 +189,7 @@ Field ReadField(Record& r) {
   field.Font = r.Text("font");
   field.Size = r.Positive("size");
   field.Boxed = r.Optional({"boxed"}).has_value();
+  field.Again = r.Optional({"again"}).has_value();
   field.Label = r.Text("line or box label");
   r.End();
   return field;
@@ -223,8 +224,8 @@ QString SlotName(const QString& base, int slot) {
 }
 
 // Places a copy of the block offset by (dx, dy) into the page; items keep their own lines,
-// fields take the slot (none for slot 0).
-void PlaceBlock(const Items& block, double dx, double dy, int slot, Page& page) {
+// fields take the slot, or with no slot keep their names and print again in each copy.
+void PlaceBlock(const Items& block, double dx, double dy, std::optional<int> slot, Page& page) {
   for (Rule rule : block.Rules) {
     rule.X1 += dx, rule.X2 += dx, rule.Y1 += dy, rule.Y2 += dy;
     page.Rules.push_back(rule);
@@ -239,7 +240,8 @@ void PlaceBlock(const Items& block, double dx, double dy, int slot, Page& page) 
   }
   for (Field field : block.Fields) {
     field.X += dx, field.Y += dy;
-    if (slot > 0) field.Name = SlotName(field.Name, slot);
+    if (slot) field.Name = SlotName(field.Name, *slot);
+    else field.Again = true;
     page.Fields.push_back(field);
   }
 }
@@ -297,9 +299,19 @@ private:
     if (kind == u"rule") items->Rules.push_back(ReadRule(r));
     else if (kind == u"box") items->Boxes.push_back(ReadBox(r));
     else if (kind == u"text") items->Captions.push_back(ReadCaption(r));
-    else if (kind == u"field") items->Fields.push_back(ReadField(r));
+    else if (kind == u"field") AddField(*items, ReadField(r));
     else throw TableError(at, "unknown record \"" + kind + "\"");
     if (!OpenBlock) Flush();
+  }
+
+  // A block names each field once: its copies repeat or number the names together.
+  void AddField(Items& items, Field field) {
+    if (OpenBlock)
+      for (const Field& other : items.Fields)
+        if (other.Name == field.Name)
+          throw TableError(field.At, "field \"" + field.Name + "\" is already in the block on line " +
+                                         QString::number(other.At.Line));
+    items.Fields.push_back(std::move(field));
   }
 
   // A file of block definitions beside the table.
@@ -340,15 +352,21 @@ private:
     if (!Blocks.contains(name)) throw TableError(r.Where(), "use: no block \"" + name + "\" is defined above");
     const double dx = r.Number("dx");
     const double dy = r.Number("dy");
-    const int slot = r.Count("slot");
+    const std::optional<int> slot = r.AtEnd() ? std::nullopt : std::optional<int>(r.Count("slot"));
     r.End();
     PlaceBlock(Blocks[name], dx, dy, slot, *CurrentPage);
   }
 
   // Moves a record read onto the page into the page.
   void Flush() {
-    PlaceBlock(PageItems, 0, 0, 0, *CurrentPage);
-    PageItems = {};
+    const auto move = [](auto& from, auto& to) {
+      for (auto& item : from) to.push_back(std::move(item));
+      from.clear();
+    };
+    move(PageItems.Rules, CurrentPage->Rules);
+    move(PageItems.Boxes, CurrentPage->Boxes);
+    move(PageItems.Captions, CurrentPage->Captions);
+    move(PageItems.Fields, CurrentPage->Fields);
   }
 
   Table& Out;
@@ -385,33 +403,20 @@ void AddParamNames(ReportParams& params, const QStringList& names, const Origin&
 
 ParamSet ReadParams(const QString& folder) {
   ParamSet set;
-  const QDir dir(folder);
-  const QString sections = dir.filePath(QStringLiteral("params.txt"));
-  if (QFile::exists(sections)) {
-    ReportParams* current = nullptr;
-    ForEachLine(sections, [&](const QString& line, const Origin& at) {
-      const QStringList tokens = SplitRecord(line, at);
-      if (tokens.isEmpty()) return;
-      if (tokens.size() == 1 && tokens[0].startsWith(u'[') && tokens[0].endsWith(u']')) {
-        const QString report = tokens[0].mid(1, tokens[0].size() - 2);
-        if (set.contains(report)) throw TableError(at, "report \"" + report + "\" has a second section");
-        current = &set[report];
-        current->At = at;
-        return;
-      }
-      if (!current) throw TableError(at, "names before the first \"[Report]\" section");
-      AddParamNames(*current, tokens, at);
-    });
-  }
-  for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.params")}, QDir::Files, QDir::Name)) {
-    const QString report = file.completeBaseName();
-    const Origin first{file.filePath(), 1};
-    if (set.contains(report))
-      throw TableError(first, "report \"" + report + "\" also has a section at " + set[report].At.Where());
-    ReportParams& params = set[report];
-    params.At = first;
-    ForEachLine(file.filePath(), [&](const QString& line, const Origin& at) { AddParamNames(params, SplitRecord(line, at), at); });
-  }
+  ReportParams* current = nullptr;
+  ForEachLine(QDir(folder).filePath(QStringLiteral("params.txt")), [&](const QString& line, const Origin& at) {
+    const QStringList tokens = SplitRecord(line, at);
+    if (tokens.isEmpty()) return;
+    if (tokens.size() == 1 && tokens[0].startsWith(u'[') && tokens[0].endsWith(u']')) {
+      const QString report = tokens[0].mid(1, tokens[0].size() - 2);
+      if (set.contains(report)) throw TableError(at, "report \"" + report + "\" has a second section");
+      current = &set[report];
+      current->At = at;
+      return;
+    }
+    if (!current) throw TableError(at, "names before the first \"[Report]\" section");
+    AddParamNames(*current, tokens, at);
+  });
   return set;
 }
 
@@ -494,6 +499,7 @@ WindowBoxes ReadWindowBoxes(const QString& fileName) {
     if (page == 0) throw TableError(at, "a box before the first \"page\" line");
     WindowBox box;
     box.At = at;
+    box.Name = r.Text("field name");
     box.X = int(r.Number("x"));
     box.Y = int(r.Number("y"));
     box.W = r.Count("width");

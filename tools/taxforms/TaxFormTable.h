@@ -1,7 +1,7 @@
 #pragma once
 // The readable sources of the tax-form report project (data/taxforms/): one layout table per
 // report (<Report>.txt), the parameter names each report prints (params.txt sections
-// "[Report]", or a <Report>.params file), the longest sample value of every parameter
+// "[Report]"), the longest sample value of every parameter
 // (samples.txt, <Report>.samples), the IRS reference maps (<Report>.irs) and the window
 // picture box lists (<Report>.window). Every reader refuses bad input with the file and the
 // line in the message.
@@ -64,6 +64,9 @@ struct Field {
   QString Font;
   double Size = 0;
   bool Boxed = false;
+  // The parameter prints in more places than this one: the field comes from a copy of a
+  // block placed without a slot, or its record says "again".
+  bool Again = false;
   QString Label;
   Origin At;
 };
@@ -114,8 +117,8 @@ struct ReportParams {
   Origin At;
 };
 using ParamSet = QMap<QString, ReportParams>;
-// params.txt of the folder (sections "[Report]" followed by names) and every <Report>.params
-// file; a report named twice, or a name twice in one report, is refused.
+// params.txt of the folder: sections "[Report]" followed by names; a report named twice, or a
+// name twice in one report, is refused.
 ParamSet ReadParams(const QString& folder);
 
 // The longest value each parameter may take, by name pattern ("*" and "?" wildcards): the
@@ -158,8 +161,10 @@ struct IrsMap {
 IrsMap ReadIrsMap(const QString& fileName);
 
 // The printed boxes a window lays its entry boxes over, per picture page (1 = the report's
-// first page): "page n" then "x y w h" lines in pixels of the picture.
+// first page): "page n" then "Name x y w h" lines in pixels of the picture, Name being the
+// printed field's.
 struct WindowBox {
+  QString Name;
   int X = 0, Y = 0, W = 0, H = 0;
   Origin At;
 };
