@@ -10,6 +10,7 @@
 #include "platform/ui/Theme.h"
 #include "report/export/PreviewExport.h"
 #include "report/script/RvLEModule.h"
+#include "reports/PayrollReports.h"
 #include "setup/SetupCommands.h"
 
 namespace qx {
@@ -32,6 +33,7 @@ int RunProgram(TApplication& app) {
   // The layers below register the windows the menus open and the preview's exports.
   RegisterSetupWindows();
   RegisterPayCycleCommands();
+  RegisterPayrollReports();
   RegisterPreviewExports();
   // Report scripts: the runtime and its bindings, before any report project is opened.
   InstallScriptRuntime();
