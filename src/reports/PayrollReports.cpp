@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
+#include "reports/PayReconcileRpt.h"
 #include "reports/StandardReport.h"
 
 namespace qx {
@@ -9,6 +10,7 @@ namespace qx {
 void RegisterPayrollReports() {
   RegisterWindow<TFrmPrinterSetup>(QStringLiteral("TFrmPrinterSetup"));
   RegisterCommand(QStringLiteral("MnuStandardClick"), MnuStandardClick);
+  RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
 }
 
 } // namespace qx
