@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
+#include "reports/PayPriorPayDates.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/StandardReport.h"
 
@@ -11,6 +12,7 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmPrinterSetup>(QStringLiteral("TFrmPrinterSetup"));
   RegisterCommand(QStringLiteral("MnuStandardClick"), MnuStandardClick);
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
+  RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
 }
 
 } // namespace qx
