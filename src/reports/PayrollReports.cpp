@@ -4,6 +4,7 @@
 #include "report/engine/PrinterSetup.h"
 #include "reports/PayPriorPayDates.h"
 #include "reports/PayReconcileRpt.h"
+#include "reports/PayTaxLiability.h"
 #include "reports/StandardReport.h"
 
 namespace qx {
@@ -13,6 +14,7 @@ void RegisterPayrollReports() {
   RegisterCommand(QStringLiteral("MnuStandardClick"), MnuStandardClick);
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
+  RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
 }
 
 } // namespace qx
