@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
+#include "reports/PayCustomRpt.h"
 #include "reports/PayPriorPayDates.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/PayTaxLiability.h"
@@ -15,6 +16,7 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
   RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
+  RegisterWindow<TFrmCustomPayRpt>(QStringLiteral("TFrmCustomPayRpt"));
 }
 
 } // namespace qx

@@ -26,8 +26,8 @@ QString PageLineText(TBaseReport& report) {
   return "Page " + report.Macro(midCurrentPage) + " of " + report.Macro(midTotalPages);
 }
 
-SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step)
-    : Y(startY), Step(step), Report(report) {}
+SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step, double headingGap)
+    : Y(startY), Step(step), HeadingGap(headingGap > 0 ? headingGap : 2 * step), Report(report) {}
 
 QString SectionPrinter::Amount(double value) { return FormatFloat(QStringLiteral(",0.00"), value); }
 
@@ -47,7 +47,7 @@ void SectionPrinter::Printed() {
 }
 
 void SectionPrinter::Heading(const QString& text) {
-  if (!First) Advance(2 * Step);
+  if (!First) Advance(HeadingGap);
   First = false;
   Report.PrintXY(HeadingX, Y, text);
 }

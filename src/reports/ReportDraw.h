@@ -20,15 +20,16 @@ QString PageLineText(TBaseReport& report);
 
 // The body of a summary page. Y is the running baseline; headings print at x 2, detail
 // lines at x 2.5, amounts right at 6.5, each line Step below the one before and a new
-// heading two steps down. Once the overflow is armed, a printed line that leaves Y at 10.17
+// heading HeadingGap (two steps unless given) down. Once the overflow is armed, a printed line that leaves Y at 10.17
 // or more ends the page, and Y restarts at 0.5. Independently, a line whose baseline would
 // fall below 10.75 starts a new page first, Y restarting the same way.
 class SectionPrinter {
 public:
-  SectionPrinter(TBaseReport& report, double startY, double step);
+  SectionPrinter(TBaseReport& report, double startY, double step, double headingGap = 0);
 
   double Y;
   const double Step;
+  const double HeadingGap;
 
   // A section heading: at the start baseline for the first, else two steps lower.
   void Heading(const QString& text);
