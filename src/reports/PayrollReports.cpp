@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
 #include "reports/PayCustomRpt.h"
+#include "reports/PayIndEmpPayRpt.h"
 #include "reports/PayPriorPayDates.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/PayTaxLiability.h"
@@ -17,6 +18,7 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
   RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
   RegisterWindow<TFrmCustomPayRpt>(QStringLiteral("TFrmCustomPayRpt"));
+  RegisterWindow<TFrmIndEmpPayRpt>(QStringLiteral("TFrmIndEmpPayRpt"));
 }
 
 } // namespace qx
