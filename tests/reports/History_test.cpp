@@ -2,6 +2,7 @@
 
 #include "HistoryClient.h"
 
+#include "core/CommandRegistry.h"
 #include "platform/ui/ComboBox.h"
 
 namespace qx {
@@ -63,6 +64,12 @@ TEST_F(HistoryReportTest, PayDateListsAndTheirRange) {
       EXPECT_STREQ(e.what(), "The pay date from cannot be\rgreater than the pay date to.");
     }
   }
+}
+
+TEST_F(HistoryReportTest, TheWindowsOfTheHistoryReportsAreRegistered) {
+  for (const char* name :
+       {"TFrmReconcileRpt", "TFrmPriorPayDatesRpt", "TFrmTaxLiability", "TFrmCustomPayRpt", "TFrmIndEmpPayRpt"})
+    EXPECT_TRUE(IsCommandRegistered(name)) << name;
 }
 
 } // namespace
