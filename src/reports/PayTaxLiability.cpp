@@ -95,6 +95,7 @@ TFrmTaxLiability::TFrmTaxLiability(TComponent* owner) : TForm(owner) {
     amount->SetCaption(QStringLiteral("0.00"));
     this->*row.AmountLabel = amount;
   }
+  ScrollBox->FitContents();
 
   GroupPayDates = NewGroupBox(*this, this, QString(), 0, 275, 330, 33);
   LblGroupPayDates = NewLabel(*this, GroupPayDates, QStringLiteral("Pay Dates:"), 5, 12);
