@@ -118,6 +118,18 @@ TEST_F(CustomPayTest, PagesAreCountedByTheTestThatPrintsThem) {
   EXPECT_EQ(AmountOf(two, "Total Employees Printed"), "2");
 }
 
+TEST_F(CustomPayTest, AFullPageStaysOnThePaper) {
+  // Every item of the history set: the groups before the overflow line pass the page's foot.
+  EmployeeData& e = Staff[0];
+  for (int item = 0; item < NumHistoryItems; ++item) e.PPPAmount[item][0] = 1;
+  for (ShortString<20>* s : {&Company.UserEarnings1, &Company.UserDeduct1, &Company.UserLib1}) *s = "User";
+  Staff = {e};
+  const ReportCapture c = Run(1, 1, false);
+  ASSERT_EQ(c.PageCount(), 2);
+  for (const CapturedText& t : c.Texts) EXPECT_LE(t.Baseline, 10.75) << t.Text.toStdString();
+  EXPECT_EQ(c.Only("NJ state disability wages").Page, 2);
+}
+
 TEST_F(CustomPayTest, TheJournalOfARange) {
   // Ann's only amount in slot 3 is a deduction correction: no row, yet in the totals.
   test::SetSlot(Staff[0], &EmployeeData::HealthIns, 3, -25);

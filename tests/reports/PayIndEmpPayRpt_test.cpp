@@ -76,7 +76,7 @@ TEST_F(IndividualTest, StatementsOfThePaidPeriodsRunTheirYearToDate) {
 }
 
 TEST_F(IndividualTest, TheJournalHasARowForEachPaidPeriod) {
-  const ReportCapture c = Run(2, true, 2, 4);
+  const ReportCapture c = Run(2, true, 1, 4);
   EXPECT_EQ(c.PreviewCaption, "Employee Payroll Journal Preview");
   ASSERT_EQ(c.PageCount(), 1);
   EXPECT_GT(c.Pages[0].Width, c.Pages[0].Height);
@@ -84,12 +84,12 @@ TEST_F(IndividualTest, TheJournalHasARowForEachPaidPeriod) {
   EXPECT_EQ(At(c, 1, 0.25, 1.46), "Pay");
   EXPECT_EQ(At(c, 1, 0.25, 1.59), "Period");
   EXPECT_EQ(c.Only("Period").Font, "Tax Font");
-  const QString first = QString("01/11/2021  ") + QChar(0x2014) + "  01/17/2021";
-  EXPECT_EQ(LineOf(c, c.Only(first)).mid(0, 3), (QStringList{first, "01/15/2021", "10,000.00"}));
+  const QString first = QString("01/04/2021  ") + QChar(0x2014) + "  01/10/2021";
+  EXPECT_EQ(LineOf(c, c.Only(first)).mid(0, 3), (QStringList{first, "01/08/2021", "10,000.00"}));
   EXPECT_EQ(c.Find("01/22/2021").size(), 2u);
   const CapturedText totals = c.Only("Totals");
-  EXPECT_NEAR(totals.Baseline, 1.59 + 3 * 0.13 + 0.16, 1e-6);
-  EXPECT_EQ(At(c, 1, 2.75, totals.Baseline), "30,000.00");
+  EXPECT_NEAR(totals.Baseline, 1.59 + 4 * 0.13 + 0.16, 1e-6);
+  EXPECT_EQ(At(c, 1, 2.75, totals.Baseline), "40,000.00");
   EXPECT_EQ(EmployeeRec.EmployeeNum, 2);
   EXPECT_EQ(PPPSlot, 4);
 }
