@@ -96,14 +96,19 @@ void ForEachEmployee(const std::function<void()>& visit) {
   if (!employees.Active()) return;
   employees.RootRec();
   NumEmployees = EmployeeCount();
-  try {
+  ReturnAfterWalk([&] {
     for (int i = 0; i < NumEmployees; ++i) {
       employees.NextRec();
       visit();
     }
+  });
+}
+
+void ReturnAfterWalk(const std::function<void()>& walk) {
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
+  try {
+    walk();
   } catch (...) {
-    // Put the formerly current employee back in the buffer, so that no later post writes
-    // one employee's data over another's. The first failure is the one reported.
     try {
       employees.PopRec();
     } catch (const std::exception&) {

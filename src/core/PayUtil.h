@@ -29,6 +29,11 @@ int EmployeeFileRecordCount();
 // was current and EmployeeRec holds it as stored, so a caller posts pending changes
 // before. Nothing happens when no client is open.
 void ForEachEmployee(const std::function<void()>& visit);
+// Runs a walk of RSEmployee whose caller saved the current employee first (RootRec or
+// PushRec), then returns to that employee and reads it again (PopRec), also when the walk
+// raises, so that no later post writes one employee's data over another's. The walk's
+// failure is the one reported.
+void ReturnAfterWalk(const std::function<void()>& walk);
 
 // What a refresh of the menus needs to know about the employees, from one walk.
 struct EmployeeCounts {

@@ -7,6 +7,7 @@
 #include "reports/PayPriorPayDates.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/PayTaxLiability.h"
+#include "reports/PayReports.h"
 #include "reports/StandardReport.h"
 
 namespace qx {
@@ -14,6 +15,7 @@ namespace qx {
 void RegisterPayrollReports() {
   RegisterWindow<TFrmPrinterSetup>(QStringLiteral("TFrmPrinterSetup"));
   RegisterCommand(QStringLiteral("MnuStandardClick"), MnuStandardClick);
+  RegisterPayReports();
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
   RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));

@@ -26,8 +26,18 @@ QString PageLineText(TBaseReport& report) {
   return "Page " + report.Macro(midCurrentPage) + " of " + report.Macro(midTotalPages);
 }
 
+bool PaidInColumn(const EmployeeData& e, int column) {
+  const auto c = std::size_t(column - 1);
+  return e.GrossWages[c] != 0 || e.NetPay[c] != 0 || e.TPSPGross[c] != 0;
+}
+
+QString LongDateText(const QString& date) { return FormatDateTime(QStringLiteral("mmmm d, yyyy"), StrToDate(date)); }
+
+SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step)
+    : SectionPrinter(report, startY, step, 2 * step) {}
+
 SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step, double headingGap)
-    : Y(startY), Step(step), HeadingGap(headingGap > 0 ? headingGap : 2 * step), Report(report) {}
+    : Y(startY), Step(step), HeadingGap(headingGap), Report(report) {}
 
 QString SectionPrinter::Amount(double value) { return FormatFloat(QStringLiteral(",0.00"), value); }
 

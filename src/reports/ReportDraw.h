@@ -9,6 +9,7 @@
 namespace qx {
 
 class TBaseReport;
+struct EmployeeData;
 
 // The company's name and trade name, each without blanks at its ends, joined by one blank
 // (printed also when the trade name is blank).
@@ -18,20 +19,28 @@ QString CompanyNameLine();
 // that the playback fills in both.
 QString PageLineText(TBaseReport& report);
 
+// The employee was paid in amount column 1..4: its gross pay, net pay or third-party sick
+// pay there is not 0.
+bool PaidInColumn(const EmployeeData& e, int column);
+
+// A report date ("mm/dd/yyyy") as the report headers print it: "December 31, 2021".
+QString LongDateText(const QString& date);
+
 // The body of a summary page. Y is the running baseline; headings print at x 2, detail
 // lines at x 2.5, amounts right at 6.5, each line Step below the one before and a new
-// heading HeadingGap (two steps unless given) down. Once the overflow is armed, a printed line that leaves Y at 10.17
+// heading HeadingGap down (two steps unless given). Once the overflow is armed, a printed line that leaves Y at 10.17
 // or more ends the page, and Y restarts at 0.5. Independently, a line whose baseline would
 // fall below 10.75 starts a new page first, Y restarting the same way.
 class SectionPrinter {
 public:
-  SectionPrinter(TBaseReport& report, double startY, double step, double headingGap = 0);
+  SectionPrinter(TBaseReport& report, double startY, double step);
+  SectionPrinter(TBaseReport& report, double startY, double step, double headingGap);
 
   double Y;
   const double Step;
   const double HeadingGap;
 
-  // A section heading: at the start baseline for the first, else two steps lower.
+  // A section heading: at the start baseline for the first, else HeadingGap lower.
   void Heading(const QString& text);
   // A detail line, only when the value is not 0; format is FormatFloat's.
   void Line(const QString& label, double value, const QString& format = QStringLiteral(",0.00"));

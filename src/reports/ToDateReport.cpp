@@ -1,0 +1,69 @@
+#include "reports/ToDateReport.h"
+
+#include "reports/DetailSections.h"
+#include "reports/ReportDraw.h"
+
+#include "common/ToolBox.h"
+#include "core/CommandRegistry.h"
+#include "core/PayUtil.h"
+#include "report/engine/RpBase.h"
+
+#include <numeric>
+
+namespace qx {
+namespace {
+
+double Sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+
+// The summary: the stored amounts of every record, whether printed or not.
+void PrintSummary(TBaseReport& r, const QString& reportName, int column, int printed) {
+  const std::vector<DetailSection> sections = DetailSections(DetailLabels::Summary);
+  DetailAmounts a(sections);
+  ForEachEmployee([&] { a.Add(sections, EmployeeRec, column); });
+  // Total earnings leave out the life insurance cost, which is no earnings line.
+  a.TotalEarnings = Sum(a.Lines[0]);
+  a.TotalDeductions = Sum(a.Lines[1]);
+  a.NetAmount = a.TotalEarnings - a.TotalDeductions;
+  if (column == 4) {
+    a.CreditReduction = CompanyRec.F940TCRAmount;
+    a.TotalLiabilities += a.CreditReduction;
+  }
+  r.NewPage();
+  PrintDetailHeader(r, reportName + " Summary", QString());
+  SectionPrinter s(r, 1.01 + DetailHeadingGap, DetailStep, DetailHeadingGap);
+  PrintDetailSections(s, sections, a);
+  s.Closing(DetailHeadingGap, QStringLiteral("Total employees printed"), QString::asprintf("%d", printed));
+}
+
+} // namespace
+
+void RptToDatePrint(TBaseReport& r, const QString& reportName) {
+  const int column = ReportKind / 2 + 1;
+  // Counted from the same recomputed totals the sections print from, so that the page
+  // lines and the sections agree even where stored totals differ from their parts.
+  int n = 0;
+  ForEachEmployee([&] {
+    RecalcEmployeeTotals(column, column);
+    if (PaidInColumn(EmployeeRec, column)) ++n;
+  });
+  r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
+  int k = 0;
+  ForEachEmployee([&] {
+    RecalcEmployeeTotals(column, column);
+    const EmployeeData& e = EmployeeRec;
+    if (!PaidInColumn(e, column)) return;
+    ++k;
+    PrintDetailHeader(r, reportName, QString::asprintf("Page %d of %d", k, n));
+    r.PrintXY(1.0, 1.34, "Employee name: " + e.EmpFullName.Get());
+    r.PrintRight("Social security number: " + MaskSSN(e.SocSecNum), 7.5);
+    const std::vector<DetailSection> sections = DetailSections(DetailLabels::Employee);
+    DetailAmounts a(sections);
+    a.Add(sections, e, column);
+    SectionPrinter s(r, 1.34 + DetailStep, DetailStep, DetailHeadingGap);
+    PrintDetailSections(s, sections, a);
+    if (n > 1 && k != n) r.NewPage();
+  });
+  if (k >= 2) PrintSummary(r, reportName, column, k);
+}
+
+} // namespace qx
