@@ -72,6 +72,9 @@ inline QString OpenBenchClient(const CompanyData& company, const std::vector<Emp
   WriteFile(DataFolder + "BENCH.C21", std::vector{company});
   WriteFile(employeeFile, staff);
   FrmDataModule = new TFrmDataModule(Application);
+  // The state and city tables open with the client; the main window names them at start.
+  FrmDataModule->RSState->FileName = StateFileName;
+  FrmDataModule->RSCity->FileName = CityFileName;
   FrmDataModule->OpenClientFile(employeeFile);
   Check(FileIsOpen && FrmDataModule->RSEmployee->LastRecord() == int(staff.size()), "cannot open the client");
   return employeeFile;

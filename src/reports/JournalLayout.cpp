@@ -1,0 +1,112 @@
+#include "reports/JournalLayout.h"
+
+#include "platform/sys/Formats.h"
+#include "report/engine/RpBase.h"
+
+namespace qx {
+
+namespace {
+
+constexpr double NameX = 0.25;
+constexpr double Heading1Y = 1.46;
+constexpr double Heading2Y = 1.59;
+constexpr double RowStep = 0.13;
+constexpr int RowsPerPage = 48;
+
+struct AmountHeading {
+  const char* Line1;
+  const char* Line2;
+};
+// The headings of the amount columns; the "Other" columns' second lines are numbered.
+constexpr AmountHeading AmountHeadings[JournalAmountCount] = {
+    {"Gross", "pay"},        {"F.I.C.A.", "tax"},     {"Federal", "tax"}, {"Medicare", "tax"},
+    {"State", "tax"},        {"City", "tax"},         {"State un-", "emp. tax"},
+    {"State disb.", "tax"},  {"Health", "ins."},      {"Pension", "plan"},
+    {"Other", nullptr},      {"Other", nullptr},      {"Other", nullptr}, {"Other", nullptr},
+    {"Other", nullptr},      {"Total", "deductions"}, {"Net", "pay"}};
+constexpr int FirstOther = 10;
+
+QString AmountLine2(int i, bool parentheses) {
+  if (AmountHeadings[i].Line2) return QString::fromLatin1(AmountHeadings[i].Line2);
+  const QString n = QString::number(i - FirstOther + 1);
+  return parentheses ? '(' + n + ')' : n;
+}
+
+} // namespace
+
+const std::array<AmountItem EmployeeData::*, JournalAmountCount>& JournalAmountItems() {
+  using E = EmployeeData;
+  static const std::array<AmountItem E::*, JournalAmountCount> items = {
+      &E::GrossWages,  &E::FICATax,     &E::FederalTax,  &E::MedicareTax, &E::StateTax,    &E::CityTax,
+      &E::UnempTax,    &E::DisbTax,     &E::HealthIns,   &E::PensionPlans, &E::UserDeduct1, &E::UserDeduct2,
+      &E::UserDeduct3, &E::UserDeduct4, &E::UserDeduct5, &E::TotalDeduct, &E::NetPay};
+  return items;
+}
+
+void PrintJournalHeader(TBaseReport& r, const JournalPage& page) {
+  const CompanyData& c = CompanyRec;
+  r.SetFont(QStringLiteral("Arial"), 10);
+  r.SetBold(true);
+  r.PrintXY(NameX, 0.66, c.Name.Get() + ' ' + c.TradeName.Get());
+  r.PrintXY(NameX, 0.82, page.ReportName);
+  r.PrintXY(NameX, 0.98, page.PeriodLine);
+  r.PrintXY(NameX, 1.14, "Page " + r.Macro(midCurrentPage) + " of " + r.Macro(midTotalPages));
+
+  r.SetFontSize(8);
+  r.SetBold(false);
+  const ShortString<20>* legend[] = {&c.UserDeduct1, &c.UserDeduct2, &c.UserDeduct3, &c.UserDeduct4, &c.UserDeduct5};
+  for (int i = 0; i < 5; ++i)
+    r.PrintXY(8.0, 0.66 + 0.12 * i, QString::asprintf("Other (%d) = ", i + 1) + legend[i]->Get());
+
+  r.SetFont(page.Font, 7);
+  r.SetBold(true);
+  r.PrintXY(NameX, Heading1Y, page.NameLine1);
+  for (const JournalColumn& column : page.Middle) r.PrintRight(column.Line1, column.X);
+  for (int i = 0; i < JournalAmountCount; ++i)
+    r.PrintRight(QString::fromLatin1(AmountHeadings[i].Line1), JournalAmountX(i));
+  if (page.NameLine2.isEmpty()) r.GotoXY(0.5, Heading2Y);
+  else r.PrintXY(NameX, Heading2Y, page.NameLine2);
+  for (const JournalColumn& column : page.Middle) r.PrintRight(column.Line2, column.X);
+  for (int i = 0; i < JournalAmountCount; ++i)
+    r.PrintRight(AmountLine2(i, page.OtherNumbersInParentheses), JournalAmountX(i));
+  r.SetBold(false);
+}
+
+void PrintJournalAmounts(TBaseReport& r, const JournalAmounts& amounts) {
+  for (int i = 0; i < JournalAmountCount; ++i)
+    r.PrintRight(FormatFloat(QStringLiteral(",0.00"), amounts[i]), JournalAmountX(i));
+}
+
+JournalWriter::JournalWriter(TBaseReport& report, JournalPage page) : Report(report), Page(std::move(page)) {
+  Report.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
+  PrintJournalHeader(Report, Page);
+}
+
+void JournalWriter::Add(const JournalAmounts& amounts) {
+  for (int i = 0; i < JournalAmountCount; ++i) Sums[i] += amounts[i];
+}
+
+void JournalWriter::Row(const QString& name, const std::vector<QString>& middle, const JournalAmounts& amounts) {
+  ++RowsOnPage;
+  Report.GotoXY(NameX, Report.YPos() + RowStep);
+  Report.Print(name);
+  for (std::size_t i = 0; i < middle.size() && i < Page.Middle.size(); ++i)
+    Report.PrintRight(middle[i], Page.Middle[i].X);
+  PrintJournalAmounts(Report, amounts);
+  if (RowsOnPage == RowsPerPage) {
+    RowsOnPage = 0;
+    Report.NewPage();
+    PrintJournalHeader(Report, Page);
+  }
+}
+
+void JournalWriter::Totals(double drop) {
+  const double y = Report.YPos();
+  Report.MoveTo(NameX, y + 0.03);
+  Report.LineTo(JournalAmountX(JournalAmountCount - 1), y + 0.03);
+  Report.GotoXY(NameX, y + drop);
+  Report.Print(QStringLiteral("Totals"));
+  PrintJournalAmounts(Report, Sums);
+}
+
+} // namespace qx
