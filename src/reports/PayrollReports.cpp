@@ -2,6 +2,8 @@
 
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
+#include "reports/PayPPPOther.h"
+#include "reports/PayPriorPayPeriods.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/StandardReport.h"
 
@@ -11,6 +13,8 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmPrinterSetup>(QStringLiteral("TFrmPrinterSetup"));
   RegisterCommand(QStringLiteral("MnuStandardClick"), MnuStandardClick);
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
+  RegisterWindow<TFrmPriorPayPeriods>(QStringLiteral("TFrmPriorPayPeriods"));
+  RegisterWindow<TFrmPPPOther>(QStringLiteral("TFrmPPPOther"));
 }
 
 } // namespace qx
