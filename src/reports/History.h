@@ -22,8 +22,16 @@ bool IsSlotInUse(int s);
 // without an employee, of EmployeeRec.
 double SlotValue(const EmployeeData& e, int item, int s);
 double SlotValue(int item, int s);
-// The history item of an amount group of EmployeeData (&EmployeeData::GrossWages ...).
+// The history item of an amount group of EmployeeData (&EmployeeData::GrossWages ...), and
+// of one of e's own amount groups; std::invalid_argument for a group not kept.
 int HistoryItem(AmountItem EmployeeData::*group);
+int HistoryItem(const EmployeeData& e, const AmountItem& group);
+// The employee was paid in slot s: its gross pay, net pay or third-party sick pay there is
+// not 0.
+bool IsPaidInSlot(const EmployeeData& e, int s);
+// The earnings of an employee in slot s: the pay items from wages to the user pay items,
+// the tips only when withTips and never the group-term life cost.
+double SlotEarnings(const EmployeeData& e, int s, bool withTips);
 // The check number of slot s of EmployeeRec; 0 outside the slots in use.
 int SlotCheckNumber(int s);
 // The start, end and pay dates of slot s, as stored ("mm/dd/yyyy").
@@ -35,7 +43,7 @@ QString SlotPayDate(int s);
 // and the slot; the slot of a line is its index + 1.
 void FillPayDateList(TComboBox& list);
 // The slot of the line a pay-date list has selected (its index + 1).
-int SelectedSlot(const TComboBox& list);
+int ChosenSlot(const TComboBox& list);
 // Raises EFieldException "The pay date from cannot be~greater than the pay date to." (its
 // "~" a line break) when the pay date of the From list's line lies after the To list's;
 // equal dates pass.

@@ -113,8 +113,8 @@ void TFrmPPPOther::ComboBoxChange() {
     ShowTotals();
     throw;
   }
-  OtherFirstSlot = SelectedSlot(*CbxPayDateFrom);
-  OtherLastSlot = SelectedSlot(*CbxPayDateTo);
+  OtherFirstSlot = ChosenSlot(*CbxPayDateFrom);
+  OtherLastSlot = ChosenSlot(*CbxPayDateTo);
   ComputeTotals();
   ShowTotals();
 }

@@ -104,8 +104,8 @@ void TFrmReconcileRpt::FormShow() {
 
 void TFrmReconcileRpt::BtnOkClick() {
   CheckPayDateRange(*CbxPayDateFrom, *CbxPayDateTo);
-  RegisterFirstSlot = SelectedSlot(*CbxPayDateFrom);
-  RegisterLastSlot = SelectedSlot(*CbxPayDateTo);
+  RegisterFirstSlot = ChosenSlot(*CbxPayDateFrom);
+  RegisterLastSlot = ChosenSlot(*CbxPayDateTo);
   RptReconcile->Execute();
 }
 

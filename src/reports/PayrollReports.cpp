@@ -3,8 +3,10 @@
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
 #include "reports/PayPPPOther.h"
+#include "reports/PayPriorPayDates.h"
 #include "reports/PayPriorPayPeriods.h"
 #include "reports/PayReconcileRpt.h"
+#include "reports/PayTaxLiability.h"
 #include "reports/StandardReport.h"
 
 namespace qx {
@@ -15,6 +17,8 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
   RegisterWindow<TFrmPriorPayPeriods>(QStringLiteral("TFrmPriorPayPeriods"));
   RegisterWindow<TFrmPPPOther>(QStringLiteral("TFrmPPPOther"));
+  RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
+  RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
 }
 
 } // namespace qx

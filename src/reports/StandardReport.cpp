@@ -84,22 +84,18 @@ struct StatementRow {
 };
 
 std::vector<StatementRow> EarningsRows(const EmployeeData& e, const StatementColumns& columns) {
-  const bool hourly = !e.Salaried;
-  auto when = [](bool condition, double value) { return condition ? std::optional<double>(value) : std::nullopt; };
-  const bool holiday = hourly && e.HolidayTime != 0;
-  const bool vacation = hourly && columns.ThisPeriod(e.VacationPay) != 0;
-  const bool sick = hourly && columns.ThisPeriod(e.SickPay) != 0;
-  const bool other = e.OtherTime != 0;
   const CompanyData& c = CompanyRec;
+  auto rated = [&](const QString& label, const AmountItem& item, int row) {
+    const RateAndHours shown = columns.Rates(e, row);
+    return StatementRow{label, &item, shown.Rate, shown.Hours};
+  };
   return {
-      {e.Salaried ? QStringLiteral("Salary") : QStringLiteral("Regular Wages"), &e.Wages, when(hourly, e.RegularRate),
-       when(hourly && e.RegularTime != 0, e.RegularTime)},
-      {QStringLiteral("Over Time Wages"), &e.OverTimePay, when(hourly && e.OverTime > 0, e.OverTimeRate),
-       when(hourly && e.OverTime != 0, e.OverTime)},
-      {QStringLiteral("Holiday Pay"), &e.HolidayPay, when(holiday, e.RegularRate), when(holiday, e.HolidayTime)},
-      {QStringLiteral("Vacation Pay"), &e.VacationPay, when(vacation, e.RegularRate), when(vacation, e.VacationTime)},
-      {QStringLiteral("Sick Pay"), &e.SickPay, when(sick, e.RegularRate), when(sick, e.SickTime)},
-      {e.OtherRateDesc, &e.OtherTimePay, when(other, e.OtherRate), when(other, e.OtherTime)},
+      rated(e.Salaried ? QStringLiteral("Salary") : QStringLiteral("Regular Wages"), e.Wages, 0),
+      rated(QStringLiteral("Over Time Wages"), e.OverTimePay, 1),
+      rated(QStringLiteral("Holiday Pay"), e.HolidayPay, 2),
+      rated(QStringLiteral("Vacation Pay"), e.VacationPay, 3),
+      rated(QStringLiteral("Sick Pay"), e.SickPay, 4),
+      rated(e.OtherRateDesc, e.OtherTimePay, 5),
       {QStringLiteral("Bonus"), &e.Bonus, {}, {}},
       {QStringLiteral("Tips"), &e.Tips, {}, {}},
       {QStringLiteral("Dependent Care Benefit"), &e.DepCareBen, {}, {}},
@@ -162,10 +158,33 @@ void DrawRows(TBaseReport& report, double r, const std::vector<StatementRow>& ro
 } // namespace
 
 StatementColumns CurrentStatementColumns() {
-  return {[](const AmountItem& a) { return a[0]; }, [](const AmountItem& a) { return a[0] + a[3]; }};
+  StatementColumns columns;
+  columns.ThisPeriod = [](const AmountItem& a) { return a[0]; };
+  columns.ToDate = [](const AmountItem& a) { return a[0] + a[3]; };
+  columns.Rates = [](const EmployeeData& e, int row) -> RateAndHours {
+    const bool hourly = !e.Salaried;
+    auto when = [](bool condition, double value) { return condition ? std::optional<double>(value) : std::nullopt; };
+    auto both = [&](bool condition, double rate, double hours) {
+      return RateAndHours{when(condition, rate), when(condition, hours)};
+    };
+    switch (row) {
+    case 0: return {when(hourly, e.RegularRate), when(hourly && e.RegularTime != 0, e.RegularTime)};
+    case 1: return {when(hourly && e.OverTime > 0, e.OverTimeRate), when(hourly && e.OverTime != 0, e.OverTime)};
+    case 2: return both(hourly && e.HolidayTime != 0, e.RegularRate, e.HolidayTime);
+    case 3: return both(hourly && e.VacationPay[0] != 0, e.RegularRate, e.VacationTime);
+    case 4: return both(hourly && e.SickPay[0] != 0, e.RegularRate, e.SickTime);
+    default: return both(e.OtherTime != 0, e.OtherRate, e.OtherTime);
+    }
+  };
+  columns.Totals = [](const EmployeeData& e) {
+    const double grossToDate = e.GrossWages[0] + e.GrossWages[3] + (CompanyRec.IncludeTips ? 0 : e.Tips[0] + e.Tips[3]);
+    return StatementTotals{grossToDate, e.GrossWages[0], e.TotalDeduct[0], e.NetPay[0]};
+  };
+  return columns;
 }
 
-void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& columns, const StatementPeriod& period) {
+void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& columns, const StatementPeriod& period,
+                           double boxDrop) {
   const CompanyData& c = CompanyRec;
   const EmployeeData& e = EmployeeRec;
 
@@ -209,7 +228,7 @@ void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& co
   Left(r, 0.5, ye + 0.45, QStringLiteral("Marital Status:"));
   Left(r, 2.25, ye + 0.45, MaritalStatus(e));
 
-  const double b = ye + 0.6;
+  const double b = ye + boxDrop;
   DrawBoxes(r, b);
 
   r.SetFontSize(8.5);
@@ -235,13 +254,12 @@ void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& co
 
   r.SetBold(true);
   const double t = h2 + 2.3333;
-  const double grossToDate = columns.ToDate(e.GrossWages) + (c.IncludeTips ? 0 : columns.ToDate(e.Tips));
+  const StatementTotals sums = columns.Totals(e);
   const Heading totals[] = {{1.4375, "Gross Pay Year-to-Date"},
                             {3.3125, "Gross Pay This Period"},
                             {5.1875, "Total Deductions This Period"},
                             {7.0625, "Net Pay This Period"}};
-  const double amounts[] = {grossToDate, columns.ThisPeriod(e.GrossWages), columns.ThisPeriod(e.TotalDeduct),
-                            columns.ThisPeriod(e.NetPay)};
+  const double amounts[] = {sums.GrossToDate, sums.GrossThisPeriod, sums.DeductionsThisPeriod, sums.NetThisPeriod};
   for (const Heading& h : totals) Center(r, h.X, t, QString::fromLatin1(h.Text));
   r.SetFontSize(10);
   for (std::size_t i = 0; i < std::size(totals); ++i) Center(r, totals[i].X, t + 0.1783, Money(amounts[i]));
@@ -256,22 +274,21 @@ struct SummaryLine {
   QString Format = QStringLiteral(",0.00");
 };
 
-SummaryLine Item(const QString& label, AmountItem EmployeeData::*item) {
-  return {label, [item](const EmployeeData& e) { return (e.*item)[0]; }};
-}
-
-SummaryLine Time(const QString& label, std::function<double(const EmployeeData&)> hours) {
-  return {label, std::move(hours), QStringLiteral(",0.000000")};
-}
-
 struct SummarySection {
   QString Heading;
   std::vector<SummaryLine> Lines;
 };
 
-std::vector<SummarySection> SummarySections() {
+std::vector<SummarySection> SummarySections(const SummarySource& source) {
   const CompanyData& c = CompanyRec;
   using E = EmployeeData;
+  auto Item = [&source](const QString& label, AmountItem E::*item) {
+    return SummaryLine{label, [&source, item](const E& e) { return source.Amount(e, item); }};
+  };
+  auto Time = [&source](const QString& label, int line) {
+    return SummaryLine{label, [&source, line](const E& e) { return source.Time(e, line); },
+                       QStringLiteral(",0.000000")};
+  };
   return {
       {"Earnings:",
        {Item("Regular Wages and Salaries", &E::Wages), Item("Over Time Wages", &E::OverTimePay),
@@ -284,7 +301,7 @@ std::vector<SummarySection> SummarySections() {
        {Item("F.I.C.A. Tax", &E::FICATax), Item("Federal Income Tax", &E::FederalTax),
         Item("Medicare Tax", &E::MedicareTax), Item("State Income Tax", &E::StateTax),
         Item("City Income Tax", &E::CityTax), Item("State Unemployment Tax", &E::UnempTax),
-        Item("State Disabilty Tax", &E::DisbTax), Item("Health Insurance", &E::HealthIns),
+        Item(source.DisabilityLabel, &E::DisbTax), Item("Health Insurance", &E::HealthIns),
         Item("Pension Plans Contribution", &E::PensionPlans), Item(c.UserDeduct1, &E::UserDeduct1),
         Item(c.UserDeduct2, &E::UserDeduct2), Item(c.UserDeduct3, &E::UserDeduct3),
         Item(c.UserDeduct4, &E::UserDeduct4), Item(c.UserDeduct5, &E::UserDeduct5)}},
@@ -294,14 +311,9 @@ std::vector<SummarySection> SummarySections() {
         Item("State Disability Tax", &E::DisbLib), Item(c.UserLib1, &E::UserLib1), Item(c.UserLib2, &E::UserLib2),
         Item(c.UserLib3, &E::UserLib3), Item(c.UserLib4, &E::UserLib4), Item(c.UserLib5, &E::UserLib5)}},
       {"Other:",
-       {Item("Allocated Tips", &E::AllocatedTip),
-        Time("Hours Paid", [](const E& e) { return e.Salaried ? 0 : e.RegularTime; }),
-        Time("Days Paid", [](const E& e) { return e.Salaried ? e.RegularTime : 0; }),
-        Time("Over Time Paid", [](const E& e) { return e.OverTime; }),
-        Time("Holiday Time Paid", [](const E& e) { return e.HolidayTime; }),
-        Time("Vacation Time Paid", [](const E& e) { return e.VacationTime; }),
-        Time("Sick Time Paid", [](const E& e) { return e.SickTime; }),
-        Time("Other Time Paid", [](const E& e) { return e.OtherTime; }),
+       {Item("Allocated Tips", &E::AllocatedTip), Time("Hours Paid", 0), Time("Days Paid", 1),
+        Time("Over Time Paid", 2), Time("Holiday Time Paid", 3), Time("Vacation Time Paid", 4),
+        Time("Sick Time Paid", 5), Time("Other Time Paid", 6),
         Item("Cost of Life Insurance in Excess of $50,000", &E::GTLIAmount),
         Item("Contributions to 401(k) Plan", &E::Plan401k), Item("Contributions to 403(b) Plan", &E::Plan403b),
         Item("Contributions to 408(k)(6) Plan", &E::Plan408k6), Item("Contributions to 457(b) Plan", &E::Plan457b),
@@ -319,19 +331,36 @@ std::vector<SummarySection> SummarySections() {
 // The first line after which a page may end.
 const QString OverflowLine = QStringLiteral("Payments to Section 125/127 Plan");
 
-void DrawPayrollSummary(TBaseReport& r, int processed, bool newPage) {
-  std::vector<SummarySection> sections = SummarySections();
+} // namespace
+
+SummarySource CurrentSummarySource() {
+  const CompanyData& c = CompanyRec;
+  SummarySource source;
+  source.Amount = [](const EmployeeData& e, AmountItem EmployeeData::*item) { return (e.*item)[0]; };
+  source.Time = [](const EmployeeData& e, int line) {
+    const double times[] = {e.Salaried ? 0 : e.RegularTime, e.Salaried ? e.RegularTime : 0, e.OverTime,
+                            e.HolidayTime, e.VacationTime, e.SickTime, e.OtherTime};
+    return times[line];
+  };
+  source.Totals = [](const EmployeeData& e) {
+    return std::array<double, 4>{e.GrossWages[0], e.TotalDeduct[0], e.NetPay[0], e.TotalLib[0]};
+  };
+  source.PeriodLine = "For the Payroll Period " + c.PayDateFrom.Get() + " to " + c.PayDateTo.Get();
+  source.PayDateLine = "Pay Date " + c.PayDate.Get();
+  return source;
+}
+
+void DrawPayrollSummary(TBaseReport& r, const SummarySource& source, int processed, bool newPage) {
+  std::vector<SummarySection> sections = SummarySections(source);
   std::vector<std::vector<double>> totals;
   for (const SummarySection& s : sections) totals.emplace_back(s.Lines.size(), 0.0);
-  AmountItem grossWages{}, totalDeduct{}, netPay{}, totalLib{};
+  std::array<double, 4> bottom{};
   ForEachEmployee([&] {
     const EmployeeData& e = EmployeeRec;
     for (std::size_t s = 0; s < sections.size(); ++s)
       for (std::size_t i = 0; i < sections[s].Lines.size(); ++i) totals[s][i] += sections[s].Lines[i].Value(e);
-    grossWages[0] += e.GrossWages[0];
-    totalDeduct[0] += e.TotalDeduct[0];
-    netPay[0] += e.NetPay[0];
-    totalLib[0] += e.TotalLib[0];
+    const std::array<double, 4> adds = source.Totals(e);
+    for (std::size_t i = 0; i < bottom.size(); ++i) bottom[i] += adds[i];
   });
 
   if (newPage) r.NewPage();
@@ -339,11 +368,10 @@ void DrawPayrollSummary(TBaseReport& r, int processed, bool newPage) {
   r.SetFont(QStringLiteral("Arial"), 12);
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   r.SetBold(true);
-  const CompanyData& c = CompanyRec;
   Center(r, 4.25, 0.5, CompanyNameLine());
   Center(r, 4.25, 0.6667, QStringLiteral("Payroll Summary"));
-  Center(r, 4.25, 0.8334, "For the Payroll Period " + c.PayDateFrom.Get() + " to " + c.PayDateTo.Get());
-  Center(r, 4.25, 1.0001, "Pay Date " + c.PayDate.Get());
+  Center(r, 4.25, 0.8334, source.PeriodLine);
+  Center(r, 4.25, 1.0001, source.PayDateLine);
   r.SetBold(false);
   r.SetFontSize(10);
 
@@ -358,46 +386,49 @@ void DrawPayrollSummary(TBaseReport& r, int processed, bool newPage) {
   };
   details(0);
   body.Rule();
-  body.Total(QStringLiteral("Total Earnings"), grossWages[0]);
+  body.Total(QStringLiteral("Total Earnings"), bottom[0]);
   body.Rule();
   details(1);
   body.Rule();
-  body.Total(QStringLiteral("Total Deductions"), totalDeduct[0]);
+  body.Total(QStringLiteral("Total Deductions"), bottom[1]);
   body.Rule();
-  body.Total(QStringLiteral("Net Amount Paid"), netPay[0]);
+  body.Total(QStringLiteral("Net Amount Paid"), bottom[2]);
   body.Rule(true);
   details(2);
   body.Rule();
-  body.Total(QStringLiteral("Total Employer Liabilities"), totalLib[0]);
+  body.Total(QStringLiteral("Total Employer Liabilities"), bottom[3]);
   body.Rule(true);
   details(3);
-  body.Closing(2 * body.Step, QStringLiteral("Total Employees Processed"), QString::asprintf("%d", processed));
+  body.Closing(2 * body.Step, source.ClosingLabel, QString::asprintf("%d", processed));
 }
 
-} // namespace
+void PlaceEarningsStatement(TBaseReport& r, int j, int count, bool midPage, const std::function<void(double y0)>& draw) {
+  const double y0 = midPage || j % 2 == 0 ? LowerOrigin : UpperOrigin;
+  draw(y0);
+  if (j % 2 == 0 && j < count) {
+    r.NewPage();
+  } else if (y0 == UpperOrigin) {
+    r.PushFont();
+    r.SetFont(QStringLiteral("Courier New"), 12);
+    r.PrintXY(0.5, SeparatorY, QString(75, QLatin1Char('-')));
+    r.PopFont();
+  }
+}
 
 void RptCurPayrollPrint(TComponent* sender) {
   TBaseReport& r = *static_cast<TBaseReport*>(sender);
   const int processed = CountProcessedEmployees();
   const StatementColumns columns = CurrentStatementColumns();
+  const CompanyData& c = CompanyRec;
   int j = 0;
   ForEachEmployee([&] {
     if (!IsProcessed(EmployeeRec)) return;
-    ++j;
-    const double y0 = StartMidPage || j % 2 == 0 ? LowerOrigin : UpperOrigin;
-    const CompanyData& c = CompanyRec;
-    DrawEarningsStatement(r, y0, columns, {c.PayDateFrom, c.PayDateTo, c.PayDate, EmployeeRec.CheckNumber});
-    if (j % 2 == 0 && j < processed) {
-      r.NewPage();
-    } else if (y0 == UpperOrigin) {
-      r.PushFont();
-      r.SetFont(QStringLiteral("Courier New"), 12);
-      r.PrintXY(0.5, SeparatorY, QString(75, QLatin1Char('-')));
-      r.PopFont();
-    }
+    PlaceEarningsStatement(r, ++j, processed, StartMidPage, [&](double y0) {
+      DrawEarningsStatement(r, y0, columns, {c.PayDateFrom, c.PayDateTo, c.PayDate, EmployeeRec.CheckNumber});
+    });
   });
   // With no statement drawn the summary takes the first page.
-  DrawPayrollSummary(r, processed, j > 0);
+  DrawPayrollSummary(r, CurrentSummarySource(), processed, j > 0);
 }
 
 void MnuStandardClick(TComponent*) {

@@ -26,6 +26,7 @@
 #include "platform/ui/TestDriver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,8 @@ protected:
 
   void Open() {
     Client.reset();
+    // The files are written anew: writing over a longer file would keep its later records.
+    for (const char* name : {"ACME.P21", "ACME.C21"}) QFile::remove(Dir.filePath(name));
     WriteClient(EmployeeFile, Company, Staff);
     Client.emplace(EmployeeFile);
   }

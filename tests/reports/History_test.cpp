@@ -53,7 +53,7 @@ TEST_F(HistoryReportTest, PayDateListsAndTheirRange) {
     to.SetItemIndex(k.To - 1);
     if (!k.Refused) {
       EXPECT_NO_THROW(CheckPayDateRange(from, to)) << k.From << " " << k.To;
-      EXPECT_EQ(SelectedSlot(from), k.From);
+      EXPECT_EQ(ChosenSlot(from), k.From);
       continue;
     }
     try {
