@@ -3,6 +3,7 @@
 #include "reports/History.h"
 #include "reports/PayPPPOther.h"
 #include "reports/PayPPPSummary.h"
+#include "reports/ReportDraw.h"
 
 #include "common/ToolBox.h"
 #include "core/PayDataModule.h"
@@ -25,11 +26,6 @@ constexpr int DesignHeight = 600;
 constexpr int PrintHeight = 563;
 
 } // namespace
-
-QString MaritalStatusText(const EmployeeData& e) {
-  const QString status = e.Married ? QStringLiteral("Married") : e.HOH ? QStringLiteral("HOH") : QStringLiteral("Single");
-  return status + '/' + QString::asprintf("%02d", int(e.FedWithAllow));
-}
 
 TFrmPriorPayPeriods::TFrmPriorPayPeriods(TComponent* owner) : TForm(owner) {
   SetName(QStringLiteral("FrmPriorPayPeriods"));

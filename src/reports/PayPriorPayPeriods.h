@@ -73,7 +73,4 @@ private:
   void ShowSlot();
 };
 
-// "Married", "HOH" or "Single", "/" and the federal allowances, at least two digits.
-QString MaritalStatusText(const EmployeeData& e);
-
 } // namespace qx

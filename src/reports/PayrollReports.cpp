@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "report/engine/PrinterSetup.h"
+#include "reports/ManualYTDReport.h"
 #include "reports/PayPPPOther.h"
 #include "reports/PayPriorPayDates.h"
 #include "reports/PayPriorPayPeriods.h"
@@ -17,6 +18,7 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmReconcileRpt>(QStringLiteral("TFrmReconcileRpt"));
   RegisterWindow<TFrmPriorPayPeriods>(QStringLiteral("TFrmPriorPayPeriods"));
   RegisterWindow<TFrmPPPOther>(QStringLiteral("TFrmPPPOther"));
+  RegisterCommand(QStringLiteral("TFrmManual.BtnYTDClick"), ManualYTDClick);
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
   RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
 }

@@ -22,12 +22,17 @@ constexpr double RestartY = 0.5;
 
 QString CompanyNameLine() { return TrimText(CompanyRec.Name) + ' ' + TrimText(CompanyRec.TradeName); }
 
+QString MaritalStatusText(const EmployeeData& e) {
+  const QString status = e.Married ? QStringLiteral("Married") : e.HOH ? QStringLiteral("HOH") : QStringLiteral("Single");
+  return status + '/' + QString::asprintf("%02d", int(e.FedWithAllow));
+}
+
 QString PageLineText(TBaseReport& report) {
   return "Page " + report.Macro(midCurrentPage) + " of " + report.Macro(midTotalPages);
 }
 
-SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step)
-    : Y(startY), Step(step), Report(report) {}
+SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step, double headingGap)
+    : Y(startY), Step(step), HeadingGap(headingGap > 0 ? headingGap : 2 * step), Report(report) {}
 
 QString SectionPrinter::Amount(double value) { return FormatFloat(QStringLiteral(",0.00"), value); }
 
@@ -47,7 +52,7 @@ void SectionPrinter::Printed() {
 }
 
 void SectionPrinter::Heading(const QString& text) {
-  if (!First) Advance(2 * Step);
+  if (!First) Advance(HeadingGap);
   First = false;
   Report.PrintXY(HeadingX, Y, text);
 }

@@ -4,6 +4,8 @@
 // rules under the amounts, totals), which starts a new page before a line would leave the
 // paper.
 
+#include "core/PayRecords.h"
+
 #include <QString>
 
 namespace qx {
@@ -14,23 +16,28 @@ class TBaseReport;
 // (printed also when the trade name is blank).
 QString CompanyNameLine();
 
+// The filing status ("Married", else "HOH", else "Single"), "/" and the federal
+// allowances with at least two digits: "Married/03".
+QString MaritalStatusText(const EmployeeData& e);
+
 // "Page " + the current page + " of " + the page count, through the composer's macros, so
 // that the playback fills in both.
 QString PageLineText(TBaseReport& report);
 
 // The body of a summary page. Y is the running baseline; headings print at x 2, detail
 // lines at x 2.5, amounts right at 6.5, each line Step below the one before and a new
-// heading two steps down. Once the overflow is armed, a printed line that leaves Y at 10.17
+// heading HeadingGap down (two steps unless given). Once the overflow is armed, a printed line that leaves Y at 10.17
 // or more ends the page, and Y restarts at 0.5. Independently, a line whose baseline would
 // fall below 10.75 starts a new page first, Y restarting the same way.
 class SectionPrinter {
 public:
-  SectionPrinter(TBaseReport& report, double startY, double step);
+  SectionPrinter(TBaseReport& report, double startY, double step, double headingGap = 0);
 
   double Y;
   const double Step;
+  const double HeadingGap;
 
-  // A section heading: at the start baseline for the first, else two steps lower.
+  // A section heading: at the start baseline for the first, else HeadingGap lower.
   void Heading(const QString& text);
   // A detail line, only when the value is not 0; format is FormatFloat's.
   void Line(const QString& label, double value, const QString& format = QStringLiteral(",0.00"));
