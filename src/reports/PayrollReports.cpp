@@ -8,6 +8,7 @@
 #include "reports/PayPriorPayPeriods.h"
 #include "reports/PayReconcileRpt.h"
 #include "reports/PayTaxLiability.h"
+#include "reports/SavedReports.h"
 #include "reports/StandardReport.h"
 
 namespace qx {
@@ -19,6 +20,7 @@ void RegisterPayrollReports() {
   RegisterWindow<TFrmPriorPayPeriods>(QStringLiteral("TFrmPriorPayPeriods"));
   RegisterWindow<TFrmPPPOther>(QStringLiteral("TFrmPPPOther"));
   RegisterCommand(QStringLiteral("TFrmManual.BtnYTDClick"), ManualYTDClick);
+  RegisterCommand(QStringLiteral("MnuSavedReportsClick"), MnuSavedReportsClick);
   RegisterWindow<TFrmPriorPayDatesRpt>(QStringLiteral("TFrmPriorPayDatesRpt"));
   RegisterWindow<TFrmTaxLiability>(QStringLiteral("TFrmTaxLiability"));
 }
