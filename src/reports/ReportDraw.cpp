@@ -22,6 +22,11 @@ constexpr double RestartY = 0.5;
 
 QString CompanyNameLine() { return TrimText(CompanyRec.Name) + ' ' + TrimText(CompanyRec.TradeName); }
 
+QString MaritalStatusText(const EmployeeData& e) {
+  const QString status = e.Married ? QStringLiteral("Married") : e.HOH ? QStringLiteral("HOH") : QStringLiteral("Single");
+  return status + '/' + QString::asprintf("%02d", int(e.FedWithAllow));
+}
+
 QString PageLineText(TBaseReport& report) {
   return "Page " + report.Macro(midCurrentPage) + " of " + report.Macro(midTotalPages);
 }

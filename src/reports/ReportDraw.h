@@ -4,6 +4,8 @@
 // rules under the amounts, totals), which starts a new page before a line would leave the
 // paper.
 
+#include "core/PayRecords.h"
+
 #include <QString>
 
 namespace qx {
@@ -14,6 +16,10 @@ struct EmployeeData;
 // The company's name and trade name, each without blanks at its ends, joined by one blank
 // (printed also when the trade name is blank).
 QString CompanyNameLine();
+
+// The filing status ("Married", else "HOH", else "Single"), "/" and the federal
+// allowances with at least two digits: "Married/03".
+QString MaritalStatusText(const EmployeeData& e);
 
 // "Page " + the current page + " of " + the page count, through the composer's macros, so
 // that the playback fills in both.

@@ -46,12 +46,6 @@ void Right(TBaseReport& r, double x, double y, const QString& text) {
   r.PrintRight(text, x);
 }
 
-QString MaritalStatus(const EmployeeData& e) {
-  const QString status = e.Married ? QStringLiteral("Married") : e.HOH ? QStringLiteral("HOH") : QStringLiteral("Single");
-  const QString allowances = QString::number(e.FedWithAllow);
-  return status + '/' + (allowances.size() == 1 ? '0' + allowances : allowances);
-}
-
 struct Segment {
   double X1, Y1, X2, Y2;  // y relative to the box top
 };
@@ -226,7 +220,7 @@ void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& co
   Left(r, 2.25, ye + 0.3, MaskSSN(e.SocSecNum));
   Left(r, 5.25, ye + 0.3, e.EmpCityStateZip.Get().toUpper());
   Left(r, 0.5, ye + 0.45, QStringLiteral("Marital Status:"));
-  Left(r, 2.25, ye + 0.45, MaritalStatus(e));
+  Left(r, 2.25, ye + 0.45, MaritalStatusText(e));
 
   const double b = ye + boxDrop;
   DrawBoxes(r, b);
