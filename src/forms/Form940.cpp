@@ -245,7 +245,8 @@ void TFrm940::BuildScheduleA() {
     TCheckBoxEdit* state = AddCheckBox(this, page, QStringLiteral("F940States%1").arg(n), {stateLeft, top, 18, 18});
     WatchBox(*state);
     AddLabel(this, page, ScheduleAStates[n - 1], {stateLeft + 23, top + 3});
-    TDollarEdit* wages = AddAmountBox(this, page, QStringLiteral("F940CRWages%1").arg(n), {wagesLeft, top, 120, 19});
+    // One pixel narrower than the amount boxes, so that it ends where the rate label begins.
+    TDollarEdit* wages = AddAmountBox(this, page, QStringLiteral("F940CRWages%1").arg(n), {wagesLeft, top, 119, 19});
     wages->Tag = ScheduleATag;
     WatchBox(*wages);
     LblF940CRRate[std::size_t(n - 1)] = AddLabel(this, page, "", {rateLeft, top + 3});
