@@ -5,11 +5,13 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "platform/sys/Folders.h"
+#include "forms/FormCommands.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Theme.h"
 #include "report/export/PreviewExport.h"
 #include "report/script/RvLEModule.h"
+#include "reports/PayrollReports.h"
 #include "setup/SetupCommands.h"
 
 namespace qx {
@@ -31,7 +33,9 @@ int RunProgram(TApplication& app) {
   app.HelpFile = HelpFileName;
   // The layers below register the windows the menus open and the preview's exports.
   RegisterSetupWindows();
+  RegisterFormWindows();
   RegisterPayCycleCommands();
+  RegisterPayrollReports();
   RegisterPreviewExports();
   // Report scripts: the runtime and its bindings, before any report project is opened.
   InstallScriptRuntime();

@@ -37,14 +37,6 @@ bool IsBlankChar(QChar c) { return c.unicode() <= 32; }
 
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-QString TrimBlanks(const QString& s) {
-  qsizetype first = 0;
-  qsizetype last = s.size();
-  while (first < last && IsBlankChar(s[first])) ++first;
-  while (last > first && IsBlankChar(s[last - 1])) --last;
-  return s.mid(first, last - first);
-}
-
 // ---- Rounding to decimal places ----
 
 using Wide = unsigned __int128;
@@ -235,6 +227,14 @@ constinit const TCharSet DigitChars{LowCodeMask("0123456789")};
 
 const QString EmptyDateText = QStringLiteral("  /  /    ");
 
+QString TrimText(const QString& s) {
+  qsizetype first = 0;
+  qsizetype last = s.size();
+  while (first < last && IsBlankChar(s[first])) ++first;
+  while (last > first && IsBlankChar(s[last - 1])) --last;
+  return s.mid(first, last - first);
+}
+
 bool IsBlankText(const QString& s) { return std::all_of(s.begin(), s.end(), IsBlankChar); }
 
 QString LeftChars(const QString& s, int n) { return n > 0 ? s.left(n) : QString(); }
@@ -377,17 +377,17 @@ bool IsLeapYearNum(int year) { return (year % 4 == 0 && year % 100 != 0) || year
 
 // ---- Identifier validators and the state-code table ----------------------------------
 
-bool IsValidPhone(const QString& s) { return MatchesPattern(TrimBlanks(s), "NNN-NNN-NNNN"); }
+bool IsValidPhone(const QString& s) { return MatchesPattern(TrimText(s), "NNN-NNN-NNNN"); }
 
 bool IsValidSSN(const QString& s) {
-  const QString t = TrimBlanks(s);
+  const QString t = TrimText(s);
   if (!MatchesPattern(t, "NNN-NN-NNNN") || t[0] == u'9') return false;
   const QString area = t.left(3);
   return area != u"666" && area != u"000" && t.mid(4, 2) != u"00" && t.right(4) != u"0000" && t != u"123-45-6789";
 }
 
 bool IsValidEIN(const QString& s) {
-  const QString t = TrimBlanks(s);
+  const QString t = TrimText(s);
   if (!MatchesPattern(t, "NN-NNNNNNN")) return false;
   const QString prefix = t.left(2);
   return std::none_of(std::begin(UnassignedEinPrefixes), std::end(UnassignedEinPrefixes),
@@ -395,15 +395,15 @@ bool IsValidEIN(const QString& s) {
 }
 
 bool IsValidZip(const QString& s) {
-  const QString t = TrimBlanks(s);
+  const QString t = TrimText(s);
   return MatchesPattern(t, "NNNNN") || MatchesPattern(t, "NNNNN-NNNN");
 }
 
-bool IsValidZipPlus4(const QString& s) { return MatchesPattern(TrimBlanks(s), "NNNNN-NNNN"); }
+bool IsValidZipPlus4(const QString& s) { return MatchesPattern(TrimText(s), "NNNNN-NNNN"); }
 
 // The ABA checksum: weights 3, 7, 1 over the first eight digits; no routing number begins with 5.
 bool IsValidRoutingNumber(const QString& s) {
-  const QString t = TrimBlanks(s);
+  const QString t = TrimText(s);
   if (!MatchesPattern(t, "NNNNNNNNN") || t[0] == u'5') return false;
   static constexpr int Weights[] = {3, 7, 1, 3, 7, 1, 3, 7};
   int sum = 0;
@@ -411,10 +411,10 @@ bool IsValidRoutingNumber(const QString& s) {
   return t[8].digitValue() == (10 - sum % 10) % 10;
 }
 
-bool IsValidPTIN(const QString& s) { return MatchesPattern(TrimBlanks(s), "PNNNNNNNN"); }
+bool IsValidPTIN(const QString& s) { return MatchesPattern(TrimText(s), "PNNNNNNNN"); }
 
 QString MaskSSN(const QString& s) {
-  return IsValidSSN(s) ? QStringLiteral("***-**-") + TrimBlanks(s).right(4) : QString();
+  return IsValidSSN(s) ? QStringLiteral("***-**-") + TrimText(s).right(4) : QString();
 }
 
 // An SSN kept as a number lost its leading zeros; they come back for 7- and 8-digit values.

@@ -29,6 +29,8 @@ extern const TCharSet DigitChars;
 
 extern const QString EmptyDateText; // "  /  /    "
 
+// The text without blanks and control characters at both ends.
+QString TrimText(const QString& s);
 bool IsBlankText(const QString& s);
 QString LeftChars(const QString& s, int n);
 QString RightChars(const QString& s, int n);

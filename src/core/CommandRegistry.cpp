@@ -6,6 +6,9 @@
 namespace qx {
 
 std::uint8_t ReportKind = 0;
+QString ReportAsOfDate;
+QString CustomPeriodName;
+QString CustomReportName;
 bool EPaySetupMode = false;
 bool PriorPeriodsFromManualEntry = false;
 

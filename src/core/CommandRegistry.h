@@ -53,6 +53,11 @@ void ClearCommands();
 // journal, 2/3 month-to-date detailed/journal, 4/5 quarter-to-date, 6/7 year-to-date,
 // 8 state unemployment and disability, 9 to 12 departmental (current, month, quarter, year).
 extern std::uint8_t ReportKind;
+// The report date ("mm/dd/yyyy") of the report dialog and its reports; empty at start.
+extern QString ReportAsOfDate;
+// The period and report names of the payroll register and the custom-period dialog.
+extern QString CustomPeriodName;
+extern QString CustomReportName;
 // The company window was opened from Electronic Tax Payments > Setup.
 extern bool EPaySetupMode;
 // The prior-periods window was opened from manual entry: it starts at the current

@@ -15,6 +15,8 @@
 namespace qx {
 
 bool NoPrintPrepInfoFlag = false;
+std::uint8_t W2FormType = 0;
+bool W2MaskSSN = false;
 bool W3SingleState = false;
 std::int32_t PPPSlot = 0;
 

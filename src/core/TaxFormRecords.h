@@ -15,6 +15,10 @@ class TForm;
 
 // The paid preparer's details are left off Forms 940, 941 and 944; not stored.
 extern bool NoPrintPrepInfoFlag;
+// The W-2 copy chosen in the form-type dialog, and whether the employee copies mask the
+// SSN; 0 and false at start.
+extern std::uint8_t W2FormType;
+extern bool W2MaskSSN;
 // Every employee's W-2 state is the same; set by the W-3 form's totals.
 extern bool W3SingleState;
 // The posted-period slot (1..PPPCount) the prior-period view shows.

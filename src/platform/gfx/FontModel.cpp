@@ -35,6 +35,18 @@ quint32 U32(const QByteArray& table, int offset, quint32 fallback = 0) {
 
 constexpr int DefaultEm = 16;
 
+// Faces the reports name that no Linux font carries under that name. The narrow Helvetica
+// of the printers and the tax forms' own face are both set in Liberation Sans Narrow, which
+// has the narrow Helvetica's widths; the font configuration would give a Type 1 face
+// (Nimbus Sans Narrow) for the one and a wide face for the other.
+QString SubstituteFace(const QString& name) {
+  static const QString narrow = QStringLiteral("Liberation Sans Narrow");
+  if (name.compare(QLatin1String("Helvetica Narrow"), Qt::CaseInsensitive) == 0 ||
+      name.compare(QLatin1String("Tax Font"), Qt::CaseInsensitive) == 0)
+    return narrow;
+  return name;
+}
+
 } // namespace
 
 std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold, bool italic,
@@ -51,7 +63,7 @@ std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold
     const auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
   }
-  QFont request(name);
+  QFont request(SubstituteFace(name));
   request.setBold(bold);
   request.setItalic(italic);
   request.setKerning(false);

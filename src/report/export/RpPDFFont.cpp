@@ -395,7 +395,8 @@ TRPPDFFont& TRvRenderPDF::FindPDFFont() {
     made = std::make_unique<TRPPDFFontComposite>(*this, font.Name(), pdfName, style, charset);
   } else if (IsStandardName(pdfName) || (pdfName == QLatin1String("Symbol") && !IsTrueTypeFont(pdfName, style))) {
     made = std::make_unique<TRPPDFFont>(*this, font.Name(), pdfName, style, charset);
-  } else if (IsTrueTypeFont(pdfName, style)) {
+  } else if (IsTrueTypeFont(font.Name(), style)) {
+    // The face is looked up by the snapshot's name: the PDF name has lost its blanks.
     made = std::make_unique<TRPPDFFontTrueType>(*this, font.Name(), pdfName, style, charset);
   } else {
     // Neither standard nor TrueType: Helvetica of the same style serves the request.

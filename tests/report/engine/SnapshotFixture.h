@@ -1,11 +1,12 @@
 #pragma once
 // Snapshots for the reader and renderer tests: composed by the snapshot writer, or built
-// byte by byte for the older format generations and for damaged files; and a renderer that
-// writes down every callback it receives.
+// byte by byte for the older format generations and for damaged files.
 
 #include "report/engine/CustPreviewForm.h"
 #include "report/engine/RpFiler.h"
 #include "report/engine/RpRender.h"
+
+#include "fixtures/RecordingRender.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,52 +57,5 @@ void AppendPageHeader(NdrBytes& bytes, std::int32_t prev, std::int32_t next, int
 // (where stored), 2 copies and paper size 5; page 2 is 11 by 8.5 inches and portrait (where
 // stored).
 QByteArray GenerationSnapshot(int version);
-
-// A renderer that writes down its callbacks ("LeftText 'Hello' 1 1"), with page starts
-// ("BeginPage 3") and the player's font at each text. It counts 300 pixels per inch.
-class RecordingRender : public TRPRender {
-public:
-  explicit RecordingRender(int destination = 0) : TRPRender(nullptr), Destination(destination) {}
-  QStringList Log;
-  // The entries starting with the prefix.
-  QStringList Entries(const QString& prefix) const;
-  // The pages begun, in order.
-  std::vector<int> PagesPlayed() const;
-  // Plays the snapshot bytes.
-  void Play(const QByteArray& snapshot, int page = 0);
-
-  int GetDestination() const override { return Destination; }
-  void BeginDocument() override { Log << "BeginDocument"; }
-  void EndDocument() override { Log << "EndDocument"; }
-  void BeginPage() override;
-  void EndPage() override { Log << "EndPage"; }
-  void CenterText(const QString& t, double x, double y) override { Text("CenterText", t, x, y); }
-  void LeftText(const QString& t, double x, double y) override { Text("LeftText", t, x, y); }
-  void RightText(const QString& t, double x, double y) override { Text("RightText", t, x, y); }
-  void PrintSpaces(const QString& t, double x, double y, double w) override;
-  void Rectangle(double x1, double y1, double x2, double y2) override;
-  void Ellipse(double x1, double y1, double x2, double y2) override;
-  void MoveTo(double x, double y) override;
-  void LineTo(double x, double y) override;
-  void Polyline(const std::vector<TInchPoint>& points) override;
-  // Pictures as "PrintBitmapRect 1 1 2 2 3x2 ff0000": the corners, the size and the colour
-  // of the top-left pixel.
-  void PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) override;
-  void PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) override;
-  void PrintData(const QString& value) override { Log << "PrintData '" + value + "'"; }
-  void PrintDataStream(QIODevice& stream, qint64 size) override;
-  void SelectBin(const QString& name) override { Log << "SelectBin '" + name + "'"; }
-  void PenChanged(const TPen& pen) override;
-  void BrushChanged(const TBrush& brush) override;
-  int GetXDPI() const override { return 300; }
-  int GetYDPI() const override { return 300; }
-
-private:
-  void Text(const char* what, const QString& t, double x, double y);
-  int Destination;
-};
-
-// A number as the log writes it.
-QString LogNum(double v);
 
 } // namespace qx::test

@@ -252,6 +252,25 @@ TEST_F(RpRenderPDFTest, ATrueTypeFaceGetsWidthsADescriptorAndOptionallyItsProgra
               testing::ContainsRegex("LiberationSerif,Bold +TrueType +WinAnsi +yes"));
 }
 
+TEST_F(RpRenderPDFTest, TheNarrowHelveticaIsWrittenAsTheNarrowTrueTypeFaceWithItsWidths) {
+  const QByteArray pdf = Export([](TRvNDRWriter& w) {
+    w.SetFont("Helvetica Narrow", 7);
+    w.PrintXY(1, 1, "WWW iii");
+  });
+  const std::string file = pdf.toStdString();
+  EXPECT_THAT(file, HasSubstr("/Subtype /TrueType\r\n/Name /F1\r\n/BaseFont /HelveticaNarrow\r\n"));
+  // The widths are the narrow face's: W is 82 percent of Helvetica's 944.
+  const QRegularExpressionMatch m =
+      QRegularExpression(R"(/FirstChar (\d+)\r\n/LastChar \d+\r\n/Widths \[([^\]]*)\])").match(QString::fromLatin1(pdf));
+  ASSERT_TRUE(m.hasMatch());
+  const QStringList widths = m.captured(2).split(' ', Qt::SkipEmptyParts);
+  const int first = m.captured(1).toInt();
+  EXPECT_NEAR(widths.at('W' - first).toInt(), 774, 2);
+  EXPECT_NEAR(widths.at('i' - first).toInt(), 182, 2);
+  EXPECT_EQ(test::RunTool("qpdf", {"--check", File}).ExitCode, 0);
+  EXPECT_EQ(test::RunTool("pdftotext", {File, "-"}).Output.trimmed(), "WWW iii");
+}
+
 TEST_F(RpRenderPDFTest, ADoubleByteCharsetTakesACompositeFontWhoseTextShowsAndExtracts) {
   auto draw = [](TRvNDRWriter& w) {
     w.SetFont("Liberation Sans", 12);

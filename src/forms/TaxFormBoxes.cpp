@@ -1,0 +1,106 @@
+#include "forms/TaxFormBoxes.h"
+
+#include "common/CheckBoxEdit.h"
+#include "common/DateEdit.h"
+#include "common/DollarEdit.h"
+#include "common/FilterEdit.h"
+#include "core/PayGlobals.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QFileInfo>
+
+namespace qx {
+
+namespace {
+
+template <class Control> Control* Place(Control* control, TWinControl* parent, const QString& name, TPlace at) {
+  if (!name.isEmpty()) control->SetName(name);
+  control->SetParent(parent);
+  control->SetBounds(at.Left, at.Top, at.Width ? at.Width : control->Width(), at.Height ? at.Height : control->Height());
+  return control;
+}
+
+constexpr int BoxHeight = 20;
+
+} // namespace
+
+TDollarEdit* AddAmountBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  if (!at.Height) at.Height = BoxHeight;
+  auto* box = Place(new TDollarEdit(owner), parent, name, at);
+  box->SetDollarDigits(9);
+  box->SetCentDigits(2);
+  box->SetAlignment(TAlignment::taRightJustify);
+  box->MinusKey = true;
+  return box;
+}
+
+TCheckBoxEdit* AddCheckBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  if (!at.Width) at.Width = 18;
+  if (!at.Height) at.Height = 18;
+  return Place(new TCheckBoxEdit(owner), parent, name, at);
+}
+
+TFilterEdit* AddTextBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& validChars,
+                        int maxLength, TPlace at) {
+  if (!at.Height) at.Height = BoxHeight;
+  auto* box = Place(new TFilterEdit(owner), parent, name, at);
+  box->SetValidChars(validChars);
+  box->SetMaxLength(maxLength);
+  return box;
+}
+
+TDateEdit* AddDateBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  if (!at.Height) at.Height = BoxHeight;
+  return Place(new TDateEdit(owner), parent, name, at);
+}
+
+void SetComputed(TWinControl& box) {
+  if (auto* edit = dynamic_cast<TEdit*>(&box)) edit->SetReadOnly(true);
+  box.TabStop = false;
+}
+
+TLabel* AddBoldLabel(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {
+  TLabel* label = AddLabel(owner, parent, caption, at);
+  TFont bold = label->Font();
+  bold.Bold = true;
+  label->SetFont(bold);
+  return label;
+}
+
+TLabel* AddFramedLabel(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  AddFrame(owner, parent, {at.Left - 2, at.Top - 2, at.Width + 4, at.Height + 4});
+  auto* label = Place(new TLabel(owner), parent, name, {at.Left + 3, at.Top + 2, 0, 0});
+  return label;
+}
+
+TPanel* AddBlackCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {
+  auto* panel = Place(new TPanel(owner), parent, {}, at);
+  panel->SetColor(Qt::black);
+  panel->SetAlignment(TAlignment::taLeftJustify);
+  TFont font = panel->Font();
+  font.Bold = true;
+  font.Color = Qt::white;
+  panel->SetFont(font);
+  panel->SetCaption(caption);
+  return panel;
+}
+
+TShape* AddFrame(TComponent* owner, TWinControl* parent, TPlace at) { return Place(new TShape(owner), parent, {}, at); }
+
+TPanel* AddCover(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  auto* panel = Place(new TPanel(owner), parent, name, at);
+  panel->SetBevelOuter(TBevelCut::bvNone);
+  panel->SetColor(QColor(192, 192, 192));
+  return panel;
+}
+
+TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& name, const QString& fileName,
+                       TPlace at) {
+  const QString path = ProgramFolder + fileName;
+  if (!QFileInfo(path).isFile()) return nullptr;
+  auto* image = Place(new TImage(owner), parent, name, at);
+  image->SetPicture(path);
+  return image;
+}
+
+} // namespace qx

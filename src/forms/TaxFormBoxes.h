@@ -1,0 +1,47 @@
+#pragma once
+// The controls of the tax-form pages, each placed into its parent at the given place and
+// named when a name is given: the amount, check, text and date boxes, computed boxes
+// (read-only, outside the tab order), the labels and frames of the spelled-out pages and
+// the page pictures of the printed forms.
+
+#include "core/FormLayout.h"
+
+#include <QString>
+
+namespace qx {
+
+class TCheckBoxEdit;
+class TDateEdit;
+class TDollarEdit;
+class TFilterEdit;
+class TImage;
+class TLabel;
+class TPanel;
+class TShape;
+class TWinControl;
+
+// 2 cent digits, 9 dollar digits, right-aligned, "-" allowed.
+TDollarEdit* AddAmountBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+TCheckBoxEdit* AddCheckBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// A text box taking validChars (TFilterEdit notation), at most maxLength characters.
+TFilterEdit* AddTextBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& validChars,
+                        int maxLength, TPlace at);
+TDateEdit* AddDateBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// Makes an edit box computed: read-only and outside the tab order.
+void SetComputed(TWinControl& box);
+
+TLabel* AddBoldLabel(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at);
+// A label with a frame around it.
+TLabel* AddFramedLabel(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// White text on a black panel, the look of the form's part headings.
+TPanel* AddBlackCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at);
+// A rectangle outline.
+TShape* AddFrame(TComponent* owner, TWinControl* parent, TPlace at);
+// A silver rectangle covering a box the form leaves out.
+TPanel* AddCover(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// The picture of a page of the printed form from the image file fileName in the program
+// folder; null, adding nothing, when the file is not there.
+TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& name, const QString& fileName,
+                       TPlace at);
+
+} // namespace qx

@@ -1,0 +1,52 @@
+#include "forms/TaxFormProject.h"
+
+#include "common/ToolBox.h"
+#include "core/PayGlobals.h"
+#include "platform/ui/Dialogs.h"
+#include "report/project/RvProject.h"
+
+#include <stdexcept>
+
+namespace qx {
+
+TRvTaxFormProject::TRvTaxFormProject(std::function<TRvProject&()> project) : Project(std::move(project)) {}
+
+void TRvTaxFormProject::SetEngine(TRpComponent* engine) { Project().SetEngine(engine); }
+
+void TRvTaxFormProject::Open() { Project().Open(); }
+
+bool TRvTaxFormProject::SelectReport(const QString& name) {
+  Selected = Project().SelectReport(name, false);
+  if (!Selected && !Reported.contains(name)) {
+    Reported << name;
+    ShowAppMessage("The report \"" + name + "\" is missing from TAXFORMS.ZUV.", AppTitle, MB_ICONSTOP);
+  }
+  return Selected;
+}
+
+void TRvTaxFormProject::SetParam(const QString& name, const QString& value) { Project().SetParam(name, value); }
+
+void TRvTaxFormProject::ClearParams() { Project().ClearParams(); }
+
+void TRvTaxFormProject::Execute() {
+  if (Selected) Project().Execute();
+}
+
+void TRvTaxFormProject::Close() {
+  Project().Close();
+  Selected = false;
+  Reported.clear();
+}
+
+namespace {
+std::unique_ptr<TTaxFormProject> Current;
+} // namespace
+
+TTaxFormProject& TaxFormProject() {
+  if (!Current) throw std::logic_error("no tax-form project is installed");
+  return *Current;
+}
+
+void SetTaxFormProject(std::unique_ptr<TTaxFormProject> project) { Current = std::move(project); }
+
+} // namespace qx

@@ -1,0 +1,414 @@
+#include "reports/StandardReport.h"
+
+#include "reports/ReportDraw.h"
+#include "reports/ReportForms.h"
+
+#include "common/ToolBox.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayUtil.h"
+#include "platform/sys/Formats.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "report/engine/RpBase.h"
+#include "report/engine/RpSystem.h"
+
+#include <optional>
+#include <vector>
+
+namespace qx {
+
+bool StartMidPage = false;
+
+namespace {
+
+const QString MidPageQuestion = QStringLiteral("Would you like to start printing the report in the middle of the page?");
+constexpr double UpperOrigin = 0.625;
+constexpr double LowerOrigin = 6.0;
+constexpr double SeparatorY = 5.578125;
+
+QString Money(double v) { return FormatFloat(QStringLiteral(",0.00"), v); }
+QString Hours(double v) { return FormatFloat(QStringLiteral(",0.000000"), v); }
+
+bool IsProcessed(const EmployeeData& e) {
+  return e.GrossWages[0] != 0 || e.NetPay[0] != 0 || e.TPSPGross[0] != 0;
+}
+
+void Left(TBaseReport& r, double x, double y, const QString& text) { r.PrintXY(x, y, text); }
+
+void Center(TBaseReport& r, double x, double y, const QString& text) {
+  r.SetYPos(y);
+  r.PrintCenter(text, x);
+}
+
+void Right(TBaseReport& r, double x, double y, const QString& text) {
+  r.SetYPos(y);
+  r.PrintRight(text, x);
+}
+
+QString MaritalStatus(const EmployeeData& e) {
+  const QString status = e.Married ? QStringLiteral("Married") : e.HOH ? QStringLiteral("HOH") : QStringLiteral("Single");
+  const QString allowances = QString::number(e.FedWithAllow);
+  return status + '/' + (allowances.size() == 1 ? '0' + allowances : allowances);
+}
+
+struct Segment {
+  double X1, Y1, X2, Y2;  // y relative to the box top
+};
+
+void DrawBoxes(TBaseReport& r, double b) {
+  r.SetPen(clBlack, TPenStyle::psSolid, 8, TPenMode::pmCopy);
+  static const Segment rectangles[] = {{0.5, 0, 8, 2.45},          {0.53, 0.03, 4.97, 2.42},
+                                       {5.03, 0.03, 7.97, 2.42},   {0.5, 2.5, 8, 2.875},
+                                       {0.53, 2.53, 2.345, 2.845}, {2.405, 2.53, 7.97, 2.845}};
+  static const Segment lines[] = {
+      {0.53, 0.1667, 4.97, 0.1667}, {5.03, 0.1667, 7.97, 0.1667}, {0.53, 0.3334, 4.97, 0.3334},
+      {5.03, 0.3334, 7.97, 0.3334}, {2.5, 0.1667, 2.5, 2.42},     {1.8, 0.1667, 1.8, 2.42},
+      {3.2, 0.1667, 3.2, 2.42},     {4.1, 0.1667, 4.1, 2.42},     {6.2, 0.1667, 6.2, 2.42},
+      {7.1, 0.1667, 7.1, 2.42},     {5.0, 0, 5.0, 2.45},          {0.53, 2.6667, 2.345, 2.6667},
+      {2.405, 2.6667, 7.97, 2.6667}, {2.375, 2.5, 2.375, 2.875},   {4.25, 2.53, 4.25, 2.845},
+      {6.125, 2.53, 6.125, 2.845}};
+  for (const Segment& s : rectangles) r.Rectangle(s.X1, b + s.Y1, s.X2, b + s.Y2);
+  for (const Segment& s : lines) {
+    r.MoveTo(s.X1, b + s.Y1);
+    r.LineTo(s.X2, b + s.Y2);
+  }
+}
+
+// One row of a statement's box: the label, the item, and the rate and hours it shows.
+struct StatementRow {
+  QString Label;
+  const AmountItem* Item;
+  std::optional<double> Rate;
+  std::optional<double> Hours;
+};
+
+std::vector<StatementRow> EarningsRows(const EmployeeData& e, const StatementColumns& columns) {
+  const bool hourly = !e.Salaried;
+  auto when = [](bool condition, double value) { return condition ? std::optional<double>(value) : std::nullopt; };
+  const bool holiday = hourly && e.HolidayTime != 0;
+  const bool vacation = hourly && columns.ThisPeriod(e.VacationPay) != 0;
+  const bool sick = hourly && columns.ThisPeriod(e.SickPay) != 0;
+  const bool other = e.OtherTime != 0;
+  const CompanyData& c = CompanyRec;
+  return {
+      {e.Salaried ? QStringLiteral("Salary") : QStringLiteral("Regular Wages"), &e.Wages, when(hourly, e.RegularRate),
+       when(hourly && e.RegularTime != 0, e.RegularTime)},
+      {QStringLiteral("Over Time Wages"), &e.OverTimePay, when(hourly && e.OverTime > 0, e.OverTimeRate),
+       when(hourly && e.OverTime != 0, e.OverTime)},
+      {QStringLiteral("Holiday Pay"), &e.HolidayPay, when(holiday, e.RegularRate), when(holiday, e.HolidayTime)},
+      {QStringLiteral("Vacation Pay"), &e.VacationPay, when(vacation, e.RegularRate), when(vacation, e.VacationTime)},
+      {QStringLiteral("Sick Pay"), &e.SickPay, when(sick, e.RegularRate), when(sick, e.SickTime)},
+      {e.OtherRateDesc, &e.OtherTimePay, when(other, e.OtherRate), when(other, e.OtherTime)},
+      {QStringLiteral("Bonus"), &e.Bonus, {}, {}},
+      {QStringLiteral("Tips"), &e.Tips, {}, {}},
+      {QStringLiteral("Dependent Care Benefit"), &e.DepCareBen, {}, {}},
+      {QStringLiteral("Fringe Benefit"), &e.FringeBen, {}, {}},
+      {c.UserEarnings1, &e.UserPay1, {}, {}},
+      {c.UserEarnings2, &e.UserPay2, {}, {}},
+      {c.UserEarnings3, &e.UserPay3, {}, {}},
+      {c.UserEarnings4, &e.UserPay4, {}, {}},
+      {c.UserEarnings5, &e.UserPay5, {}, {}},
+      {QStringLiteral("Third-Party Sick Pay"), &e.TPSPTaxable, {}, {}},
+  };
+}
+
+std::vector<StatementRow> DeductionRows(const EmployeeData& e) {
+  const QString state = e.StateName;
+  const CompanyData& c = CompanyRec;
+  return {
+      {QStringLiteral("F.I.C.A. Tax"), &e.FICATax, {}, {}},
+      {QStringLiteral("Federal Tax"), &e.FederalTax, {}, {}},
+      {QStringLiteral("Medicare Tax"), &e.MedicareTax, {}, {}},
+      {state + " State Tax", &e.StateTax, {}, {}},
+      {e.CityName.Get() + " City Tax", &e.CityTax, {}, {}},
+      {state + " State U.I. Tax", &e.UnempTax, {}, {}},
+      {state + (state == QLatin1String("NJ") ? " TDI/FLI Tax" : " State TDI Tax"), &e.DisbTax, {}, {}},
+      {QStringLiteral("Health Insurance"), &e.HealthIns, {}, {}},
+      {QStringLiteral("Pension Plan"), &e.PensionPlans, {}, {}},
+      {c.UserDeduct1, &e.UserDeduct1, {}, {}},
+      {c.UserDeduct2, &e.UserDeduct2, {}, {}},
+      {c.UserDeduct3, &e.UserDeduct3, {}, {}},
+      {c.UserDeduct4, &e.UserDeduct4, {}, {}},
+      {c.UserDeduct5, &e.UserDeduct5, {}, {}},
+  };
+}
+
+// Where a box's columns stand: the label's x, and the right edges of rate, hours, this
+// period and to date.
+struct BoxColumns {
+  double Label, Rate, Hours, ThisPeriod, ToDate;
+};
+
+// The rows of one box from baseline r: the first row of the table at r, each later row
+// that prints 0.125 lower; a row prints when this period or to date is not 0.
+void DrawRows(TBaseReport& report, double r, const std::vector<StatementRow>& rows, const BoxColumns& at,
+              const StatementColumns& columns) {
+  double y = r;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const StatementRow& row = rows[i];
+    const double thisPeriod = columns.ThisPeriod(*row.Item);
+    const double toDate = columns.ToDate(*row.Item);
+    if (thisPeriod == 0 && toDate == 0) continue;
+    if (i > 0) y += 0.125;
+    Left(report, at.Label, y, row.Label);
+    if (row.Rate) Right(report, at.Rate, y, Hours(*row.Rate));
+    if (row.Hours) Right(report, at.Hours, y, Hours(*row.Hours));
+    if (thisPeriod != 0) Right(report, at.ThisPeriod, y, Money(thisPeriod));
+    Right(report, at.ToDate, y, Money(toDate));
+  }
+}
+
+} // namespace
+
+StatementColumns CurrentStatementColumns() {
+  return {[](const AmountItem& a) { return a[0]; }, [](const AmountItem& a) { return a[0] + a[3]; }};
+}
+
+void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& columns, const StatementPeriod& period) {
+  const CompanyData& c = CompanyRec;
+  const EmployeeData& e = EmployeeRec;
+
+  r.SetFont(QStringLiteral("Arial"), 14);
+  r.SetBold(true);
+  Center(r, 4.25, y0 - 0.125, QStringLiteral("Earnings Statement"));
+  r.SetBold(false);
+  r.SetFontSize(10);
+
+  // The company block; a blank trade name gives its line to the address.
+  const bool noTradeName = IsBlankText(c.TradeName);
+  const double y1 = y0 + 0.2;
+  const double y2 = y1 + 0.15;
+  Left(r, 0.5, y1, TrimText(c.Name).toUpper());
+  Left(r, 5.25, y1, QStringLiteral("Pay Period:"));
+  Left(r, 6.25, y1, period.DateFrom + " to " + period.DateTo);
+  Left(r, 0.5, y2, TrimText(c.TradeName).toUpper());
+  Left(r, 5.25, y2, QStringLiteral("Pay Date:"));
+  Left(r, 6.25, y2, period.PayDate);
+  Left(r, 0.5, noTradeName ? y2 : y2 + 0.15, c.Address.Get().toUpper());
+  if (!IsBlankText(c.SuiteNum)) r.Print(" STE " + c.SuiteNum.Get());
+  const double yc = y2 + 0.15;
+  if (period.CheckNumber > 0) {
+    Left(r, 5.25, yc, QStringLiteral("Check #:"));
+    Left(r, 6.25, yc, QString::number(period.CheckNumber));
+  }
+  const double yt = noTradeName ? yc : yc + 0.15;
+  Left(r, 0.5, yt, CompanyCityLine.toUpper());
+
+  // The employee block.
+  const double ye = yt + 0.3;
+  Left(r, 0.5, ye, QStringLiteral("Employee Number:"));
+  Left(r, 2.25, ye, QString::asprintf("%.3d", int(e.EmployeeNum)));
+  Left(r, 5.25, ye, e.EmpFullName.Get().toUpper());
+  Left(r, 0.5, ye + 0.15, QStringLiteral("Department/Position:"));
+  Left(r, 2.25, ye + 0.15, e.Department.Get() + '/' + e.Position.Get());
+  Left(r, 5.25, ye + 0.15, e.Address.Get().toUpper());
+  Left(r, 0.5, ye + 0.3, QStringLiteral("Social Security Number:"));
+  Left(r, 2.25, ye + 0.3, MaskSSN(e.SocSecNum));
+  Left(r, 5.25, ye + 0.3, e.EmpCityStateZip.Get().toUpper());
+  Left(r, 0.5, ye + 0.45, QStringLiteral("Marital Status:"));
+  Left(r, 2.25, ye + 0.45, MaritalStatus(e));
+
+  const double b = ye + 0.6;
+  DrawBoxes(r, b);
+
+  r.SetFontSize(8.5);
+  r.SetBold(true);
+  const double h1 = b + 0.138;
+  Center(r, 2.75, h1, QStringLiteral("Rates, Hours and Earnings"));
+  Center(r, 6.5, h1, QStringLiteral("Taxes and Deductions"));
+  r.SetFontSize(7.5);
+  r.SetBold(false);
+  const double h2 = h1 + 0.1667;
+  struct Heading {
+    double X;
+    const char* Text;
+  };
+  static const Heading headings[] = {{1.15, "Description"}, {2.15, "Rate"},        {2.85, "Hours"},
+                                     {3.65, "This Period"}, {4.55, "Year-To-Date"}, {5.6, "Description"},
+                                     {6.65, "This Period"}, {7.55, "Year-To-Date"}};
+  for (const Heading& h : headings) Center(r, h.X, h2, QString::fromLatin1(h.Text));
+
+  const double rows = h2 + 0.1667;
+  DrawRows(r, rows, EarningsRows(e, columns), {0.6, 2.45, 3.15, 4.05, 4.9}, columns);
+  DrawRows(r, rows, DeductionRows(e), {5.1, 0, 0, 7.05, 7.9}, columns);
+
+  r.SetBold(true);
+  const double t = h2 + 2.3333;
+  const double grossToDate = columns.ToDate(e.GrossWages) + (c.IncludeTips ? 0 : columns.ToDate(e.Tips));
+  const Heading totals[] = {{1.4375, "Gross Pay Year-to-Date"},
+                            {3.3125, "Gross Pay This Period"},
+                            {5.1875, "Total Deductions This Period"},
+                            {7.0625, "Net Pay This Period"}};
+  const double amounts[] = {grossToDate, columns.ThisPeriod(e.GrossWages), columns.ThisPeriod(e.TotalDeduct),
+                            columns.ThisPeriod(e.NetPay)};
+  for (const Heading& h : totals) Center(r, h.X, t, QString::fromLatin1(h.Text));
+  r.SetFontSize(10);
+  for (std::size_t i = 0; i < std::size(totals); ++i) Center(r, totals[i].X, t + 0.1783, Money(amounts[i]));
+}
+
+namespace {
+
+// A line of the summary: its label and what an employee adds to it.
+struct SummaryLine {
+  QString Label;
+  std::function<double(const EmployeeData&)> Value;
+  QString Format = QStringLiteral(",0.00");
+};
+
+SummaryLine Item(const QString& label, AmountItem EmployeeData::*item) {
+  return {label, [item](const EmployeeData& e) { return (e.*item)[0]; }};
+}
+
+SummaryLine Time(const QString& label, std::function<double(const EmployeeData&)> hours) {
+  return {label, std::move(hours), QStringLiteral(",0.000000")};
+}
+
+struct SummarySection {
+  QString Heading;
+  std::vector<SummaryLine> Lines;
+};
+
+std::vector<SummarySection> SummarySections() {
+  const CompanyData& c = CompanyRec;
+  using E = EmployeeData;
+  return {
+      {"Earnings:",
+       {Item("Regular Wages and Salaries", &E::Wages), Item("Over Time Wages", &E::OverTimePay),
+        Item("Holiday Pay", &E::HolidayPay), Item("Vacation Pay", &E::VacationPay), Item("Sick Pay", &E::SickPay),
+        Item("Other Pay", &E::OtherTimePay), Item("Bonuses", &E::Bonus), Item("Tips", &E::Tips),
+        Item("Dependent Care Benefits", &E::DepCareBen), Item("Fringe Benefits", &E::FringeBen),
+        Item(c.UserEarnings1, &E::UserPay1), Item(c.UserEarnings2, &E::UserPay2), Item(c.UserEarnings3, &E::UserPay3),
+        Item(c.UserEarnings4, &E::UserPay4), Item(c.UserEarnings5, &E::UserPay5)}},
+      {"Deductions:",
+       {Item("F.I.C.A. Tax", &E::FICATax), Item("Federal Income Tax", &E::FederalTax),
+        Item("Medicare Tax", &E::MedicareTax), Item("State Income Tax", &E::StateTax),
+        Item("City Income Tax", &E::CityTax), Item("State Unemployment Tax", &E::UnempTax),
+        Item("State Disabilty Tax", &E::DisbTax), Item("Health Insurance", &E::HealthIns),
+        Item("Pension Plans Contribution", &E::PensionPlans), Item(c.UserDeduct1, &E::UserDeduct1),
+        Item(c.UserDeduct2, &E::UserDeduct2), Item(c.UserDeduct3, &E::UserDeduct3),
+        Item(c.UserDeduct4, &E::UserDeduct4), Item(c.UserDeduct5, &E::UserDeduct5)}},
+      {"Employer Tax Liabilities:",
+       {Item("F.I.C.A. Tax", &E::FICALib), Item("Medicare Tax", &E::MedicareLib),
+        Item("Federal Unemployment Tax", &E::FUTALib), Item("State Unemployment Tax", &E::UnempLib),
+        Item("State Disability Tax", &E::DisbLib), Item(c.UserLib1, &E::UserLib1), Item(c.UserLib2, &E::UserLib2),
+        Item(c.UserLib3, &E::UserLib3), Item(c.UserLib4, &E::UserLib4), Item(c.UserLib5, &E::UserLib5)}},
+      {"Other:",
+       {Item("Allocated Tips", &E::AllocatedTip),
+        Time("Hours Paid", [](const E& e) { return e.Salaried ? 0 : e.RegularTime; }),
+        Time("Days Paid", [](const E& e) { return e.Salaried ? e.RegularTime : 0; }),
+        Time("Over Time Paid", [](const E& e) { return e.OverTime; }),
+        Time("Holiday Time Paid", [](const E& e) { return e.HolidayTime; }),
+        Time("Vacation Time Paid", [](const E& e) { return e.VacationTime; }),
+        Time("Sick Time Paid", [](const E& e) { return e.SickTime; }),
+        Time("Other Time Paid", [](const E& e) { return e.OtherTime; }),
+        Item("Cost of Life Insurance in Excess of $50,000", &E::GTLIAmount),
+        Item("Contributions to 401(k) Plan", &E::Plan401k), Item("Contributions to 403(b) Plan", &E::Plan403b),
+        Item("Contributions to 408(k)(6) Plan", &E::Plan408k6), Item("Contributions to 457(b) Plan", &E::Plan457b),
+        Item("Contributions to IRA Simple", &E::IRASimple),
+        Item("Contributions to Non-Qualified Plan", &E::NonQualPlan),
+        Item("Payments to Section 125/127 Plan", &E::CafePlan), Item("Federal Taxable Earnings", &E::FedEarnings),
+        Item("Social Security Wages", &E::FICAEarnings), Item("Medicare Wages", &E::MedEarnings),
+        Item("Federal Unemployment Wages", &E::FUTAEarnings), Item("Gross Third-Party Sick Pay", &E::TPSPGross),
+        Item("Taxable Third-Party Sick Pay", &E::TPSPTaxable), Item("State Taxable Earnings", &E::StateEarning),
+        Item("City Taxable Earnings", &E::CityEarnings), Item("State Unemployment Wages", &E::UnempEarning),
+        Item("State Disability Wages", &E::DisbEarnings)}},
+  };
+}
+
+// The first line after which a page may end.
+const QString OverflowLine = QStringLiteral("Payments to Section 125/127 Plan");
+
+void DrawPayrollSummary(TBaseReport& r, int processed, bool newPage) {
+  std::vector<SummarySection> sections = SummarySections();
+  std::vector<std::vector<double>> totals;
+  for (const SummarySection& s : sections) totals.emplace_back(s.Lines.size(), 0.0);
+  AmountItem grossWages{}, totalDeduct{}, netPay{}, totalLib{};
+  ForEachEmployee([&] {
+    const EmployeeData& e = EmployeeRec;
+    for (std::size_t s = 0; s < sections.size(); ++s)
+      for (std::size_t i = 0; i < sections[s].Lines.size(); ++i) totals[s][i] += sections[s].Lines[i].Value(e);
+    grossWages[0] += e.GrossWages[0];
+    totalDeduct[0] += e.TotalDeduct[0];
+    netPay[0] += e.NetPay[0];
+    totalLib[0] += e.TotalLib[0];
+  });
+
+  if (newPage) r.NewPage();
+  r.GotoXY(0.5, 0.5);
+  r.SetFont(QStringLiteral("Arial"), 12);
+  r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
+  r.SetBold(true);
+  const CompanyData& c = CompanyRec;
+  Center(r, 4.25, 0.5, CompanyNameLine());
+  Center(r, 4.25, 0.6667, QStringLiteral("Payroll Summary"));
+  Center(r, 4.25, 0.8334, "For the Payroll Period " + c.PayDateFrom.Get() + " to " + c.PayDateTo.Get());
+  Center(r, 4.25, 1.0001, "Pay Date " + c.PayDate.Get());
+  r.SetBold(false);
+  r.SetFontSize(10);
+
+  SectionPrinter body(r, 1.3335, 0.1667);
+  auto details = [&](std::size_t s) {
+    body.Heading(sections[s].Heading);
+    for (std::size_t i = 0; i < sections[s].Lines.size(); ++i) {
+      const SummaryLine& line = sections[s].Lines[i];
+      if (line.Label == OverflowLine) body.ArmOverflow();
+      body.Line(line.Label, totals[s][i], line.Format);
+    }
+  };
+  details(0);
+  body.Rule();
+  body.Total(QStringLiteral("Total Earnings"), grossWages[0]);
+  body.Rule();
+  details(1);
+  body.Rule();
+  body.Total(QStringLiteral("Total Deductions"), totalDeduct[0]);
+  body.Rule();
+  body.Total(QStringLiteral("Net Amount Paid"), netPay[0]);
+  body.Rule(true);
+  details(2);
+  body.Rule();
+  body.Total(QStringLiteral("Total Employer Liabilities"), totalLib[0]);
+  body.Rule(true);
+  details(3);
+  body.Closing(2 * body.Step, QStringLiteral("Total Employees Processed"), QString::asprintf("%d", processed));
+}
+
+} // namespace
+
+void RptCurPayrollPrint(TComponent* sender) {
+  TBaseReport& r = *static_cast<TBaseReport*>(sender);
+  const int processed = CountProcessedEmployees();
+  const StatementColumns columns = CurrentStatementColumns();
+  int j = 0;
+  ForEachEmployee([&] {
+    if (!IsProcessed(EmployeeRec)) return;
+    ++j;
+    const double y0 = StartMidPage || j % 2 == 0 ? LowerOrigin : UpperOrigin;
+    const CompanyData& c = CompanyRec;
+    DrawEarningsStatement(r, y0, columns, {c.PayDateFrom, c.PayDateTo, c.PayDate, EmployeeRec.CheckNumber});
+    if (j % 2 == 0 && j < processed) {
+      r.NewPage();
+    } else if (y0 == UpperOrigin) {
+      r.PushFont();
+      r.SetFont(QStringLiteral("Courier New"), 12);
+      r.PrintXY(0.5, SeparatorY, QString(75, QLatin1Char('-')));
+      r.PopFont();
+    }
+  });
+  // With no statement drawn the summary takes the first page.
+  DrawPayrollSummary(r, processed, j > 0);
+}
+
+void MnuStandardClick(TComponent*) {
+  StartMidPage = false;
+  if (CountProcessedEmployees() == 1 &&
+      ShowAppMessage(MidPageQuestion, AppTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    StartMidPage = true;
+  TRvSystem report(Application);
+  ConfigureReportComponent(report, QStringLiteral("TFrmMain.RptCurPayroll"));
+  report.OnPrint = RptCurPayrollPrint;
+  report.Execute();
+}
+
+} // namespace qx

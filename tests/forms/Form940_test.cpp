@@ -1,0 +1,151 @@
+// Form 940: a Virgin Islands employer's return with Schedule A, the wage base, Part 5 and
+// the copy chosen on Form 941 carried to the next print.
+
+#include "forms/Form940.h"
+
+#include "common/CheckBoxEdit.h"
+#include "common/DollarEdit.h"
+#include "common/StateEdit.h"
+#include "core/FormFields.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "forms/Form941.h"
+#include "forms/TaxFormFixture.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/StdCtrls.h"
+#include "report/engine/RpSystem.h"
+
+namespace qx {
+namespace {
+
+EmployeeData FutaEmployee(double fedEarnings, double futaEarnings, double futaLib) {
+  EmployeeData e{};
+  const int ytd = 3;
+  e.FedEarnings[ytd] = fedEarnings;
+  e.FUTAEarnings[ytd] = futaEarnings;
+  e.FUTALib[ytd] = futaLib;
+  return e;
+}
+
+CompanyData VirginIslands() {
+  CompanyData c = test::SmallCompany();
+  c.F940StateCode = QStringLiteral("VI");
+  c.F940Amount[14] = 42; // 16b, as posting keeps it
+  c.F940Amount[10] = 273; // 13 deposited
+  return c;
+}
+
+class Form940Test : public test::TaxFormTest {
+protected:
+  TModalResult Show(const std::function<void(TFrm940&)>& handler) {
+    return TaxFormTest::Show<TFrm940>("TFrm940", handler);
+  }
+};
+
+TEST_F(Form940Test, VirginIslandsReturnPreparesScheduleAAndPrintsWithoutPartFive) {
+  Open(VirginIslands(), {FutaEmployee(50000, 7000, 42)});
+  Show([&](TFrm940& f) {
+    const std::pair<int, double> lines[] = {{1, 50000}, {3, 43000}, {4, 43000}, {5, 7000}, {6, 42},
+                                            {9, 231},   {10, 273},  {12, 0},    {18, 42}};
+    for (const auto& [n, value] : lines) EXPECT_DOUBLE_EQ(f.F940Amount[n]->Value(), value) << n;
+    EXPECT_DOUBLE_EQ(f.F940CRWages[53]->Value(), 7000);
+    EXPECT_DOUBLE_EQ(f.F940CRAmount[53]->Value(), 231);
+    EXPECT_TRUE(f.F940States[53]->Checked());
+    EXPECT_TRUE(FormControl<TCheckBoxEdit>(f, "F940SchAChk2").Checked());
+    EXPECT_EQ(f.LblF940CRRate[52]->Caption(), "x 0.033");
+    EXPECT_TRUE(f.F940CRWages[53]->Enabled());
+    EXPECT_FALSE(f.F940CRWages[1]->Enabled());
+    // Line 17 (42.00) differs from line 12, but Part 5 is not printed: no check stops it.
+    AnswerCopyDialog(true, false);
+    TestDriver::Click(*f.BtnPrint);
+    EXPECT_TRUE(Messages().isEmpty());
+    PrintLog(f);
+    EXPECT_EQ(Project.Executed(), QStringList({"Form940", "ScheduleA"}));
+    auto form = Project.ParamMap("Form940");
+    EXPECT_EQ(form["F940StateCode1"], "V");
+    EXPECT_EQ(form["F940StateCode2"], "I");
+    EXPECT_EQ(form["F940SchAChk2"], "X");
+    EXPECT_EQ(form["F940Amount10"], "273.00");
+    EXPECT_EQ(form.count("F940Amount14"), 0u);
+    EXPECT_EQ(form.count("F940Amount18"), 0u);
+    auto a = Project.ParamMap("ScheduleA");
+    EXPECT_EQ(a["F940States53"], "X");
+    EXPECT_EQ(a["F940CRAmount53"], "231.00");
+    EXPECT_EQ(a["F940CRWages53"], "7000.00");
+    EXPECT_EQ(a["F940TCRAmount"], "231.00");
+    EXPECT_EQ(a.count("FormCopy"), 0u);
+  });
+}
+
+TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
+  CompanyData c = test::SmallCompany();
+  c.F940StateCode = QStringLiteral("OH");
+  c.F940Amount[7] = 500.01 - 42; // line 10 makes line 12 500.01
+  c.F940Amount[16] = 500.01;     // 16d
+  c.F940Amount[10] = 500.01;
+  Open(c, {FutaEmployee(50000, 7000, 42), FutaEmployee(20000, 6999.99, 0)});
+  Show([&](TFrm940& f) {
+    EXPECT_DOUBLE_EQ(f.F940Amount[3]->Value(), 43000); // the second employee adds nothing
+    EXPECT_DOUBLE_EQ(f.F940Amount[10]->Value(), 500.01);
+    EXPECT_FALSE(f.F940States[53]->Checked());
+    PrintLog(f);
+    auto form = Project.ParamMap("Form940");
+    EXPECT_EQ(form["F940Amount17"], "500.01");
+    EXPECT_EQ(form["F940Amount18"], "500.01");
+    EXPECT_EQ(Project.Executed(), QStringList({"Form940"}));
+    // With Part 5 printed, line 17 must match line 12.
+    f.F940Amount[17]->SetValue(500);
+    AnswerCopyDialog(true, false);
+    TestDriver::Click(*f.BtnPrint);
+    EXPECT_EQ(Messages(), QStringList({"Line 12 must equal line 17."}));
+  });
+}
+
+TEST_F(Form940Test, StateLinesAreCheckedFirst) {
+  CompanyData c = test::SmallCompany();
+  c.F940SchAChk1 = true;
+  c.F940StateCode = QStringLiteral("OH");
+  Open(c, {EmployeeData{}});
+  Show([&](TFrm940& f) {
+    TestDriver::Click(*f.BtnPrint);
+    FormControl<TCheckBoxEdit>(f, "F940SchAChk1").SetChecked(false);
+    f.F940StateCode->SetItemIndex(-1);
+    TestDriver::Click(*f.BtnPrint);
+    FormControl<TCheckBoxEdit>(f, "F940SchAChk1").SetChecked(true);
+    TestDriver::Click(*f.BtnPrint);
+    EXPECT_EQ(Messages(), QStringList({"Box 1b must not be checked when box 1a has been completed.",
+                                       "Box 1a or 1b must be completed.",
+                                       "When the multi-state employer box has been checked,~you must also check "
+                                       "atleast 2 states on Schedule A."}));
+  });
+}
+
+TEST_F(Form940Test, AFileCopyOfForm941CarriesToForm940) {
+  CompanyData c = VirginIslands();
+  c.F941Amount[11] = 100;
+  c.TaxLibQtr = 100;
+  c.SignerName = QStringLiteral("Ann Lee");
+  PreparerRec.PrepName = QStringLiteral("Pat Doe");
+  PreparerRec.FirmName = QStringLiteral("Doe Tax");
+  EmployeeData paid = FutaEmployee(50000, 7000, 42);
+  paid.FedEarnings[2] = 1000; // paid this quarter: no zero return
+  Open(c, {paid});
+  AnswerCopyDialog(false, true);
+  Driver.OnModal("TRPSetupForm", [](TForm&) {}); // the run's setup window: cancelled
+  TaxFormTest::Show<TFrm941>("TFrm941", [&](TFrm941& f) { TestDriver::Click(*f.BtnPrint); });
+  EXPECT_TRUE(Messages().isEmpty());
+  EXPECT_FALSE(FilingCopy);
+  Driver.OnModal("TFrmFormCopy", [](TForm& f) { TestDriver::Click(FormControl<TButton>(f, "BtnOk")); });
+  Show([&](TFrm940& f) {
+    TestDriver::Click(*f.BtnPrint);
+    PrintLog(f);
+    auto form = Project.ParamMap("Form940");
+    EXPECT_EQ(form["FormCopy"], "FILE COPY \u2014 KEEP FOR YOUR RECORDS");
+    for (const char* absent : {"SignerName", "Signature", "PrepName", "PrepFirmName"})
+      EXPECT_EQ(form.count(absent), 0u) << absent;
+    EXPECT_EQ(Project.ParamMap("ScheduleA")["FormCopy"], "CLIENT COPY \u2014 DO NOT FILE");
+  });
+}
+
+} // namespace
+} // namespace qx

@@ -1,0 +1,110 @@
+// The road the forms print through: a report the project lacks is reported once and prints
+// nothing; the others print their parameters.
+
+#include "forms/TaxFormProject.h"
+
+#include "report/components/RvCsData.h"
+#include "report/engine/RpFiler.h"
+#include "report/project/RvProjMan.h"
+#include "report/project/RvProject.h"
+
+#include "core/PayGlobals.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QBuffer>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+class TaxFormRoad : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // A project with the one report "ScheduleB", which prints the parameter "CompName".
+    const QString path = QDir(test::TestHome()).filePath("TAXFORMS.ZUV");
+    {
+      TRvProject source(nullptr);
+      TDuzoReport* report = source.GetProjMan()->NewReport();
+      report->SetName("ScheduleB");
+      auto* text = new TDuzoDataText(report->FirstPage());
+      text->SetParent(report->FirstPage());
+      text->SetName("CompName");
+      text->SetDataField("Param.CompName");
+      text->SetBoundsRect({1, 1, 4, 1.2});
+      source.GetProjMan()->SetFileName(path);
+      source.GetProjMan()->Save();
+    }
+    Project.SetProjectFile(path);
+  }
+
+  // Runs the print procedure inside a page composer; gives the pages and texts it printed.
+  QString Printed(const std::function<void(TBaseReport&)>& procedure) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TRvNDRWriter writer(nullptr);
+    writer.StreamMode = smUser;
+    writer.Stream = &buffer;
+    writer.OnPrint = [&](TComponent*) { procedure(writer); };
+    writer.Execute();
+    Pages = writer.AbsolutePage();
+    return QString::fromLatin1(buffer.data().toHex());
+  }
+
+  TRvProject Project{nullptr};
+  TRvTaxFormProject Road{[this]() -> TRvProject& { return Project; }};
+  TestDriver Driver;
+  int Pages = 0;
+};
+
+TEST_F(TaxFormRoad, AMissingReportIsReportedOnceAndPrintsNothing) {
+  const QString empty = Printed([](TBaseReport&) {});
+  const QString printed = Printed([&](TBaseReport& report) {
+    Road.SetEngine(&report);
+    Road.Open();
+    // The run asks for the report twice (a form printing several copies).
+    for (int copy = 0; copy < 2; ++copy) {
+      if (!Road.SelectReport("Form941")) continue;
+      Road.SetParam("CompName", "ACME");
+      Road.Execute();
+      Road.ClearParams();
+      report.NewPage();
+    }
+    // A parameter set anyway and an execution reach nothing.
+    Road.SetParam("CompName", "ACME");
+    Road.Execute();
+    Road.ClearParams();
+    Road.Close();
+  });
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, "The report \"Form941\" is missing from TAXFORMS.ZUV.");
+  EXPECT_EQ(Driver.Boxes[0].Caption, AppTitle);
+  EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+  EXPECT_EQ(printed, empty);
+  EXPECT_EQ(Pages, 1);
+}
+
+TEST_F(TaxFormRoad, AReportThatExistsPrintsItsParametersAndIsReportedAgainAfterClose) {
+  const QString printed = Printed([&](TBaseReport& report) {
+    Road.SetEngine(&report);
+    Road.Open();
+    EXPECT_FALSE(Road.SelectReport("Form941"));
+    EXPECT_TRUE(Road.SelectReport("ScheduleB"));
+    Road.SetParam("CompName", "ACME");
+    Road.Execute();
+    Road.ClearParams();
+    Road.Close();
+    Road.Open();
+    EXPECT_FALSE(Road.SelectReport("Form941"));
+    Road.Close();
+  });
+  EXPECT_TRUE(QByteArray::fromHex(printed.toLatin1()).contains(QByteArray("A\0C\0M\0E\0", 8)) ||
+              QByteArray::fromHex(printed.toLatin1()).contains("ACME"));
+  EXPECT_EQ(Driver.Boxes.size(), 2u);
+}
+
+} // namespace
+} // namespace qx
