@@ -5,6 +5,7 @@
 #include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/Form944.h"
+#include "forms/FormW2.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
@@ -16,6 +17,7 @@ void RegisterFormWindows() {
   RegisterWindow<TFrm941>("TFrm941");
   RegisterWindow<TFrm944>("TFrm944");
   RegisterWindow<TFrmScheduleB>("TFrmScheduleB");
+  RegisterWindow<TFrmW2>("TFrmW2");
 }
 
 } // namespace qx
