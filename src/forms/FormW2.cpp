@@ -163,10 +163,10 @@ void ReadEmployee(int record) {
 
 // Walks records (1-based record numbers) onto pages of perPage forms of report: the
 // employer and employee parameters of each slot, after every full page and after the
-// last employee Execute, a new page with cleared parameters between pages. extra adds
-// the parameters of a copy kind to each slot (k counts the forms from 1).
+// last employee Execute, a new page with cleared parameters between pages. extra sets the
+// page's own parameters of a copy kind with each employee (k counts them from 0).
 void PrintSlots(TBaseReport& report, const QString& reportName, const std::vector<int>& records, int perPage,
-                bool laserCopyA, bool mask, const std::function<void(SlotParams&, std::size_t)>& extra) {
+                bool laserCopyA, bool mask, const std::function<void(TTaxFormProject&, std::size_t)>& extra) {
   TTaxFormProject& project = TaxFormProject();
   project.Open();
   TRecordSet& employees = *FrmDataModule->RSEmployee;
@@ -178,7 +178,7 @@ void PrintSlots(TBaseReport& report, const QString& reportName, const std::vecto
       SlotParams p(project, slot);
       EmployerParams(p, laserCopyA);
       EmployeeParams(p, mask);
-      extra(p, k);
+      extra(project, k);
       const bool last = k + 1 == records.size();
       if (slot == perPage || slot == 0 || last) project.Execute();
       if (!last && (slot == perPage || slot == 0)) {
@@ -557,7 +557,7 @@ void TFrmW2::BtnPrintAllClick() {
 
 void TFrmW2::RptW2Print(TBaseReport& report) {
   PrintSlots(report, "FormW2", RecordRange(W2StartRec, W2EndRec), 1, false, W2MaskSSN,
-             [](SlotParams&, std::size_t) {});
+             [](TTaxFormProject&, std::size_t) {});
 }
 
 void TFrmW2::RptW2D1Print(TBaseReport& report) {
@@ -565,17 +565,19 @@ void TFrmW2::RptW2D1Print(TBaseReport& report) {
   const QString copy = employer ? QStringLiteral("Copy D For Employer")
                                 : QStringLiteral("Copy 1 For State, City, or Local Tax Department");
   PrintSlots(report, "FormW2_CopyD1", RecordRange(W2StartRec, W2EndRec), 4, false, employer && W2MaskSSN,
-             [&copy](SlotParams& p, std::size_t) { p.Set("FormType", copy); });
+             [&copy](TTaxFormProject& p, std::size_t) { p.SetParam("FormType", copy); });
 }
 
 void TFrmW2::RptSSAW2Print(TBaseReport& report) {
+  // The name order is read afresh from the file the run prints from.
+  RecIndexDirty = true;
   BuildRecordIndex();
   std::vector<int> records;
   const int count = std::min<int>(EmployeeCount(), int(RecIndex.size()));
   for (int i = 0; i < count; ++i) records.push_back(RecIndex[std::size_t(i)].Index + 1);
   const bool odd = FrmDataModule->RSEmployee->RecordCount() % 2 == 1;
-  PrintSlots(report, "FormW2_SSA", records, 2, true, false, [&](SlotParams& p, std::size_t k) {
-    if (odd && k + 1 == records.size()) p.Set("Void2", "X");
+  PrintSlots(report, "FormW2_SSA", records, 2, true, false, [&](TTaxFormProject& p, std::size_t k) {
+    if (odd && k + 1 == records.size()) p.SetParam("Void2", "X");
   });
 }
 

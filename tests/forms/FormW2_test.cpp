@@ -6,6 +6,7 @@
 
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
+#include "common/TabListBox.h"
 #include "core/FormFields.h"
 #include "core/PayDataModule.h"
 #include "core/RSNavigator.h"
@@ -54,7 +55,7 @@ EmployeeData Named(const QString& first, const QString& last, double wages) {
   EmployeeData e{};
   e.FirstName = first;
   e.LastName = last;
-  e.SocSecNum = QStringLiteral("987-65-4321");
+  e.SocSecNum = QStringLiteral("234-56-4321");
   e.FedEarnings[Ytd] = wages;
   return e;
 }
@@ -74,7 +75,7 @@ protected:
     TRvNDRWriter writer(nullptr);
     writer.StreamMode = smUser;
     writer.Stream = &buffer;
-    int pages = 1;
+    int pages = 0;
     writer.OnPrint = [&](TComponent*) { print(writer); };
     writer.OnNewPage = [&](TComponent*) { ++pages; };
     writer.Execute();
@@ -127,7 +128,7 @@ TEST_F(FormW2Test, CopyDPutsFourEmployeesAPageAndTheStateCopyNeverMasks) {
   W2FormType = 1;
   W2MaskSSN = true;
   EXPECT_EQ(Pages(TFrmW2::RptW2D1Print), 2);
-  EXPECT_EQ(Project.Executed(), QStringList({"FormW2_CopyD1", "FormW2_CopyD1"}));
+  EXPECT_EQ(Project.Executed(), QStringList({"FormW2_CopyD1", "FormW2_CopyD1"})) << Project.Log.join("\n").toStdString();
   auto first = Project.ParamMap("FormW2_CopyD1", 0);
   EXPECT_EQ(first["FormType"], "Copy D For Employer");
   EXPECT_EQ(first["Boxa4"], "***-**-4321");
@@ -143,7 +144,7 @@ TEST_F(FormW2Test, CopyDPutsFourEmployeesAPageAndTheStateCopyNeverMasks) {
   W2FormType = 2;
   Pages(TFrmW2::RptW2D1Print);
   auto state = Project.ParamMap("FormW2_CopyD1", 0);
-  EXPECT_EQ(state["Boxa1"], "987-65-4321");
+  EXPECT_EQ(state["Boxa1"], "234-56-4321");
   EXPECT_EQ(state["FormType"], "Copy 1 For State, City, or Local Tax Department");
 }
 
