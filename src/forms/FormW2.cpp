@@ -203,7 +203,12 @@ std::vector<int> RecordRange(int first, int last) {
 // A box of the page: its frame and caption, at the form's pixel place.
 void Cell(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
   AddFrame(form, page, at);
-  AddLabel(form, page, caption, {at.Left + 3, at.Top + 2});
+  // The caption stays inside its box, wrapped onto a second line where it is long.
+  TLabel* label = AddLabel(form, page, QString(), {at.Left + 3, at.Top + 1, at.Width - 5, 24});
+  label->AutoSize = false;
+  label->SetWordWrap(true);
+  label->SetCaption(caption);
+  label->SetBounds(at.Left + 3, at.Top + 1, at.Width - 5, std::min(24, at.Height - 14));
 }
 
 TLabel* Shown(TFrmW2* form, TWinControl* page, const char* name, TPlace at) {
@@ -298,7 +303,12 @@ void TFrmW2::BuildPage() {
   Cell(this, page, "d  Control number", {0, 190, 242, 30});
   TFilterEdit* ctrl = AddFilterEdit(this, page, "FW2CtrlNum", "[A..Z,0..9,-]", 10, {6, 203, 110, 16});
   ctrl->SetCharCase(TEditCharCase::ecUpperCase);
-  Cell(this, page, "e  Employee's first name and initial", {0, 220, 242, 50});
+  Cell(this, page, "", {0, 220, 242, 50});
+  TLabel* first = AddLabel(this, page, QString(), {3, 221, 104, 18});
+  first->AutoSize = false;
+  first->SetWordWrap(true);
+  first->SetCaption("e  Employee's first name and initial");
+  first->SetBounds(3, 221, 104, 18);
   AddLabel(this, page, "Last name", {110, 222});
   AddLabel(this, page, "Suff.", {212, 222});
   Shown(this, page, "EmpFirstName", {6, 240, 100, 13});
@@ -339,11 +349,19 @@ void TFrmW2::BuildPage() {
     code->OnDblClick = [this, code](TComponent*) { FW2Box12CodeDblClick(*code); };
     AddMoney(this, page, QStringLiteral("FW2Box12Amt%1").arg(i + 1), 6, 2, {395, top + 13, 84, 16});
   }
-  Cell(this, page, "13", {242, 210, 121, 30});
+  Cell(this, page, "", {242, 210, 121, 30});
+  AddLabel(this, page, "13", {244, 211});
   const char* const marks[] = {"Statutory employee", "Retirement plan", "Third-party sick pay"};
   for (int i = 0; i < 3; ++i) {
-    AddLabel(this, page, marks[i], {258 + 36 * i, 211, 34, 12})->SetWordWrap(true);
-    TCheckBoxEdit* mark = AddCheckBox(this, page, QStringLiteral("FW2Box13Chk%1").arg(i + 1), {262 + 36 * i, 224});
+    TLabel* caption = AddLabel(this, page, QString(), {256 + 36 * i, 211, 34, 16});
+    caption->AutoSize = false;
+    caption->SetWordWrap(true);
+    caption->SetCaption(marks[i]);
+    caption->SetBounds(256 + 36 * i, 211, 34, 16);
+    TFont small = caption->Font();
+    small.Size = 6;
+    caption->SetFont(small);
+    TCheckBoxEdit* mark = AddCheckBox(this, page, QStringLiteral("FW2Box13Chk%1").arg(i + 1), {262 + 36 * i, 227});
     TFont bold = mark->Font();
     bold.Bold = true;
     mark->SetFont(bold);
