@@ -8,6 +8,7 @@
 #include "forms/Form944.h"
 #include "forms/PayCheckGen.h"
 #include "forms/PayChecks.h"
+#include "forms/FormW2.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
@@ -23,6 +24,7 @@ void RegisterFormWindows() {
   RegisterWindow<TFrmPayCheckGen>(QStringLiteral("TFrmPayCheckGen"));
   RegisterCommand(QStringLiteral("MnuEmployeeLabelsClick"),
                   [](TComponent* sender) { EmpLabelsOf(sender).MnuEmployeeLabelsClick(); });
+  RegisterWindow<TFrmW2>("TFrmW2");
 }
 
 } // namespace qx

@@ -82,5 +82,38 @@ TEST_F(RegistryTest, DeleteKeyRemovesSubkeys) {
   EXPECT_TRUE(reg.KeyExists("A"));
 }
 
+TEST_F(RegistryTest, FloatsAreTheDoublesEightBytes) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\SSAInfo", true));
+    reg.WriteFloat("W2VO", 0.1);
+    reg.WriteFloat("W2HO", -0.05);
+    reg.WriteBinaryData("Blob", QByteArray("\x00\x01\xff", 3));
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("software\\quillex\\2021\\ssainfo", false));
+  EXPECT_EQ(reg.ReadBinaryData("W2VO").toHex(' ').toUpper(), "9A 99 99 99 99 99 B9 3F");
+  EXPECT_EQ(reg.ReadBinaryData("W2HO").toHex(' ').toUpper(), "9A 99 99 99 99 99 A9 BF");
+  EXPECT_EQ(reg.ReadFloat("W2VO"), 0.1);
+  EXPECT_EQ(reg.ReadFloat("w2ho"), -0.05);
+  EXPECT_EQ(reg.ReadBinaryData("Blob"), QByteArray("\x00\x01\xff", 3));
+  EXPECT_EQ(reg.GetDataSize("W2VO"), 8);
+  EXPECT_EQ(reg.GetDataSize("Blob"), 3);
+}
+
+TEST_F(RegistryTest, FloatReadRefusesOtherValues) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  reg.WriteInteger("Int", 1);
+  reg.WriteBinaryData("Short", QByteArray(4, '\0'));
+  reg.WriteString("Text", "0.1");
+  for (const char* name : {"Absent", "Int", "Short", "Text"})
+    EXPECT_THROW(reg.ReadFloat(name), ERegistryException) << name;
+  EXPECT_THROW(reg.ReadBinaryData("Int"), ERegistryException);
+  EXPECT_EQ(reg.GetDataSize("Int"), 4);
+  EXPECT_EQ(reg.GetDataSize("Text"), 8); // "0.1" and its terminating zero, in UTF-16
+  EXPECT_THROW(reg.GetDataSize("Absent"), ERegistryException);
+}
+
 } // namespace
 } // namespace qx

@@ -9,6 +9,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <bit>
+#include <cstring>
 #include <functional>
 
 namespace qx {
@@ -16,6 +18,11 @@ namespace {
 
 const QString TextType = QStringLiteral("sz");
 const QString IntegerType = QStringLiteral("dword");
+const QString BinaryType = QStringLiteral("binary"); // the bytes as hex text
+
+ERegistryException InvalidType(const QString& name) {
+  return ERegistryException("Invalid data type for '" + name + "'");
+}
 
 QString NormalizeKey(const QString& key) {
   QString k = key;
@@ -122,20 +129,45 @@ QString TRegistry::ReadString(const QString& name) const {
   const QString found = FindName(values, name);
   if (found.isEmpty()) return {};
   const QJsonObject typed = values.value(found).toObject();
-  if (!typed.contains(TextType)) throw ERegistryException("Invalid data type for '" + name + "'");
+  if (!typed.contains(TextType)) throw InvalidType(name);
   return typed.value(TextType).toString();
 }
 
-int TRegistry::ReadInteger(const QString& name) const {
+QJsonObject TRegistry::TypedValue(const QString& name) const {
   const QJsonObject values = CurrentValues();
   const QString found = FindName(values, name);
-  if (found.isEmpty()) throw ERegistryException("Invalid data type for '" + name + "'");
-  const QJsonObject typed = values.value(found).toObject();
-  if (!typed.contains(IntegerType)) throw ERegistryException("Invalid data type for '" + name + "'");
+  if (found.isEmpty()) throw InvalidType(name);
+  return values.value(found).toObject();
+}
+
+int TRegistry::ReadInteger(const QString& name) const {
+  const QJsonObject typed = TypedValue(name);
+  if (!typed.contains(IntegerType)) throw InvalidType(name);
   return typed.value(IntegerType).toInt();
 }
 
 bool TRegistry::ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
+
+QByteArray TRegistry::ReadBinaryData(const QString& name) const {
+  const QJsonObject typed = TypedValue(name);
+  if (!typed.contains(BinaryType)) throw InvalidType(name);
+  return QByteArray::fromHex(typed.value(BinaryType).toString().toLatin1());
+}
+
+double TRegistry::ReadFloat(const QString& name) const {
+  const QByteArray bytes = ReadBinaryData(name);
+  if (bytes.size() != int(sizeof(double))) throw InvalidType(name);
+  double value = 0;
+  std::memcpy(&value, bytes.constData(), sizeof value);
+  return value;
+}
+
+int TRegistry::GetDataSize(const QString& name) const {
+  const QJsonObject typed = TypedValue(name);
+  if (typed.contains(IntegerType)) return 4;
+  if (typed.contains(BinaryType)) return int(ReadBinaryData(name).size());
+  return int((typed.value(TextType).toString().size() + 1) * 2);
+}
 
 void TRegistry::WriteValue(const QString& name, const QJsonObject& typed) {
   RequireOpenKey();
@@ -159,6 +191,15 @@ void TRegistry::WriteInteger(const QString& name, int value) {
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::WriteBinaryData(const QString& name, const QByteArray& value) {
+  WriteValue(name, QJsonObject{{BinaryType, QString::fromLatin1(value.toHex())}});
+}
+
+void TRegistry::WriteFloat(const QString& name, double value) {
+  static_assert(std::endian::native == std::endian::little, "floats are stored little-endian");
+  WriteBinaryData(name, QByteArray(reinterpret_cast<const char*>(&value), sizeof value));
+}
 
 bool TRegistry::DeleteValue(const QString& name) {
   RequireOpenKey();
