@@ -6,9 +6,9 @@
 #include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/Form944.h"
+#include "forms/FormW2.h"
 #include "forms/PayCheckGen.h"
 #include "forms/PayChecks.h"
-#include "forms/FormW2.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
