@@ -289,7 +289,9 @@ void TTaxForm::BtnPrintClick() {
   ApplyPrintSettings();
   auto dialog = std::make_unique<TFrmFormCopy>(Application);
   dialog->SetCaption(Title);
-  if (dialog->ShowModal() == mrOk) Rpt->Execute();
+  if (dialog->ShowModal() != mrOk) return;
+  BeforeRun();
+  Rpt->Execute();
 }
 
 void TTaxForm::PrintReports(TBaseReport& report) {

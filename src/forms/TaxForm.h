@@ -167,6 +167,8 @@ protected:
   virtual void Validate() = 0;
   // Print settings written before each print (Form 941, Schedule B).
   virtual void ApplyPrintSettings() {}
+  // Run once the copy is chosen, just before the report run (Form 1094-C saves its boxes).
+  virtual void BeforeRun() {}
   virtual void BoxEntered(TWinControl&) {}
   virtual void BoxLeft(TWinControl&) = 0;
   virtual TWinControl* FirstBox() const = 0;
