@@ -4,10 +4,8 @@
 #include "common/FilterEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormLayout.h"
-#include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
-#include "core/RecordSet.h"
 #include "core/TaxFormRecords.h"
 #include "forms/TaxFormBoxes.h"
 #include "platform/ui/ButtonControls.h"
@@ -20,7 +18,8 @@ TFrm1094C* Frm1094C = nullptr;
 
 namespace {
 
-// Where validation scrolls to show Part III and Part IV.
+// Where validation scrolls to show Part III and Part IV (the page ends before the latter,
+// so it shows the page's end).
 constexpr int PartIIITop = 521;
 constexpr int PartIVTop = 1106;
 constexpr int PartIVRowsTop = 914;
@@ -79,8 +78,7 @@ TFrm1094C::~TFrm1094C() {
 
 void TFrm1094C::BuildPartI() {
   TWinControl* p = ScrollBox;
-  AddBlackCaption(this, p, " Part I", {0, 0, PageWidth, 18});
-  AddBoldLabel(this, p, "ALE Member (Employer)", {70, 2});
+  AddBlackCaption(this, p, " Part I      ALE Member (Employer)", {0, 0, PageWidth, 18});
   auto* corrected = AddCheckBox(this, p, "F1094CCorrect", {700, 22});
   corrected->TabStop = false;
   WatchBox(*corrected);
@@ -121,8 +119,7 @@ void TFrm1094C::BuildPartI() {
 
 void TFrm1094C::BuildPartII() {
   TWinControl* p = ScrollBox;
-  AddBlackCaption(this, p, " Part II", {0, 350, PageWidth, 18});
-  AddBoldLabel(this, p, "ALE Member Information", {70, 352});
+  AddBlackCaption(this, p, " Part II     ALE Member Information", {0, 350, PageWidth, 18});
   LineLabel(this, p, "18  Total number of Forms 1095-C submitted with this transmittal", 4, 378);
   F1094CBox18 = Shown(this, p, "F1094CBox18", {720, 375, 80});
   F1094CBox18->SetAlignment(TAlignment::taCenter);
@@ -144,13 +141,13 @@ void TFrm1094C::BuildPartII() {
   WatchBox(*F1094CBox21Y);
   WatchBox(*F1094CBox21N);
   BindYesNo(*F1094CBox21Y, *F1094CBox21N, [this] { F1094CBox21Change(); });
-  LineLabel(this, p, "22  Certifications of Eligibility (select all that apply):", 4, 476);
+  LineLabel(this, p, "22  Certifications of Eligibility (select all that apply):", 4, 472);
   const char* const certifications[4] = {"A. Qualifying Offer Method", "B. Reserved", "C. Reserved",
                                          "D. 98% Offer Method"};
   for (int n = 1; n <= 4; ++n) {
-    const int left = 290 + (n - 1) * 150;
-    auto* box = AddCheckBox(this, p, QStringLiteral("F1094CBox22_%1").arg(n), {left, 473});
-    LineLabel(this, p, certifications[n - 1], left + 22, 476);
+    const int left = 30 + (n - 1) * 200;
+    auto* box = AddCheckBox(this, p, QStringLiteral("F1094CBox22_%1").arg(n), {left, 490});
+    LineLabel(this, p, certifications[n - 1], left + 22, 493);
     WatchBox(*box);
     if (n == 2 || n == 3) box->SetEnabled(false);
   }
@@ -160,8 +157,7 @@ void TFrm1094C::BuildPartII() {
 
 void TFrm1094C::BuildPartIII() {
   TWinControl* p = ScrollBox;
-  AddBlackCaption(this, p, " Part III", {0, PartIIITop, PageWidth, 18});
-  AddBoldLabel(this, p, "ALE Member Information \u2014 Monthly", {70, PartIIITop + 2});
+  AddBlackCaption(this, p, " Part III    ALE Member Information \u2014 Monthly", {0, PartIIITop, PageWidth, 18});
   const int head = PartIIITop + 24;
   LineLabel(this, p, "(a) Minimum Essential", 110, head);
   LineLabel(this, p, "Coverage Offer Indicator", 110, head + 13);
@@ -205,8 +201,7 @@ void TFrm1094C::BuildPartIII() {
 
 void TFrm1094C::BuildPartIV() {
   TWinControl* p = ScrollBox;
-  AddBlackCaption(this, p, " Part IV", {0, PartIVRowsTop - 44, PageWidth, 18});
-  AddBoldLabel(this, p, "Other ALE Members of Aggregated ALE Group", {70, PartIVRowsTop - 42});
+  AddBlackCaption(this, p, " Part IV     Other ALE Members of Aggregated ALE Group", {0, PartIVRowsTop - 44, PageWidth, 18});
   for (int column = 0; column < 2; ++column) {
     const int left = column * 454;
     LineLabel(this, p, "Name", left + 30, PartIVRowsTop - 18);
@@ -224,8 +219,6 @@ void TFrm1094C::BuildPartIV() {
     WatchBox(*name);
     WatchBox(*ein);
   }
-  // Room below the last row, so that Part IV can scroll to the top of the page.
-  AddLabel(this, p, " ", {0, PartIVTop + 600});
   F1094CPIVName = BoxArray<TFilterEdit>("F1094CPIVName%1", 1, 30);
   F1094CPIVEIN = BoxArray<TMaskEdit>("F1094CPIVEIN%1", 1, 30);
 }
@@ -334,7 +327,7 @@ void TFrm1094C::ValidateFields() {
 
 void TFrm1094C::BeforeRun() {
   SaveBoxes();
-  if (FrmDataModule) FrmDataModule->RSCompany->PostRec();
+  PostRecord();
 }
 
 std::vector<TFormReport> TFrm1094C::Reports() {

@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
 #include "forms/Form1094C.h"
+#include "forms/Form1095C.h"
 #include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/Form944.h"
@@ -14,6 +15,7 @@ namespace qx {
 void RegisterFormWindows() {
   SetTaxFormProject(std::make_unique<TRvTaxFormProject>([]() -> TRvProject& { return *FrmDataModule->DuzoProject; }));
   RegisterWindow<TFrm1094C>("TFrm1094C");
+  RegisterWindow<TFrm1095C>("TFrm1095C");
   RegisterWindow<TFrm940>("TFrm940");
   RegisterWindow<TFrm941>("TFrm941");
   RegisterWindow<TFrm944>("TFrm944");

@@ -225,6 +225,10 @@ void TTaxForm::BtnCalculateClick() { Calculate(); }
 void TTaxForm::FormClose() {
   SaveBoxes();
   ComputeLines();
+  PostRecord();
+}
+
+void TTaxForm::PostRecord() {
   if (FrmDataModule) FrmDataModule->RSCompany->PostRec();
 }
 
