@@ -7,6 +7,7 @@
 #include "forms/Form940.h"
 #include "forms/Form941.h"
 #include "forms/Form944.h"
+#include "forms/PayNJUDI.h"
 #include "forms/PayNJUIDIRateAdjt.h"
 #include "forms/PayNJW3.h"
 #include "forms/ScheduleB.h"
@@ -22,6 +23,7 @@ void RegisterFormWindows() {
   RegisterWindow<TFrm941>("TFrm941");
   RegisterWindow<TFrm944>("TFrm944");
   RegisterWindow<TFrmScheduleB>("TFrmScheduleB");
+  RegisterWindow<TFrmNJUDI>("TFrmNJUDI");
   RegisterWindow<TFrmNJW3>("TFrmNJW3");
   RegisterWindow<TFrmNJUIDIRA>("TFrmNJUIDIRA");
 }
