@@ -92,6 +92,9 @@ TFrmNJUDI::~TFrmNJUDI() {
 
 void TFrmNJUDI::WatchBox(TWinControl& box) {
   box.OnEnter = [this, &box](TComponent*) {
+    // Entering a box enters its area.
+    if (box.Parent() == ScrollBox1) ScrollBox = ScrollBox1;
+    else if (box.Parent() == ScrollBox2) ScrollBox = ScrollBox2;
     OldColor = box.Color();
     box.SetColor(QColor(0, 255, 255));
     if (&box == GITPaid) ScrollArea(*ScrollBox1, 0);
@@ -112,7 +115,6 @@ void TFrmNJUDI::BuildWorksheet() {
   ScrollBox1->SetColor(Qt::white);
   ScrollBox1->SetBounds(0, 0, 731, 493);
   ScrollBox1->TabStop = false;
-  ScrollBox1->OnEnter = [this](TComponent*) { ScrollBox = ScrollBox1; };
   TWinControl* p = ScrollBox1;
   AddPagePicture(this, p, "Form_NJ_927", "FormNJ927.png", {0, 0, 710, 936});
   auto label = [&](const char* name, int left, int top, const char* font = nullptr, int size = 0) {
@@ -246,7 +248,6 @@ void TFrmNJUDI::BuildWR30() {
   ScrollBox2->SetColor(Qt::white);
   ScrollBox2->SetBounds(0, 550, 731, 120);
   ScrollBox2->TabStop = false;
-  ScrollBox2->OnEnter = [this](TComponent*) { ScrollBox = ScrollBox2; };
 
   // The quarter's rows, in name order, for the New Jersey employees paid in the quarter.
   const CompanyData& c = CompanyRec;

@@ -108,6 +108,20 @@ TEST_F(NJUDITest, RowsRatesAndTheOverpaymentChoice) {
   EXPECT_EQ(w["PageCount"], "Page 1 of 1");
 }
 
+TEST_F(NJUDITest, AShortListTakesTypingButDoesNotScroll) {
+  Open(Company(), {Worker("Amy", 100), Worker("Bo", 200)});
+  Show([&](TFrmNJUDI& f) {
+    TFilterEdit* weeks = Weeks(f, 1);
+    TestDriver::Focus(*weeks);
+    EXPECT_EQ(f.ScrollBox, f.ScrollBox2);
+    weeks->SetText("");
+    TestDriver::TypeText(*weeks, "9");
+    EXPECT_EQ(weeks->Text(), "9");
+    TestDriver::PressKey(*weeks, VK_END, ssCtrl);
+    EXPECT_TRUE(weeks->Focused()) << "Ctrl+End does nothing in a list of two";
+  });
+}
+
 TEST_F(NJUDITest, FortyRowsAWR30Page) {
   Open(Company(), std::vector<EmployeeData>(41, Worker("Amy", 100)));
   Show([&](TFrmNJUDI& f) { EXPECT_EQ(Print(f), ""); });
