@@ -225,6 +225,10 @@ void TTaxForm::BtnCalculateClick() { Calculate(); }
 void TTaxForm::FormClose() {
   SaveBoxes();
   ComputeLines();
+  PostRecord();
+}
+
+void TTaxForm::PostRecord() {
   if (FrmDataModule) FrmDataModule->RSCompany->PostRec();
 }
 
@@ -289,7 +293,9 @@ void TTaxForm::BtnPrintClick() {
   ApplyPrintSettings();
   auto dialog = std::make_unique<TFrmFormCopy>(Application);
   dialog->SetCaption(Title);
-  if (dialog->ShowModal() == mrOk) Rpt->Execute();
+  if (dialog->ShowModal() != mrOk) return;
+  BeforeRun();
+  Rpt->Execute();
 }
 
 void TTaxForm::PrintReports(TBaseReport& report) {

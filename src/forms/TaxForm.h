@@ -105,9 +105,9 @@ public:
   // The form's print procedure: opens the report project, executes each report of the form
   // onto report, a new page before each after the first, draws what the member draws
   // itself on the last page and closes the project.
-  void PrintReports(TBaseReport& report);
+  virtual void PrintReports(TBaseReport& report);
   // The reports the form prints now, with their parameters, in order.
-  virtual std::vector<TFormReport> Reports() = 0;
+  virtual std::vector<TFormReport> Reports() { return {}; }
 
   // The form's name on the copy dialog and the print job ("Form 941").
   const QString& FormName() const { return Title; }
@@ -167,6 +167,8 @@ protected:
   virtual void Validate() = 0;
   // Print settings written before each print (Form 941, Schedule B).
   virtual void ApplyPrintSettings() {}
+  // Run once the copy is chosen, just before the report run (Form 1094-C saves its boxes).
+  virtual void BeforeRun() {}
   virtual void BoxEntered(TWinControl&) {}
   virtual void BoxLeft(TWinControl&) = 0;
   virtual TWinControl* FirstBox() const = 0;
@@ -176,6 +178,8 @@ protected:
   // Drawn by the program on the last page, after the last report printed (lastReport).
   virtual void DrawOnLastPage(TBaseReport&, const QString& /*lastReport*/) {}
   virtual void BtnHelpClick() = 0;
+  // Posts the record the form saves into on closing (the company record).
+  virtual void PostRecord();
 
 private:
   void FollowFocus();

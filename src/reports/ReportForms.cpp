@@ -95,7 +95,7 @@ const std::array<ReportFormRow, 35> Rows{{
     {"TFrmW3", "RptW3", "Form W-3 Setup", "Form W-3 Status", "Form W-3 Preview", "Form W-3", smMemory, poPortrait,
      "RptW3BeforePrint", true, false, "RptW3OverridePreview", ""},
     {"TFrm1094C", "Rpt1094C", "Form 1094-C Setup", "Form 1094-C Status", "Form 1094-C Preview", "Form 1094-C",
-     smFile, poLandScape, "Rpt1094CBeforePrint", false, false, "Rpt1094COverridePreview", ""},
+     smFile, poPortrait, "Rpt1094CBeforePrint", false, false, "Rpt1094COverridePreview", ""},
     {"TFrm1095C", "Rpt1095C", "Form 1095-C Setup", "Form 1095-C Status", "Form 1095-C Preview", "Form 1095-C",
      smFile, poLandScape, "Rpt1095CBeforePrint", false, false, "Rpt1095COverridePreview", ""},
     {"TFrm1095C", "Rpt1095CInst", "Form 1095-C Instructions Setup", "Form 1095-C Instructions Status",

@@ -91,8 +91,9 @@ const Expected Components[] = {
     {"TFrmW2.RptSSAW2", "SSA Form W-2 Setup", "SSA Form W-2 Status", "SSA Form W-2 Preview", "SSA Form W-2", true,
      false},
     {"TFrmW3.RptW3", "Form W-3 Setup", "Form W-3 Status", "Form W-3 Preview", "Form W-3", false, false},
+    // The 2021 Form 1094-C is a portrait form.
     {"TFrm1094C.Rpt1094C", "Form 1094-C Setup", "Form 1094-C Status", "Form 1094-C Preview", "Form 1094-C", true,
-     true},
+     false},
     {"TFrm1095C.Rpt1095C", "Form 1095-C Setup", "Form 1095-C Status", "Form 1095-C Preview", "Form 1095-C", true, true},
     {"TFrm1095C.Rpt1095CInst", "Form 1095-C Instructions Setup", "Form 1095-C Instructions Status",
      "Form 1095-C Instructions Preview", "Form 1095-C Instructions", true, true},
