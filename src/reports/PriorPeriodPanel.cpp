@@ -9,6 +9,8 @@
 #include "platform/ui/FormPrint.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
+
 namespace qx {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr int BorderWidth = 8;
 constexpr int RowPitch = 16;
 constexpr int ValueWidth = 100;
 constexpr int LabelHeight = 14;
+constexpr int TitleHeight = 16;
+// The room kept between a caption and its value box.
+constexpr int CaptionGap = 4;
+// The "Other Wages" caption shows the employee's own description, which changes with the
+// employee and may be blank: its box is fixed rather than fitted to the text.
+constexpr int OtherWagesWidth = 100;
 
 enum Column { Earnings, Deductions, Liabilities, Other };
 
@@ -27,9 +35,9 @@ struct ColumnGeometry {
   int CaptionLeft;  // from the column's left edge
   int ValueRight;
 };
-constexpr ColumnGeometry Columns[] = {{"Earnings", 0, 195, 4, 192},
-                                      {"Taxes and Deductions", 194, 195, 6, 386},
-                                      {"Employer Liabilities", 388, 195, 6, 580},
+constexpr ColumnGeometry Columns[] = {{"Earnings", 0, 194, 4, 192},
+                                      {"Taxes and Deductions", 194, 194, 6, 386},
+                                      {"Employer Liabilities", 388, 194, 6, 580},
                                       {"Other Payroll Data", 582, 190, 6, 768}};
 
 // Where a row stands in its column: a detail row by its number, or one of the two rows
@@ -154,6 +162,12 @@ void AddRule(TForm& form, TScrollBox& box, int left, int top, int width, int hei
   rule->SetColor(Qt::black);
 }
 
+// A value box ends at right and starts after its caption, at most ValueWidth wide.
+void FitValueBox(const PanelRow& row, int right) {
+  const int left = std::max(right - ValueWidth, row.Caption->Left() + row.Caption->Width() + CaptionGap);
+  row.Value->SetBounds(left, row.Value->Top(), right - left, LabelHeight);
+}
+
 void AddFrame(TForm& form, TScrollBox& box, int left, int top, int width, int height) {
   auto* frame = new TPanel(&form);
   frame->SetParent(&box);
@@ -173,9 +187,21 @@ PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTo
     head->SetBounds(c.Left, headsTop, c.Width, 17);
     head->SetAlignment(TAlignment::taCenter);
   }
-  for (int x : {194, 388, 582}) AddRule(form, box, x, firstRow - 3, 1, 348);
-  AddRule(form, box, 0, totalRow - 5, 583, 1);
-  AddRule(form, box, 0, totalRow + 15, 772, 1);
+  // The column rules run from below the heads to the foot of the frames, broken where the
+  // two cross rules pass.
+  const int rulesTop = firstRow - 3;
+  const int rulesBottom = rulesTop + 348;
+  const int crossRules[] = {totalRow - 5, totalRow + 15};
+  for (int x : {194, 388, 582}) {
+    int top = rulesTop;
+    for (int y : crossRules) {
+      AddRule(form, box, x, top, 1, y - top);
+      top = y + 1;
+    }
+    AddRule(form, box, x, top, 1, rulesBottom - top);
+  }
+  AddRule(form, box, 0, crossRules[0], 583, 1);
+  AddRule(form, box, 0, crossRules[1], 772, 1);
   AddFrame(form, box, 0, totalRow + 16, 194, 20);
   AddFrame(form, box, 389, totalRow + 16, 193, 20);
   AddFrame(form, box, 583, totalRow + 16, 190, 20);
@@ -192,12 +218,16 @@ PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTo
     TLabel* caption = NewPanelLabel(form, &box, QString(), r.Caption ? QString::fromLatin1(r.Caption) : QString(),
                                     c.Left + c.CaptionLeft, top);
     if (r.Narrow) caption->SetFont(PanelFont(false, QStringLiteral("Helvetica Narrow")));
-    if (r.Group == &E::OtherTimePay) caption->SetName(QStringLiteral("LblOtherWages"));
+    if (r.Group == &E::OtherTimePay) {
+      caption->SetName(QStringLiteral("LblOtherWages"));
+      caption->AutoSize = false;
+      caption->SetBounds(caption->Left(), top, OtherWagesWidth, LabelHeight);
+    }
     TLabel* value = NewPanelLabel(form, &box, boxName, QString(), 0, top);
     value->AutoSize = false;
-    value->SetBounds(c.ValueRight - ValueWidth, top, ValueWidth, LabelHeight);
     value->SetAlignment(TAlignment::taRightJustify);
     panel.Rows.push_back({caption, value, r.Group ? HistoryItem(r.Group) : -1, r.User});
+    FitValueBox(panel.Rows.back(), c.ValueRight);
     if (!r.Group) {
       TLabel*& derived = r.In == Earnings      ? panel.GrossPay
                          : r.In == Liabilities ? panel.TotalLiabilities
@@ -215,6 +245,7 @@ void ShowUserCaptions(const PriorPeriodPanel& panel) {
     if (!row.UserCaption) continue;
     const QString caption = (CompanyRec.*row.UserCaption).Get();
     row.Caption->SetCaption(DoubleAmpersands(caption));
+    FitValueBox(row, row.Value->Left() + row.Value->Width());
     row.Value->SetVisible(!IsBlankText(caption));
   }
 }
@@ -279,7 +310,7 @@ TLabel* NewTitleLabel(TForm& form, TScrollBox& box, const QString& name, int top
   font.Size = 10;
   label->AutoSize = false;
   label->SetFont(font);
-  label->SetBounds(0, top, 772, 21);
+  label->SetBounds(0, top, 772, TitleHeight);
   label->SetAlignment(TAlignment::taCenter);
   return label;
 }

@@ -45,8 +45,8 @@ struct PriorPeriodPanel {
 
 // Builds the panel on box with the column heads at top headsTop.
 PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTop, PanelKind kind);
-// The user rows take their captions from the company with every "&" doubled; a row whose
-// caption is blank hides its value.
+// The user rows take their captions from the company with every "&" doubled, their value
+// boxes starting after them; a row whose caption is blank hides its value.
 void ShowUserCaptions(const PriorPeriodPanel& panel);
 
 // The totals of a set of paychecks: every item of the panel summed, the derived totals
