@@ -9,6 +9,7 @@
 #include "core/RecordSet.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 
 #include <QFile>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,6 +80,13 @@ inline QString OpenBenchClient(const CompanyData& company, const std::vector<Emp
   FrmDataModule->OpenClientFile(employeeFile);
   Check(FileIsOpen && FrmDataModule->RSEmployee->LastRecord() == int(staff.size()), "cannot open the client");
   return employeeFile;
+}
+
+// Creates a window of class Form, shows it and closes it again: the cost of opening it.
+template <class Form> void OpenAndClose() {
+  auto form = std::make_unique<Form>(Application);
+  form->Show();
+  form->Close();
 }
 
 // Keeps the real time of each benchmark, in milliseconds, to print the ratio: the mean of a

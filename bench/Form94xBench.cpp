@@ -29,6 +29,7 @@ namespace qx {
 namespace {
 
 using bench::Check;
+using bench::OpenAndClose;
 
 constexpr int Employees = 10000;
 
@@ -58,12 +59,6 @@ EmployeeData Employee(int n) {
   for (int item = 0; item < NumHistoryItems; ++item)
     for (int k = 0; k < MaxPriorPeriods; ++k) e.PPPAmount[item][k] = 1 + (n + k) % 50;
   return e;
-}
-
-template <class Form> void OpenAndClose() {
-  auto form = std::make_unique<Form>(Application);
-  form->Show();
-  form->Close();
 }
 
 } // namespace
