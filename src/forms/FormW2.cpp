@@ -200,15 +200,27 @@ std::vector<int> RecordRange(int first, int last) {
 
 // ---- The page -----------------------------------------------------------------------------
 
-// A box of the page: its frame and caption, at the form's pixel place.
-void Cell(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
-  AddFrame(form, page, at);
-  // The caption stays inside its box, wrapped onto a second line where it is long.
-  TLabel* label = AddLabel(form, page, QString(), {at.Left + 3, at.Top + 1, at.Width - 5, 24});
+// A caption in the small type of the paper form, wrapped onto as many lines as its text
+// needs at the given width, so that its rectangle ends where its text does.
+TLabel* SmallCaption(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
+  TLabel* label = AddLabel(form, page, QString(), at);
   label->AutoSize = false;
   label->SetWordWrap(true);
+  TFont small = label->Font();
+  small.Size = 6;
+  label->SetFont(small);
   label->SetCaption(caption);
-  label->SetBounds(at.Left + 3, at.Top + 1, at.Width - 5, std::min(24, at.Height - 14));
+  label->SetBounds(at.Left, at.Top, at.Width, label->Widget()->heightForWidth(at.Width));
+  return label;
+}
+
+// A box of the page: its frame and caption, at the form's pixel place. Returns the first
+// row below the caption, where the box's entries start.
+int Cell(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
+  AddFrame(form, page, at);
+  if (caption.isEmpty()) return at.Top + 1;
+  const TLabel* label = SmallCaption(form, page, caption, {at.Left + 3, at.Top + 3, at.Width - 5, 0});
+  return label->Top() + label->Height();
 }
 
 TLabel* Shown(TFrmW2* form, TWinControl* page, const char* name, TPlace at) {
@@ -290,8 +302,8 @@ void TFrmW2::BuildPage() {
   TWinControl* page = ScrollBox;
   AddBoldLabel(this, page, "22222", {4, 6});
   AddLabel(this, page, "Void", {60, 6});
-  Cell(this, page, "a  Employee's social     security number", {100, 0, 142, 30});
-  Shown(this, page, "SocSecNum", {104, 16, 130, 13});
+  const int a = Cell(this, page, "a  Employee's social     security number", {100, 0, 142, 30});
+  Shown(this, page, "SocSecNum", {104, std::max(16, a), 130, 13});
   AddLabel(this, page, "For Official Use Only", {250, 4});
   AddLabel(this, page, "OMB No. 1545-0008", {250, 16});
   Cell(this, page, "b  Employer identification      number", {0, 30, 242, 70});
@@ -300,21 +312,18 @@ void TFrmW2::BuildPage() {
   for (auto [name, top] : {std::pair{"CompName", 122}, {"CompTradeName", 138}, {"CompAddress", 154},
                            {"CompCityStateZip", 170}})
     Shown(this, page, name, {6, top, 230, 13});
-  Cell(this, page, "d  Control number", {0, 190, 242, 30});
-  TFilterEdit* ctrl = AddFilterEdit(this, page, "FW2CtrlNum", "[A..Z,0..9,-]", 10, {6, 203, 110, 16});
+  const int d = Cell(this, page, "d  Control number", {0, 190, 242, 30});
+  TFilterEdit* ctrl = AddFilterEdit(this, page, "FW2CtrlNum", "[A..Z,0..9,-]", 10, {6, std::max(203, d), 110, 16});
   ctrl->SetCharCase(TEditCharCase::ecUpperCase);
   Cell(this, page, "", {0, 220, 242, 50});
-  TLabel* first = AddLabel(this, page, QString(), {3, 221, 104, 18});
-  first->AutoSize = false;
-  first->SetWordWrap(true);
-  first->SetCaption("e  Employee's first name and initial");
-  first->SetBounds(3, 221, 104, 18);
-  AddLabel(this, page, "Last name", {110, 222});
-  AddLabel(this, page, "Suff.", {212, 222});
-  Shown(this, page, "EmpFirstName", {6, 240, 100, 13});
-  Shown(this, page, "EmpLastName", {110, 240, 100, 13});
-  Shown(this, page, "EmpSuffix", {212, 240, 28, 13});
-  Cell(this, page, "f  Employee's address and ZIP code", {0, 270, 242, 60});
+  const TLabel* first = SmallCaption(this, page, "e  Employee's first name and initial", {3, 223, 104, 0});
+  SmallCaption(this, page, "Last name", {110, 223, 100, 0});
+  SmallCaption(this, page, "Suff.", {212, 223, 28, 0});
+  const int e = std::max(240, first->Top() + first->Height());
+  Shown(this, page, "EmpFirstName", {6, e, 100, 13});
+  Shown(this, page, "EmpLastName", {110, e, 100, 13});
+  Shown(this, page, "EmpSuffix", {212, e, 28, 13});
+  Cell(this, page, "f  Employee's address and ZIP code", {0, 270, 242, 66});
   Shown(this, page, "EmpAddress", {6, 290, 230, 13});
   Shown(this, page, "EmpCityStateZip", {6, 306, 230, 13});
 
@@ -328,74 +337,75 @@ void TFrmW2::BuildPage() {
                             {{"5  Medicare wages and tips", "MedEarnings"}, {"6  Medicare tax withheld", "MedicareTax"}},
                             {{"7  Social security tips", "Tips"}, {"8  Allocated tips", "AllocatedTip"}},
                             {{"9", nullptr}, {"10  Dependent care benefits", "DepCareBen"}}};
+  // Box 1's caption takes two lines: its row is the deeper one.
+  const int rowTop[] = {30, 66, 96, 126, 156, 186};
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 2; ++c) {
-      const TPlace at{242 + 121 * c, 30 + 30 * r, 121, 30};
-      Cell(this, page, rows[r][c].Caption, at);
-      if (rows[r][c].Name) Money(this, page, rows[r][c].Name, 9, {at.Left + 20, at.Top + 13, 96, 16}, true);
+      const TPlace at{242 + 121 * c, rowTop[r], 121, rowTop[r + 1] - rowTop[r]};
+      const int below = Cell(this, page, rows[r][c].Caption, at);
+      if (rows[r][c].Name) Money(this, page, rows[r][c].Name, 9, {at.Left + 20, std::max(at.Top + at.Height - 17, below), 96, 16}, true);
     }
-  Cell(this, page, "11  Nonqualified plans", {242, 180, 121, 30});
-  Money(this, page, "NonQualPlan", 9, {262, 193, 96, 16}, true);
+  const int eleven = Cell(this, page, "11  Nonqualified plans", {242, 186, 121, 30});
+  Money(this, page, "NonQualPlan", 9, {262, std::max(199, eleven), 96, 16}, true);
   const char* const box12Captions[] = {"12a See instructions for box 12", "12b", "12c", "12d"};
   for (int i = 0; i < 4; ++i) {
-    const int top = 180 + 30 * i;
-    Cell(this, page, box12Captions[i], {363, top, 121, 30});
+    const int top = std::max(199 + 30 * i, Cell(this, page, box12Captions[i], {363, 186 + 30 * i, 121, 30}));
     TFilterEdit* code = AddFilterEdit(this, page, QStringLiteral("FW2Box12Code%1").arg(i + 1),
-                                      "[A..H, J..N, P..T,V,W,Y,Z]", 2, {367, top + 13, 24, 16});
+                                      "[A..H, J..N, P..T,V,W,Y,Z]", 2, {367, top, 24, 16});
     code->Tag = 100;
     code->SetAlignment(TAlignment::taCenter);
     code->SetCharCase(TEditCharCase::ecUpperCase);
     code->SetHint("Double click for a list of designated IRS codes");
     code->OnDblClick = [this, code](TComponent*) { FW2Box12CodeDblClick(*code); };
-    AddMoney(this, page, QStringLiteral("FW2Box12Amt%1").arg(i + 1), 6, 2, {395, top + 13, 84, 16});
+    AddMoney(this, page, QStringLiteral("FW2Box12Amt%1").arg(i + 1), 6, 2, {395, top, 84, 16});
   }
-  Cell(this, page, "", {242, 210, 121, 30});
-  AddLabel(this, page, "13", {244, 211});
+  // Box 13: three marks, each under its caption.
+  Cell(this, page, "", {242, 216, 121, 44});
+  SmallCaption(this, page, "13", {244, 219, 8, 0});
   const char* const marks[] = {"Statutory employee", "Retirement plan", "Third-party sick pay"};
+  int markTop = 0;
   for (int i = 0; i < 3; ++i) {
-    TLabel* caption = AddLabel(this, page, QString(), {256 + 36 * i, 211, 34, 16});
-    caption->AutoSize = false;
-    caption->SetWordWrap(true);
-    caption->SetCaption(marks[i]);
-    caption->SetBounds(256 + 36 * i, 211, 34, 16);
-    TFont small = caption->Font();
-    small.Size = 6;
-    caption->SetFont(small);
-    TCheckBoxEdit* mark = AddCheckBox(this, page, QStringLiteral("FW2Box13Chk%1").arg(i + 1), {262 + 36 * i, 227});
+    const TLabel* caption = SmallCaption(this, page, marks[i], {252 + 37 * i, 219, 36, 0});
+    markTop = std::max(markTop, caption->Top() + caption->Height());
+  }
+  for (int i = 0; i < 3; ++i) {
+    TCheckBoxEdit* mark = AddCheckBox(this, page, QStringLiteral("FW2Box13Chk%1").arg(i + 1), {262 + 37 * i, markTop, 16, 16});
     TFont bold = mark->Font();
     bold.Bold = true;
     mark->SetFont(bold);
   }
-  Cell(this, page, "14  Other", {242, 240, 121, 90});
+  const int other = Cell(this, page, "14  Other", {242, 260, 121, 76});
   for (int i = 0; i < 3; ++i) {
-    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, 254 + 24 * i, 52, 16});
-    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, 254 + 24 * i, 60, 16});
+    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + 24 * i, 52, 16});
+    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, other + 1 + 24 * i, 60, 16});
   }
-  Cell(this, page, "", {363, 300, 121, 30});
+  Cell(this, page, "", {363, 306, 121, 30});
 
   // Boxes 15 to 20: a caption row and two lines.
-  Cell(this, page, "15  State", {0, 340, 34, 80});
-  Cell(this, page, "Employer's state ID no.", {34, 340, 106, 80});
-  Shown(this, page, "StateName", {4, 362, 26, 13});
-  Shown(this, page, "StateID", {38, 362, 100, 13});
+  const char* const lower[][3] = {{"16  State wages, tips, etc.", "StateEarning", "FW2Box16Amt"},
+                                  {"17  State income tax", "StateTax", "FW2Box17Amt"},
+                                  {"18  Local wages, tips, etc.", "CityEarnings", "FW2Box18Amt"},
+                                  {"19  Local income tax", "CityTax", "FW2Box19Amt"}};
+  // The first line of amounts sits below the deepest caption of the row.
+  int line1 = 362;
+  line1 = std::max(line1, Cell(this, page, "15  State", {0, 340, 34, 80}));
+  line1 = std::max(line1, Cell(this, page, "Employer's state ID no.", {34, 340, 106, 80}));
+  for (int i = 0; i < 4; ++i) line1 = std::max(line1, Cell(this, page, lower[i][0], {140 + 72 * i, 340, 72, 80}));
+  line1 = std::max(line1, Cell(this, page, "20  Locality name", {428, 340, 56, 80}));
+  Shown(this, page, "StateName", {4, line1, 26, 13});
+  Shown(this, page, "StateID", {38, line1, 100, 13});
   auto* state2 = new TStateEdit(this);
   state2->SetName("FW2Box15Text");
   state2->SetParent(page);
   state2->SetBounds(2, 388, 30, 20);
   // The record keeps 11 characters of the second state's ID: no more can be typed.
   AddFilterEdit(this, page, "FW2StateID2", "[0..9, -]", 11, {38, 390, 98, 16});
-  const char* const lower[][3] = {{"16  State wages, tips, etc.", "StateEarning", "FW2Box16Amt"},
-                                  {"17  State income tax", "StateTax", "FW2Box17Amt"},
-                                  {"18  Local wages, tips, etc.", "CityEarnings", "FW2Box18Amt"},
-                                  {"19  Local income tax", "CityTax", "FW2Box19Amt"}};
   for (int i = 0; i < 4; ++i) {
     const int left = 140 + 72 * i;
-    Cell(this, page, lower[i][0], {left, 340, 72, 80});
-    Money(this, page, lower[i][1], 9, {left + 2, 362, 68, 16}, true);
+    Money(this, page, lower[i][1], 9, {left + 2, line1, 68, 16}, true);
     Money(this, page, lower[i][2], 8, {left + 2, 390, 68, 16}, false);
   }
-  Cell(this, page, "20  Locality name", {428, 340, 56, 80});
-  Shown(this, page, "CityName", {432, 362, 50, 13});
+  Shown(this, page, "CityName", {432, line1, 50, 13});
   AddFilterEdit(this, page, "FW2Box20Text", "[]", 6, {430, 390, 52, 16});
   AddBoldLabel(this, page, "Form W-2 Wage and Tax Statement 2021", {4, 430});
   AddLabel(this, page, "Department of the Treasury\u2014Internal Revenue Service", {4, 448});
