@@ -22,7 +22,7 @@ namespace {
 // so it shows the page's end).
 constexpr int PartIIITop = 521;
 constexpr int PartIVTop = 1106;
-constexpr int PartIVRowsTop = 914;
+constexpr int PartIVRowsTop = 954; // Part IV's caption sits below Part III's last row
 constexpr int RowStep = 24;
 constexpr int PageWidth = 908;
 

@@ -119,9 +119,11 @@ TFrmNJW3::~TFrmNJW3() {
 
 void TFrmNJW3::BuildPage() {
   TWinControl* p = ScrollBox;
+  // The vertical rules end where the horizontal one begins, and the left column starts at 2 so
+  // the frames drawn 2 pixels around its lines (and the focus frame) stay inside the page.
   AddRule(this, p, {0, 69, 745, 2});
-  AddRule(this, p, {90, 0, 2, 70});
-  AddRule(this, p, {660, 0, 2, 70});
+  AddRule(this, p, {90, 0, 2, 69});
+  AddRule(this, p, {660, 0, 2, 69});
   AddCentred(this, p, "FOR", 5, 84, 5, 7, false);
   AddCentred(this, p, "TAXABLE", 5, 84, 18, 7, false);
   AddCentred(this, p, "YEAR", 5, 84, 33, 7, false);
@@ -138,18 +140,18 @@ void TFrmNJW3::BuildPage() {
              {176, 38, 389, 28}, 8, true)
       ->SetAlignment(TAlignment::taCenter);
 
-  StateID = AddTextBox(this, p, "StateID", QStringLiteral("[0..9,-,/]"), 0, {0, 77, 301});
+  StateID = AddTextBox(this, p, "StateID", QStringLiteral("[0..9,-,/]"), 0, {2, 77, 299});
   StateID->SetAlignment(TAlignment::taCenter);
   StateID->SetReadOnly(true);
   StateID->TabStop = false;
-  AddCentred(this, p, "Identification Number", 0, 301, 99, 7, false);
-  CompName = AddNameLine(this, p, "CompName", "NAME", {0, 133, 301});
-  CompTradeName = AddNameLine(this, p, "CompTradeName", "TRADE NAME (IF APPLICABLE)", {0, 169, 301});
-  CompAddress = AddNameLine(this, p, "CompAddress", "ADDRESS", {0, 205, 301});
-  CompCity = AddNameLine(this, p, "CompCity", "CITY", {1, 241, 153});
+  AddCentred(this, p, "Identification Number", 2, 301, 99, 7, false);
+  CompName = AddNameLine(this, p, "CompName", "NAME", {2, 133, 299});
+  CompTradeName = AddNameLine(this, p, "CompTradeName", "TRADE NAME (IF APPLICABLE)", {2, 169, 299});
+  CompAddress = AddNameLine(this, p, "CompAddress", "ADDRESS", {2, 205, 299});
+  CompCity = AddNameLine(this, p, "CompCity", "CITY", {2, 241, 152});
   CompState = AddNameLine(this, p, "CompState", "STATE", {170, 241, 40});
   CompZipCode = AddNameLine(this, p, "CompZipCode", "ZIP CODE", {230, 241, 71});
-  AddFontLabel(this, p, "NJ-W-3", {0, 283}, 10, true);
+  AddFontLabel(this, p, "NJ-W-3", {2, 283}, 10, true);
 
   AddFontLabel(this, p, "1", {325, 96}, 10, true);
   AddWrapped(this, p, "INDICATE NUMBER OF EMPLOYEES", {343, 98, 220, 14}, 7, false);
