@@ -8,13 +8,12 @@
 #include "reports/StandardReport.h"
 
 #include "BenchSupport.h"
+#include "PageOps.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "report/engine/RpFiler.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/RpRender.h"
 
-#include <QBuffer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,94 +58,29 @@ EmployeeData Employee(int n) {
   return e;
 }
 
-// One drawing call of a page, as the snapshot plays it.
-struct DrawOp {
-  enum Kind { Left, Center, Right, Rect, Move, Line } What;
-  double X1, Y1, X2, Y2;
-  QString Text, Font;
-  double Size;
-  bool Bold;
-};
-
-// Writes down the calls of a played page.
-class OpRecorder : public TRPRender {
-public:
-  OpRecorder() : TRPRender(nullptr) {}
-  std::vector<DrawOp> Ops;
-  void LeftText(const QString& t, double x, double y) override { Text(DrawOp::Left, t, x, y); }
-  void PrintSpaces(const QString& t, double x, double y, double) override { Text(DrawOp::Left, t, x, y); }
-  void CenterText(const QString& t, double x, double y) override { Text(DrawOp::Center, t, x, y); }
-  void RightText(const QString& t, double x, double y) override { Text(DrawOp::Right, t, x, y); }
-  void Rectangle(double x1, double y1, double x2, double y2) override {
-    Ops.push_back({DrawOp::Rect, x1, y1, x2, y2, {}, {}, 0, false});
-  }
-  void MoveTo(double x, double y) override { Ops.push_back({DrawOp::Move, x, y, 0, 0, {}, {}, 0, false}); }
-  void LineTo(double x, double y) override { Ops.push_back({DrawOp::Line, x, y, 0, 0, {}, {}, 0, false}); }
-
-private:
-  void Text(DrawOp::Kind kind, const QString& t, double x, double y) {
-    const TSaveFont& f = Converter()->FontData();
-    Ops.push_back({kind, x, y, 0, 0, t, f.Name, f.Size, f.Bold});
-  }
-};
-
 // A page of two statements as the report draws them, as a list of calls.
-std::vector<DrawOp> StatementPageOps() {
-  QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  TRvNDRWriter writer(nullptr);
-  writer.StreamMode = smUser;
-  writer.Stream = &buffer;
-  writer.OnPrint = [&](TComponent*) {
+std::vector<bench::DrawOp> StatementPageOps() {
+  return bench::RecordOps(bench::ComposeSnapshot([](TBaseReport& writer) {
     FrmDataModule->RSEmployee->FirstRec();
     const CompanyData& c = CompanyRec;
     const StatementPeriod period{c.PayDateFrom, c.PayDateTo, c.PayDate, EmployeeRec.CheckNumber};
     DrawEarningsStatement(writer, 0.625, CurrentStatementColumns(), period);
     DrawEarningsStatement(writer, 6.0, CurrentStatementColumns(), period);
-  };
-  writer.Execute();
-  OpRecorder recorder;
-  QByteArray bytes = buffer.data();
-  QBuffer input(&bytes);
-  input.open(QIODevice::ReadOnly);
-  recorder.SetNDRStream(&input);
-  recorder.RenderPage(1);
-  recorder.SetNDRStream(nullptr);
-  return recorder.Ops;
+  }));
 }
 
 // The floor: the statement pages composed from the list into the snapshot file, and the
 // employee file read four times.
-void ComposeFloor(const std::vector<DrawOp>& ops, const QString& snapshot, const QString& employeeFile) {
+void ComposeFloor(const std::vector<bench::DrawOp>& ops, const QString& snapshot, const QString& employeeFile) {
   for (int walk = 0; walk < 4; ++walk)
     benchmark::DoNotOptimize(bench::CountEmployeeRecords(employeeFile, [](const EmployeeData& e) { return e.NetPay[0] != 0; }));
   TRvNDRWriter writer(nullptr);
   writer.StreamMode = smFile;
   writer.FileName = snapshot;
   writer.OnPrint = [&](TComponent*) {
-    writer.SetPen(clBlack, TPenStyle::psSolid, 8, TPenMode::pmCopy);
     for (int page = 1; page <= StaffSize / 2; ++page) {
       if (page > 1) writer.NewPage();
-      QString font;
-      double size = 0;
-      bool bold = false;
-      for (const DrawOp& op : ops) {
-        if (op.What <= DrawOp::Right && (op.Font != font || op.Size != size || op.Bold != bold)) {
-          writer.SetFont(op.Font, op.Size);
-          writer.SetBold(op.Bold);
-          font = op.Font;
-          size = op.Size;
-          bold = op.Bold;
-        }
-        switch (op.What) {
-        case DrawOp::Left: writer.PrintXY(op.X1, op.Y1, op.Text); break;
-        case DrawOp::Center: writer.SetYPos(op.Y1); writer.PrintCenter(op.Text, op.X1); break;
-        case DrawOp::Right: writer.SetYPos(op.Y1); writer.PrintRight(op.Text, op.X1); break;
-        case DrawOp::Rect: writer.Rectangle(op.X1, op.Y1, op.X2, op.Y2); break;
-        case DrawOp::Move: writer.MoveTo(op.X1, op.Y1); break;
-        case DrawOp::Line: writer.LineTo(op.X1, op.Y1); break;
-        }
-      }
+      bench::ReplayOps(writer, ops);
     }
     writer.NewPage();
     writer.PrintXY(2, 1.3335, QStringLiteral("Payroll Summary"));
@@ -184,7 +118,7 @@ int main(int argc, char** argv) {
     const QString employeeFile = bench::OpenBenchClient(company, staff);
     ReportFileName = test::TestHome() + "/QUILLEX.RPT";
     const QString floorFile = test::TestHome() + "/FLOOR.RPT";
-    const std::vector<DrawOp> ops = StatementPageOps();
+    const std::vector<bench::DrawOp> ops = StatementPageOps();
 
     benchmark::RegisterBenchmark("ComposedFromList/5001", [&](benchmark::State& state) {
       for (auto _ : state) ComposeFloor(ops, floorFile, employeeFile);
