@@ -29,21 +29,6 @@ constexpr int PageWidth = 908;
 const char* const MonthNames[13] = {"All 12 Months", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul",           "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-TFilterEdit* Shown(TComponent* owner, TWinControl* parent, const char* name, TPlace at) {
-  TFilterEdit* box = AddTextBox(owner, parent, name, QStringLiteral("[]"), 0, at);
-  SetComputed(*box);
-  return box;
-}
-
-TMaskEdit* AddMaskBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& mask, TPlace at) {
-  auto* box = new TMaskEdit(owner);
-  box->SetName(name);
-  box->SetParent(parent);
-  box->SetEditMask(mask);
-  box->SetBounds(at.Left, at.Top, at.Width, 20);
-  return box;
-}
-
 // A numbered label of a line and its text.
 void LineLabel(TComponent* owner, TWinControl* parent, const QString& text, int left, int top) {
   AddLabel(owner, parent, text, {left, top});
@@ -107,7 +92,7 @@ void TFrm1094C::BuildPartI() {
   };
   for (const Line& l : shown) {
     LineLabel(this, p, l.Caption, l.At.Left, l.At.Top - 15);
-    Shown(this, p, l.Name, l.At);
+    AddShownBox(this, p, l.Name, l.At);
   }
   LineLabel(this, p, "7  Name of person to contact", 4, 143);
   CompFW3Contact = AddTextBox(this, p, "CompFW3Contact", QStringLiteral("[]"), 30, {4, 158, 300});
@@ -121,7 +106,7 @@ void TFrm1094C::BuildPartII() {
   TWinControl* p = ScrollBox;
   AddBlackCaption(this, p, " Part II     ALE Member Information", {0, 350, PageWidth, 18});
   LineLabel(this, p, "18  Total number of Forms 1095-C submitted with this transmittal", 4, 378);
-  F1094CBox18 = Shown(this, p, "F1094CBox18", {720, 375, 80});
+  F1094CBox18 = AddShownBox(this, p, "F1094CBox18", {720, 375, 80});
   F1094CBox18->SetAlignment(TAlignment::taCenter);
   LineLabel(this, p,
             "19  Is this the authoritative transmittal for this ALE Member? If \"Yes,\" check the box and continue. "

@@ -55,21 +55,6 @@ constexpr int MonthLeft = 470;
 constexpr int MonthStep = 26;
 constexpr int PageWidth = 1006;
 
-TFilterEdit* Shown(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
-  TFilterEdit* box = AddTextBox(owner, parent, name, QStringLiteral("[]"), 0, at);
-  SetComputed(*box);
-  return box;
-}
-
-TMaskEdit* AddMaskBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& mask, TPlace at) {
-  auto* box = new TMaskEdit(owner);
-  box->SetName(name);
-  box->SetParent(parent);
-  box->SetEditMask(mask);
-  box->SetBounds(at.Left, at.Top, at.Width, 20);
-  return box;
-}
-
 // A code box: two characters of validChars, in capitals, centred.
 TFilterEdit* AddCodeBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& validChars,
                         int maxLength, TPlace at) {
@@ -132,7 +117,7 @@ void TFrm1095C::BuildHeader() {
   };
   for (const Line& l : shown) {
     AddLabel(this, p, l.Caption, {l.At.Left, l.At.Top - 15});
-    Shown(this, p, l.Name, l.At);
+    AddShownBox(this, p, l.Name, l.At);
   }
   AddLabel(this, p, "2  SSN", {310, 23});
   auto* ssn = AddMaskBox(this, p, "EmpSocSecNum", QStringLiteral("000\\-00\\-0000;1; "), {310, 38, 100});
@@ -145,7 +130,7 @@ void TFrm1095C::BuildHeader() {
   WatchBox(*corrected);
   AddLabel(this, p, "CORRECTED", {902, 51});
   AddLabel(this, p, "Age on January 1", {880, 73});
-  EmployeeAge = Shown(this, p, "EmployeeAge", {880, 88, 50});
+  EmployeeAge = AddShownBox(this, p, "EmployeeAge", {880, 88, 50});
   EmployeeAge->SetAlignment(TAlignment::taCenter);
   AddLabel(this, p, "Plan Start Month", {880, 110});
   F1095CPSM = AddTextBox(this, p, "F1095CPSM", QStringLiteral("[0..9]"), 2, {880, 125, 50});

@@ -5,6 +5,7 @@
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
 #include "core/PayGlobals.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QFileInfo>
@@ -46,6 +47,21 @@ TFilterEdit* AddTextBox(TComponent* owner, TWinControl* parent, const QString& n
   auto* box = Place(new TFilterEdit(owner), parent, name, at);
   box->SetValidChars(validChars);
   box->SetMaxLength(maxLength);
+  return box;
+}
+
+TFilterEdit* AddShownBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {
+  TFilterEdit* box = AddTextBox(owner, parent, name, QStringLiteral("[]"), 0, at);
+  SetComputed(*box);
+  return box;
+}
+
+TMaskEdit* AddMaskBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& mask, TPlace at) {
+  auto* box = new TMaskEdit(owner);
+  box->SetName(name);
+  box->SetParent(parent);
+  box->SetEditMask(mask);
+  box->SetBounds(at.Left, at.Top, at.Width, 20);
   return box;
 }
 

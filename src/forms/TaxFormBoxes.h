@@ -16,6 +16,7 @@ class TDollarEdit;
 class TFilterEdit;
 class TImage;
 class TLabel;
+class TMaskEdit;
 class TPanel;
 class TShape;
 class TWinControl;
@@ -27,6 +28,10 @@ TCheckBoxEdit* AddCheckBox(TComponent* owner, TWinControl* parent, const QString
 TFilterEdit* AddTextBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& validChars,
                         int maxLength, TPlace at);
 TDateEdit* AddDateBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// A computed text box that only shows a value.
+TFilterEdit* AddShownBox(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
+// A masked edit box (TMaskEdit mask notation), 20 pixels high.
+TMaskEdit* AddMaskBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& mask, TPlace at);
 // Makes an edit box computed: read-only and outside the tab order.
 void SetComputed(TWinControl& box);
 
