@@ -206,7 +206,7 @@ TLabel* SmallCaption(TFrmW2* form, TWinControl* page, const QString& caption, TP
   TLabel* label = AddLabel(form, page, QString(), at);
   label->AutoSize = false;
   label->SetWordWrap(true);
-  TFont small = label->Font();
+  TFont small = form->Font();
   small.Size = 6;
   label->SetFont(small);
   label->SetCaption(caption);
@@ -370,14 +370,17 @@ void TFrmW2::BuildPage() {
   }
   for (int i = 0; i < 3; ++i) {
     TCheckBoxEdit* mark = AddCheckBox(this, page, QStringLiteral("FW2Box13Chk%1").arg(i + 1), {262 + 37 * i, markTop, 16, 16});
-    TFont bold = mark->Font();
+    TFont bold = Font();
     bold.Bold = true;
     mark->SetFont(bold);
   }
-  const int other = Cell(this, page, "14  Other", {242, 260, 121, 76});
+  // Box 14: three rows spread over what the caption leaves of the box.
+  const TPlace box14{242, 260, 121, 76};
+  const int other = Cell(this, page, "14  Other", box14);
+  const int step = std::min(24, (box14.Top + box14.Height - 2 - 16 - (other + 1)) / 2);
   for (int i = 0; i < 3; ++i) {
-    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + 24 * i, 52, 16});
-    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, other + 1 + 24 * i, 60, 16});
+    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + step * i, 52, 16});
+    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, other + 1 + step * i, 60, 16});
   }
   Cell(this, page, "", {363, 306, 121, 30});
 

@@ -345,6 +345,20 @@ TEST(Label, BoldTextReachesQtBoldAndDrawsHeavier) {
   }
 }
 
+TEST(Label, NarrowFaceNamesDrawInTheNarrowFaceTheReportsUse) {
+  TForm form(Application);
+  for (const char* name : {"Helvetica Narrow", "Tax Font"}) {
+    SCOPED_TRACE(name);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    TFont font;
+    font.Name = name;
+    label->SetFont(font);
+    EXPECT_EQ(QFontInfo(label->Widget()->font()).family(), "Liberation Sans Narrow");
+    EXPECT_EQ(label->Font().Name, name);
+  }
+}
+
 TEST(Edit, TypedKeysPassTheKeyPressFilterAndTheCharCase) {
   TestDriver driver;
   TForm form(Application);

@@ -35,6 +35,8 @@ quint32 U32(const QByteArray& table, int offset, quint32 fallback = 0) {
 
 constexpr int DefaultEm = 16;
 
+} // namespace
+
 // Faces the reports name that no Linux font carries under that name. The narrow Helvetica
 // of the printers and the tax forms' own face are both set in Liberation Sans Narrow, which
 // has the narrow Helvetica's widths; the font configuration would give a Type 1 face
@@ -46,8 +48,6 @@ QString SubstituteFace(const QString& name) {
     return narrow;
   return name;
 }
-
-} // namespace
 
 std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold, bool italic,
                                                   int pitch) {

@@ -75,6 +75,10 @@ struct TABC {
   int Advance() const { return A + B + C; }
 };
 
+// The installed face that stands for a face name the program's windows and reports use
+// but no Linux font carries ("Helvetica Narrow", "Tax Font"); other names come back as given.
+QString SubstituteFace(const QString& name);
+
 // One resolved font file with its design metrics (font units).
 class FontFace {
 public:

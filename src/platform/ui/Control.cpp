@@ -1,5 +1,6 @@
 #include "platform/ui/Control.h"
 
+#include "platform/gfx/FontModel.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
@@ -244,7 +245,7 @@ void TControl::SetHint(const QString& hint) {
 
 void TControl::SetFont(const TFont& font) {
   FontData = font;
-  QFont f(font.Name);
+  QFont f(SubstituteFace(font.Name));
   f.setPointSize(font.Size);
   f.setBold(font.Bold);
   f.setItalic(font.Italic);
