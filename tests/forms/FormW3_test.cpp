@@ -4,11 +4,24 @@
 
 #include "forms/FormW3.h"
 
+#include "common/CheckBoxEdit.h"
+#include "common/DollarEdit.h"
+#include "common/FilterEdit.h"
 #include "common/ToolBox.h"
+#include "core/FormFields.h"
 #include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
 #include "core/RecordSet.h"
 #include "core/TaxFormRecords.h"
 #include "forms/TaxFormFixture.h"
+#include "forms/TaxFormParams.h"
+#include "platform/sys/Exception.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/StdCtrls.h"
+#include "report/engine/RpFormSetup.h"
+
+#include <QApplication>
 
 namespace qx {
 namespace {
@@ -25,7 +38,7 @@ CompanyData NewYorkCompany() {
   c.StateID[c.CurrentState - 1] = QStringLiteral("NY-778899");
   c.SignerName = QStringLiteral("Ann Boss");
   c.SignerTitle = QStringLiteral("Owner");
-  c.PhoneNumber = QStringLiteral("(212) 555-0100");
+  c.PhoneNumber = QStringLiteral("212-555-0100");
   return c;
 }
 
@@ -56,8 +69,22 @@ class FormW3Test : public test::TaxFormTest {
 protected:
   void TearDown() override {
     W3SingleState = false;
+    FilingCopy = false;
     TaxFormTest::TearDown();
   }
+  TModalResult Show(const std::function<void(TFrmW3&)>& handler) { return TaxFormTest::Show<TFrmW3>("TFrmW3", handler); }
+  // Print goes on through the copy dialog (filingCopy) and the run's setup window to the
+  // preview, which is closed: the report is composed through the recording project.
+  void PrintThrough(bool filingCopy) {
+    AnswerCopyDialog(filingCopy);
+    Driver.OnModal("TRPSetupForm", [](TForm& form) {
+      auto& setup = static_cast<TRPSetupForm&>(form);
+      setup.PreviewRB->SetChecked(true);
+      TestDriver::Click(*setup.bbtnOK);
+    });
+    Driver.OnModal("TFrmReportPreview", [](TForm& form) { form.Close(); });
+  }
+  static QString Shown(TFrmW3& f, const char* label) { return FormControl<TLabel>(f, label).Caption(); }
 };
 
 TEST_F(FormW3Test, TotalsAreTheSumsOfTheW2BoxesAndTheCurrentEmployeeStays) {
@@ -123,6 +150,144 @@ TEST_F(FormW3Test, SingleStateOnlyWhenEveryW2StateIsTheCompanys) {
     EXPECT_EQ(W3SingleState, k.Single) << k.State << "/" << k.SecondState;
     EXPECT_FALSE(CompanyRec.FW3ChkMark[12]) << k.State;
   }
+}
+
+TEST_F(FormW3Test, FileCopyOfTwoStatesSendsTheTotalsAndNoSignature) {
+  CompanyData company = NewYorkCompany();
+  company.FW3ChkMark[0] = true; // 941 and 944 both stored: the later one is shown
+  company.FW3ChkMark[3] = true;
+  company.FW3ChkMark[8] = true;
+  company.FW3Box18 = 7; // typed at an earlier showing: the totals replace it
+  company.SignForm = true;
+  company.PrintDate = true;
+  Open(company, {Ann(), Worker(QStringLiteral("Ruiz"), "NJ", 20000.25)});
+  PrintThrough(false);
+  Show([&](TFrmW3& f) {
+    EXPECT_EQ(f.Caption(), "Form W-3 Transmittal of Wage and Tax Statements 2021");
+    EXPECT_EQ(f.HelpContext, 35);
+    EXPECT_EQ(Shown(f, "StateName"), "X");
+    EXPECT_EQ(Shown(f, "StateID"), "");
+    EXPECT_EQ(Shown(f, "CompName"), "Acme && Sons");
+    EXPECT_EQ(Shown(f, "CompAddress"), "12 Elm St Ste 4B");
+    EXPECT_EQ(f.TotalFormsW2->Text(), "2");
+    EXPECT_DOUBLE_EQ(f.FW3Amount[3]->Value(), 66000.25);
+    EXPECT_DOUBLE_EQ(FormControl<TDollarEdit>(f, "FW3Box18").Value(), 0);
+    EXPECT_EQ(f.FW3Contact->Text(), "Ann Boss"); // blank contact: the signer
+    EXPECT_FALSE(f.FW3ChkMark[1]->Checked());
+    EXPECT_TRUE(f.FW3ChkMark[4]->Checked());
+    // Check one of a group: 941 clears 944, unchecking leaves the group empty.
+    TestDriver::Click(*f.FW3ChkMark[1]);
+    EXPECT_FALSE(f.FW3ChkMark[4]->Checked());
+    TestDriver::Click(*f.FW3ChkMark[1]);
+    for (int n = 1; n <= 7; ++n) EXPECT_FALSE(f.FW3ChkMark[n]->Checked()) << n;
+    EXPECT_TRUE(f.FW3ChkMark[9]->Checked());
+    TestDriver::Click(*f.FW3ChkMark[4]);
+    TestDriver::Click(*f.FW3ChkMark[8]);
+    EXPECT_FALSE(f.FW3ChkMark[9]->Checked());
+    TestDriver::Click(*f.FW3ChkMark[13]); // stands alone
+    EXPECT_TRUE(f.FW3ChkMark[8]->Checked());
+    EXPECT_TRUE(f.FW3ChkMark[4]->Checked());
+    // "t" in an empty box 13 writes the recap; after other text it types.
+    f.FW3Box13->SetFocus();
+    TestDriver::TypeText(*f.FW3Box13, "t");
+    EXPECT_EQ(f.FW3Box13->Text(), "Third-Party Sick Pay Recap");
+    f.FW3Box13->SetText("A");
+    TestDriver::TypeText(*f.FW3Box13, "t");
+    EXPECT_EQ(f.FW3Box13->Text(), "At");
+    f.FW3Box13->SetText("");
+    TestDriver::TypeText(*f.FW3Box13, "T");
+    FormControl<TDollarEdit>(f, "FW3Box19").SetValue(12.5);
+
+    TestDriver::Click(*f.BtnPrint);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
+    EXPECT_EQ(Project.Executed(), QStringList({"FormW3"}));
+    auto form = Project.ParamMap("FormW3");
+    const std::map<QString, QString> expected = {
+        {"FormCopy", FileCopyBanner}, {"Boxb4", "X"},          {"Boxb8", "X"},          {"Boxb13", "X"},
+        {"Boxc", "2"},                {"Boxe", "12-3456789"},  {"Boxf1", "ACME & SONS"}, {"Boxg1", "12 ELM ST STE 4B"},
+        {"Box1", "65000.25"},         {"Box3", "66000.25"},    {"Box4", "2976.00"},     {"Box7", "2000.00"},
+        {"Box13", "THIRD-PARTY SICK PAY RECAP"},               {"Box15", "X"},          {"Box19", "12.50"},
+        {"ContactPerson", "ANN BOSS"}, {"TelephoneNum", "212-555-0100"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(form[name], value) << name.toStdString();
+    for (const char* absent : {"Boxb1", "Boxb9", "Box8", "Box18", "Boxh", "FaxNum", "EmployerStateID", "Signature",
+                               "Title", "Date"})
+      EXPECT_EQ(form.count(absent), 0u) << absent;
+    f.Close();
+  });
+  FrmDataModule->RSCompany->GetRec();
+  EXPECT_EQ(CompanyRec.FW3Contact.Get(), "Ann Boss");
+  EXPECT_EQ(CompanyRec.FW3Box13.Get(), "Third-Party Sick Pay Recap");
+  EXPECT_DOUBLE_EQ(CompanyRec.FW3Box19, 12.5);
+  EXPECT_TRUE(CompanyRec.FW3ChkMark[3]);
+  EXPECT_FALSE(CompanyRec.FW3ChkMark[0]);
+}
+
+TEST_F(FormW3Test, FilingCopySignsAndDatesEvenWithoutPrintDate) {
+  CompanyData company = NewYorkCompany();
+  company.FW3ChkMark[0] = true;
+  company.FW3ChkMark[7] = true;
+  company.SignForm = true;
+  company.PrintDate = false;
+  company.FaxNumber = QStringLiteral("212-555-0199");
+  company.FW3OtherID = QStringLiteral("98-7654321");
+  company.FW3Box14 = -3.5;
+  Open(company, {Ann()});
+  PrintThrough(true);
+  Show([&](TFrmW3& f) {
+    EXPECT_EQ(Shown(f, "StateName"), "NY");
+    EXPECT_EQ(Shown(f, "StateID"), "NY-778899");
+    EXPECT_EQ(f.FW3OtherID->Text(), "98-7654321");
+    TestDriver::Click(*f.BtnPrint);
+    auto form = Project.ParamMap("FormW3");
+    const std::map<QString, QString> expected = {
+        {"Box15", "NY"},   {"EmployerStateID", "NY-778899"}, {"Signature", "Ann Boss"}, {"Title", "OWNER"},
+        {"Date", TodayText()}, {"FaxNum", "212-555-0199"}, {"Boxh", "98-7654321"},  {"Box14", "-3.50"}};
+    for (const auto& [name, value] : expected) EXPECT_EQ(form[name], value) << name.toStdString();
+    EXPECT_EQ(form.count("FormCopy"), 0u);
+    f.Close();
+  });
+}
+
+TEST_F(FormW3Test, PrintChecksTheMarksBoxCAndTheContact) {
+  std::vector<EmployeeData> five;
+  for (int i = 0; i < 5; ++i) five.push_back(Worker(QStringLiteral("E%1").arg(i), "NY", i < 3 ? 1000 : 0));
+  Open(NewYorkCompany(), five);
+  struct Case {
+    int Payer, Employer; // mark numbers, 0 for none
+    const char* BoxC;
+    const char* Contact;
+    const char* Message;
+    const char* Focused;
+  };
+  const Case cases[] = {
+      {0, 8, "5", "Ann", "Unable to print Form W-3.~The Kind of Payer box has not been checked.", ""},
+      {1, 0, "5", "Ann", "Unable to print Form W-3.~The Kind of Employer box has not been checked.", ""},
+      {1, 8, "", "Ann", "Unable to print Form W-3.~Box c (Total number of Forms W-2), is invalid.", "TotalFormsW2"},
+      {7, 12, "0", "Ann", "Unable to print Form W-3.~Box c (Total number of Forms W-2), is invalid.", "TotalFormsW2"},
+      {1, 8, "5", "  ", "Employer's contact person is missing.", "FW3Contact"},
+      {1, 8, "1", "Ann", "", ""},
+  };
+  Show([&](TFrmW3& f) {
+    EXPECT_EQ(f.TotalFormsW2->Text(), "5"); // one W-2 a record, paid or not
+    for (const Case& k : cases) {
+      for (int n = 1; n <= 12; ++n) f.FW3ChkMark[n]->SetChecked(n == k.Payer || n == k.Employer);
+      f.TotalFormsW2->SetText(k.BoxC);
+      f.FW3Contact->SetText(k.Contact);
+      TestDriver::Focus(*f.FW3CtrlNum);
+      QString message;
+      try {
+        f.ValidateFields();
+      } catch (const EFieldException& e) {
+        message = e.message();
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(message, TildeToLineBreak(k.Message)) << k.Message;
+      const QString focused = *k.Focused ? QString::fromLatin1(k.Focused) : QStringLiteral("FW3CtrlNum");
+      EXPECT_EQ((f.ActiveControl() ? f.ActiveControl()->Name() : QString()).toStdString(), focused.toStdString())
+          << k.Message;
+    }
+    f.Close();
+  });
 }
 
 } // namespace
