@@ -149,7 +149,7 @@ void TFrmW3::BuildPage() {
   large.Size = 12;
   number->SetFont(large);
   cell("a  Control Number", {125, 3, 240, 30});
-  FW3CtrlNum = text("FW3CtrlNum", "[A..Z,0..9,-]", 10, {139, 14, 110, 17});
+  FW3CtrlNum = text("FW3CtrlNum", "[A..Z,0..9,-]", 10, {139, 15, 110, 17});
   FW3CtrlNum->SetCharCase(TEditCharCase::ecUpperCase);
   cell("", {365, 3, PageRight - 365, 30});
   AddLabel(this, page, "For Official Use Only OMB No. 1545-0008", {375, 12});
