@@ -78,7 +78,10 @@ const AmountSpec Amounts[] = {
     {12, "12a  Deferred compensation", RightColumn, 5},
 };
 
-int ColumnWidth(int left) { return left == LeftColumn ? LeftWidth : left == MiddleColumn ? RightColumn - MiddleColumn : PageRight - left; }
+int ColumnWidth(int left) {
+  if (left == LeftColumn) return LeftWidth;
+  return left == MiddleColumn ? RightColumn - MiddleColumn : PageRight - left;
+}
 
 // The place of an entry box at the foot of the cell at left in row: width pixels wide,
 // right-aligned in the cell when right is set.
@@ -184,7 +187,8 @@ void TFrmW3::BuildPage() {
   FW3EstNumber = text("FW3EstNumber", "[0..9]", 4, {199, Row(0) + RowHeight - 19, 60, 17});
   for (const AmountSpec& a : Amounts) {
     cell(a.Caption, {a.Left, Row(a.RowNumber), ColumnWidth(a.Left), RowHeight});
-    TDollarEdit* box = AddAmountBox(this, page, QStringLiteral("FW3Amount%1").arg(a.Number), FootOf(a.Left, a.RowNumber, 130, true));
+    TDollarEdit* box =
+        AddAmountBox(this, page, QStringLiteral("FW3Amount%1").arg(a.Number), FootOf(a.Left, a.RowNumber, 130, true));
     SetComputed(*box);
     WatchBox(*box);
   }
@@ -209,7 +213,8 @@ void TFrmW3::BuildPage() {
   shown("StateName", {19, Row(7) + 17, 60});
   cell("Employer state ID number", {90, Row(7), MiddleColumn - 90, RowHeight});
   shown("StateID", {104, Row(7) + 17, 200});
-  cell("14  Income tax withheld by payer of third-party sick pay", {MiddleColumn, Row(7), RightColumn - MiddleColumn, RowHeight});
+  cell("14  Income tax withheld by payer of third-party sick pay",
+       {MiddleColumn, Row(7), RightColumn - MiddleColumn, RowHeight});
   FW3Box14 = AddAmountBox(this, page, "FW3Box14", FootOf(MiddleColumn, 7, 130, true));
   WatchBox(*FW3Box14);
   cell("", {RightColumn, Row(7), PageRight - RightColumn, RowHeight});
@@ -258,7 +263,9 @@ void TFrmW3::FormShow() {
   SetCaption("Form W-3 Transmittal of Wage and Tax Statements 2021");
   QString street = c.Address.Get();
   if (!IsBlankText(c.SuiteNum.Get())) street += " Ste " + c.SuiteNum.Get();
-  auto show = [this](const char* name, const QString& text) { FormControl<TLabel>(*this, name).SetCaption(DoubleAmpersands(text)); };
+  auto show = [this](const char* name, const QString& text) {
+    FormControl<TLabel>(*this, name).SetCaption(DoubleAmpersands(text));
+  };
   show("CompName", c.Name.Get());
   show("CompTradeName", c.TradeName.Get());
   show("CompAddress", street);

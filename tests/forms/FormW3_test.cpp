@@ -72,7 +72,9 @@ protected:
     FilingCopy = false;
     TaxFormTest::TearDown();
   }
-  TModalResult Show(const std::function<void(TFrmW3&)>& handler) { return TaxFormTest::Show<TFrmW3>("TFrmW3", handler); }
+  TModalResult Show(const std::function<void(TFrmW3&)>& handler) {
+    return TaxFormTest::Show<TFrmW3>("TFrmW3", handler);
+  }
   // Print goes on through the copy dialog (filingCopy) and the run's setup window to the
   // preview, which is closed: the report is composed through the recording project.
   void PrintThrough(bool filingCopy) {
@@ -197,20 +199,35 @@ TEST_F(FormW3Test, FileCopyOfTwoStatesSendsTheTotalsAndNoSignature) {
     f.FW3Box13->SetText("");
     TestDriver::TypeText(*f.FW3Box13, "T");
     FormControl<TDollarEdit>(f, "FW3Box19").SetValue(12.5);
+    TestDriver::Focus(*f.FW3CtrlNum);
+    TestDriver::TypeText(*f.FW3CtrlNum, "ab-1");
 
     TestDriver::Click(*f.BtnPrint);
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("|").toStdString();
     EXPECT_EQ(Project.Executed(), QStringList({"FormW3"}));
     auto form = Project.ParamMap("FormW3");
     const std::map<QString, QString> expected = {
-        {"FormCopy", FileCopyBanner}, {"Boxb4", "X"},          {"Boxb8", "X"},          {"Boxb13", "X"},
-        {"Boxc", "2"},                {"Boxe", "12-3456789"},  {"Boxf1", "ACME & SONS"}, {"Boxg1", "12 ELM ST STE 4B"},
-        {"Box1", "65000.25"},         {"Box3", "66000.25"},    {"Box4", "2976.00"},     {"Box7", "2000.00"},
-        {"Box13", "THIRD-PARTY SICK PAY RECAP"},               {"Box15", "X"},          {"Box19", "12.50"},
-        {"ContactPerson", "ANN BOSS"}, {"TelephoneNum", "212-555-0100"}};
+        {"FormCopy", FileCopyBanner},
+        {"Boxa", "AB-1"},
+        {"Boxb4", "X"},
+        {"Boxb8", "X"},
+        {"Boxb13", "X"},
+        {"Boxc", "2"},
+        {"Boxe", "12-3456789"},
+        {"Boxf1", "ACME & SONS"},
+        {"Boxg1", "12 ELM ST STE 4B"},
+        {"Box1", "65000.25"},
+        {"Box3", "66000.25"},
+        {"Box4", "2976.00"},
+        {"Box7", "2000.00"},
+        {"Box13", "THIRD-PARTY SICK PAY RECAP"},
+        {"Box15", "X"},
+        {"Box19", "12.50"},
+        {"ContactPerson", "ANN BOSS"},
+        {"TelephoneNum", "212-555-0100"}};
     for (const auto& [name, value] : expected) EXPECT_EQ(form[name], value) << name.toStdString();
-    for (const char* absent : {"Boxb1", "Boxb9", "Box8", "Box18", "Boxh", "FaxNum", "EmployerStateID", "Signature",
-                               "Title", "Date"})
+    for (const char* absent :
+         {"Boxb1", "Boxb9", "Box8", "Box14", "Box18", "Boxh", "FaxNum", "EmployerStateID", "Signature", "Title", "Date"})
       EXPECT_EQ(form.count(absent), 0u) << absent;
     f.Close();
   });
