@@ -57,6 +57,7 @@ public:
   std::vector<TFormReport> Reports() override { return {}; }
 
 protected:
+  void FormKeyDown(int& key, TShiftState shift) override;
   bool IsFramed(TWinControl& control) const override;
   void FormShow() override;
   void SaveBoxes() override;
@@ -73,7 +74,6 @@ private:
   void BuildPage();
   void NavigatorBeforeAction();
   void NavigatorAfterAction();
-  void KeyDown(int& key, TShiftState shift);
   void Run(TRvSystem& component);
 };
 

@@ -96,7 +96,8 @@ public:
   void ShowActiveFieldBox(TWinControl* control);
   void FieldEnter(TWinControl& box);
   void FieldExit(TWinControl& box);
-  void FormKeyDown(int& key, TShiftState shift);
+  // The scrolling keys of the page; a form without them handles its keys itself.
+  virtual void FormKeyDown(int& key, TShiftState shift);
   void BtnCalculateClick();
   void BtnPrintClick();
   void BtnCloseClick() { Close(); }
@@ -128,8 +129,9 @@ protected:
   // place leaves that control out.
   TButton* AddFormButton(const char* name, const char* caption, const char* hint, int left, int top, int width,
                          int height);
-  // Hooks the focus frame on showing, scales the form by ScalingPct and binds the handlers.
-  void FinishCreate(int clientWidth, int clientHeight);
+  // Hooks the focus frame on showing, scales the form by ScalingPct (unless scaled is
+  // false) and binds the handlers.
+  void FinishCreate(int clientWidth, int clientHeight, bool scaled = true);
   // Scrolls to scroll (when not negative), focuses box and raises EFieldException with the
   // message ("~" for line breaks).
   [[noreturn]] void Fail(int scroll, TWinControl* box, const QString& message);
