@@ -14,6 +14,7 @@
 #include "forms/PayNJUDI.h"
 #include "forms/PayNJUIDIRateAdjt.h"
 #include "forms/PayNJW3.h"
+#include "forms/PaySSAForms.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
@@ -32,6 +33,7 @@ void RegisterFormWindows() {
   RegisterCommand(QStringLiteral("MnuEmployeeLabelsClick"),
                   [](TComponent* sender) { EmpLabelsOf(sender).MnuEmployeeLabelsClick(); });
   RegisterWindow<TFrmW2>("TFrmW2");
+  RegisterWindow<TFrmSSAForms>("TFrmSSAForms");
   RegisterWindow<TFrmNJUDI>("TFrmNJUDI");
   RegisterWindow<TFrmNJW3>("TFrmNJW3");
   RegisterWindow<TFrmNJUIDIRA>("TFrmNJUIDIRA");
