@@ -9,6 +9,7 @@
 #include "forms/Form941.h"
 #include "forms/Form944.h"
 #include "forms/FormW2.h"
+#include "forms/FormW3.h"
 #include "forms/PayCheckGen.h"
 #include "forms/PayChecks.h"
 #include "forms/PayNJUDI.h"
@@ -33,6 +34,7 @@ void RegisterFormWindows() {
   RegisterCommand(QStringLiteral("MnuEmployeeLabelsClick"),
                   [](TComponent* sender) { EmpLabelsOf(sender).MnuEmployeeLabelsClick(); });
   RegisterWindow<TFrmW2>("TFrmW2");
+  RegisterWindow<TFrmW3>("TFrmW3");
   RegisterWindow<TFrmSSAForms>("TFrmSSAForms");
   RegisterWindow<TFrmNJUDI>("TFrmNJUDI");
   RegisterWindow<TFrmNJW3>("TFrmNJW3");

@@ -200,29 +200,6 @@ std::vector<int> RecordRange(int first, int last) {
 
 // ---- The page -----------------------------------------------------------------------------
 
-// A caption in the small type of the paper form, wrapped onto as many lines as its text
-// needs at the given width, so that its rectangle ends where its text does.
-TLabel* SmallCaption(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
-  TLabel* label = AddLabel(form, page, QString(), at);
-  label->AutoSize = false;
-  label->SetWordWrap(true);
-  TFont small = label->Font();
-  small.Size = 6;
-  label->SetFont(small);
-  label->SetCaption(caption);
-  label->SetBounds(at.Left, at.Top, at.Width, label->Widget()->heightForWidth(at.Width));
-  return label;
-}
-
-// A box of the page: its frame and caption, at the form's pixel place. Returns the first
-// row below the caption, where the box's entries start.
-int Cell(TFrmW2* form, TWinControl* page, const QString& caption, TPlace at) {
-  AddFrame(form, page, at);
-  if (caption.isEmpty()) return at.Top + 1;
-  const TLabel* label = SmallCaption(form, page, caption, {at.Left + 3, at.Top + 3, at.Width - 5, 0});
-  return label->Top() + label->Height();
-}
-
 TLabel* Shown(TFrmW2* form, TWinControl* page, const char* name, TPlace at) {
   auto* label = AddLabel(form, page, QString(), at);
   label->SetName(name);
@@ -302,28 +279,28 @@ void TFrmW2::BuildPage() {
   TWinControl* page = ScrollBox;
   AddBoldLabel(this, page, "22222", {4, 6});
   AddLabel(this, page, "Void", {60, 6});
-  const int a = Cell(this, page, "a  Employee's social     security number", {100, 0, 142, 30});
+  const int a = AddCell(this, page, "a  Employee's social     security number", {100, 0, 142, 30});
   Shown(this, page, "SocSecNum", {104, std::max(16, a), 130, 13});
   AddLabel(this, page, "For Official Use Only", {250, 4});
   AddLabel(this, page, "OMB No. 1545-0008", {250, 16});
-  Cell(this, page, "b  Employer identification      number", {0, 30, 242, 70});
+  AddCell(this, page, "b  Employer identification      number", {0, 30, 242, 70});
   Shown(this, page, "FederalID", {6, 78, 200, 13});
-  Cell(this, page, "c  Employer's name, address and ZIP code", {0, 100, 242, 90});
+  AddCell(this, page, "c  Employer's name, address and ZIP code", {0, 100, 242, 90});
   for (auto [name, top] : {std::pair{"CompName", 122}, {"CompTradeName", 138}, {"CompAddress", 154},
                            {"CompCityStateZip", 170}})
     Shown(this, page, name, {6, top, 230, 13});
-  const int d = Cell(this, page, "d  Control number", {0, 190, 242, 30});
+  const int d = AddCell(this, page, "d  Control number", {0, 190, 242, 30});
   TFilterEdit* ctrl = AddFilterEdit(this, page, "FW2CtrlNum", "[A..Z,0..9,-]", 10, {6, std::max(203, d), 110, 16});
   ctrl->SetCharCase(TEditCharCase::ecUpperCase);
-  Cell(this, page, "", {0, 220, 242, 50});
-  const TLabel* first = SmallCaption(this, page, "e  Employee's first name and initial", {3, 223, 104, 0});
-  SmallCaption(this, page, "Last name", {110, 223, 100, 0});
-  SmallCaption(this, page, "Suff.", {212, 223, 28, 0});
+  AddCell(this, page, "", {0, 220, 242, 50});
+  const TLabel* first = AddSmallCaption(this, page, "e  Employee's first name and initial", {3, 223, 104, 0});
+  AddSmallCaption(this, page, "Last name", {110, 223, 100, 0});
+  AddSmallCaption(this, page, "Suff.", {212, 223, 28, 0});
   const int e = std::max(240, first->Top() + first->Height());
   Shown(this, page, "EmpFirstName", {6, e, 100, 13});
   Shown(this, page, "EmpLastName", {110, e, 100, 13});
   Shown(this, page, "EmpSuffix", {212, e, 28, 13});
-  Cell(this, page, "f  Employee's address and ZIP code", {0, 270, 242, 66});
+  AddCell(this, page, "f  Employee's address and ZIP code", {0, 270, 242, 66});
   Shown(this, page, "EmpAddress", {6, 290, 230, 13});
   Shown(this, page, "EmpCityStateZip", {6, 306, 230, 13});
 
@@ -342,14 +319,14 @@ void TFrmW2::BuildPage() {
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 2; ++c) {
       const TPlace at{242 + 121 * c, rowTop[r], 121, rowTop[r + 1] - rowTop[r]};
-      const int below = Cell(this, page, rows[r][c].Caption, at);
+      const int below = AddCell(this, page, rows[r][c].Caption, at);
       if (rows[r][c].Name) Money(this, page, rows[r][c].Name, 9, {at.Left + 20, std::max(at.Top + at.Height - 17, below), 96, 16}, true);
     }
-  const int eleven = Cell(this, page, "11  Nonqualified plans", {242, 186, 121, 30});
+  const int eleven = AddCell(this, page, "11  Nonqualified plans", {242, 186, 121, 30});
   Money(this, page, "NonQualPlan", 9, {262, std::max(199, eleven), 96, 16}, true);
   const char* const box12Captions[] = {"12a See instructions for box 12", "12b", "12c", "12d"};
   for (int i = 0; i < 4; ++i) {
-    const int top = std::max(199 + 30 * i, Cell(this, page, box12Captions[i], {363, 186 + 30 * i, 121, 30}));
+    const int top = std::max(199 + 30 * i, AddCell(this, page, box12Captions[i], {363, 186 + 30 * i, 121, 30}));
     TFilterEdit* code = AddFilterEdit(this, page, QStringLiteral("FW2Box12Code%1").arg(i + 1),
                                       "[A..H, J..N, P..T,V,W,Y,Z]", 2, {367, top, 24, 16});
     code->Tag = 100;
@@ -360,12 +337,12 @@ void TFrmW2::BuildPage() {
     AddMoney(this, page, QStringLiteral("FW2Box12Amt%1").arg(i + 1), 6, 2, {395, top, 84, 16});
   }
   // Box 13: three marks, each under its caption.
-  Cell(this, page, "", {242, 216, 121, 44});
-  SmallCaption(this, page, "13", {244, 219, 8, 0});
+  AddCell(this, page, "", {242, 216, 121, 44});
+  AddSmallCaption(this, page, "13", {244, 219, 8, 0});
   const char* const marks[] = {"Statutory employee", "Retirement plan", "Third-party sick pay"};
   int markTop = 0;
   for (int i = 0; i < 3; ++i) {
-    const TLabel* caption = SmallCaption(this, page, marks[i], {252 + 37 * i, 219, 36, 0});
+    const TLabel* caption = AddSmallCaption(this, page, marks[i], {252 + 37 * i, 219, 36, 0});
     markTop = std::max(markTop, caption->Top() + caption->Height());
   }
   for (int i = 0; i < 3; ++i) {
@@ -374,12 +351,12 @@ void TFrmW2::BuildPage() {
     bold.Bold = true;
     mark->SetFont(bold);
   }
-  const int other = Cell(this, page, "14  Other", {242, 260, 121, 76});
+  const int other = AddCell(this, page, "14  Other", {242, 260, 121, 76});
   for (int i = 0; i < 3; ++i) {
     AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + 24 * i, 52, 16});
     AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, other + 1 + 24 * i, 60, 16});
   }
-  Cell(this, page, "", {363, 306, 121, 30});
+  AddCell(this, page, "", {363, 306, 121, 30});
 
   // Boxes 15 to 20: a caption row and two lines.
   const char* const lower[][3] = {{"16  State wages, tips, etc.", "StateEarning", "FW2Box16Amt"},
@@ -388,10 +365,10 @@ void TFrmW2::BuildPage() {
                                   {"19  Local income tax", "CityTax", "FW2Box19Amt"}};
   // The first line of amounts sits below the deepest caption of the row.
   int line1 = 362;
-  line1 = std::max(line1, Cell(this, page, "15  State", {0, 340, 34, 80}));
-  line1 = std::max(line1, Cell(this, page, "Employer's state ID no.", {34, 340, 106, 80}));
-  for (int i = 0; i < 4; ++i) line1 = std::max(line1, Cell(this, page, lower[i][0], {140 + 72 * i, 340, 72, 80}));
-  line1 = std::max(line1, Cell(this, page, "20  Locality name", {428, 340, 56, 80}));
+  line1 = std::max(line1, AddCell(this, page, "15  State", {0, 340, 34, 80}));
+  line1 = std::max(line1, AddCell(this, page, "Employer's state ID no.", {34, 340, 106, 80}));
+  for (int i = 0; i < 4; ++i) line1 = std::max(line1, AddCell(this, page, lower[i][0], {140 + 72 * i, 340, 72, 80}));
+  line1 = std::max(line1, AddCell(this, page, "20  Locality name", {428, 340, 56, 80}));
   Shown(this, page, "StateName", {4, line1, 26, 13});
   Shown(this, page, "StateID", {38, line1, 100, 13});
   auto* state2 = new TStateEdit(this);

@@ -64,7 +64,7 @@ TButton* TTaxForm::AddFormButton(const char* name, const char* caption, const ch
   return button;
 }
 
-void TTaxForm::FinishCreate(int clientWidth, int clientHeight) {
+void TTaxForm::FinishCreate(int clientWidth, int clientHeight, bool scaled) {
   ScrollBox->FitContents();
   KeyPreview = true;
   OnKeyDown = [this](TComponent*, int& key, TShiftState shift) { FormKeyDown(key, shift); };
@@ -87,7 +87,7 @@ void TTaxForm::FinishCreate(int clientWidth, int clientHeight) {
   }
   if (BtnHelp) BtnHelp->OnClick = [this](TComponent*) { BtnHelpClick(); };
   if (NoPrintPrepInfo) NoPrintPrepInfo->TabStop = false;
-  ScaleForm(*this, clientWidth, clientHeight, ScalingPct);
+  ScaleForm(*this, clientWidth, clientHeight, scaled ? ScalingPct : 100);
 }
 
 void TTaxForm::FollowFocus() {

@@ -128,8 +128,9 @@ protected:
   // place leaves that control out.
   TButton* AddFormButton(const char* name, const char* caption, const char* hint, int left, int top, int width,
                          int height);
-  // Hooks the focus frame on showing, scales the form by ScalingPct and binds the handlers.
-  void FinishCreate(int clientWidth, int clientHeight);
+  // Hooks the focus frame on showing, scales the form by ScalingPct (unless scaled is
+  // false) and binds the handlers.
+  void FinishCreate(int clientWidth, int clientHeight, bool scaled = true);
   // Scrolls to scroll (when not negative), focuses box and raises EFieldException with the
   // message ("~" for line breaks).
   [[noreturn]] void Fail(int scroll, TWinControl* box, const QString& message);

@@ -9,6 +9,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace qx {
 
@@ -87,6 +88,25 @@ TLabel* AddFramedLabel(TComponent* owner, TWinControl* parent, const QString& na
   AddFrame(owner, parent, {at.Left - 2, at.Top - 2, at.Width + 4, at.Height + 4});
   auto* label = Place(new TLabel(owner), parent, name, {at.Left + 3, at.Top + 2, 0, 0});
   return label;
+}
+
+TLabel* AddSmallCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {
+  TLabel* label = AddLabel(owner, parent, QString(), at);
+  label->AutoSize = false;
+  label->SetWordWrap(true);
+  TFont small = label->Font();
+  small.Size = 6;
+  label->SetFont(small);
+  label->SetCaption(caption);
+  label->SetBounds(at.Left, at.Top, at.Width, label->Widget()->heightForWidth(at.Width));
+  return label;
+}
+
+int AddCell(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {
+  AddFrame(owner, parent, at);
+  if (caption.isEmpty()) return at.Top + 1;
+  const TLabel* label = AddSmallCaption(owner, parent, caption, {at.Left + 3, at.Top + 3, at.Width - 5, 0});
+  return label->Top() + label->Height();
 }
 
 TPanel* AddBlackCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {

@@ -40,6 +40,12 @@ TLabel* AddBoldLabel(TComponent* owner, TWinControl* parent, const QString& capt
 TLabel* AddFramedLabel(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
 // White text on a black panel, the look of the form's part headings.
 TPanel* AddBlackCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at);
+// A caption in the small type of the paper forms, wrapped onto as many lines as its text
+// needs at at.Width, so that its rectangle ends where its text does.
+TLabel* AddSmallCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at);
+// A box of a spelled-out page: its frame and small caption (none when empty). Returns the
+// first row below the caption, where the box's entries may start.
+int AddCell(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at);
 // A rectangle outline.
 TShape* AddFrame(TComponent* owner, TWinControl* parent, TPlace at);
 // A silver rectangle covering a box the form leaves out.
