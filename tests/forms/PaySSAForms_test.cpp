@@ -390,13 +390,15 @@ TEST_F(SSAFormsTest, W3KindsAreCheckedBeforeThePrintDialog) {
   EXPECT_EQ(Dialogs, 0);
 }
 
-TEST_F(SSAFormsTest, W3RunRemindsOfOneSheetAndPrintsOnePage) {
+TEST_F(SSAFormsTest, W3RunRecomputesTheTotalsAndPrintsOneSheet) {
   Open(W3Company("Acme"), Staff(2));
   Driver.Answer(IDOK);
   Show([](TFrmSSAForms& f) { TestDriver::Click(*f.BtnFormW3); });
   EXPECT_EQ(Messages(), QStringList{"Make sure your printer is loaded with~1 sheet of Form W-3 SSA copy"});
   EXPECT_EQ(Spooler->Log->Calls.front(), "StartDoc SSA W-3 Report");
   EXPECT_EQ(Pages(), 1);
+  // The totals were recomputed from the employees' W-2 figures before printing.
+  EXPECT_EQ(CompanyRec.FW3Amount[0], 46000);
 }
 
 TEST_F(SSAFormsTest, OffsetsPrintedWithAreStoredAsTheirDoublesBytes) {
