@@ -64,4 +64,12 @@ TButton* AddButton(TComponent* owner, TWinControl* parent, const QString& name, 
   return button;
 }
 
+TSpeedButton* AddSpeedButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption,
+                             TPlace at) {
+  if (!at.Height) at.Height = 25;
+  auto* button = Place(new TSpeedButton(owner), parent, name, at);
+  button->SetCaption(caption);
+  return button;
+}
+
 } // namespace qx

@@ -14,6 +14,7 @@ class TDollarEdit;
 class TFilterEdit;
 class TGroupBox;
 class TLabel;
+class TSpeedButton;
 class TWinControl;
 
 struct TPlace {
@@ -33,5 +34,8 @@ TFilterEdit* AddFilterEdit(TComponent* owner, TWinControl* parent, const QString
                            int maxLength, TPlace at);
 TCheckBox* AddCheck(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, TPlace at);
 TButton* AddButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption, TPlace at);
+// A speed button showing its caption, 25 pixels high unless the place says otherwise.
+TSpeedButton* AddSpeedButton(TComponent* owner, TWinControl* parent, const QString& name, const QString& caption,
+                             TPlace at);
 
 } // namespace qx

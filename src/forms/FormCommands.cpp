@@ -15,6 +15,7 @@
 #include "forms/PayNJUDI.h"
 #include "forms/PayNJUIDIRateAdjt.h"
 #include "forms/PayNJW3.h"
+#include "forms/PaySSAForms.h"
 #include "forms/ScheduleB.h"
 #include "forms/TaxFormProject.h"
 
@@ -34,6 +35,7 @@ void RegisterFormWindows() {
                   [](TComponent* sender) { EmpLabelsOf(sender).MnuEmployeeLabelsClick(); });
   RegisterWindow<TFrmW2>("TFrmW2");
   RegisterWindow<TFrmW3>("TFrmW3");
+  RegisterWindow<TFrmSSAForms>("TFrmSSAForms");
   RegisterWindow<TFrmNJUDI>("TFrmNJUDI");
   RegisterWindow<TFrmNJW3>("TFrmNJW3");
   RegisterWindow<TFrmNJUIDIRA>("TFrmNJUIDIRA");

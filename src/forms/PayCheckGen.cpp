@@ -59,15 +59,6 @@ TRadioButton* AddRadio(TForm* form, TGroupBox* group, const QString& name, const
   return radio;
 }
 
-TSpeedButton* AddSpeedButton(TForm* form, const QString& name, const QString& caption, TPlace at) {
-  auto* button = new TSpeedButton(form);
-  button->SetName(name);
-  button->SetParent(form);
-  button->SetBounds(at.Left, at.Top, at.Width, 25);
-  button->SetCaption(caption);
-  return button;
-}
-
 bool AnyChecked(std::initializer_list<const TRadioButton*> buttons) {
   for (const TRadioButton* button : buttons)
     if (button->Checked()) return true;
@@ -110,10 +101,10 @@ TFrmPayCheckGen::TFrmPayCheckGen(TComponent* owner) : TForm(owner) {
   cp_Middle = AddRadio(this, CheckPos, "cp_Middle", "&Middle", 36);
   cp_Bottom = AddRadio(this, CheckPos, "cp_Bottom", "&Bottom", 54);
 
-  BtnProcess = AddSpeedButton(this, "BtnProcess", "&Process", {12, 310, 100});
-  BtnCancel = AddSpeedButton(this, "BtnCancel", "&Cancel", {120, 310, 100});
+  BtnProcess = AddSpeedButton(this, this, "BtnProcess", "&Process", {12, 310, 100});
+  BtnCancel = AddSpeedButton(this, this, "BtnCancel", "&Cancel", {120, 310, 100});
   BtnTest = AddButton(this, this, "BtnTest", "T&est", {228, 310, 100});
-  BtnHelp = AddSpeedButton(this, "BtnHelp", "&Help", {8, 342, 504});
+  BtnHelp = AddSpeedButton(this, this, "BtnHelp", "&Help", {8, 342, 504});
   BtnHelp->SetHint("Form Help");
   int order = 0;
   for (TWinControl* control : std::initializer_list<TWinControl*>{

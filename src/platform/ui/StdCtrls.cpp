@@ -13,6 +13,7 @@
 #include <QBitmap>
 #include <QPalette>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -166,6 +167,21 @@ TShape::TShape(TComponent* owner) : TControl(owner, new QFrame()) {
   QPalette palette = frame->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   frame->setPalette(palette);
+}
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QPlainTextEdit()) {
+  // Clicks land on the text area, the box's viewport.
+  Edit()->viewport()->installEventFilter(new detail::EventBridge(this, Edit()->viewport()));
+}
+
+QPlainTextEdit* TMemo::Edit() const { return static_cast<QPlainTextEdit*>(Widget()); }
+QStringList TMemo::Lines() const { return Edit()->toPlainText().split(u'\n'); }
+void TMemo::SetLines(const QStringList& lines) { Edit()->setPlainText(lines.join(u'\n')); }
+void TMemo::SetReadOnly(bool readOnly) { Edit()->setReadOnly(readOnly); }
+bool TMemo::ReadOnly() const { return Edit()->isReadOnly(); }
+
+void TMemo::SetWordWrap(bool wrap) {
+  Edit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner, new QFrame()), CaptionLabel(new QLabel(Widget())) {

@@ -5,9 +5,12 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 
+#include <QStringList>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -99,6 +102,22 @@ private:
   TEditCharCase Case = TEditCharCase::ecNormal;
   TAlignment TextAlignment = TAlignment::taLeftJustify;
   int MaxChars = 0;
+};
+
+// A multi-line text box; its lines are set and read as a whole.
+class TMemo : public TWinControl {
+public:
+  explicit TMemo(TComponent* owner);
+  QStringList Lines() const;
+  void SetLines(const QStringList& lines);
+  void SetReadOnly(bool readOnly);
+  bool ReadOnly() const;
+  // Without word wrap long lines run on and the box scrolls sideways.
+  void SetWordWrap(bool wrap);
+  bool ClicksOnMouseUp() const override { return true; }
+
+private:
+  QPlainTextEdit* Edit() const;
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
