@@ -116,7 +116,7 @@ void TFrmNJUDI::BuildWorksheet() {
   ScrollBox1->SetBounds(0, 0, 731, 493);
   ScrollBox1->TabStop = false;
   TWinControl* p = ScrollBox1;
-  AddPagePicture(this, p, "Form_NJ_927", "FormNJ927.png", {0, 0, 710, 936});
+  AddPagePicture(this, p, "Form_NJ_927", "FNJ927P1.png", {0, 0, 710, 936});
   auto label = [&](const char* name, int left, int top, const char* font = nullptr, int size = 0) {
     TLabel* l = AddLabel(this, p, "", {left, top});
     l->SetName(name);
