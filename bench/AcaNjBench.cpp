@@ -1,7 +1,7 @@
 // The ACA and New Jersey forms over a client of 10,000 New Jersey employees: opening and
 // closing the NJ-927/WR-30 worksheets (40,000 row controls), Print All of Form 1095-C (10,000
-// pages composed; the report project is a stand-in that draws nothing) and opening Form 1094-C and the NJ-W-3. Prints
-// each against its target.
+// pages composed from the shipped TAXFORMS.ZUV into the preview) and opening Form 1094-C and
+// the NJ-W-3. Prints each against its target.
 //
 // Run from a release build: build/rel/bin/acanj_bench
 
@@ -19,6 +19,7 @@
 #include "platform/ui/TestDriver.h"
 #include "report/engine/CustPreviewForm.h"
 #include "report/engine/RpFormSetup.h"
+#include "report/project/RvProject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,18 +67,14 @@ EmployeeData Employee(int n) {
   return e;
 }
 
-// A report project that draws nothing: Print All then measures the program's own part of
-// the run (every employee read and its 200 parameters set, a page each).
-class SilentProject : public TTaxFormProject {
-public:
-  void SetEngine(TRpComponent*) override {}
-  void Open() override {}
-  bool SelectReport(const QString&) override { return true; }
-  void SetParam(const QString&, const QString&) override {}
-  void ClearParams() override {}
-  void Execute() override {}
-  void Close() override {}
-};
+// Shows the form and lets the event loop settle: the window drawn, and then the calls each line
+// edit queues when its window becomes active (Qt's own, one per box), as the modal loop handles
+// them before the user can act.
+void ShowSettled(TForm& form) {
+  form.Show();
+  Application->ProcessMessages();
+  Application->ProcessMessages();
+}
 
 // The setup window answered with the preview, the preview closed at once.
 void AnswerRun(TestDriver& driver) {
@@ -101,15 +98,16 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= Employees; ++n) staff.push_back(Employee(n));
     bench::OpenBenchClient(Company(), staff);
     staff.clear();
-    SetTaxFormProject(std::make_unique<SilentProject>());
+    TRvProject project(nullptr);
+    project.SetProjectFile(QStringLiteral(QX_TAXFORMS_FILE));
+    SetTaxFormProject(std::make_unique<TRvTaxFormProject>([&project]() -> TRvProject& { return project; }));
     AnswerRun(driver);
     driver.Boxes.clear();
 
     benchmark::RegisterBenchmark("OpenNJ927/10000", [](benchmark::State& state) {
       for (auto _ : state) {
         auto form = std::make_unique<TFrmNJUDI>(Application);
-        form->Show();
-        Application->ProcessMessages(); // until the window stands drawn
+        ShowSettled(*form);
         state.PauseTiming();
         form->Close();
         form.reset();
@@ -120,8 +118,7 @@ int main(int argc, char** argv) {
       for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<TFrmNJUDI>(Application);
-        form->Show();
-        Application->ProcessMessages();
+        ShowSettled(*form);
         state.ResumeTiming();
         form->Close();
         form.reset();
@@ -159,6 +156,7 @@ int main(int argc, char** argv) {
                    {"OpenNJW3/10000", 500}};
     for (const auto& t : targets)
       std::printf("%s: %.1f ms (target: under %.0f ms)\n", t.Name, ms[t.Name], t.Target);
+    if (!driver.Boxes.empty()) std::printf("first message: %s\n", qPrintable(driver.Boxes.front().Text));
     Check(driver.Boxes.empty(), "a form showed a message");
     SetTaxFormProject(nullptr);
     FrmDataModule->RSEmployee->CloseRecSet();

@@ -85,6 +85,16 @@ TFrmNJUDI::TFrmNJUDI(TComponent* owner) : TForm(owner) {
 }
 
 TFrmNJUDI::~TFrmNJUDI() {
+  // The WR-30 rows go with their area in one go: Qt then drops each of the many row widgets
+  // without looking it up among its siblings, where one at a time costs time squared. The
+  // row controls left behind hold no widget and are no longer worked on.
+  SSN.clear();
+  EmpName.clear();
+  WagesPaid.clear();
+  BaseWeeks.clear();
+  if (ScrollBox == ScrollBox2) ScrollBox = nullptr;
+  delete ScrollBox2;
+  ScrollBox2 = nullptr;
   if (FrmNJUDI == this) FrmNJUDI = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
@@ -181,6 +182,33 @@ TEST(Form, AlignedChildrenFillTheClientAreaInWindowsOrder) {
   EXPECT_EQ(bottom->Top(), 280);
   EXPECT_EQ(client->Top(), 37);
   EXPECT_EQ(client->Height(), 300 - 37 - 20);
+}
+
+// A scroll box sized and filled before its form is shown scrolls only the way its contents
+// overflow, and a bar one way takes its room from the other.
+TEST(Form, AScrollBoxFilledBeforeShowingScrollsOnlyWhereItsContentsOverflow) {
+  const struct {
+    int Right, Bottom;
+    bool Across, Down;
+  } cases[] = {{745, 300, false, false}, {700, 480, false, true}, {790, 200, true, false},
+               {745, 480, true, true}, {790, 300, true, true}, {750, 305, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Right << "x" << c.Bottom);
+    TForm form(Application);
+    form.SetClientSize(800, 400);
+    auto* box = new TScrollBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(0, 0, 750, 305);
+    auto* content = new TPanel(&form);
+    content->SetParent(box);
+    content->SetBounds(0, 0, c.Right, c.Bottom);
+    box->FitContents();
+    form.Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TControlScrollBar(*box, TScrollBarKind::sbHorizontal).IsScrollBarVisible(), c.Across);
+    EXPECT_EQ(TControlScrollBar(*box, TScrollBarKind::sbVertical).IsScrollBarVisible(), c.Down);
+    form.Close();
+  }
 }
 
 TEST(Form, KeysArriveInWindowsOrderWithPreviewFirst) {

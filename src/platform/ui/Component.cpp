@@ -1,10 +1,10 @@
 #include "platform/ui/Component.h"
 #include "platform/ui/LiveComponents.h"
+#include "platform/ui/OwnedList.h"
 
 #include "platform/sys/LiveObjects.h"
 #include "platform/sys/Persistent.h"
 
-#include <algorithm>
 #include <typeinfo>
 
 namespace qx {
@@ -37,7 +37,7 @@ void TComponent::DestroyComponents() {
   while (!Owned.empty()) delete Owned.back(); // each destructor removes itself
 }
 
-void TComponent::Remove(TComponent* c) { Owned.erase(std::remove(Owned.begin(), Owned.end(), c), Owned.end()); }
+void TComponent::Remove(TComponent* c) { EraseFromBack(Owned, c); }
 
 TComponent* TComponent::FindComponent(const QString& name) const {
   for (TComponent* c : Owned)

@@ -4,6 +4,7 @@
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/OwnedList.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Theme.h"
 
@@ -170,19 +171,13 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), Widg
 }
 
 TControl::~TControl() {
-  if (ParentRef) {
-    auto& siblings = ParentRef->Children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  if (ParentRef) EraseFromBack(ParentRef->Children, this);
   delete WidgetRef.data();
 }
 
 void TControl::SetParent(TWinControl* parent) {
   if (ParentRef == parent) return;
-  if (ParentRef) {
-    auto& siblings = ParentRef->Children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  if (ParentRef) EraseFromBack(ParentRef->Children, this);
   ParentRef = parent;
   if (parent) {
     parent->Children.push_back(this);

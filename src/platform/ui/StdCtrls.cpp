@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QValidator>
 
@@ -284,7 +286,16 @@ void TScrollBox::FitContents() {
     right = std::max(right, c->Left() + c->Width());
     bottom = std::max(bottom, c->Top() + c->Height());
   }
-  Inner->resize(std::max(right, Area()->viewport()->width()), std::max(bottom, Area()->viewport()->height()));
+  // The area fills what the box shows: the box inside its border (its viewport follows the box's
+  // size only once shown), less the bar that contents overflowing the other way bring.
+  const QSize client = Area()->contentsRect().size();
+  const int bar = Area()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area()->verticalScrollBar());
+  bool down = false, across = false;
+  for (int pass = 0; pass < 2; ++pass) { // a bar one way may bring the other
+    down = bottom > client.height() - (across ? bar : 0);
+    across = right > client.width() - (down ? bar : 0);
+  }
+  Inner->resize(std::max(right, client.width() - (down ? bar : 0)), std::max(bottom, client.height() - (across ? bar : 0)));
 }
 
 } // namespace qx
