@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     std::printf("Alt+N step: %.2f ms (target: under 10 ms)\n", ms["StepAltN/10000"]);
     std::printf("Print All, employee copy: %.1f s (target: under 120 s)\n", ms["PrintAllEmployeeCopy/10000"] / 1000);
     std::printf("Print All, copy D (2,500 pages): %.1f s (target: under 60 s)\n", ms["PrintAllCopyD/10000"] / 1000);
+    if (!driver.Boxes.empty()) std::fprintf(stderr, "w2_bench: %s\n", qPrintable(driver.Boxes.front().Text));
     Check(driver.Boxes.empty(), "the form showed a message");
     SetTaxFormProject(nullptr);
     FrmDataModule->RSEmployee->CloseRecSet();
