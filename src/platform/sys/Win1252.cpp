@@ -36,20 +36,22 @@ char ToWin1252Char(QChar c) {
 // One byte per character: a character outside the Basic Multilingual Plane (a surrogate
 // pair in the text) becomes a single '?', as does a lone surrogate.
 QByteArray ToWin1252(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
+  QByteArray out(text.size(), Qt::Uninitialized);
+  char* to = out.data();
+  qsizetype length = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    out.append(ToWin1252Char(c));
+    to[length++] = ToWin1252Char(c);
   }
+  out.truncate(length);
   return out;
 }
 
 QString FromWin1252(const char* bytes, qsizetype length) {
-  QString out;
-  out.reserve(length);
-  for (qsizetype i = 0; i < length; ++i) out.append(FromWin1252Char(static_cast<unsigned char>(bytes[i])));
+  QString out(length, Qt::Uninitialized);
+  QChar* to = out.data();
+  for (qsizetype i = 0; i < length; ++i) to[i] = FromWin1252Char(static_cast<unsigned char>(bytes[i]));
   return out;
 }
 

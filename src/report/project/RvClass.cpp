@@ -146,6 +146,8 @@ QString TDuzoEvent::GetFooter() const {
 void TDuzoEvent::Execute() {
   TDuzoModule* module = ModuleOwner ? ModuleOwner->Module() : nullptr;
   if (!module) return;
+  if (TDuzoProjectItem* project = ModuleOwner->IsProjectManager() ? ModuleOwner : ModuleOwner->Project())
+    project->EventsRan = true;
   if (!SuspendState) {
     module->PushParam(&Owner);
     DefineParams(*module);

@@ -407,6 +407,11 @@ public:
   TDuzoVAnchor VAnchor() const { return TDuzoVAnchor(FAnchor / 16); }
   TDisplayOn DisplayOn() const { return FDisplayOn; }
   void SetDisplayOn(TDisplayOn value) { FDisplayOn = value; }
+  // Printing settles doParent to the parent's choice; this puts doParent back.
+  void UnsettleDisplayOn() {
+    if (FDisplayOnSettled) FDisplayOn = doParent;
+    FDisplayOnSettled = false;
+  }
 
   virtual void AnchorAdjust(bool hChanged, double oldWidth, double newWidth, bool vChanged, double oldHeight,
                             double newHeight);
@@ -487,6 +492,7 @@ private:
   double FDesLeft = 0, FDesTop = 0, FDesWidth = 0, FDesHeight = 0;
   double FAdjLeft = 0, FAdjTop = 0, FAdjWidth = 0, FAdjHeight = 0;
   TDisplayOn FDisplayOn = doParent;
+  bool FDisplayOnSettled = false;
   std::uint8_t FAnchor = 0;
 };
 
@@ -588,6 +594,10 @@ public:
   virtual void Open();
   virtual void Close();
   virtual void PrepareModule();
+
+  // Set on a project when an event of its code runs; a run copy whose events ran is not
+  // used again, as the code may have kept state of its own.
+  bool EventsRan = false;
 
   bool Active() const { return FActive; }
   void SetActive(bool value);

@@ -303,6 +303,7 @@ void TDuzoControl::Print(TBaseReport* report) {
     if (FDisplayOn == doParent) {
       if (dynamic_cast<TDuzoPage*>(Parent())) FDisplayOn = doAll;
       else if (auto* parent = dynamic_cast<TDuzoControl*>(Parent())) FDisplayOn = parent->FDisplayOn;
+      FDisplayOnSettled = FDisplayOn != doParent;
     }
     if (report) {
       switch (FDisplayOn) {

@@ -103,6 +103,8 @@ void TDuzoFiler::OverrideProperty(const QString& name, TDuzoReaderProc readData,
 }
 
 const TDuzoFiler::TPropertyOverride* TDuzoFiler::FindOverride(const QString& name) const {
+  // Most objects override nothing: no need to fold the name's case.
+  if (FOverrideList.empty()) return nullptr;
   const auto it = FOverrideList.find(name.toUpper());
   return it == FOverrideList.end() ? nullptr : &it->second;
 }

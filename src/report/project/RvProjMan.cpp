@@ -252,6 +252,7 @@ void TDuzoProjectManager::DeleteItem(TDuzoProjectItem* item) {
     if (!page->Global()) pageReport = FActiveReport;
   }
   RemoveFromLists(item);
+  for (TDuzoReport* report : FReportList) report->ForgetRunCopy();
   delete item;
   if (pageReport && pageReport->GetChildCount() == 0) pageReport->NewPage();
 }

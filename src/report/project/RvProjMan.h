@@ -175,8 +175,12 @@ public:
   bool IsReport() const override { return true; }
 
   // Prints the report onto the engine (a TRvSystem, a TBaseReport, or null for a run of
-  // its own) through a private copy of the report and everything it refers to.
+  // its own) through a private copy of the report and everything it refers to. The copy
+  // is kept for the next execution while the report streams to the same bytes and the
+  // run left the copy as it was read; otherwise the next execution reads a new one.
   void Execute(TRpComponent* engine);
+  // Frees the kept copy (an item it may refer to is going).
+  void ForgetRunCopy();
   // The run on the copy.
   void InternalExecute(TRpComponent* engine);
   // The page loop; sender is the composer.
@@ -247,6 +251,8 @@ private:
   int FMaxPages = 0;
   TDuzoBaseSecurity* FSecurityControl = nullptr;
   TDuzoProjectManager* FExecProject = nullptr;
+  struct TRunCopy;
+  std::unique_ptr<TRunCopy> FRunCopy;
 };
 
 // The project manager a component belongs to (the component itself when it is one).

@@ -73,6 +73,7 @@ const TDuzoClassInfo& TDuzoReport::StaticClass() {
 TDuzoReport::TDuzoReport(TComponent* owner) : TDuzoProjectItem(owner) {}
 
 TDuzoReport::~TDuzoReport() {
+  ForgetRunCopy();
   // The pages go while the loaded list still knows them.
   FreeChildren();
   DestroyComponents();
@@ -206,6 +207,46 @@ void TDuzoReport::LoadFromStreamHelper(TStreamHelper& helper) {
 
 // ---- Execution ----
 
+namespace {
+
+// The stream of a report of the project, as a run copy is made from.
+QByteArray ReportStream(TDuzoProjectManager& project, TDuzoReport& report) {
+  QBuffer stream;
+  stream.open(QIODevice::WriteOnly);
+  project.ReportToStream(&report, stream);
+  return stream.data();
+}
+
+} // namespace
+
+// A run copy: the project read from the report's stream, with the bytes it was read from
+// and the bytes it streams to before any run.
+struct TDuzoReport::TRunCopy {
+  QByteArray Source;
+  QByteArray Loaded;
+  TDuzoContainerControl Owner{nullptr};
+  TDuzoProjectManager* Project = nullptr;
+  TDuzoReport* Report = nullptr;
+
+  // Puts back the display choices the run settled, then answers whether the copy is as it
+  // was read: no event code ran and every stored value is the same.
+  bool ResetAfterRun() {
+    UnsettleDisplayOn(Owner);
+    return !Project->EventsRan && (!Report || ReportStream(*Project, *Report) == Loaded);
+  }
+
+private:
+  static void UnsettleDisplayOn(TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      TComponent& owned = *owner.Component(i);
+      if (auto* control = dynamic_cast<TDuzoControl*>(&owned)) control->UnsettleDisplayOn();
+      UnsettleDisplayOn(owned);
+    }
+  }
+};
+
+void TDuzoReport::ForgetRunCopy() { FRunCopy.reset(); }
+
 void TDuzoReport::Execute(TRpComponent* engine) {
   TDuzoProjectManager* project = ProjectManager();
   if (!project) return;
@@ -214,22 +255,31 @@ void TDuzoReport::Execute(TRpComponent* engine) {
   QBuffer stream;
   stream.open(QIODevice::ReadWrite);
   project->ReportToStream(this, stream);
-  TDuzoContainerControl copyOwner(nullptr);
-  auto* copy = new TDuzoProjectManager(&copyOwner);
-  FExecProject = copy;
+  // The run owns the copy meanwhile, so that an execution inside it makes its own.
+  std::unique_ptr<TRunCopy> run = std::move(FRunCopy);
   try {
-    copy->SetMasterProject(project);
-    copy->NoDesigner = true;
-    stream.seek(0);
-    copy->LoadFromStream(stream);
-    copy->Params = project->Params;
-    copy->SetMasterProject(nullptr);
-    if (TDuzoReport* report = copy->FindReport(FullName(), true)) report->InternalExecute(engine);
+    if (!run || run->Source != stream.data()) {
+      run = std::make_unique<TRunCopy>();
+      run->Source = stream.data();
+      run->Project = new TDuzoProjectManager(&run->Owner);
+      FExecProject = run->Project;
+      run->Project->SetMasterProject(project);
+      run->Project->NoDesigner = true;
+      stream.seek(0);
+      run->Project->LoadFromStream(stream);
+      run->Project->SetMasterProject(nullptr);
+      run->Report = run->Project->FindReport(FullName(), true);
+      if (run->Report) run->Loaded = ReportStream(*run->Project, *run->Report);
+    }
+    FExecProject = run->Project;
+    run->Project->Params = project->Params;
+    if (run->Report) run->Report->InternalExecute(engine);
   } catch (...) {
     FExecProject = nullptr;
     throw;
   }
   FExecProject = nullptr;
+  if (run->ResetAfterRun()) FRunCopy = std::move(run);
 }
 
 template <class Engine>

@@ -1,6 +1,8 @@
 #include "report/project/RvTypeInfo.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "report/engine/RpDefine.h"
 
@@ -14,6 +16,18 @@ namespace {
 TLiveObjects& LivePublished() {
   static TLiveObjects live;
   return live;
+}
+
+// The lists AllProperties built, by class. It outlives every class (the classes are
+// statics that may go after it), so it is never freed.
+struct TAllPropertiesTable {
+  std::mutex Lock;
+  std::unordered_map<const TDuzoClassInfo*, std::vector<const TPropInfo*>> Lists;
+};
+
+TAllPropertiesTable& AllPropertiesTable() {
+  static auto* table = new TAllPropertiesTable;
+  return *table;
 }
 
 } // namespace
@@ -44,7 +58,18 @@ bool TDuzoClassInfo::InheritsFrom(const TDuzoClassInfo& other) const {
   return false;
 }
 
-std::vector<const TPropInfo*> TDuzoClassInfo::AllProperties() const {
+TDuzoClassInfo::~TDuzoClassInfo() {
+  TAllPropertiesTable& table = AllPropertiesTable();
+  const std::lock_guard<std::mutex> guard(table.Lock);
+  table.Lists.erase(this);
+}
+
+const std::vector<const TPropInfo*>& TDuzoClassInfo::AllProperties() const {
+  TAllPropertiesTable& table = AllPropertiesTable();
+  {
+    const std::lock_guard<std::mutex> guard(table.Lock);
+    if (const auto it = table.Lists.find(this); it != table.Lists.end()) return it->second;
+  }
   std::vector<const TPropInfo*> all = Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
   for (const TPropInfo& p : Properties) {
     // A property a class declares again (to change its default or stored rule) takes the
@@ -55,7 +80,9 @@ std::vector<const TPropInfo*> TDuzoClassInfo::AllProperties() const {
     if (same != all.end()) *same = &p;
     else all.push_back(&p);
   }
-  return all;
+  const std::lock_guard<std::mutex> guard(table.Lock);
+  // Another thread may have built it meanwhile: the first list stays.
+  return table.Lists.try_emplace(this, std::move(all)).first->second;
 }
 
 const TPropInfo* TDuzoClassInfo::FindProperty(const QString& name) const {

@@ -106,9 +106,13 @@ struct TDuzoClassInfo {
   // abstract classes.
   std::function<TPublished*(TComponent* owner)> Create;
 
+  // Forgets the list AllProperties keeps for the class.
+  ~TDuzoClassInfo();
+
   bool InheritsFrom(const TDuzoClassInfo& other) const;
-  // Every published property, the ancestors' first.
-  std::vector<const TPropInfo*> AllProperties() const;
+  // Every published property, the ancestors' first; built once per class, as the filer
+  // asks for it for every object it writes or reads.
+  const std::vector<const TPropInfo*>& AllProperties() const;
   // The published property of that name (ignoring case), or null.
   const TPropInfo* FindProperty(const QString& name) const;
 };

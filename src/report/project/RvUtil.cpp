@@ -135,7 +135,9 @@ void TStreamHelper::WriteString(const QString& text) {
   const QByteArray ansi = ToWin1252(text);
   // A plain copy exactly as long as the marker would read as the marker, so such a text
   // always gets its Unicode copy in front.
-  if (!SameTextLocale(FromWin1252(ansi), text) || ansi.size() == UnicodeStringMarker) {
+  // Most texts come back unchanged from the code page, which needs no locale comparison.
+  const QString plain = FromWin1252(ansi);
+  if ((plain != text && !SameTextLocale(plain, text)) || ansi.size() == UnicodeStringMarker) {
     WriteIndex(UnicodeStringMarker);
     WriteIndex(1200);
     WriteIndex(int(text.size() * 2));

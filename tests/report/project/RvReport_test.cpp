@@ -101,6 +101,25 @@ TEST_F(ReportRun, GotoModesAndPageLimit) {
   }
 }
 
+TEST_F(ReportRun, EveryRunPrintsTheReportAsItStandsNotAsThePreviousRunLeftIt) {
+  // Page A prints until its text has used up its passes (a stored value the run counts
+  // down), then hands over to page P.
+  TDuzoPage* a = Report->FirstPage();
+  test::PageText* text = AddText(a, "'A'", 2);
+  TDuzoPage* p = Report->NewPage();
+  AddText(p, "'P'");
+  a->SetGotoMode(gmGotoDone);
+  a->SetGotoPage(p);
+  const QStringList twice{"page 1", "left A", "page 2", "left A", "page 3", "left P"};
+  EXPECT_EQ(Run(), twice);
+  EXPECT_EQ(Run(), twice);
+  text->Text = "'B'";
+  text->PassesLeft = 1;
+  EXPECT_EQ(Run(), QStringList({"page 1", "left B", "page 2", "left P"}));
+  EXPECT_EQ(Run(), QStringList({"page 1", "left B", "page 2", "left P"}));
+  EXPECT_EQ(text->PassesLeft, 1);
+}
+
 TEST_F(ReportRun, AFailingRunRestoresTheUnitsAndReleasesTheController) {
   CreateGlobalDataSystem();
   AddText(Report->FirstPage(), "!fail");
