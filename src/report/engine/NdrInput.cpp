@@ -18,20 +18,23 @@ namespace {
 
 } // namespace
 
-TNdrInput::TNdrInput(QIODevice& stream) {
+TNdrInput::TNdrInput(QIODevice& stream) : Stream(stream) {
   if (!stream.isOpen() || stream.isSequential())
     RaiseNdrError(QStringLiteral("The report file cannot be read."));
   if (const auto* memory = qobject_cast<const QBuffer*>(&stream)) {
     Bytes = memory->data(); // shared, not copied
   } else {
+    const auto unreadable = [&] {
+      RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
+    };
     const qint64 was = stream.pos();
-    if (!stream.seek(0)) RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
+    if (!stream.seek(0)) unreadable();
     try {
       Bytes = ReadStreamBlock(stream, stream.size(), "the report file");
     } catch (const EShortRead&) {
-      RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
+      unreadable();
     }
-    stream.seek(was);
+    if (!stream.seek(was)) unreadable();
   }
   In = TByteReader(Bytes);
 }
@@ -48,11 +51,12 @@ void TNdrInput::Seek(qint64 at) {
   if (at < 0 || at > Size())
     RaiseNdrError(QStringLiteral("The report file refers to position %1, outside its %2 bytes.").arg(at).arg(Size()));
   In.Seek(std::size_t(at));
+  if (!Stream.seek(at)) RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(Stream.errorString()));
 }
 
 void TNdrInput::Skip(qint64 count) {
-  if (count < 0) EndsEarly();
-  Checked([&] { In.Skip(std::size_t(count)); });
+  if (count < 0 || count > Remaining()) EndsEarly();
+  Seek(Position() + count);
 }
 
 std::uint8_t TNdrInput::ReadByte() {

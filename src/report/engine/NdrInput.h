@@ -31,7 +31,8 @@ public:
 class TNdrInput {
 public:
   // The stream must be open for reading and able to seek; its bytes are taken now, and its
-  // position is left as it was.
+  // position is left as it was. Reads do not move the stream, seeks do: it stands where the
+  // input last moved to, for renderers that read a record's data from the stream itself.
   explicit TNdrInput(QIODevice& stream);
 
   qint64 Size() const { return qint64(In.Size()); }
@@ -58,6 +59,7 @@ private:
   // Runs one read of In, raising the snapshot's error when it would pass the end.
   template <class Read> auto Checked(Read read);
 
+  QIODevice& Stream;
   QByteArray Bytes;
   TByteReader In;
 };

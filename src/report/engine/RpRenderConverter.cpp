@@ -595,9 +595,7 @@ void TRPConverter::PlayRecord(std::uint8_t code) {
     const qint64 start = In.Position();
     In.Skip(count);  // checks that the bytes are there
     if (!r.Skipping()) {
-      // The renderer reads the data from the stream itself, which the input does not move.
-      if (!FStream.seek(start))
-        RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(FStream.errorString()));
+      In.Seek(start);
       r.PrintDataStream(FStream, count);
     }
     // The next record follows the data, whatever the renderer consumed.
