@@ -1,12 +1,19 @@
 // Composing long reports: a 1,000-page report of dense text and ruled lines written into a
 // page snapshot in memory, as the payroll journals are, by the snapshot writer alone and
 // through a report run (status window, snapshot in memory, a preview that returns at
-// once). Prints pages per second, bytes per page and the run's time against the writer's;
-// no part of the tests.
+// once); and the snapshot played back through a renderer that draws nothing, from memory and
+// from a file, which times the snapshot reader itself. Prints pages per second, bytes per page
+// and the run's time against the writer's; no part of the tests.
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
+#include "report/engine/RpRender.h"
 #include "report/engine/RpSystem.h"
+
+#include "platform/sys/SharedFileDevice.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +68,37 @@ void BM_JournalRunAgainstWriter(benchmark::State& state) {
   state.counters["ratio"] = runSeconds / writerSeconds;
 }
 BENCHMARK(BM_JournalRunAgainstWriter)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// file:0 plays the snapshot from memory, file:1 from a file opened as the preview opens one.
+void BM_PlayJournalSnapshot(benchmark::State& state) {
+  QByteArray snapshot = qx::bench::ComposeJournal(Pages);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("journal.ndr"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(snapshot) != snapshot.size()) {
+    state.SkipWithError("the snapshot cannot be written");
+    return;
+  }
+  file.close();
+  for (auto _ : state) {
+    qx::TRPRender render(nullptr);
+    if (state.range(0) == 0) {
+      QBuffer input(&snapshot);
+      input.open(QIODevice::ReadOnly);
+      render.Render(&input);
+    } else {
+      qx::SharedFileDevice input;
+      if (!input.OpenForReading(path)) {
+        state.SkipWithError("the snapshot cannot be opened");
+        return;
+      }
+      render.Render(&input);
+    }
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(double(Pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayJournalSnapshot)->ArgName("file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

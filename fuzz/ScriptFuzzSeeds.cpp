@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
   const char* programs[] = {
       "halt",
       "enter i32:8\npushref bp+16\nstr bp-8 \"Hello\"\nsset\nrelease bp-8\nret #16\nhalt",
-      "push ds+0\npush ds+8\n72 ds+16\ndrop #8\nsuspend\npush ds+0\npush ds+8\n88 ds+16\nhalt",
+      "push ds+0\npush ds+8\naddi ds+16\ndrop #8\nsuspend\npush ds+0\npush ds+8\nmulc ds+16\nhalt",
       "str ds+0 \"ab\"\nparam ds+0 #8\nparam ds+0 #8\nncall b:10 ds+8 ext:CONCAT\ndrop #8\nhalt",
       "push ds+0\nparam sp+0 #8\nncall b:7 ds+8 ext:HALF\ndrop #8\nfree ds+0 #0 #1\nhalt",
       "farcall #1 #0\npush m1+4\ndrop #8\nloop:\njmp @loop\nhalt",
-      "call code:f\nhalt\nf:\nenter i32:16\n5 #4 x:41004200\n114 sp+0 ds+0\nret #0\nhalt",
+      "call code:f\nhalt\nf:\nenter i32:16\ninline #4 x:41004200\nchrstr sp+0 ds+0\nret #0\nhalt",
   };
   bool ok = true;
   int n = 0;

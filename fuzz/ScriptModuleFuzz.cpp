@@ -6,6 +6,7 @@
 
 #include "report/script/RvLECPU.h"
 #include "report/script/RvLEModule.h"
+#include "report/script/RvLEOpcodes.h"
 
 #include "platform/sys/Exception.h"
 
@@ -75,7 +76,7 @@ void RunStream(const QByteArray& input) {
 void RunCode(const QByteArray& input) {
   TRCPUModule used;
   used.ILManager().SetDataSize(32);
-  used.ILManager().SetCode({19, 0, 134});
+  used.ILManager().SetCode({qx::op::Return, 0, qx::op::Halt});
   TRCPUModule module;
   module.AppendUsedModule(&used);
   module.AppendUsedModule(nullptr);

@@ -11,44 +11,62 @@
 
 namespace qx {
 
+namespace {
+
+[[noreturn]] void OutsideRecord(int offset) {
+  throw EInOutError(QString("A field at %1 lies outside last year's record.").arg(offset));
+}
+
+} // namespace
+
 TPriorRecord::TPriorRecord(QByteArray bytes, int size) : Bytes(std::move(bytes)) {
   if (Bytes.size() != size) throw EInOutError(QString("A record of last year's file is not %1 bytes long.").arg(size));
 }
 
-void TPriorRecord::Check(int offset, int count) const {
-  if (offset < 0 || count < 0 || qsizetype(offset) + count > Bytes.size())
-    throw EInOutError(QString("A field at %1 lies outside last year's record.").arg(offset));
+TByteReader TPriorRecord::At(int offset) const {
+  try {
+    if (offset < 0) throw EShortRead("a field", 0, 0, std::size_t(Bytes.size()));
+    return TByteReader(Bytes.constData(), std::size_t(Bytes.size()), std::size_t(offset));
+  } catch (const EShortRead&) {
+    OutsideRecord(offset);
+  }
+}
+
+template <class Read> auto TPriorRecord::Checked(int offset, Read read) const {
+  TByteReader in = At(offset);
+  try {
+    return read(in);
+  } catch (const EShortRead&) {
+    OutsideRecord(offset);
+  }
 }
 
 void TPriorRecord::ReadBlock(int offset, void* target, int count) const {
-  Check(offset, count);
-  std::memcpy(target, Bytes.constData() + offset, std::size_t(count));
+  if (count < 0) OutsideRecord(offset);
+  Checked(offset, [&](TByteReader& in) { in.ReadInto(target, std::size_t(count)); });
 }
 
 std::uint8_t TPriorRecord::ReadByte(int offset) const {
-  std::uint8_t b;
-  ReadBlock(offset, &b, 1);
-  return b;
+  return Checked(offset, [](TByteReader& in) { return in.ReadByte(); });
 }
 
 bool TPriorRecord::ReadBool(int offset) const { return ReadByte(offset) != 0; }
 
 std::int32_t TPriorRecord::ReadInt32(int offset) const {
-  std::int32_t v;
-  ReadBlock(offset, &v, 4);
-  return v;
+  return Checked(offset, [](TByteReader& in) { return in.ReadInt32(); });
 }
 
 double TPriorRecord::ReadDouble(int offset) const {
-  double v;
-  ReadBlock(offset, &v, 8);
-  return v;
+  return Checked(offset, [](TByteReader& in) { return in.ReadDouble(); });
 }
 
 QByteArray TPriorRecord::ReadString(int offset, int width) const {
-  Check(offset, width + 1);
-  const int length = std::min<int>(ReadByte(offset), width);
-  return Bytes.mid(offset + 1, length);
+  return Checked(offset, [&](TByteReader& in) {
+    in.Skip(std::size_t(width) + 1); // the whole field must lie inside, whatever its length byte says
+    in.Seek(std::size_t(offset));
+    const int length = std::min<int>(in.ReadByte(), width);
+    return in.ReadBlock(std::size_t(length));
+  });
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "core/PayRecords.h"
 
+#include "platform/sys/ByteReader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,7 +37,10 @@ public:
   void ReadBlock(int offset, void* target, int count) const;
 
 private:
-  void Check(int offset, int count) const;
+  // A reader of the record from offset on; Checked runs one read of it, raising the record's
+  // own error when the read would reach past the record.
+  TByteReader At(int offset) const;
+  template <class Read> auto Checked(int offset, Read read) const;
   QByteArray Bytes;
 };
 

@@ -297,7 +297,11 @@ TEST_F(TransferTest, ADamagedLengthByteReadsAsTheFieldsWidth) {
   EXPECT_EQ(e.LastName.Get(), "Averyyyyyyyyyyyyyy");
   EXPECT_EQ(e.FirstName.Get(), "");
   EXPECT_THROW(TPriorRecord(b.Bytes.left(100), PriorEmployeeRecSize), EInOutError);
-  EXPECT_THROW(TPriorRecord(b.Bytes, PriorEmployeeRecSize).ReadDouble(PriorEmployeeRecSize - 4), EInOutError);
+  const TPriorRecord whole(b.Bytes, PriorEmployeeRecSize);
+  EXPECT_THROW(whole.ReadDouble(PriorEmployeeRecSize - 4), EInOutError);
+  EXPECT_THROW(whole.ReadInt32(-1), EInOutError);
+  EXPECT_THROW(whole.ReadString(PriorEmployeeRecSize - 5, 5), EInOutError); // the field, not its text, passes the end
+  EXPECT_EQ(whole.ReadString(PriorEmployeeRecSize - 6, 5), QByteArray());
 }
 
 TEST_F(TransferTest, SettingsAreCarriedOncePerUser) {

@@ -39,13 +39,6 @@ QByteArray DoubleBytes(double value) {
   return LittleEndianBytes(bits);
 }
 
-double DoubleAt(const std::uint8_t* bytes) {
-  const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(bytes);
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
-
 bool ComparesAsDouble(TRPDataType type) {
   return type == dtFloat || type == dtDate || type == dtTime || type == dtDateTime;
 }
@@ -294,12 +287,7 @@ std::uint8_t* TRvCustomConnection::Room(std::size_t count) {
   return at;
 }
 
-const std::uint8_t* TRvCustomConnection::Take(std::size_t count) {
-  if (count > CurrentMapSize - FilePtr) RequestTooShort();
-  const std::uint8_t* at = FileBuf + FilePtr;
-  FilePtr += count;
-  return at;
-}
+void TRvCustomConnection::ShortRead() const { RequestTooShort(); }
 
 void TRvCustomConnection::WriteConnectInfo() {
   WriteStr(Name());
@@ -383,7 +371,7 @@ bool TRvCustomConnection::FilterRejects(const TDataConnectFieldDef& def, const Q
     if (text) {
       equal = QString::localeAwareCompare(def.StrData, *text) == 0;
     } else if (ComparesAsDouble(def.DataType) && native.size() == 8) {
-      equal = DoubleAt(def.BinData.data()) == DoubleAt(reinterpret_cast<const std::uint8_t*>(native.constData()));
+      equal = TByteReader(def.BinData.data(), def.BinData.size()).ReadDouble() == TByteReader(native).ReadDouble();
     } else {
       equal = native.size() == def.DataSize && std::memcmp(def.BinData.data(), native.constData(), native.size()) == 0;
     }

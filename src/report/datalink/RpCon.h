@@ -138,8 +138,9 @@ private:
   // Makes room for count more bytes, moving the message into a growth buffer when needed.
   void EnsureBufferSpace(std::size_t count);
   std::uint8_t* Room(std::size_t count);
-  const std::uint8_t* Take(std::size_t count);
-  std::size_t Unread() const { return CurrentMapSize - FilePtr; }
+  TByteReader Input() const { return TByteReader(FileBuf, CurrentMapSize, FilePtr); }
+  void ReadUpTo(std::size_t position) { FilePtr = position; }
+  [[noreturn]] void ShortRead() const;
   void ReleaseGrowthBuffer();
   void WriteConnectInfo();
   // The definition the next value belongs to; raises past the last.

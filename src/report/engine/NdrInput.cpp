@@ -4,10 +4,7 @@
 
 #include "platform/sys/Win1252.h"
 
-#include <QIODevice>
-#include <QtEndian>
-
-#include <bit>
+#include <QBuffer>
 
 namespace qx {
 
@@ -21,66 +18,68 @@ namespace {
 
 } // namespace
 
-TNdrInput::TNdrInput(QIODevice& stream) : In(stream), StreamSize(stream.size()) {
+TNdrInput::TNdrInput(QIODevice& stream) : Stream(stream) {
   if (!stream.isOpen() || stream.isSequential())
     RaiseNdrError(QStringLiteral("The report file cannot be read."));
+  if (const auto* memory = qobject_cast<const QBuffer*>(&stream)) {
+    Bytes = memory->data(); // shared, not copied
+  } else {
+    const auto unreadable = [&] {
+      RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(stream.errorString()));
+    };
+    const qint64 was = stream.pos();
+    if (!stream.seek(0)) unreadable();
+    try {
+      Bytes = ReadStreamBlock(stream, stream.size(), "the report file");
+    } catch (const EShortRead&) {
+      unreadable();
+    }
+    if (!stream.seek(was)) unreadable();
+  }
+  In = TByteReader(Bytes);
 }
 
-qint64 TNdrInput::Position() const { return In.pos(); }
+template <class Read> auto TNdrInput::Checked(Read read) {
+  try {
+    return read();
+  } catch (const EShortRead&) {
+    EndsEarly();
+  }
+}
 
 void TNdrInput::Seek(qint64 at) {
-  if (at < 0 || at > StreamSize)
-    RaiseNdrError(QStringLiteral("The report file refers to position %1, outside its %2 bytes.")
-                      .arg(at)
-                      .arg(StreamSize));
-  if (!In.seek(at)) RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(In.errorString()));
-}
-
-void TNdrInput::Need(qint64 count) {
-  if (count < 0 || count > Remaining()) EndsEarly();
+  if (at < 0 || at > Size())
+    RaiseNdrError(QStringLiteral("The report file refers to position %1, outside its %2 bytes.").arg(at).arg(Size()));
+  In.Seek(std::size_t(at));
+  if (!Stream.seek(at)) RaiseNdrError(QStringLiteral("The report file cannot be read: %1").arg(Stream.errorString()));
 }
 
 void TNdrInput::Skip(qint64 count) {
-  Need(count);
+  if (count < 0 || count > Remaining()) EndsEarly();
   Seek(Position() + count);
 }
 
-void TNdrInput::ReadExactly(char* data, qint64 count) {
-  Need(count);
-  if (count > 0 && In.read(data, count) != count) EndsEarly();
-}
-
 std::uint8_t TNdrInput::ReadByte() {
-  char b = 0;
-  ReadExactly(&b, 1);
-  return std::uint8_t(b);
+  return Checked([&] { return In.ReadByte(); });
 }
 
 std::uint16_t TNdrInput::ReadWord() {
-  char b[2];
-  ReadExactly(b, 2);
-  return qFromLittleEndian<std::uint16_t>(b);
+  return Checked([&] { return In.ReadUInt16(); });
 }
 
 std::int16_t TNdrInput::ReadSmallInt() { return std::int16_t(ReadWord()); }
 
 std::int32_t TNdrInput::ReadInt32() {
-  char b[4];
-  ReadExactly(b, 4);
-  return qFromLittleEndian<std::int32_t>(b);
+  return Checked([&] { return In.ReadInt32(); });
 }
 
 double TNdrInput::ReadSingle() {
-  char b[4];
-  ReadExactly(b, 4);
-  return double(std::bit_cast<float>(qFromLittleEndian<std::uint32_t>(b)));
+  return Checked([&] { return double(In.ReadSingle()); });
 }
 
 QByteArray TNdrInput::ReadBlock(qint64 count) {
-  Need(count);
-  QByteArray bytes(count, Qt::Uninitialized);
-  ReadExactly(bytes.data(), count);
-  return bytes;
+  if (count < 0) EndsEarly();
+  return Checked([&] { return In.ReadBlock(std::size_t(count)); });
 }
 
 QString TNdrInput::ReadText(bool longLengths, bool ansi) {
@@ -89,10 +88,7 @@ QString TNdrInput::ReadText(bool longLengths, bool ansi) {
     length = (length - ndr::text::LongMark) * 256 + ReadByte();
   if (length == 0) return {};
   if (ansi) return FromWin1252(ReadBlock(length));
-  const QByteArray units = ReadBlock(qint64(length) * 2);
-  QString text(length, Qt::Uninitialized);
-  qFromLittleEndian<char16_t>(units.constData(), length, text.data());
-  return text;
+  return Checked([&] { return In.ReadUtf16(std::size_t(length)); });
 }
 
 } // namespace qx

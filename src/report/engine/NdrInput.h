@@ -1,10 +1,14 @@
 #pragma once
-// Checked input of page snapshot primitives, the reading side of TNdrOutput. Every read
-// first checks that the bytes it needs lie inside the stream, every seek that its target
-// lies inside, and every length read from the file is checked against what is left before
-// anything is allocated; a failure raises ENdrReadError instead of reading past the end.
+// Checked input of page snapshot primitives, the reading side of TNdrOutput. The stream's
+// bytes are taken whole when the input is made (a memory stream's without a copy) and read
+// through a TByteReader: every read first checks that the bytes it needs lie inside, every
+// seek that its target lies inside, and every length read from the file is checked against
+// what is left before anything is allocated; a failure raises ENdrReadError instead of
+// reading past the end.
 
 #include "report/engine/RpDefine.h"
+
+#include "platform/sys/ByteReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,13 +30,14 @@ public:
 
 class TNdrInput {
 public:
-  // The stream must be open for reading and able to seek; its size is taken now.
+  // The stream must be open for reading and able to seek; its bytes are taken now, and its
+  // position is left as it was. Reads do not move the stream, seeks do: it stands where the
+  // input last moved to, for renderers that read a record's data from the stream itself.
   explicit TNdrInput(QIODevice& stream);
 
-  QIODevice& Stream() const { return In; }
-  qint64 Size() const { return StreamSize; }
-  qint64 Position() const;
-  qint64 Remaining() const { return StreamSize - Position(); }
+  qint64 Size() const { return qint64(In.Size()); }
+  qint64 Position() const { return qint64(In.Position()); }
+  qint64 Remaining() const { return qint64(In.Remaining()); }
   // Moves to a position from 0 to the stream's size (the end itself is allowed).
   void Seek(qint64 at);
   // Passes over count bytes, which must be there.
@@ -51,11 +56,12 @@ public:
   QString ReadText(bool longLengths, bool ansi);
 
 private:
-  void Need(qint64 count);
-  void ReadExactly(char* data, qint64 count);
+  // Runs one read of In, raising the snapshot's error when it would pass the end.
+  template <class Read> auto Checked(Read read);
 
-  QIODevice& In;
-  qint64 StreamSize = 0;
+  QIODevice& Stream;
+  QByteArray Bytes;
+  TByteReader In;
 };
 
 } // namespace qx

@@ -77,31 +77,24 @@ QByteArray EncodeChannelString(const QString& value) {
   return bytes;
 }
 
-bool DecodeChannelString(const std::uint8_t* data, std::size_t size, QString& text, std::size_t& used) {
-  text.clear();
+QString DecodeChannelString(TByteReader& in) {
+  QString text;
   bool haveUnicode = false;
-  std::size_t at = 0;
   for (;;) {
-    if (size - at < 4) return false;
-    const std::int32_t tag = qFromLittleEndian<std::int32_t>(data + at) & 0xFF;
-    at += 4;
-    if (tag == 0) break;
-    if (size - at < 4) return false;
-    const std::int32_t count = qFromLittleEndian<std::int32_t>(data + at);
-    at += 4;
-    if (count < 0 || std::size_t(count) > size - at) return false;
-    const std::uint8_t* bytes = data + at;
-    at += std::size_t(count);
+    const std::int32_t tag = in.ReadInt32() & 0xFF;
+    if (tag == 0) return text;
+    const std::int32_t count = in.ReadInt32();
+    if (count < 0) throw EShortRead("a string", in.Position(), std::size_t(std::uint32_t(count)), in.Remaining());
     if (tag == 2 && !haveUnicode) {
-      text = QString(qsizetype(count / 2), Qt::Uninitialized);
-      qFromLittleEndian<char16_t>(bytes, count / 2, text.data());
+      text = in.ReadUtf16(std::size_t(count) / 2);
+      in.Skip(std::size_t(count) % 2);
       haveUnicode = true;
     } else if (tag == 1 && !haveUnicode) {
-      text = FromWin1252(reinterpret_cast<const char*>(bytes), count);
+      text = FromWin1252(in.ReadBlock(std::size_t(count)));
+    } else {
+      in.Skip(std::size_t(count));
     }
   }
-  used = at;
-  return true;
 }
 
 void TDuzoDataConnection::Assign(const TDuzoDataConnection& source) {
@@ -176,12 +169,7 @@ void TDuzoDataSystem::ReleaseControl() {
 
 // ---- Buffer ----
 
-const std::uint8_t* TDuzoDataSystem::Take(std::size_t count) {
-  if (count > FileSize || FilePtr > FileSize - count) DamagedResponse();
-  const std::uint8_t* at = FileBuf + FilePtr;
-  FilePtr += count;
-  return at;
-}
+void TDuzoDataSystem::ShortRead() const { DamagedResponse(); }
 
 std::uint8_t* TDuzoDataSystem::Room(std::size_t count) {
   if (count > FileSize || FilePtr > FileSize - count)
@@ -197,11 +185,14 @@ void TDuzoDataSystem::ClearBuffer() {
 }
 
 TDuzoBufferInfo TDuzoDataSystem::GetBufferInfo() const {
-  return {qFromLittleEndian<std::int32_t>(FileBuf), qFromLittleEndian<std::int32_t>(FileBuf + 4), FileBuf};
+  TByteReader header(FileBuf, FileSize);
+  const std::int32_t size = header.ReadInt32();
+  return {size, header.ReadInt32(), FileBuf};
 }
 
 void TDuzoDataSystem::OpenFileMap(TDuzoDataConnection* dataCon) {
-  const std::int32_t number = qFromLittleEndian<std::int32_t>(FileBuf + 4);
+  TByteReader header(FileBuf, FileSize, 4);
+  const std::int32_t number = header.ReadInt32();
   CurrentDataCon = dataCon;
   if (number == 0) return;
   if (number != 1 && number != 2) DamagedResponse();

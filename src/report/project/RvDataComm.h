@@ -6,6 +6,8 @@
 
 #include "report/engine/RpDefine.h"
 
+#include "platform/sys/ByteReader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace qx {
 
@@ -65,15 +68,16 @@ std::optional<TRPDataType> DataTypeFromName(const QString& name);
 
 // A string as the channel carries it: a UTF-16 block, an ANSI block, then the end tag.
 QByteArray EncodeChannelString(const QString& value);
-// Reads a string from the size bytes at data, preferring the UTF-16 block; the bytes it
-// took go to used. False when the string runs beyond the bytes.
-bool DecodeChannelString(const std::uint8_t* data, std::size_t size, QString& text, std::size_t& used);
+// Reads a string at the reader's place, preferring the UTF-16 block; the place moves past
+// the end tag. A string that runs beyond the bytes raises EShortRead.
+QString DecodeChannelString(TByteReader& in);
 
 // The values the channel carries, written and read at the current place of an end's buffer:
 // integers and currency little-endian, floats as their IEEE bits little-endian, booleans as
 // one byte, strings as EncodeChannelString makes them. Each end supplies Room(n), the place
-// of n more bytes to write, and Take(n), the place of the next n bytes to read, both moving
-// the place on and raising where the buffer has too few; and Unread(), the bytes left.
+// of n more bytes to write, moving the place on and raising where the buffer has too few;
+// Input(), a reader of its buffer at the place, and ReadUpTo(p), which moves the place to p
+// after a read; and ShortRead(), which raises the end's error for a read beyond the buffer.
 template <class End> class TChannelValues {
 public:
   void WriteInt(std::int32_t value) { qToLittleEndian(value, self().Room(4)); }
@@ -95,36 +99,50 @@ public:
     WriteBuf(encoded.constData(), std::size_t(encoded.size()));
   }
 
-  std::int32_t ReadInt() { return qFromLittleEndian<std::int32_t>(self().Take(4)); }
-  std::int64_t ReadInt64() { return qFromLittleEndian<std::int64_t>(self().Take(8)); }
-  bool ReadBool() { return *self().Take(1) != 0; }
+  std::int32_t ReadInt() {
+    return Reading([](TByteReader& in) { return in.ReadInt32(); });
+  }
+  std::int64_t ReadInt64() {
+    return Reading([](TByteReader& in) { return in.ReadInt64(); });
+  }
+  bool ReadBool() {
+    return Reading([](TByteReader& in) { return in.ReadBool(); });
+  }
   std::int64_t ReadCurr() { return ReadInt64(); }
   double ReadFloat() {
-    const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(self().Take(8));
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
+    return Reading([](TByteReader& in) { return in.ReadDouble(); });
   }
   double ReadDateTime() { return ReadFloat(); }
-  void ReadBuf(void* buffer, std::size_t length) { std::memcpy(buffer, self().Take(length), length); }
+  void ReadBuf(void* buffer, std::size_t length) {
+    Reading([&](TByteReader& in) { in.ReadInto(buffer, length); });
+  }
   // Checked before anything is allocated: the length comes from the peer.
   QByteArray ReadBlock(std::size_t length) {
-    const std::uint8_t* bytes = self().Take(length);
-    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    return Reading([&](TByteReader& in) { return in.ReadBlock(length); });
   }
   QString ReadStr() {
-    const std::size_t unread = self().Unread();
-    const std::uint8_t* at = self().Take(0);
-    QString text;
-    std::size_t used = 0;
-    // A string that runs beyond the buffer raises as any read beyond it does.
-    if (!DecodeChannelString(at, unread, text, used)) self().Take(unread + 1);
-    self().Take(used);
-    return text;
+    return Reading([](TByteReader& in) { return DecodeChannelString(in); });
   }
 
 private:
   End& self() { return static_cast<End&>(*this); }
+  // One read at the place: the place moves past what it took, or stays when it would pass
+  // the buffer's end, which raises the end's error.
+  template <class Read> auto Reading(Read read) {
+    try {
+      TByteReader in = self().Input();
+      if constexpr (std::is_void_v<decltype(read(in))>) {
+        read(in);
+        self().ReadUpTo(in.Position());
+      } else {
+        auto value = read(in);
+        self().ReadUpTo(in.Position());
+        return value;
+      }
+    } catch (const EShortRead&) {
+      self().ShortRead();
+    }
+  }
 };
 
 inline constexpr int ConnectionVersion = 30000;
@@ -181,9 +199,10 @@ private:
   // The channel's values (TChannelValues): a read beyond the buffer raises EReportPrinter,
   // and so does a write that would not fit.
   friend class TChannelValues<TDuzoDataSystem>;
-  const std::uint8_t* Take(std::size_t count);
   std::uint8_t* Room(std::size_t count);
-  std::size_t Unread() const { return FilePtr < FileSize ? FileSize - FilePtr : 0; }
+  TByteReader Input() const { return TByteReader(FileBuf, FileSize, FilePtr); }
+  void ReadUpTo(std::size_t position) { FilePtr = position; }
+  [[noreturn]] void ShortRead() const;
   int CommandLimit(int command, const std::array<int, 14>& table) const;
 
   int FControlCount = 0;

@@ -6,8 +6,6 @@
 #include "platform/sys/Formats.h"
 #include "platform/sys/Win1252.h"
 
-#include <QtEndian>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,15 +15,6 @@ namespace qx {
 namespace {
 
 using K = TTypeKindInfo;
-
-std::int32_t ReadInt32(const std::uint8_t* p) { return qFromLittleEndian<std::int32_t>(p); }
-
-double ReadDouble(const std::uint8_t* p) {
-  const std::uint64_t bits = qFromLittleEndian<std::uint64_t>(p);
-  double value;
-  std::memcpy(&value, &bits, 8);
-  return value;
-}
 
 std::int64_t TextToInt64(const QString& text) {
   bool ok = false;
@@ -65,9 +54,13 @@ void TDuzoDataRow::MoveTo(TDuzoDataRow& dest) {
 
 std::int32_t TDuzoDataRow::DirectoryEntry(int fieldIdx, int which) const {
   if (fieldIdx < 0) return -1;
-  const qint64 at = qint64(fieldIdx) * 8 + which * 4;
-  if (at + 4 > Data.size()) return -1;
-  return ReadInt32(reinterpret_cast<const std::uint8_t*>(Data.constData()) + at);
+  try {
+    TByteReader in(Data);
+    in.Seek(std::size_t(fieldIdx) * 8 + std::size_t(which) * 4);
+    return in.ReadInt32();
+  } catch (const EShortRead&) {
+    return -1; // a directory shorter than the field list: the field has no entry
+  }
 }
 
 const std::uint8_t* TDuzoDataRow::GetNativePtr(int fieldIdx, std::size_t need) const {
@@ -76,26 +69,35 @@ const std::uint8_t* TDuzoDataRow::GetNativePtr(int fieldIdx, std::size_t need) c
   return reinterpret_cast<const std::uint8_t*>(Data.constData()) + offset;
 }
 
+std::optional<TByteReader> TDuzoDataRow::NativeValue(int fieldIdx, std::size_t need) const {
+  const std::uint8_t* p = GetNativePtr(fieldIdx, need);
+  if (!p) return std::nullopt;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(Data.constData());
+  return TByteReader(begin, std::size_t(Data.size()), std::size_t(p - begin));
+}
+
 bool TDuzoDataRow::IsNull(int fieldIdx) const { return !GetNativePtr(fieldIdx); }
 
 QString DecodeRowString(const std::uint8_t* data, std::size_t size) {
   QString text;
   bool haveUnicode = false;
-  std::size_t at = 0;
-  while (at + 4 <= size) {
-    const std::int32_t kind = ReadInt32(data + at);
-    if (kind <= 0 || at + 8 > size) break;
-    const std::int32_t count = ReadInt32(data + at + 4);
-    at += 8;
-    if (count < 0 || std::size_t(count) > size - at) break;
-    if (kind == 2 && !haveUnicode) {
-      text = QString(qsizetype(count / 2), Qt::Uninitialized);
-      qFromLittleEndian<char16_t>(data + at, count / 2, text.data());
-      haveUnicode = true;
-    } else if (kind == 1 && !haveUnicode) {
-      text = FromWin1252(reinterpret_cast<const char*>(data + at), count);
+  TByteReader in(data, size);
+  try {
+    for (;;) {
+      const std::int32_t kind = in.ReadInt32();
+      if (kind <= 0) break;
+      const std::int32_t count = in.ReadInt32();
+      if (count < 0) break;
+      TByteReader block(in.ReadBytes(std::size_t(count)), std::size_t(count));
+      if (kind == 2 && !haveUnicode) {
+        text = block.ReadUtf16(std::size_t(count) / 2);
+        haveUnicode = true;
+      } else if (kind == 1 && !haveUnicode) {
+        text = FromWin1252(block.ReadBlock(std::size_t(count)));
+      }
     }
-    at += std::size_t(count);
+  } catch (const EShortRead&) {
+    // A damaged string ends where its bytes do: the blocks read whole so far stand.
   }
   return text;
 }
@@ -114,12 +116,11 @@ QString TDuzoDataRow::GetFormattedStr(int fieldIdx) const {
 }
 
 QByteArray TDuzoDataRow::GetNativeData(int fieldIdx) const {
-  const std::uint8_t* p = GetNativePtr(fieldIdx, 4);
-  if (!p) return {};
-  const std::int32_t count = ReadInt32(p);
-  const qint64 start = p + 4 - reinterpret_cast<const std::uint8_t*>(Data.constData());
-  if (count < 0 || start + count > Data.size()) return {};
-  return Data.mid(start, count);
+  std::optional<TByteReader> in = NativeValue(fieldIdx, 4);
+  if (!in) return {};
+  const std::int32_t count = in->ReadInt32();
+  if (count < 0 || std::size_t(count) > in->Remaining()) return {};
+  return Data.mid(qsizetype(in->Position()), count);
 }
 
 // ---- Fields ----
@@ -176,8 +177,8 @@ QByteArray TDuzoDataField::GetAsBlob() const {
   const TRPDataType type = GetDataType();
   if (type == dtString || type == dtBlob || type == dtMemo || type == dtGraphic) return Row().GetNativeData(DataIndex);
   const int size = DataSize();
-  const std::uint8_t* p = Row().GetNativePtr(DataIndex, std::size_t(size));
-  return p ? QByteArray(reinterpret_cast<const char*>(p), size) : QByteArray();
+  std::optional<TByteReader> in = Row().NativeValue(DataIndex, std::size_t(size));
+  return in ? in->ReadBlock(std::size_t(size)) : QByteArray();
 }
 
 int DataSizeOfType(TRPDataType type) {
@@ -198,8 +199,8 @@ int DataSizeOfType(TRPDataType type) {
 int TDuzoDataField::DataSize() const {
   const TRPDataType type = GetDataType();
   if (type != dtString && type != dtBlob && type != dtMemo && type != dtGraphic) return DataSizeOfType(type);
-  const std::uint8_t* p = Row().GetNativePtr(DataIndex, 4);
-  return p ? ReadInt32(p) : 0;
+  std::optional<TByteReader> in = Row().NativeValue(DataIndex, 4);
+  return in ? in->ReadInt32() : 0;
 }
 
 const TDuzoClassInfo& TDuzoFormattedField::StaticClass() {
@@ -223,9 +224,7 @@ QString TDuzoStringField::GetAsString() const {
 QString TDuzoBlobField::GetAsString() const {
   if (IsNull()) return NullText();
   const QByteArray bytes = Row().GetNativeData(DataIndex);
-  QString text(bytes.size() / 2, Qt::Uninitialized);
-  qFromLittleEndian<char16_t>(bytes.constData(), bytes.size() / 2, text.data());
-  return text;
+  return TByteReader(bytes).ReadUtf16(std::size_t(bytes.size()) / 2);
 }
 
 QString TDuzoGraphicField::GetAsString() const {
@@ -236,13 +235,12 @@ QString TDuzoGraphicField::GetAsString() const {
 // Numbers.
 
 std::int64_t TDuzoIntegerField::GetAsInt64() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 4); p && !View().Empty()) return ReadInt32(p);
+  if (auto in = Row().NativeValue(DataIndex, 4); in && !View().Empty()) return in->ReadInt32();
   return TextToInt64(NullText());
 }
 
 std::int64_t TDuzoInt64Field::GetAsInt64() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty())
-    return qFromLittleEndian<std::int64_t>(p);
+  if (auto in = Row().NativeValue(DataIndex, 8); in && !View().Empty()) return in->ReadInt64();
   return TextToInt64(NullText());
 }
 
@@ -254,7 +252,7 @@ QString TDuzoIntegerField::GetAsString() const {
 }
 
 double TDuzoFloatField::GetAsFloat() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty()) return ReadDouble(p);
+  if (auto in = Row().NativeValue(DataIndex, 8); in && !View().Empty()) return in->ReadDouble();
   return TextToFloat(NullText());
 }
 
@@ -273,8 +271,7 @@ QString TDuzoFloatField::GetAsString() const {
 }
 
 std::int64_t TDuzoCurrencyField::GetAsCurrency() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty())
-    return qFromLittleEndian<std::int64_t>(p);
+  if (auto in = Row().NativeValue(DataIndex, 8); in && !View().Empty()) return in->ReadInt64();
   return ToCurrencyUnits(TextToFloat(NullText()));
 }
 
@@ -288,7 +285,7 @@ QString TDuzoCurrencyField::GetAsString() const {
 // Booleans.
 
 bool TDuzoBooleanField::GetAsBoolean() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 1); p && !View().Empty()) return *p != 0;
+  if (auto in = Row().NativeValue(DataIndex, 1); in && !View().Empty()) return in->ReadBool();
   return NullText() == FTextTrue;
 }
 
@@ -305,7 +302,7 @@ QString TDuzoBooleanField::GetAsString() const {
 // Dates and times.
 
 TDateTimeValue TDuzoDateTimeField::GetAsDateTime() const {
-  if (const std::uint8_t* p = Row().GetNativePtr(DataIndex, 8); p && !View().Empty()) return ReadDouble(p);
+  if (auto in = Row().NativeValue(DataIndex, 8); in && !View().Empty()) return in->ReadDouble();
   return TextToDateTime(NullText());
 }
 

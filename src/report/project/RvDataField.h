@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace qx {
 
@@ -34,6 +35,8 @@ public:
   // The native value of the field with at least `need` bytes inside the row; null when the
   // field is null, has no entry or does not fit.
   const std::uint8_t* GetNativePtr(int fieldIdx, std::size_t need = 0) const;
+  // The same place as a reader of the row from there on; empty where GetNativePtr is null.
+  std::optional<TByteReader> NativeValue(int fieldIdx, std::size_t need = 0) const;
   bool IsNull(int fieldIdx) const;
   // The decoded string at the native or formatted place; "" when there is none.
   QString GetNativeStr(int fieldIdx) const;

@@ -67,17 +67,21 @@ void TStreamHelper::Seek(qint64 position) {
     throw EInOutError(Trans(QStringLiteral("The file cannot be read: %1").arg(FStream->errorString())));
 }
 
+void TStreamHelper::Skip(qint64 count) {
+  if (count < 0 || count > Remaining()) EndsEarly();
+  Seek(FStream->pos() + count);
+}
+
 qint64 TStreamHelper::Remaining() const { return FStream->size() - FStream->pos(); }
 
 bool TStreamHelper::Empty() const { return Remaining() <= 0; }
 
-void TStreamHelper::Need(qint64 count) const {
-  if (count < 0 || count > Remaining()) EndsEarly();
-}
-
 void TStreamHelper::ReadExactly(char* data, qint64 count) {
-  Need(count);
-  if (count > 0 && FStream->read(data, count) != count) EndsEarly();
+  try {
+    ReadStreamExactly(*FStream, data, count);
+  } catch (const EShortRead&) {
+    EndsEarly();
+  }
 }
 
 void TStreamHelper::WriteExactly(QIODevice& stream, const char* data, qint64 count) {
@@ -88,10 +92,11 @@ void TStreamHelper::WriteExactly(QIODevice& stream, const char* data, qint64 cou
 void TStreamHelper::WriteBytes(const char* data, qint64 count) { WriteExactly(*FStream, data, count); }
 
 QByteArray TStreamHelper::ReadBytes(qint64 count) {
-  Need(count);
-  QByteArray bytes(count, Qt::Uninitialized);
-  ReadExactly(bytes.data(), count);
-  return bytes;
+  try {
+    return ReadStreamBlock(*FStream, count);
+  } catch (const EShortRead&) {
+    EndsEarly();
+  }
 }
 
 void TStreamHelper::WriteIndex(int value) {
@@ -162,9 +167,7 @@ QString TStreamHelper::ReadString() {
   } else {
     text = FromWin1252(bytes);
   }
-  const int plain = ReadIndex();
-  Need(plain);
-  Seek(FStream->pos() + plain);
+  Skip(ReadIndex());
   return text;
 }
 
@@ -208,9 +211,7 @@ void TStreamHelper::FinishReadBlock() {
 
 void TStreamHelper::SkipBlock() {
   ReadIndex();
-  const std::int32_t length = Read<std::int32_t>();
-  Need(length);
-  Seek(FStream->pos() + length);
+  Skip(Read<std::int32_t>());
 }
 
 void TStreamHelper::SaveBlock(QIODevice& source) {

@@ -2,6 +2,8 @@
 // The stream primitives of project files and compiled modules (TStreamHelper), the block
 // codec hooks, the ten-byte float form and the library's small shared routines.
 
+#include "platform/sys/ByteReader.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -101,10 +103,11 @@ public:
   std::uint8_t CompressMethod = DefaultCompressMethod;
 
 private:
-  void Need(qint64 count) const;
   void ReadExactly(char* data, qint64 count);
   void WriteExactly(QIODevice& stream, const char* data, qint64 count);
   void Seek(qint64 position);
+  // Passes over count bytes, which must be there.
+  void Skip(qint64 count);
 
   QIODevice* Bottom; // the caller's stream
   QIODevice* FStream;
@@ -124,13 +127,9 @@ void TStreamHelper::Write(T value) {
 template <class T>
   requires std::is_arithmetic_v<T>
 T TStreamHelper::Read() {
-  if constexpr (std::is_same_v<T, bool>) return Read<std::uint8_t>() != 0;
   char bytes[sizeof(T)];
   ReadExactly(bytes, qint64(sizeof(T)));
-  if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
-  T value;
-  std::memcpy(&value, bytes, sizeof(T));
-  return value;
+  return TByteReader(bytes, sizeof(T)).Read<T>();
 }
 
 // Block codec by method: 0 copies the source from its position to its end, 2 is LZW;

@@ -1,5 +1,7 @@
 #include "report/script/RvLEInter.h"
 
+#include "report/script/RvLEOpcodes.h"
+
 #include "report/engine/RpDefine.h"
 
 #include <bit>
@@ -53,25 +55,25 @@ bool CompareAt(TRCPU& cpu, int group, int relation, std::uint64_t a, std::uint64
 std::int32_t IntegerOp(int opcode, std::int32_t a, std::int32_t b) {
   const auto ua = std::uint32_t(a), ub = std::uint32_t(b);
   switch (opcode) {
-  case 72: return std::int32_t(ua + ub);
-  case 73: return std::int32_t(ua - ub);
-  case 74: return std::int32_t(ua * ub);
-  case 75:
-  case 76:
+  case op::AddInt: return std::int32_t(ua + ub);
+  case op::SubInt: return std::int32_t(ua - ub);
+  case op::MulInt: return std::int32_t(ua * ub);
+  case op::DivInt:
+  case op::ModInt:
     if (b == 0) DivisionByZero();
     if (a == std::numeric_limits<std::int32_t>::min() && b == -1)
       throw EArithmeticError(Trans(QStringLiteral("Integer overflow")));
-    return opcode == 75 ? a / b : a % b;
-  case 77: return a | b;
-  case 78: return a ^ b;
-  case 79: return a & b;
-  case 80: return std::int32_t(ua << (std::uint8_t(b) % 32));
+    return opcode == op::DivInt ? a / b : a % b;
+  case op::OrInt: return a | b;
+  case op::XorInt: return a ^ b;
+  case op::AndInt: return a & b;
+  case op::ShlInt: return std::int32_t(ua << (std::uint8_t(b) % 32));
   default: return std::int32_t(ua >> (std::uint8_t(b) % 32));
   }
 }
 
-double DoubleOp(int op, double a, double b) {
-  switch (op) {
+double DoubleOp(int index, double a, double b) {
+  switch (index) {
   case 0: return a + b;
   case 1: return a - b;
   case 2: return a * b;
@@ -79,8 +81,8 @@ double DoubleOp(int op, double a, double b) {
   }
 }
 
-std::int64_t CurrencyOp(int op, std::int64_t a, std::int64_t b) {
-  switch (op) {
+std::int64_t CurrencyOp(int index, std::int64_t a, std::int64_t b) {
+  switch (index) {
   case 0: return std::int64_t(std::uint64_t(a) + std::uint64_t(b));
   case 1: return std::int64_t(std::uint64_t(a) - std::uint64_t(b));
   case 2: return CurrencyMultiply(a, b);
@@ -92,38 +94,38 @@ std::int64_t CurrencyOp(int op, std::int64_t a, std::int64_t b) {
 // storing an intermediate as the destination kind.
 std::int32_t IntegerSource(TRCPU& cpu, int opcode, std::uint64_t a) {
   switch (opcode) {
-  case 95: return cpu.Read<std::int8_t>(a);
-  case 96: return cpu.Read<std::uint8_t>(a);
-  case 97: return cpu.Read<std::int16_t>(a);
+  case op::ShortintToInt: return cpu.Read<std::int8_t>(a);
+  case op::ByteToInt: return cpu.Read<std::uint8_t>(a);
+  case op::SmallintToInt: return cpu.Read<std::int16_t>(a);
   default: return cpu.Read<std::uint16_t>(a);
   }
 }
 
 double DoubleSource(TRCPU& cpu, int opcode, std::uint64_t a) {
   switch (opcode) {
-  case 106: return cpu.Read<std::int8_t>(a);
-  case 107: return cpu.Read<std::uint8_t>(a);
-  case 108: return cpu.Read<std::int16_t>(a);
-  case 109: return cpu.Read<std::uint16_t>(a);
-  case 110: return double(cpu.Read<float>(a));
+  case op::ShortintToDouble: return cpu.Read<std::int8_t>(a);
+  case op::ByteToDouble: return cpu.Read<std::uint8_t>(a);
+  case op::SmallintToDouble: return cpu.Read<std::int16_t>(a);
+  case op::WordToDouble: return cpu.Read<std::uint16_t>(a);
+  case op::SingleToDouble: return double(cpu.Read<float>(a));
   default: return double(cpu.Read<std::int64_t>(a)) / 10000.0;
   }
 }
 
 void StoreFromInteger(TRCPU& cpu, int opcode, std::uint64_t r, std::int32_t value) {
   switch (opcode) {
-  case 99:
-  case 100: cpu.Write(r, std::uint8_t(value)); break;
-  case 101:
-  case 102: cpu.Write(r, std::uint16_t(value)); break;
-  case 103: cpu.Write(r, float(value)); break;
-  case 104: cpu.Write(r, double(value)); break;
+  case op::IntToByte:
+  case op::IntToByteAlt: cpu.Write(r, std::uint8_t(value)); break;
+  case op::IntToWord:
+  case op::IntToWordAlt: cpu.Write(r, std::uint16_t(value)); break;
+  case op::IntToSingle: cpu.Write(r, float(value)); break;
+  case op::IntToDouble: cpu.Write(r, double(value)); break;
   default: cpu.Write(r, std::int64_t(value) * 10000); break;
   }
 }
 
 void StoreFromDouble(TRCPU& cpu, int opcode, std::uint64_t r, double value) {
-  if (opcode == 112) cpu.Write(r, ToSingle(value));
+  if (opcode == op::DoubleToSingle) cpu.Write(r, ToSingle(value));
   else cpu.Write(r, RoundToInt64(value * 10000.0));
 }
 
@@ -213,43 +215,43 @@ std::int64_t CurrencyDivide(std::int64_t a, std::int64_t b) {
 
 TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
   switch (opcode) {
-  case 1: cpu.PushCodeAddress(); break;
-  case 2: {
+  case op::Push: cpu.PushCodeAddress(); break;
+  case op::PushUnder: {
     const std::uint64_t top = cpu.PopAddr();
     cpu.PushCodeAddress();
     cpu.PushAddr(top);
     break;
   }
-  case 3: cpu.PushAddr(cpu.GetCodeReference()); break;
-  case 5: {
+  case op::PushRef: cpu.PushAddr(cpu.GetCodeReference()); break;
+  case op::PushInline: {
     const std::uint32_t n = cpu.GetCodeIndex();
     const std::uint64_t data = cpu.CodePtr(0xFFFFFFFF, n);
     cpu.SkipCodeBytes(n);
     cpu.PushAddr(data);
     break;
   }
-  case 6: cpu.PushCodeString(); break;
-  case 7: {
+  case op::PushString: cpu.PushCodeString(); break;
+  case op::PushStringUnder: {
     const std::uint64_t top = cpu.PopAddr();
     cpu.PushCodeString();
     cpu.PushAddr(top);
     break;
   }
-  case 8: cpu.PushAddr(0); break;
-  case 9: cpu.Pop(cpu.GetCodeIndex()); break;
-  case 10: cpu.EnterFrame(); break;
-  case 11: {
+  case op::PushNil: cpu.PushAddr(0); break;
+  case op::Drop: cpu.Pop(cpu.GetCodeIndex()); break;
+  case op::Enter: cpu.EnterFrame(); break;
+  case op::Copy: {
     const std::uint32_t n = cpu.GetCodeIndex();
     const std::uint64_t p = cpu.GetCodeReference();
     Copy(cpu, cpu.GetCodeAddress(), p, n);
     break;
   }
-  case 12: {
+  case op::StringAssign: {
     const std::uint64_t p = cpu.GetCodeReference();
     cpu.AssignString(cpu.GetCodeAddress(), p);
     break;
   }
-  case 13: {
+  case op::CopyDefault: {
     const std::uint32_t n = cpu.GetCodeIndex();
     const std::uint64_t p = cpu.GetCodeReference();
     const std::uint64_t d = cpu.GetCodeAddress();
@@ -257,7 +259,7 @@ TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
     Copy(cpu, d, p != 0 ? p : cpu.CodePtr(k, n), n);
     break;
   }
-  case 14: {
+  case op::StringDefault: {
     const std::uint64_t p = cpu.GetCodeReference();
     const std::uint64_t d = cpu.GetCodeAddress();
     const std::uint32_t k = cpu.GetCodeIndex();
@@ -265,25 +267,25 @@ TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
     else cpu.SetString(d, CodeText(cpu, k));
     break;
   }
-  case 15: cpu.ReleaseString(cpu.GetCodeAddress()); break;
-  case 16: {
+  case op::Release: cpu.ReleaseString(cpu.GetCodeAddress()); break;
+  case op::Finalize: {
     const std::uint64_t x = cpu.GetCodeAddress();
     const std::uint32_t m = cpu.GetCodeIndex();
     const std::uint32_t t = cpu.GetCodeIndex();
     cpu.ILMan->FreeData(int(std::min<std::uint32_t>(m, 0x10000)), int(t), cpu, x);
     break;
   }
-  case 17: cpu.ExternalCaller().AddVarParam(cpu.Read<std::uint64_t>(cpu.GetCodeReference())); break;
-  case 18: {
+  case op::VarParam: cpu.ExternalCaller().AddVarParam(cpu.Read<std::uint64_t>(cpu.GetCodeReference())); break;
+  case op::ValueParam: {
     const std::uint64_t p = cpu.GetCodeReference();
     const int n = int(std::min<std::uint32_t>(cpu.GetCodeIndex(), 8));
     cpu.ExternalCaller().AddValueParam(cpu.Access(p, std::uint64_t(n)), n);
     break;
   }
-  case 19:
-  case 20: cpu.EndFrame(); break;
-  case 21: cpu.LocalCall(cpu.GetCodeIndex()); break;
-  case 22: {
+  case op::Return:
+  case op::ReturnAlt: cpu.EndFrame(); break;
+  case op::LocalCall: cpu.LocalCall(cpu.GetCodeIndex()); break;
+  case op::NativeCall: {
     const std::uint8_t kind = cpu.GetCodeByte();
     const std::uint64_t r = cpu.GetCodeReference();
     cpu.ExternalCaller().ExternalFunction = cpu.GetCodeRawAddr();
@@ -291,34 +293,34 @@ TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
     cpu.ExternalCaller().InitParams();
     break;
   }
-  case 23:
+  case op::NativeProc:
     cpu.ExternalCaller().ExternalFunction = cpu.GetCodeRawAddr();
     cpu.ExternalCaller().CallInteger(cpu);
     cpu.ExternalCaller().InitParams();
     break;
-  case 24:
-  case 32: {
+  case op::FarCall:
+  case op::FarJump: {
     const std::uint32_t m = cpu.GetCodeIndex();
     const std::uint32_t c = cpu.GetCodeIndex();
-    if (opcode == 24) cpu.FarCall(m, c);
+    if (opcode == op::FarCall) cpu.FarCall(m, c);
     else cpu.FarJump(m, c);
     break;
   }
-  case 25: cpu.Jump(cpu.IsEQ()); break;
-  case 26: cpu.Jump(!cpu.IsEQ()); break;
-  case 27: cpu.Jump(cpu.IsLT()); break;
-  case 28: cpu.Jump(!cpu.IsGT()); break;
-  case 29: cpu.Jump(cpu.IsGT()); break;
-  case 30: cpu.Jump(!cpu.IsLT()); break;
-  case 31: cpu.Jump(true); break;
-  case 114: {
+  case op::JumpEqual: cpu.Jump(cpu.IsEQ()); break;
+  case op::JumpNotEqual: cpu.Jump(!cpu.IsEQ()); break;
+  case op::JumpLess: cpu.Jump(cpu.IsLT()); break;
+  case op::JumpLessEqual: cpu.Jump(!cpu.IsGT()); break;
+  case op::JumpGreater: cpu.Jump(cpu.IsGT()); break;
+  case op::JumpGreaterEqual: cpu.Jump(!cpu.IsLT()); break;
+  case op::Jump: cpu.Jump(true); break;
+  case op::CharToString: {
     const std::uint64_t s = cpu.GetCodeAddress();
     const std::uint64_t d = cpu.GetCodeAddress();
     const auto unit = cpu.Read<std::uint16_t>(cpu.Read<std::uint64_t>(s));
     cpu.StoreNewString(d, QString(QChar(char16_t(unit))));
     break;
   }
-  case 115: {
+  case op::Convert: {
     const std::uint64_t a = cpu.PopAddr();
     const std::uint8_t s = cpu.GetCodeByte();
     const std::uint8_t d = cpu.GetCodeByte();
@@ -326,88 +328,89 @@ TStep ExecuteInstruction(TRCPU& cpu, std::uint8_t opcode) {
     cpu.PushAddr(r);
     std::int32_t integer = 0;
     double real = 0;
-    if (s >= 95 && s <= 98) integer = IntegerSource(cpu, s, a);
-    else if (s >= 106 && s <= 111) real = DoubleSource(cpu, s, a);
-    if (d >= 99 && d <= 105) StoreFromInteger(cpu, d, r, integer);
-    else if (d == 112 || d == 113) StoreFromDouble(cpu, d, r, real);
+    if (s >= op::ShortintToInt && s <= op::WordToInt) integer = IntegerSource(cpu, s, a);
+    else if (s >= op::ShortintToDouble && s <= op::CurrencyToDouble) real = DoubleSource(cpu, s, a);
+    if (d >= op::IntToByte && d <= op::IntToCurrency) StoreFromInteger(cpu, d, r, integer);
+    else if (d == op::DoubleToSingle || d == op::DoubleToCurrency) StoreFromDouble(cpu, d, r, real);
     break;
   }
-  case 116:
-  case 117:
-  case 118: {
+  case op::Assign:
+  case op::AssignPush:
+  case op::AssignPushSwapped: {
     std::uint64_t s = cpu.PopAddr();
     std::uint64_t d = cpu.PopAddr();
-    if (opcode == 118) std::swap(s, d);
+    if (opcode == op::AssignPushSwapped) std::swap(s, d);
     Copy(cpu, d, s, cpu.GetCodeIndex());
-    if (opcode != 116) cpu.PushAddr(d);
+    if (opcode != op::Assign) cpu.PushAddr(d);
     break;
   }
-  case 119:
-  case 120:
-  case 121: {
+  case op::StringSet:
+  case op::StringSetPush:
+  case op::StringSetPushSwapped: {
     std::uint64_t s = cpu.PopAddr();
     std::uint64_t d = cpu.PopAddr();
-    if (opcode == 121) std::swap(s, d);
+    if (opcode == op::StringSetPushSwapped) std::swap(s, d);
     cpu.AssignString(d, s);
-    if (opcode != 119) cpu.PushAddr(d);
+    if (opcode != op::StringSet) cpu.PushAddr(d);
     break;
   }
-  case 133:
-  case 138: break;
-  case 134: return TStep::Halt;
-  case 135: {
-    const TBinary op = Binary(cpu);
-    const QString a = cpu.StringAt(op.A), b = cpu.StringAt(op.B);
+  case op::Nop:
+  case op::NopAlt: break;
+  case op::Halt: return TStep::Halt;
+  case op::Concat: {
+    const TBinary args = Binary(cpu);
+    const QString a = cpu.StringAt(args.A), b = cpu.StringAt(args.B);
     CheckScriptStringLength(a.size() + b.size());
     const QString text = a + b;
-    if (op.R == op.A || op.R == op.B) cpu.SetString(op.R, text);
-    else cpu.StoreNewString(op.R, text);
+    if (args.R == args.A || args.R == args.B) cpu.SetString(args.R, text);
+    else cpu.StoreNewString(args.R, text);
     break;
   }
-  case 136: cpu.Test(cpu.Read<std::uint8_t>(cpu.PopAddr()) != 0); break;
-  case 137: return TStep::Suspend;
+  case op::Test: cpu.Test(cpu.Read<std::uint8_t>(cpu.PopAddr()) != 0); break;
+  case op::Suspend: return TStep::Suspend;
   default:
-    if (opcode >= 33 && opcode <= 68) {
-      const TBinary op = Binary(cpu);
-      cpu.Write<std::uint8_t>(op.R, CompareAt(cpu, (opcode - 33) / 6, (opcode - 33) % 6, op.A, op.B) ? 1 : 0);
-    } else if (opcode >= 69 && opcode <= 71) {
-      const TBinary op = Binary(cpu);
-      const bool a = cpu.Read<std::uint8_t>(op.A) != 0, b = cpu.Read<std::uint8_t>(op.B) != 0;
-      if (opcode == 70) cpu.Write(op.R, std::uint8_t(cpu.Read<std::uint8_t>(op.A) ^ cpu.Read<std::uint8_t>(op.B)));
-      else cpu.Write<std::uint8_t>(op.R, opcode == 69 ? (a || b) : (a && b));
-    } else if (opcode >= 72 && opcode <= 81) {
-      const TBinary op = Binary(cpu);
-      const std::int32_t b = opcode >= 80 ? std::int32_t(cpu.Read<std::uint8_t>(op.B)) : cpu.Read<std::int32_t>(op.B);
-      cpu.Write(op.R, IntegerOp(opcode, cpu.Read<std::int32_t>(op.A), b));
-    } else if (opcode >= 82 && opcode <= 85) {
-      const TBinary op = Binary(cpu);
-      cpu.Write(op.R, DoubleOp(opcode - 82, cpu.Read<double>(op.A), cpu.Read<double>(op.B)));
-    } else if (opcode >= 86 && opcode <= 89) {
-      const TBinary op = Binary(cpu);
-      cpu.Write(op.R, CurrencyOp(opcode - 86, cpu.Read<std::int64_t>(op.A), cpu.Read<std::int64_t>(op.B)));
-    } else if (opcode >= 90 && opcode <= 113) {
+    if (opcode >= op::EqualByte && opcode <= op::GreaterEqualString) {
+      const TBinary args = Binary(cpu);
+      const int at = opcode - op::EqualByte;
+      cpu.Write<std::uint8_t>(args.R, CompareAt(cpu, at / op::RelationCount, at % op::RelationCount, args.A, args.B) ? 1 : 0);
+    } else if (opcode >= op::OrBool && opcode <= op::AndBool) {
+      const TBinary args = Binary(cpu);
+      const bool a = cpu.Read<std::uint8_t>(args.A) != 0, b = cpu.Read<std::uint8_t>(args.B) != 0;
+      if (opcode == op::XorBool) cpu.Write(args.R, std::uint8_t(cpu.Read<std::uint8_t>(args.A) ^ cpu.Read<std::uint8_t>(args.B)));
+      else cpu.Write<std::uint8_t>(args.R, opcode == op::OrBool ? (a || b) : (a && b));
+    } else if (opcode >= op::AddInt && opcode <= op::ShrInt) {
+      const TBinary args = Binary(cpu);
+      const std::int32_t b = opcode >= op::ShlInt ? std::int32_t(cpu.Read<std::uint8_t>(args.B)) : cpu.Read<std::int32_t>(args.B);
+      cpu.Write(args.R, IntegerOp(opcode, cpu.Read<std::int32_t>(args.A), b));
+    } else if (opcode >= op::AddDouble && opcode <= op::DivDouble) {
+      const TBinary args = Binary(cpu);
+      cpu.Write(args.R, DoubleOp(opcode - op::AddDouble, cpu.Read<double>(args.A), cpu.Read<double>(args.B)));
+    } else if (opcode >= op::AddCurrency && opcode <= op::DivCurrency) {
+      const TBinary args = Binary(cpu);
+      cpu.Write(args.R, CurrencyOp(opcode - op::AddCurrency, cpu.Read<std::int64_t>(args.A), cpu.Read<std::int64_t>(args.B)));
+    } else if (opcode >= op::NotBool && opcode <= op::DoubleToCurrency) {
       const auto [a, r] = Unary(cpu);
       switch (opcode) {
-      case 90: cpu.Write<std::uint8_t>(r, cpu.Read<std::uint8_t>(a) == 0 ? 1 : 0); break;
-      case 91: cpu.Write(r, ~cpu.Read<std::int32_t>(a)); break;
-      case 92: cpu.Write(r, Wrap(-std::int64_t(cpu.Read<std::int32_t>(a)))); break;
-      case 93: cpu.Write(r, cpu.Read<std::uint64_t>(a) ^ (std::uint64_t(1) << 63)); break;
-      case 94: cpu.Write(r, std::int64_t(0 - std::uint64_t(cpu.Read<std::int64_t>(a)))); break;
+      case op::NotBool: cpu.Write<std::uint8_t>(r, cpu.Read<std::uint8_t>(a) == 0 ? 1 : 0); break;
+      case op::NotInt: cpu.Write(r, ~cpu.Read<std::int32_t>(a)); break;
+      case op::NegInt: cpu.Write(r, Wrap(-std::int64_t(cpu.Read<std::int32_t>(a)))); break;
+      case op::NegDouble: cpu.Write(r, cpu.Read<std::uint64_t>(a) ^ (std::uint64_t(1) << 63)); break;
+      case op::NegCurrency: cpu.Write(r, std::int64_t(0 - std::uint64_t(cpu.Read<std::int64_t>(a)))); break;
       default:
-        if (opcode <= 98) cpu.Write(r, IntegerSource(cpu, opcode, a));
-        else if (opcode <= 105) StoreFromInteger(cpu, opcode, r, cpu.Read<std::int32_t>(a));
-        else if (opcode <= 111) cpu.Write(r, DoubleSource(cpu, opcode, a));
+        if (opcode <= op::WordToInt) cpu.Write(r, IntegerSource(cpu, opcode, a));
+        else if (opcode <= op::IntToCurrency) StoreFromInteger(cpu, opcode, r, cpu.Read<std::int32_t>(a));
+        else if (opcode <= op::CurrencyToDouble) cpu.Write(r, DoubleSource(cpu, opcode, a));
         else StoreFromDouble(cpu, opcode, r, cpu.Read<double>(a));
       }
-    } else if (opcode >= 122 && opcode <= 132) {
+    } else if (opcode >= op::AddToInt && opcode <= op::DivByCurrency) {
       const std::uint64_t s = cpu.PopAddr();
       const std::uint64_t d = cpu.PopAddr();
-      if (opcode <= 124)
-        cpu.Write(d, IntegerOp(opcode - 122 + 72, cpu.Read<std::int32_t>(d), cpu.Read<std::int32_t>(s)));
-      else if (opcode <= 128)
-        cpu.Write(d, DoubleOp(opcode - 125, cpu.Read<double>(d), cpu.Read<double>(s)));
+      if (opcode <= op::MulByInt)
+        cpu.Write(d, IntegerOp(opcode - op::AddToInt + op::AddInt, cpu.Read<std::int32_t>(d), cpu.Read<std::int32_t>(s)));
+      else if (opcode <= op::DivByDouble)
+        cpu.Write(d, DoubleOp(opcode - op::AddToDouble, cpu.Read<double>(d), cpu.Read<double>(s)));
       else
-        cpu.Write(d, CurrencyOp(opcode - 129, cpu.Read<std::int64_t>(d), cpu.Read<std::int64_t>(s)));
+        cpu.Write(d, CurrencyOp(opcode - op::AddToCurrency, cpu.Read<std::int64_t>(d), cpu.Read<std::int64_t>(s)));
     } else {
       RaiseMachineError(QStringLiteral("Cannot execute command (%1)")
                             .arg(QString::number(opcode, 16).toUpper().rightJustified(2, QLatin1Char('0'))));

@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "report/script/RvLEInter.h"
+#include "report/script/RvLEOpcodes.h"
 
 #include "report/engine/RpDefine.h"
 
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace qx {
 namespace {
@@ -130,6 +133,19 @@ TEST(Interpreter, UnknownOpcodesNameThemselvesInHex) {
       EXPECT_EQ(e.message(), QStringLiteral("Cannot execute command (%1)").arg(text));
     }
   }
+}
+
+TEST(Interpreter, TheOpcodeTableNamesEveryValidNumberOnce) {
+  std::set<int> numbers;
+  std::set<std::string> mnemonics;
+  for (const op::TOpcodeName& name : op::OpcodeNames) {
+    EXPECT_TRUE(numbers.insert(name.Code).second) << int(name.Code);
+    EXPECT_TRUE(mnemonics.insert(name.Mnemonic).second) << name.Mnemonic;
+  }
+  std::set<int> valid;
+  for (int n = 1; n <= 138; ++n)
+    if (n != 4) valid.insert(n);
+  EXPECT_EQ(numbers, valid);
 }
 
 TEST(Interpreter, SuspendKeepsTheMachineAndTheNextRunGoesOnAfterIt) {
