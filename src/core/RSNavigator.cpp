@@ -36,7 +36,9 @@ TRSNavigator::TRSNavigator(TComponent* owner) : TRecordSetControl(owner) {
 }
 
 // The buttons are owned by the navigator and go with it.
-TRSNavigator::~TRSNavigator() = default;
+TRSNavigator::~TRSNavigator() {
+  if (FRecordSet) FRecordSet->RemoveFreeNotification(this);
+}
 
 void TRSNavigator::CreateButtons() {
   for (int b = 0; b < ButtonCount; ++b) {
@@ -65,7 +67,11 @@ void TRSNavigator::LoadButtonGlyphs() {
 
 void TRSNavigator::SetRecordSet(TRecordSet* recordSet) {
   if (recordSet == FRecordSet) return;
+  if (FRecordSet) FRecordSet->RemoveFreeNotification(this);
   FRecordSet = recordSet;
+  // A set destroyed while bound is forgotten, so the bar never reads a freed set and a
+  // set made later at the same address is bound afresh.
+  if (FRecordSet) FRecordSet->FreeNotification(this, [this] { SetRecordSet(nullptr); });
   UpdateButtons();
 }
 

@@ -11,11 +11,13 @@
 // opened browse-only, and the notice (when ShowOpenMode) tells the two causes apart; a
 // browse-only set refuses every write ("Function is not executable in browse mode.") and
 // skips the handlers' write-back while it closes.
+// Controls bound to a set (the navigator bar) ask to be told when it is destroyed.
 // Every read, write and truncation is checked: a failure raises ERecordSetException
 // naming the file and the system's reason, and leaves the file as it was.
 
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/FreeNotifier.h"
 
 #include <QString>
 
@@ -28,7 +30,7 @@ namespace qx {
 enum TFileOpenMode { omOpenRead, omOpenWrite, omOpenReadWrite };
 enum TFileShareMode { smShareCompat, smShareExclusive, smShareDenyWrite, smShareDenyRead, smShareDenyNone };
 
-class TRecordSet : public TComponent {
+class TRecordSet : public TComponent, public TFreeNotifier {
 public:
   // Destroying a set releases its file without events or write-back: owners close it first.
   explicit TRecordSet(TComponent* owner);

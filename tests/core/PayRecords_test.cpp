@@ -53,9 +53,9 @@ Bytes Utf16(char16_t c) { return LittleEndian(c, 2); }
 const Bytes TrueByte{1};
 // A short string of at most n characters holding the Windows-1252 bytes of text.
 Bytes Short(int n, const std::string& text) {
-  Bytes bytes{std::uint8_t(text.size())};
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  bytes.resize(std::size_t(n) + 1);
+  Bytes bytes(std::size_t(n) + 1, 0);
+  bytes[0] = std::uint8_t(text.size());
+  std::copy_n(text.begin(), std::min(text.size(), std::size_t(n)), bytes.begin() + 1);
   return bytes;
 }
 

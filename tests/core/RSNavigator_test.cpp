@@ -48,6 +48,11 @@ public:
     Nav->SetRecordSet(&Employees());
   }
   TRecordSet& Employees() { return *Client->Module.RSEmployee; }
+  // Unbinds the bar before the client's sets go, as the forms do.
+  void CloseEmployees() {
+    Nav->SetRecordSet(nullptr);
+    Client.reset();
+  }
 
   QTemporaryDir Dir;
   const QString EmployeeFile = Dir.filePath("ACME.P21");
@@ -65,7 +70,7 @@ TEST_F(NavigatorTest, OffersOnlyTheActionsThatMakeSenseWhereTheSetStands) {
   EXPECT_EQ(Enabled(*Nav), "0000000"); // unbound: nothing
   OpenEmployees(1);
   EXPECT_EQ(Enabled(*Nav), "0000010"); // one record: only New
-  Client.reset();
+  CloseEmployees();
   OpenEmployees(3);
   EXPECT_EQ(Enabled(*Nav), "0101111"); // first record: no First, no Prior
   Employees().LastRec();
@@ -90,7 +95,16 @@ TEST_F(NavigatorTest, ABrowseOnlySetOffersNeitherNewNorDelete) {
   ASSERT_TRUE(Employees().BrowseOnly());
   Nav->SetRecordSet(&Employees());
   EXPECT_EQ(Enabled(*Nav), "0101100");
+  CloseEmployees();
+}
+
+TEST_F(NavigatorTest, ForgetsASetDestroyedWhileBound) {
+  OpenEmployees(1);
   Client.reset();
+  EXPECT_EQ(Nav->RecordSet(), nullptr);
+  EXPECT_EQ(Enabled(*Nav), "0000000");
+  OpenEmployees(3); // a set made at the freed address is bound afresh
+  EXPECT_EQ(Enabled(*Nav), "0101111");
 }
 
 TEST_F(NavigatorTest, ButtonsMoveTheSetAndTheBarFollows) {

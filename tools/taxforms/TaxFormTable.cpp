@@ -225,7 +225,7 @@ QString SlotName(const QString& base, int slot) {
 
 // Places a copy of the block offset by (dx, dy) into the page; items keep their own lines,
 // fields take the slot, or with no slot keep their names and print again in each copy.
-void PlaceBlock(const Items& block, double dx, double dy, std::optional<int> slot, Page& page) {
+void PlaceBlock(const Items& block, double dx, double dy, const std::optional<int>& slot, Page& page) {
   for (Rule rule : block.Rules) {
     rule.X1 += dx, rule.X2 += dx, rule.Y1 += dy, rule.Y2 += dy;
     page.Rules.push_back(rule);

@@ -3,9 +3,8 @@
 // list ask to be told when it is destroyed, so that they can forget it.
 
 #include "platform/ui/Component.h"
+#include "platform/ui/FreeNotifier.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace qx {
 
 class TBitmap;
 
-class TImageList : public TComponent {
+class TImageList : public TComponent, public TFreeNotifier {
 public:
   explicit TImageList(TComponent* owner);
   ~TImageList() override;
@@ -24,13 +23,8 @@ public:
   // The picture at index (0 .. Count - 1).
   const TBitmap& Image(int index) const { return *Images.at(std::size_t(index)); }
 
-  // Registers (or replaces) what subscriber is told when the list is destroyed.
-  void FreeNotification(const void* subscriber, std::function<void()> removed);
-  void RemoveFreeNotification(const void* subscriber);
-
 private:
   std::vector<std::unique_ptr<TBitmap>> Images;
-  std::map<const void*, std::function<void()>> Subscribers;
 };
 
 } // namespace qx

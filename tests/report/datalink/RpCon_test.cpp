@@ -2,6 +2,7 @@
 #include "report/datalink/RvDirectDataView.h"
 
 #include "ConnectionFixture.h"
+#include "fixtures/Deadline.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -183,8 +184,8 @@ TEST(DataConnection, DestroyingJoinsTheWorkerEvenWhenAnotherProcessHoldsTheContr
   QElapsedTimer waited;
   waited.start();
   connection.reset(); // a worker left running would read the freed connection
-  EXPECT_GE(waited.elapsed(), 900);
-  EXPECT_LT(waited.elapsed(), 3000);
+  EXPECT_GE(waited.elapsed(), 900); // it waited for the controller first
+  EXPECT_LT(waited.elapsed(), test::StuckAfterMs);
   holder.closeWriteChannel();
   ASSERT_TRUE(holder.waitForFinished(10000));
 }

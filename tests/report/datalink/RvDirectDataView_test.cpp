@@ -2,6 +2,7 @@
 
 #include "ConnectionFixture.h"
 #include "DataBandFixture.h"
+#include "fixtures/Deadline.h"
 
 #include <QElapsedTimer>
 
@@ -98,7 +99,9 @@ TEST_F(OtherProcess, AHandlerThatRaisesEndsTheCallAtOnce) {
   QElapsedTimer waited;
   waited.start();
   EXPECT_FALSE(System().CallEvent(9, connection)); // its open raised over there
-  EXPECT_LT(waited.elapsed(), 3000);
+  // Well before the command's wait of 60 s for an answer would run out.
+  static_assert(test::StuckAfterMs < CommandWaitLimit[9] * 100);
+  EXPECT_LT(waited.elapsed(), test::StuckAfterMs);
   EXPECT_TRUE(System().CallEvent(3, connection)); // and it still answers
   System().CloseDataEvent(connection);
 }

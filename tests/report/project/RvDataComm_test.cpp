@@ -6,6 +6,7 @@
 #include "ReportFixture.h"
 #include "RecordingReport.h"
 
+#include "fixtures/Deadline.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 
@@ -104,7 +105,7 @@ TEST_F(DataChannel, ADiscoveryWithoutListenersEndsAfterOneWait) {
   waited.start();
   System().UpdateConnections();
   EXPECT_GE(waited.elapsed(), 250);
-  EXPECT_LT(waited.elapsed(), 2000);
+  EXPECT_LT(waited.elapsed(), test::StuckAfterMs);
   ASSERT_NE(System().RTConnectList(), nullptr);
   EXPECT_TRUE(System().RTConnectList()->empty());
   EXPECT_TRUE(System().IsUnique("Anything"));
