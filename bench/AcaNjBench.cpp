@@ -93,16 +93,11 @@ void AnswerRun(TestDriver& driver) {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "acanj_bench", [] {
-    TestDriver driver;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= Employees; ++n) staff.push_back(Employee(n));
-    bench::OpenBenchClient(Company(), staff);
-    staff.clear();
+    bench::BenchClient client(Company(), Employees, Employee);
     TRvProject project(nullptr);
     project.SetProjectFile(QStringLiteral(QX_TAXFORMS_FILE));
     SetTaxFormProject(std::make_unique<TRvTaxFormProject>([&project]() -> TRvProject& { return project; }));
-    AnswerRun(driver);
-    driver.Boxes.clear();
+    AnswerRun(client.Driver);
 
     benchmark::RegisterBenchmark("OpenNJ927/10000", [](benchmark::State& state) {
       for (auto _ : state) {
@@ -146,19 +141,13 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond)->Iterations(5);
 
     std::map<std::string, double> ms = bench::RunTimedBenchmarks();
-    const struct {
-      const char* Name;
-      double Target;
-    } targets[] = {{"OpenNJ927/10000", 5000},
-                   {"CloseNJ927/10000", 1000},
-                   {"PrintAll1095C/10000", 180000},
-                   {"Open1094C/10000", 500},
-                   {"OpenNJW3/10000", 500}};
-    for (const auto& t : targets)
-      std::printf("%s: %.1f ms (target: under %.0f ms)\n", t.Name, ms[t.Name], t.Target);
-    if (!driver.Boxes.empty()) std::printf("first message: %s\n", qPrintable(driver.Boxes.front().Text));
-    Check(driver.Boxes.empty(), "a form showed a message");
+    bench::PrintAgainstTargets(ms, {{"OpenNJ927/10000", 5000},
+                                    {"CloseNJ927/10000", 1000},
+                                    {"PrintAll1095C/10000", 180000},
+                                    {"Open1094C/10000", 500},
+                                    {"OpenNJW3/10000", 500}});
+    if (!client.Driver.Boxes.empty()) std::printf("first message: %s\n", qPrintable(client.Driver.Boxes.front().Text));
+    Check(client.Driver.Boxes.empty(), "a form showed a message");
     SetTaxFormProject(nullptr);
-    FrmDataModule->RSEmployee->CloseRecSet();
   });
 }

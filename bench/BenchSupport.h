@@ -10,6 +10,7 @@
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/TestDriver.h"
 
 #include <QFile>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -43,16 +45,22 @@ template <class Match> int CountEmployeeRecords(const QString& path, Match match
   return matching;
 }
 
-// A floor the payroll benchmarks measure against: every record of the employee file read
-// and written back in place, in order.
-inline void SequentialReadWrite(const QString& path) {
+// A floor the payroll benchmarks measure against: every record of the employee file read,
+// handed to `change` and written back in place, in order.
+template <class Change> void SequentialReadWrite(const QString& path, Change change) {
   QFile file(path);
   Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
-  std::vector<char> record(sizeof(EmployeeData));
-  const auto size = qint64(record.size());
-  for (qint64 at = 0; file.seek(at) && file.read(record.data(), size) == size; at += size)
-    Check(file.seek(at) && file.write(record.data(), size) == size, "cannot write the employee file");
+  EmployeeData record;
+  const auto size = qint64(sizeof record);
+  for (qint64 at = 0; file.seek(at) && file.read(reinterpret_cast<char*>(&record), size) == size; at += size) {
+    change(record);
+    Check(file.seek(at) && file.write(reinterpret_cast<const char*>(&record), size) == size,
+          "cannot write the employee file");
+  }
   Check(file.flush(), "cannot write the employee file");
+}
+inline void SequentialReadWrite(const QString& path) {
+  SequentialReadWrite(path, [](EmployeeData&) {});
 }
 
 // Writes the records as one client file, replacing any file of that name.
@@ -82,6 +90,33 @@ inline QString OpenBenchClient(const CompanyData& company, const std::vector<Emp
   return employeeFile;
 }
 
+// Employees 1 to count, each as make(n) builds it.
+template <class Make> std::vector<EmployeeData> MakeStaff(int count, Make make) {
+  std::vector<EmployeeData> staff;
+  staff.reserve(std::size_t(count));
+  for (int n = 1; n <= count; ++n) staff.push_back(make(n));
+  return staff;
+}
+
+// A benchmark's client, opened under the test driver, which answers its windows. What
+// opening showed is no part of what is measured; the employee file closes with the client.
+struct BenchClient {
+  TestDriver Driver;
+  QString EmployeeFile;
+
+  BenchClient(const CompanyData& company, const std::vector<EmployeeData>& staff)
+      : EmployeeFile(OpenBenchClient(company, staff)) {
+    Driver.Boxes.clear();
+  }
+  template <class Make>
+  BenchClient(const CompanyData& company, int count, Make make) : BenchClient(company, MakeStaff(count, make)) {}
+  BenchClient(const BenchClient&) = delete;
+  BenchClient& operator=(const BenchClient&) = delete;
+  ~BenchClient() {
+    if (FrmDataModule && FrmDataModule->RSEmployee->Active()) FrmDataModule->RSEmployee->CloseRecSet();
+  }
+};
+
 // Creates a window of class Form, shows it and closes it again: the cost of opening it.
 template <class Form> void OpenAndClose() {
   auto form = std::make_unique<Form>(Application);
@@ -108,6 +143,22 @@ inline std::map<std::string, double> RunTimedBenchmarks() {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return reporter.Milliseconds;
+}
+
+// Prints what a benchmark's time is against its floor's, with the target, where both ran.
+inline void PrintRatio(std::map<std::string, double>& ms, const std::string& what, const char* name, const char* floor,
+                       const char* target) {
+  if (ms[name] > 0 && ms[floor] > 0) std::printf("%s: %.2f (target: %s)\n", what.c_str(), ms[name] / ms[floor], target);
+}
+
+// Prints each benchmark's time against the most it may take.
+struct TimeTarget {
+  const char* Name;
+  double Milliseconds;
+};
+inline void PrintAgainstTargets(std::map<std::string, double>& ms, std::initializer_list<TimeTarget> targets) {
+  for (const TimeTarget& t : targets)
+    std::printf("%s: %.1f ms (target: under %.0f ms)\n", t.Name, ms[t.Name], t.Milliseconds);
 }
 
 // The main of a client-file benchmark program: an offscreen application over the test home,

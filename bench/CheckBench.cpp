@@ -84,14 +84,11 @@ EmployeeData Employee(int n) {
 }
 
 struct Client {
-  TestDriver Driver;
+  bench::BenchClient Bench{Company(), CheckCount, Employee};
   TRvProject Project{nullptr};
 
   Client() {
     Check(Application->AddFont(QStringLiteral(QX_MICR_FONT_FILE)), "the font MICR.ttf is missing");
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= CheckCount; ++n) staff.push_back(Employee(n));
-    bench::OpenBenchClient(Company(), staff);
     Project.SetProjectFile(QStringLiteral(QX_TAXFORMS_FILE));
     SetTaxFormProject(std::make_unique<TRvTaxFormProject>([this]() -> TRvProject& { return Project; }));
   }

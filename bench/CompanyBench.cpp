@@ -9,6 +9,7 @@
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "BenchSupport.h"
+#include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
@@ -27,29 +28,7 @@
 namespace qx {
 namespace {
 
-using bench::Check;
-using bench::OpenBenchClient;
-
 constexpr int EmployeeCountToClose = 10000;
-
-// A company that passes the form's checks.
-CompanyData Company() {
-  CompanyData c{};
-  c.Name = "Acme Tools";
-  c.Address = "1 Main St";
-  c.City = "Princeton";
-  c.State = "NJ";
-  c.ZipCode = "08540";
-  c.PhoneNumber = "609-555-0100";
-  c.FederalID = "12-3456789";
-  c.FourCharID = "ACME";
-  c.CurrentState = 5;
-  c.StateID[4] = "123-4567";
-  c.UnempTaxRate[4] = 3.4;
-  c.UnempMaxWage[4] = 7000;
-  c.PayrollPosted = true;
-  return c;
-}
 
 // Earnings, tips and deductions in every column.
 EmployeeData Employee(int n) {
@@ -64,32 +43,12 @@ EmployeeData Employee(int n) {
   return e;
 }
 
-struct Client {
-  QString EmployeeFile;
-  TestDriver Driver;
-  TFrmDataModule* Module = nullptr;
-
-  Client() {
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= EmployeeCountToClose; ++n) staff.push_back(Employee(n));
-    EmployeeFile = OpenBenchClient(Company(), staff);
-    Module = FrmDataModule;
-    Driver.Boxes.clear(); // what opening showed is no part of the form's close
-  }
-};
-
-// The floor: every record of the employee file read once, in order, and written back where
-// it was.
+// The floor: every record of the employee file read once, in order, its net pay set and
+// written back where it was.
 void SequentialReadAndWrite(const QString& path) {
-  QFile file(path);
-  Check(file.open(QIODevice::ReadWrite), "cannot open the employee file");
-  EmployeeData record;
-  for (qint64 at = 0; file.seek(at) && file.read(reinterpret_cast<char*>(&record), sizeof record) == qint64(sizeof record);
-       at += qint64(sizeof record)) {
+  bench::SequentialReadWrite(path, [](EmployeeData& record) {
     record.NetPay[0] = record.GrossWages[0] - record.TotalDeduct[0];
-    Check(file.seek(at) && file.write(reinterpret_cast<const char*>(&record), sizeof record) == qint64(sizeof record),
-          "cannot write the employee file");
-  }
+  });
 }
 
 // A refusal to close would show its message in a box, which the test driver records.
@@ -106,7 +65,7 @@ void CloseCompanyForm(const TestDriver& driver) {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "company_bench", [] {
-    Client client;
+    bench::BenchClient client(test::ValidCompany(5), EmployeeCountToClose, Employee);
     benchmark::RegisterBenchmark("SequentialReadAndWrite/10000", [&](benchmark::State& state) {
       for (auto _ : state) SequentialReadAndWrite(client.EmployeeFile);
     })->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -114,10 +73,7 @@ int main(int argc, char** argv) {
       for (auto _ : state) CloseCompanyForm(client.Driver);
     })->Unit(benchmark::kMillisecond)->Iterations(10);
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double floor = times["SequentialReadAndWrite/10000"];
-    const double close = times["CloseCompanyForm/10000"];
-    if (floor > 0 && close > 0)
-      std::printf("CloseCompanyForm / sequential read and write: %.2f (target: at most 1.5)\n", close / floor);
-    client.Module->RSEmployee->CloseRecSet();
+    bench::PrintRatio(times, "CloseCompanyForm / sequential read and write", "CloseCompanyForm/10000",
+                      "SequentialReadAndWrite/10000", "at most 1.5");
   });
 }

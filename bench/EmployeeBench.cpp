@@ -26,9 +26,6 @@
 namespace qx {
 namespace {
 
-using bench::Check;
-using bench::OpenBenchClient;
-
 constexpr int EmployeeCountToRead = 10000;
 
 EmployeeData Employee(int n) {
@@ -38,21 +35,6 @@ EmployeeData Employee(int n) {
       1000 + n % 9000));
   return e;
 }
-
-struct Client {
-  QString EmployeeFile;
-  TestDriver Driver;
-  TFrmDataModule* Module = nullptr;
-
-  Client() {
-    CompanyData company{};
-    company.CurrentState = 5;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= EmployeeCountToRead; ++n) staff.push_back(Employee(n));
-    EmployeeFile = OpenBenchClient(company, staff);
-    Module = FrmDataModule;
-  }
-};
 
 // The floor: every record of the employee file read once, in order, and its SSN looked at.
 int SequentialRead(const QString& path) {
@@ -65,13 +47,15 @@ int SequentialRead(const QString& path) {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "employee_bench", [] {
-    Client client;
+    CompanyData company{};
+    company.CurrentState = 5;
+    bench::BenchClient client(company, EmployeeCountToRead, Employee);
     benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
     })->Unit(benchmark::kMillisecond)->Iterations(10);
     // An SSN no employee has: the whole file is looked through. The first check after
     // the client opens reads the stored SSNs; the set's posts keep them current after.
-    TRecordSet& employees = *client.Module->RSEmployee;
+    TRecordSet& employees = *FrmDataModule->RSEmployee;
     benchmark::RegisterBenchmark("SSNBelongsToAnother/10000", [&](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(SSNBelongsToAnother("899-99-9999", 1));
     })->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -90,6 +74,5 @@ int main(int argc, char** argv) {
     if (floor > 0 && check > 0)
       std::printf("SSN check / sequential read: %.2f %% (target: under 5 %%); the first after opening: %.1f %%\n",
                   100 * check / floor, 100 * first / floor);
-    client.Module->RSEmployee->CloseRecSet();
   });
 }

@@ -67,13 +67,8 @@ EmployeeData Employee(int n) {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "form94x_bench", [] {
-    TestDriver driver;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= Employees; ++n) staff.push_back(Employee(n));
-    bench::OpenBenchClient(Company(), staff);
-    staff.clear();
+    bench::BenchClient client(Company(), Employees, Employee);
     SetTaxFormProject(std::make_unique<TRvTaxFormProject>([]() -> TRvProject& { return *FrmDataModule->DuzoProject; }));
-    driver.Boxes.clear();
 
     benchmark::RegisterBenchmark("OpenForm944/10000", [](benchmark::State& state) {
       for (auto _ : state) OpenAndClose<TFrm944>();
@@ -91,17 +86,13 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond)->Iterations(50);
 
     std::map<std::string, double> ms = bench::RunTimedBenchmarks();
-    const struct {
-      const char* Name;
-      double Target;
-    } targets[] = {{"OpenForm944/10000", 1000}, {"OpenForm941/10000", 500}, {"OpenForm940/10000", 500},
-                   {"BoxExit941", 20}};
-    for (const auto& t : targets)
-      std::printf("%s: %.1f ms (target: under %.0f ms)\n", t.Name, ms[t.Name], t.Target);
+    bench::PrintAgainstTargets(ms, {{"OpenForm944/10000", 1000},
+                                    {"OpenForm941/10000", 500},
+                                    {"OpenForm940/10000", 500},
+                                    {"BoxExit941", 20}});
     form941->Close();
     form941.reset();
-    Check(driver.Boxes.empty(), "a form showed a message");
+    Check(client.Driver.Boxes.empty(), "a form showed a message");
     SetTaxFormProject(nullptr);
-    FrmDataModule->RSEmployee->CloseRecSet();
   });
 }

@@ -25,9 +25,6 @@
 namespace qx {
 namespace {
 
-using bench::Check;
-using bench::OpenBenchClient;
-
 constexpr int EmployeeCountToRead = 10000;
 
 // A staff in mid-quarter: most with rates, some processed, to-date totals here and there.
@@ -42,25 +39,19 @@ EmployeeData Employee(int n) {
   return e;
 }
 
+CompanyData Company() {
+  CompanyData c{};
+  c.CurrentState = 5;
+  c.PayDate = QStringLiteral("03/08/2021");
+  c.PayrollPosted = false;
+  c.PPPCount = 4;
+  return c;
+}
+
+// The main window stands before the client opens, as in the program.
 struct Client {
-  QString EmployeeFile;
-  TestDriver Driver;
-  TFrmDataModule* Module = nullptr;
-  TFrmMain* Main = nullptr;
-
-  Client() {
-    CompanyData company{};
-    company.CurrentState = 5;
-    company.PayDate = QStringLiteral("03/08/2021");
-    company.PayrollPosted = false;
-    company.PPPCount = 4;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= EmployeeCountToRead; ++n) staff.push_back(Employee(n));
-
-    Main = new TFrmMain(Application);
-    EmployeeFile = OpenBenchClient(company, staff);
-    Module = FrmDataModule;
-  }
+  TFrmMain* Main = new TFrmMain(Application);
+  bench::BenchClient Bench{Company(), EmployeeCountToRead, Employee};
 };
 
 // The floor: every record of the employee file read once, in order, and one field looked at.
@@ -76,16 +67,13 @@ int main(int argc, char** argv) {
   return bench::RunClientBenchmarks(argc, argv, "menu_bench", [] {
     Client client;
     benchmark::RegisterBenchmark("SequentialRead/10000", [&](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.EmployeeFile));
+      for (auto _ : state) benchmark::DoNotOptimize(SequentialRead(client.Bench.EmployeeFile));
     })->Unit(benchmark::kMillisecond)->Iterations(20);
     benchmark::RegisterBenchmark("SetupProcessingMenu/10000", [&](benchmark::State& state) {
       for (auto _ : state) client.Main->SetupProcessingMenu();
     })->Unit(benchmark::kMillisecond)->Iterations(20);
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double floor = times["SequentialRead/10000"];
-    const double menus = times["SetupProcessingMenu/10000"];
-    if (floor > 0 && menus > 0)
-      std::printf("SetupProcessingMenu / sequential read: %.2f (target: at most 1.2)\n", menus / floor);
-    client.Module->RSEmployee->CloseRecSet();
+    bench::PrintRatio(times, "SetupProcessingMenu / sequential read", "SetupProcessingMenu/10000", "SequentialRead/10000",
+                      "at most 1.2");
   });
 }

@@ -27,7 +27,6 @@ namespace qx {
 namespace {
 
 using bench::Check;
-using bench::OpenBenchClient;
 using bench::SequentialReadWrite;
 
 constexpr int EmployeeCountToRun = 10000;
@@ -62,32 +61,25 @@ EmployeeData Employee(int n) {
   return e;
 }
 
-struct Client {
-  std::vector<EmployeeData> Staff;
-  QString EmployeeFile;
-  TestDriver Driver;
-  TFrmDataModule* Module = nullptr;
+CompanyData Company() {
+  CompanyData company{};
+  company.CurrentState = 5;
+  company.UnempTaxRate[4] = 3.4;
+  company.UnempMaxWage[4] = 7000;
+  company.PayDateFrom = QStringLiteral("03/01/2021");
+  company.PayDateTo = QStringLiteral("03/07/2021");
+  company.PayDate = QStringLiteral("03/08/2021");
+  company.StartChkNum = 1001;
+  company.PayrollPosted = true;
+  return company;
+}
 
-  Client() {
-    QFile federal(QStringLiteral(QX_SHIPPED_FEDERAL_TABLE));
-    Check(federal.open(QIODevice::ReadOnly) &&
-              federal.read(reinterpret_cast<char*>(&FederalRec), sizeof FederalRec) == qint64(sizeof FederalRec),
-          "cannot read the shipped federal table");
-
-    CompanyData company{};
-    company.CurrentState = 5;
-    company.UnempTaxRate[4] = 3.4;
-    company.UnempMaxWage[4] = 7000;
-    company.PayDateFrom = QStringLiteral("03/01/2021");
-    company.PayDateTo = QStringLiteral("03/07/2021");
-    company.PayDate = QStringLiteral("03/08/2021");
-    company.StartChkNum = 1001;
-    company.PayrollPosted = true;
-    for (int n = 1; n <= EmployeeCountToRun; ++n) Staff.push_back(Employee(n));
-    EmployeeFile = OpenBenchClient(company, Staff);
-    Module = FrmDataModule;
-  }
-};
+void ReadShippedFederalTable() {
+  QFile federal(QStringLiteral(QX_SHIPPED_FEDERAL_TABLE));
+  Check(federal.open(QIODevice::ReadOnly) &&
+            federal.read(reinterpret_cast<char*>(&FederalRec), sizeof FederalRec) == qint64(sizeof FederalRec),
+        "cannot read the shipped federal table");
+}
 
 } // namespace
 } // namespace qx
@@ -95,13 +87,15 @@ struct Client {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "payroll_bench", [] {
-    Client client;
+    ReadShippedFederalTable();
+    const std::vector<EmployeeData> staff = bench::MakeStaff(EmployeeCountToRun, Employee);
+    bench::BenchClient client(Company(), staff);
     benchmark::RegisterBenchmark("SequentialReadWrite/10000", [&](benchmark::State& state) {
       for (auto _ : state) SequentialReadWrite(client.EmployeeFile);
     })->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("CalculatePayrollInMemory/10000", [&](benchmark::State& state) {
       for (auto _ : state)
-        for (const EmployeeData& e : client.Staff) {
+        for (const EmployeeData& e : staff) {
           EmployeeRec = e;
           EmployeeRec.RegularTime = 40;
           CalculatePayroll();
@@ -114,10 +108,7 @@ int main(int argc, char** argv) {
       }
     })->Unit(benchmark::kMillisecond)->Iterations(5);
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double floor = times["SequentialReadWrite/10000"];
-    const double automatic = times["AutomaticPayroll/10000"];
-    if (floor > 0 && automatic > 0)
-      std::printf("Automatic processing / I/O floor: %.2f (target: below 1.5)\n", automatic / floor);
-    client.Module->RSEmployee->CloseRecSet();
+    bench::PrintRatio(times, "Automatic processing / I/O floor", "AutomaticPayroll/10000", "SequentialReadWrite/10000",
+                      "below 1.5");
   });
 }

@@ -12,6 +12,7 @@
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "BenchSupport.h"
+#include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
@@ -28,7 +29,6 @@ namespace qx {
 namespace {
 
 using bench::Check;
-using bench::OpenBenchClient;
 using bench::SequentialReadWrite;
 using bench::WriteFile;
 
@@ -37,21 +37,9 @@ constexpr int MsgOk = 1;
 
 // A processed employee with to-date totals: every frequency, some on direct deposit.
 EmployeeData Employee(int n) {
-  EmployeeData e{};
-  e.EmployeeNum = n;
+  EmployeeData e = test::ProcessedEmployee(n, 500 + n % 700);
   e.Frequency = std::uint8_t(1 + n % 4);
   e.StateRecNum = 1 + n % StateCount;
-  e.CityRecNum = 1;
-  e.RegularTime = 40;
-  e.CheckNumber = 1000 + n;
-  const double gross = 500 + n % 700;
-  e.Wages[0] = e.GrossWages[0] = gross;
-  e.FICATax[0] = e.FICALib[0] = gross * 0.062;
-  e.MedicareTax[0] = e.MedicareLib[0] = gross * 0.0145;
-  e.FederalTax[0] = gross * 0.1;
-  e.StateTax[0] = gross * 0.03;
-  e.FUTALib[0] = gross * 0.006;
-  e.NetPay[0] = gross * 0.7935;
   e.Plan401k[3] = n % 4 == 0 ? 1200 : 0;
   for (int g = 0; g < NumAmountGroups; ++g)
     for (std::size_t c = 1; c < 4; ++c) e.AmountGroup(g)[c] = 10.0 * c + g;
@@ -61,25 +49,28 @@ EmployeeData Employee(int n) {
   return e;
 }
 
+CompanyData MakeCompany() {
+  CompanyData c{};
+  c.CurrentState = 5;
+  c.CurrentQuarter = 1;
+  c.PayDateFrom = QStringLiteral("03/01/2021");
+  c.PayDateTo = QStringLiteral("03/07/2021");
+  c.PayDate = QStringLiteral("03/08/2021");
+  c.PayFrequencyFilter = 0;
+  c.StartChkNum = 1001;
+  c.DirDeposit = true;
+  c.AccountID = QStringLiteral("ABC");
+  return c;
+}
+
+// The client as written, kept to put it back before each run.
 struct Client {
-  CompanyData Company{};
-  std::vector<EmployeeData> Staff;
-  QString EmployeeFile;
+  CompanyData Company = MakeCompany();
+  std::vector<EmployeeData> Staff = bench::MakeStaff(EmployeeCountToPost, Employee);
+  bench::BenchClient Bench{Company, Staff};
   QString FloorFolder;
-  TestDriver Driver;
 
   Client() {
-    Company.CurrentState = 5;
-    Company.CurrentQuarter = 1;
-    Company.PayDateFrom = QStringLiteral("03/01/2021");
-    Company.PayDateTo = QStringLiteral("03/07/2021");
-    Company.PayDate = QStringLiteral("03/08/2021");
-    Company.PayFrequencyFilter = 0;
-    Company.StartChkNum = 1001;
-    Company.DirDeposit = true;
-    Company.AccountID = QStringLiteral("ABC");
-    for (int n = 1; n <= EmployeeCountToPost; ++n) Staff.push_back(Employee(n));
-    EmployeeFile = OpenBenchClient(Company, Staff);
     BackupFolder = DataFolder + "Backup/";
     QuarterlyFolder = DataFolder + "Quarterly_Data/";
     FloorFolder = DataFolder + "Floor/";
@@ -92,18 +83,18 @@ struct Client {
   void Rewrite() {
     FrmDataModule->RSEmployee->CloseRecSet();
     WriteFile(CompanyFileName, std::vector{Company});
-    WriteFile(EmployeeFile, Staff);
-    FrmDataModule->OpenClientFile(EmployeeFile);
+    WriteFile(Bench.EmployeeFile, Staff);
+    FrmDataModule->OpenClientFile(Bench.EmployeeFile);
     Check(FileIsOpen, "cannot reopen the client");
   }
 
   // The floor: the pair copy, then every employee record read and written back in place.
   void Floor() {
     QString error;
-    Check(CopyFilesAllOrNone({{CompanyFileName, FloorFolder + "BENCH.C21"}, {EmployeeFile, FloorFolder + "BENCH.P21"}},
-                             error),
+    Check(CopyFilesAllOrNone(
+              {{CompanyFileName, FloorFolder + "BENCH.C21"}, {Bench.EmployeeFile, FloorFolder + "BENCH.P21"}}, error),
           "cannot copy the client");
-    SequentialReadWrite(EmployeeFile);
+    SequentialReadWrite(Bench.EmployeeFile);
   }
 };
 
@@ -127,14 +118,11 @@ int main(int argc, char** argv) {
     timed("Floor/10000", [&] { client.Floor(); });
     timed("Posting/10000", [] { MnuPostingClick(nullptr); });
     timed("CloseQuarter/10000", [&] {
-      client.Driver.Answer(MsgOk);
+      client.Bench.Driver.Answer(MsgOk);
       MnuCloseQuarterClick(nullptr);
     });
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double floor = times["Floor/10000"];
     for (const char* name : {"Posting/10000", "CloseQuarter/10000"})
-      if (const double ms = times[name]; floor > 0 && ms > 0)
-        std::printf("%s / floor: %.2f (target: below 1.5)\n", name, ms / floor);
-    FrmDataModule->RSEmployee->CloseRecSet();
+      bench::PrintRatio(times, std::string(name) + " / floor", name, "Floor/10000", "below 1.5");
   });
 }

@@ -30,7 +30,6 @@ namespace qx {
 namespace {
 
 using bench::Check;
-using bench::OpenBenchClient;
 
 constexpr int EmployeeCountToList = 10000;
 
@@ -45,23 +44,6 @@ EmployeeData Employee(int n) {
   e.FirstName = QString("%1%2").arg(first[n % 7]).arg(n % 89);
   return e;
 }
-
-struct Client {
-  QString EmployeeFile;
-  TestDriver Driver;
-  TFrmDataModule* Module = nullptr;
-
-  Client() {
-    CompanyData company{};
-    company.CurrentState = 1;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= EmployeeCountToList; ++n) staff.push_back(Employee(n));
-    EmployeeFile = OpenBenchClient(company, staff);
-    Module = FrmDataModule;
-    // The list window closes at once, leaving the current employee as it was.
-    Driver.OnModal("TFrmRecList", [](TForm& form) { form.Close(); });
-  }
-};
 
 // Every employee's last name, suffix and first name, read in one walk of the employee file.
 QStringList ReadNameFields() {
@@ -79,7 +61,11 @@ QStringList ReadNameFields() {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "recindex_bench", [] {
-    Client client;
+    CompanyData company{};
+    company.CurrentState = 1;
+    bench::BenchClient client(company, EmployeeCountToList, Employee);
+    // The list window closes at once, leaving the current employee as it was.
+    client.Driver.OnModal("TFrmRecList", [](TForm& form) { form.Close(); });
     benchmark::RegisterBenchmark("ReadNameFields/10000", [&](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(ReadNameFields());
     })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -91,10 +77,7 @@ int main(int argc, char** argv) {
       Check(RecIndex.size() == std::size_t(EmployeeCountToList), "the index lacks employees");
     })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(7)->ReportAggregatesOnly(true);
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double floor = times["ReadNameFields/10000"];
-    const double list = times["BuildIndexAndFillList/10000"];
-    if (floor > 0 && list > 0)
-      std::printf("Index and list / reading the names: %.2f (target: at most 1.5)\n", list / floor);
-    client.Module->RSEmployee->CloseRecSet();
+    bench::PrintRatio(times, "Index and list / reading the names", "BuildIndexAndFillList/10000", "ReadNameFields/10000",
+                      "at most 1.5");
   });
 }

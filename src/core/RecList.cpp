@@ -13,7 +13,6 @@
 namespace qx {
 namespace {
 
-constexpr char16_t Escape = 27;
 constexpr int ListWidth = 254;
 constexpr int ButtonWidth = 75, ButtonHeight = 25;
 
@@ -40,18 +39,10 @@ WindowSize SizeFor(int records) {
   return at >= 0 && at < int(std::size(SizeByRecords)) ? SizeByRecords[at] : LargestSize;
 }
 
-TButton* AddButton(TForm* form, const char* name, const char* caption, int left) {
-  auto* button = new TButton(form);
-  button->SetName(name);
-  button->SetParent(form);
-  button->SetBounds(left, 0, ButtonWidth, ButtonHeight);
-  button->SetCaption(caption);
-  return button;
-}
-
 } // namespace
 
-TFrmRecList::TFrmRecList(TComponent* owner) : TForm(owner) {
+TFrmRecList::TFrmRecList(TComponent* owner)
+    : TPickListForm(owner, "EmployeeListBox", ChosenLine), EmployeeListBox(PickList) {
   SetName("FrmRecList");
   SetCaption("Employee List");
   SetBorderStyle(TBorderStyle::bsDialog);
@@ -59,19 +50,12 @@ TFrmRecList::TFrmRecList(TComponent* owner) : TForm(owner) {
   Position = TPosition::poScreenCenter;
   KeyPreview = true;
   SetClientSize(ListWidth, LargestSize.FormHeight);
-  EmployeeListBox = new TTabbedListBox(this);
-  EmployeeListBox->SetName("EmployeeListBox");
-  EmployeeListBox->SetParent(this);
   EmployeeListBox->SetBounds(0, 0, ListWidth, LargestSize.ListHeight);
   EmployeeListBox->TabStops()->Add(19);
-  EmployeeListBox->OnDblClick = [this](TComponent*) { EmployeeListBoxDblClick(); };
-  BtnOk = AddButton(this, "BtnOk", "&Ok", 44);
-  BtnOk->SetDefault(true);
-  BtnOk->OnClick = [this](TComponent*) { BtnOkClick(); };
-  BtnCancel = AddButton(this, "BtnCancel", "&Cancel", 135);
-  BtnCancel->OnClick = [this](TComponent*) { BtnCancelClick(); };
+  BtnOk->SetBounds(44, 0, ButtonWidth, ButtonHeight);
+  BtnCancel->SetBounds(135, 0, ButtonWidth, ButtonHeight);
   OnShow = [this](TForm*) { FormShow(); };
-  OnKeyPress = [this](TComponent*, QChar& key) { FormKeyPress(key); };
+  CancelOnEscape(*this);
 }
 
 void TFrmRecList::FormShow() {
@@ -87,26 +71,6 @@ void TFrmRecList::FormShow() {
   EmployeeListBox->SetHeight(size.ListHeight);
   BtnOk->SetTop(size.ButtonTop);
   BtnCancel->SetTop(size.ButtonTop);
-}
-
-void TFrmRecList::BtnOkClick() {
-  ChosenLine = EmployeeListBox->ItemIndex();
-  Close();
-}
-
-void TFrmRecList::BtnCancelClick() {
-  ChosenLine = -1;
-  Close();
-}
-
-void TFrmRecList::EmployeeListBoxDblClick() {
-  if (EmployeeListBox->ItemIndex() >= 0) BtnOkClick();
-}
-
-void TFrmRecList::FormKeyPress(QChar& key) {
-  if (key != QChar(Escape)) return;
-  key = QChar();
-  BtnCancelClick();
 }
 
 } // namespace qx

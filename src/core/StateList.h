@@ -3,15 +3,14 @@
 // The opener sets the two caption lines with AssignLabels, shows the form modally and
 // reads Selection: 0 ("AK") .. 53 ("WY"), or -1 when nothing was picked.
 
-#include "platform/ui/Form.h"
+#include "core/PickListForm.h"
 
 namespace qx {
 
-class TButton;
 class TLabel;
 class TTabbedListBox;
 
-class TFrmStateList : public TForm {
+class TFrmStateList : public TPickListForm {
 public:
   explicit TFrmStateList(TComponent* owner);
 
@@ -20,16 +19,10 @@ public:
   TLabel* Label1;
   TLabel* Label2;
   TTabbedListBox* StateListBox;
-  TButton* BtnOk;
-  TButton* BtnCancel;
   int Selection = -1;
 
 private:
   void FormShow();
-  void BtnOkClick();
-  void BtnCancelClick();
-  void StateListBoxDblClick();
-  void StateListBoxKeyPress(QChar& key);
 };
 
 } // namespace qx

@@ -341,19 +341,8 @@ void TFrm940::FormShow() {
   BindProject();
   SetCaption("Form 940 for 2021: Employer's Annual Federal Unemployment (FUTA) Tax Return & Schedule A Multi "
              "State Employer & Credit Reduction");
-  auto show = [this](const char* name, const QString& text) { FormControl<TLabel>(*this, name).SetCaption(text); };
-  show("CompanyFederalID", c.FederalID.Get());
-  show("CompanyName", DoubleAmpersands(c.Name.Get()));
-  show("CompanyTradeName", DoubleAmpersands(c.TradeName.Get()));
-  show("CompanyAddress", DoubleAmpersands(c.Address.Get()));
-  show("CompanySuiteNum", c.SuiteNum.Get());
-  show("CompanyCity", DoubleAmpersands(c.City.Get()));
-  const bool foreign = c.ForeignAdr;
-  show("CompanyState", foreign ? QString() : c.State.Get());
-  show("CompanyZipCode", foreign ? QString() : c.ZipCode.Get());
-  show("ForeignCountry", foreign ? DoubleAmpersands(c.ForeignCountry.Get()) : QString());
-  show("ForeignProvCo", foreign ? DoubleAmpersands(c.ForeignProvCo.Get()) : QString());
-  show("ForeignZipCode", foreign ? DoubleAmpersands(c.ForeignZipCode.Get()) : QString());
+  FormControl<TLabel>(*this, "CompanyFederalID").SetCaption(c.FederalID.Get());
+  ShowCompanyAddress(*this);
   for (int n = 1; n <= 53; ++n) {
     for (TDollarEdit* box : {F940CRWages[n], F940CRAmount[n]}) {
       box->SetValue(0);

@@ -251,7 +251,6 @@ void TFrm944::Calc944Lines() {
 // ---- Showing and the boxes ----------------------------------------------------------------
 
 void TFrm944::FormShow() {
-  const CompanyData& c = CompanyRec;
   InstructionPath = ProgramFolder + "Inst 944.pdf";
   BtnPrint->SetEnabled(true);
   ScrollTo(0);
@@ -259,18 +258,7 @@ void TFrm944::FormShow() {
   SetCaption("Form 944 for 2021: Employer's ANNUAL Federal Tax Return");
   EinDigitText = EinDigits();
   for (int i = 1; i <= 9; ++i) CompFederalID[i]->SetText(EinDigitText.mid(i - 1, 1));
-  auto show = [this](const char* name, const QString& text) { FormControl<TLabel>(*this, name).SetCaption(text); };
-  show("CompanyName", DoubleAmpersands(c.Name.Get()));
-  show("CompanyTradeName", DoubleAmpersands(c.TradeName.Get()));
-  show("CompanyAddress", DoubleAmpersands(c.Address.Get()));
-  show("CompanyCity", DoubleAmpersands(c.City.Get()));
-  show("CompanySuiteNum", c.SuiteNum.Get());
-  const bool foreign = c.ForeignAdr;
-  show("CompanyState", foreign ? QString() : c.State.Get());
-  show("CompanyZipCode", foreign ? QString() : c.ZipCode.Get());
-  show("ForeignCountry", foreign ? DoubleAmpersands(c.ForeignCountry.Get()) : QString());
-  show("ForeignProvCo", foreign ? DoubleAmpersands(c.ForeignProvCo.Get()) : QString());
-  show("ForeignZipCode", foreign ? DoubleAmpersands(c.ForeignZipCode.Get()) : QString());
+  ShowCompanyAddress(*this);
   Calc944Totals();
   LoadBoxes();
   NoPrintPrepInfo->SetChecked(NoPrintPrepInfoFlag);

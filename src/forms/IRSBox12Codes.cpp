@@ -2,8 +2,6 @@
 
 #include "common/IntList.h"
 #include "common/TabListBox.h"
-#include "core/FormLayout.h"
-#include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace qx {
@@ -46,7 +44,8 @@ const char* const Descriptions[Box12Codes.size()] = {
 
 } // namespace
 
-TFrmIRSBox12Codes::TFrmIRSBox12Codes(TComponent* owner) : TForm(owner) {
+TFrmIRSBox12Codes::TFrmIRSBox12Codes(TComponent* owner)
+    : TPickListForm(owner, "IRSCodesListBox", Selected), IRSCodesListBox(PickList) {
   SetName("FrmIRSBox12Codes");
   SetCaption("IRS Box 12 Codes ");
   SetBorderStyle(TBorderStyle::bsDialog);
@@ -54,9 +53,6 @@ TFrmIRSBox12Codes::TFrmIRSBox12Codes(TComponent* owner) : TForm(owner) {
   Position = TPosition::poScreenCenter;
   KeyPreview = true;
   SetClientSize(638, 427);
-  IRSCodesListBox = new TTabbedListBox(this);
-  IRSCodesListBox->SetName("IRSCodesListBox");
-  IRSCodesListBox->SetParent(this);
   IRSCodesListBox->SetBounds(0, 0, 638, 387);
   TIntegerList stops;
   stops.Add(5);
@@ -68,27 +64,10 @@ TFrmIRSBox12Codes::TFrmIRSBox12Codes(TComponent* owner) : TForm(owner) {
     const int line = IRSCodesListBox->ItemIndex();
     if (line >= 0 && IRSCodesListBox->Selected(line)) BtnOkClick();
   };
-  BtnOk = AddButton(this, this, "BtnOk", "&Ok", {472, 396, 75, 25});
-  BtnOk->SetDefault(true);
-  BtnOk->OnClick = [this](TComponent*) { BtnOkClick(); };
-  BtnCancel = AddButton(this, this, "BtnCancel", "&Cancel", {555, 396, 75, 25});
-  BtnCancel->OnClick = [this](TComponent*) { BtnCancelClick(); };
+  BtnOk->SetBounds(472, 396, 75, 25);
+  BtnCancel->SetBounds(555, 396, 75, 25);
   OnShow = [this](TForm*) { Selected = -1; };
-  OnKeyPress = [this](TComponent*, QChar& key) {
-    if (key != QChar(27)) return;
-    key = QChar();
-    BtnCancelClick();
-  };
-}
-
-void TFrmIRSBox12Codes::BtnOkClick() {
-  Selected = IRSCodesListBox->ItemIndex();
-  Close();
-}
-
-void TFrmIRSBox12Codes::BtnCancelClick() {
-  Selected = -1;
-  Close();
+  CancelOnEscape(*this);
 }
 
 } // namespace qx

@@ -3,13 +3,12 @@
 // meaning. The W-2 window opens it on a double click of a box 12 code and reads Selected:
 // the chosen line (0..28, the index into Box12Codes) or -1 for no choice.
 
-#include "platform/ui/Form.h"
+#include "core/PickListForm.h"
 
 #include <array>
 
 namespace qx {
 
-class TButton;
 class TTabbedListBox;
 
 // The box 12 codes in the order of the list.
@@ -17,18 +16,12 @@ inline constexpr std::array<const char*, 29> Box12Codes = {
     "A", "B", "C", "D", "E", "F", "G", "H", "J", "K", "L", "M", "N", "P", "Q",
     "R", "S", "T", "V", "W", "Y", "Z", "AA", "BB", "DD", "EE", "FF", "GG", "HH"};
 
-class TFrmIRSBox12Codes : public TForm {
+class TFrmIRSBox12Codes : public TPickListForm {
 public:
   explicit TFrmIRSBox12Codes(TComponent* owner);
 
   TTabbedListBox* IRSCodesListBox;
-  TButton* BtnOk;
-  TButton* BtnCancel;
   int Selected = -1;
-
-private:
-  void BtnOkClick();
-  void BtnCancelClick();
 };
 
 } // namespace qx

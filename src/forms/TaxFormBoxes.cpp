@@ -4,7 +4,10 @@
 #include "common/DateEdit.h"
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
+#include "common/ToolBox.h"
+#include "core/FormFields.h"
 #include "core/PayGlobals.h"
+#include "core/PayRecords.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -139,6 +142,22 @@ TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& na
   auto* image = Place(new TImage(owner), parent, name, at);
   image->SetPicture(path);
   return image;
+}
+
+void ShowCompanyAddress(const TForm& form) {
+  const CompanyData& c = CompanyRec;
+  auto show = [&form](const char* name, const QString& text) { FormControl<TLabel>(form, name).SetCaption(text); };
+  show("CompanyName", DoubleAmpersands(c.Name.Get()));
+  show("CompanyTradeName", DoubleAmpersands(c.TradeName.Get()));
+  show("CompanyAddress", DoubleAmpersands(c.Address.Get()));
+  show("CompanySuiteNum", c.SuiteNum.Get());
+  show("CompanyCity", DoubleAmpersands(c.City.Get()));
+  const bool foreign = c.ForeignAdr;
+  show("CompanyState", foreign ? QString() : c.State.Get());
+  show("CompanyZipCode", foreign ? QString() : c.ZipCode.Get());
+  show("ForeignCountry", foreign ? DoubleAmpersands(c.ForeignCountry.Get()) : QString());
+  show("ForeignProvCo", foreign ? DoubleAmpersands(c.ForeignProvCo.Get()) : QString());
+  show("ForeignZipCode", foreign ? DoubleAmpersands(c.ForeignZipCode.Get()) : QString());
 }
 
 } // namespace qx

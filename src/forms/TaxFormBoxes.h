@@ -14,6 +14,7 @@ class TCheckBoxEdit;
 class TDateEdit;
 class TDollarEdit;
 class TFilterEdit;
+class TForm;
 class TImage;
 class TLabel;
 class TMaskEdit;
@@ -54,5 +55,10 @@ TPanel* AddCover(TComponent* owner, TWinControl* parent, const QString& name, TP
 // folder; null, adding nothing, when the file is not there.
 TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& name, const QString& fileName,
                        TPlace at);
+
+// Shows the company's name, address and city line in the form's labels of those names
+// ("CompanyName" .. "ForeignZipCode"): the state and ZIP code for a domestic address, the
+// country, province and postal code for a foreign one.
+void ShowCompanyAddress(const TForm& form);
 
 } // namespace qx

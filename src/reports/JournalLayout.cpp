@@ -3,6 +3,8 @@
 #include "platform/sys/Formats.h"
 #include "report/engine/RpBase.h"
 
+#include <cmath>
+
 namespace qx {
 
 namespace {
@@ -25,6 +27,18 @@ constexpr AmountHeading AmountHeadings[JournalAmountCount] = {
     {"Other", nullptr},      {"Other", nullptr},      {"Other", nullptr}, {"Other", nullptr},
     {"Other", nullptr},      {"Total", "deductions"}, {"Net", "pay"}};
 constexpr int FirstOther = 10;
+
+// Amounts as the journals print them. Most cells of a journal are 0, whose text is made once.
+class MoneyText {
+public:
+  QString operator()(double value) const {
+    return value == 0 && !std::signbit(value) ? Zero : FormatFloat(Format, value);
+  }
+
+private:
+  const QString Format = QStringLiteral(",0.00");
+  const QString Zero = FormatFloat(Format, 0.0);
+};
 
 QString AmountLine2(int i, bool parentheses) {
   if (AmountHeadings[i].Line2) return QString::fromLatin1(AmountHeadings[i].Line2);
@@ -73,8 +87,8 @@ void PrintJournalHeader(TBaseReport& r, const JournalPage& page) {
 }
 
 void PrintJournalAmounts(TBaseReport& r, const JournalAmounts& amounts) {
-  for (int i = 0; i < JournalAmountCount; ++i)
-    r.PrintRight(FormatFloat(QStringLiteral(",0.00"), amounts[i]), JournalAmountX(i));
+  const MoneyText money;
+  for (int i = 0; i < JournalAmountCount; ++i) r.PrintRight(money(amounts[i]), JournalAmountX(i));
 }
 
 JournalWriter::JournalWriter(TBaseReport& report, JournalPage page) : Report(report), Page(std::move(page)) {

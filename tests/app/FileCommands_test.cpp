@@ -10,6 +10,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
@@ -36,24 +37,11 @@
 namespace qx {
 namespace {
 
-class FileCommandsTest : public testing::Test {
+class FileCommandsTest : public test::MainWindowTest {
 protected:
   void SetUp() override {
-    test::ResetProgramState();
-    Application->Params.clear();
-    Application->Title = AppTitle;
-    Main = std::make_unique<TFrmMain>(Application);
-    DataModule = std::make_unique<TFrmDataModule>(Application);
-    FrmDataModule = DataModule.get();
-    Main->Show();
+    MainWindowTest::SetUp();
     Driver.Boxes.clear();
-  }
-  void TearDown() override {
-    Main->Close();
-    Main.reset();
-    DataModule.reset();
-    EXPECT_TRUE(Driver.Unexpected.empty());
-    EXPECT_TRUE(Driver.UnexpectedForms.empty());
   }
   void NewClient(const QString& name) {
     Driver.OnModal("TFrmNewFileDlg", [name](TForm& form) {
@@ -80,9 +68,6 @@ protected:
     return texts;
   }
 
-  TestDriver Driver;
-  std::unique_ptr<TFrmMain> Main;
-  std::unique_ptr<TFrmDataModule> DataModule;
 };
 
 TEST_F(FileCommandsTest, NewClientStartsFromTheTemplateAndIsNamed) {

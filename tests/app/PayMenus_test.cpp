@@ -11,6 +11,7 @@
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/MainWindowCase.h"
 #include "fixtures/ProgramState.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -47,24 +48,8 @@ const QStringList CommandNames = {
 
 constexpr int NewJersey = 33; // CurrentState of "NJ"
 
-class PayMenusTest : public testing::Test {
+class PayMenusTest : public test::MainWindowTest {
 protected:
-  void SetUp() override {
-    test::ResetProgramState();
-    Application->Params.clear();
-    Application->Title = AppTitle;
-    Main = std::make_unique<TFrmMain>(Application);
-    DataModule = std::make_unique<TFrmDataModule>(Application);
-    FrmDataModule = DataModule.get();
-    Main->Show();
-  }
-  void TearDown() override {
-    Main->Close();
-    Main.reset();
-    DataModule.reset();
-    EXPECT_TRUE(Driver.Unexpected.empty());
-    EXPECT_TRUE(Driver.UnexpectedForms.empty());
-  }
 
   // Registers every command with a recorder of its name (the report commands add the
   // report kind, the company window whether it was opened for the payment setup).
@@ -104,9 +89,6 @@ protected:
     Main->SetupProcessingMenu();
   }
 
-  TestDriver Driver;
-  std::unique_ptr<TFrmMain> Main;
-  std::unique_ptr<TFrmDataModule> DataModule;
   QStringList Ran;
   std::vector<TComponent*> Senders;
 };

@@ -7,6 +7,7 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/PayPeriodClient.h"
 #include "fixtures/PayrollCase.h"
 #include "platform/ui/TestDriver.h"
 
@@ -34,21 +35,11 @@ EmployeeData Employee(int number, int frequency = 1) {
   return e;
 }
 
-class PayCycleTest : public testing::Test {
+class PayCycleTest : public test::PayPeriodClientTest {
 protected:
   void SetUp() override {
     test::StartPayrollCase();
-    Company.PayDateFrom = QStringLiteral("03/01/2021");
-    Company.PayDateTo = QStringLiteral("03/07/2021");
-    Company.PayDate = QStringLiteral("03/08/2021");
-    Company.PayrollPosted = true;
-  }
-  void TearDown() override { EXPECT_TRUE(Driver.Unexpected.empty()); }
-
-  void Open(const std::vector<EmployeeData>& staff) {
-    Staff = staff;
-    test::WriteClient(EmployeeFile, Company, staff);
-    Client.emplace(EmployeeFile);
+    PayPeriodClientTest::SetUp();
   }
   template <class Record> static Record Stored(const QString& path, int n) {
     QFile file(path);
@@ -64,13 +55,6 @@ protected:
     const EmployeeData stored = StoredEmployee(n);
     return std::memcmp(&stored, &Staff[std::size_t(n - 1)], sizeof stored) == 0;
   }
-
-  TestDriver Driver;
-  CompanyData Company{};
-  std::vector<EmployeeData> Staff;
-  QTemporaryDir Dir;
-  const QString EmployeeFile = Dir.filePath("ACME.P21");
-  std::optional<test::OpenClient> Client;
 };
 
 TEST_F(PayCycleTest, AutomaticNumbersTheChecksOfThePayableEmployeesInFileOrder) {

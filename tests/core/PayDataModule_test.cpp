@@ -39,20 +39,10 @@ class DataModuleTest : public testing::Test {
 protected:
   void SetUp() override {
     test::ResetProgramState();
-    ProgramFolder = test::TestProgramFolder() + "/";
-    DataFolder = Data.path() + "/";
-    StateFileName = ProgramFolder + "QUILLEX.ST";
-    CityFileName = ProgramFolder + "QUILLEX.CIT";
-    Application->Title = AppTitle;
-    Module = std::make_unique<TFrmDataModule>(Application);
-    FrmDataModule = Module.get();
-    Module->RSState->FileName = StateFileName;
-    Module->RSCity->FileName = CityFileName;
+    Module = test::StartDataModule(Data.path());
   }
   void TearDown() override {
-    if (Module->RSEmployee->Active()) Module->RSEmployee->CloseRecSet();
-    Module.reset();
-    FrmDataModule = nullptr;
+    test::EndDataModule(Module);
     EXPECT_TRUE(Driver.Unexpected.empty());
     EXPECT_TRUE(Driver.UnexpectedForms.empty());
   }

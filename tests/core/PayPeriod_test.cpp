@@ -12,6 +12,7 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/PayPeriodClient.h"
 #include "fixtures/ProgramState.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"
@@ -31,31 +32,21 @@
 namespace qx {
 namespace {
 
-constexpr int MsgOk = 1, MsgCancel = 2, MsgNo = 7, MsgYes = 6;
+constexpr int MsgCancel = 2, MsgNo = 7, MsgYes = 6;
 
-class PayPeriodTest : public testing::Test {
+class PayPeriodTest : public test::PayPeriodClientTest {
 protected:
   void SetUp() override {
-    test::ResetProgramState();
-    Application->Title = AppTitle;
-    AppRegistry = std::make_unique<TRegistry>();
-    SettingsRoot = QStringLiteral("Software\\Quillex\\2021\\");
-    Company.PayDateFrom = QStringLiteral("03/01/2021");
-    Company.PayDateTo = QStringLiteral("03/07/2021");
-    Company.PayDate = QStringLiteral("03/08/2021");
-    Company.PayrollPosted = true;
+    test::StartProgramWithSettings();
+    PayPeriodClientTest::SetUp();
     Staff.assign(2, EmployeeData{});
   }
   void TearDown() override {
-    Client.reset();
-    EXPECT_TRUE(Driver.Unexpected.empty());
+    PayPeriodClientTest::TearDown();
     EXPECT_TRUE(Driver.UnexpectedForms.empty());
   }
 
-  void Open() {
-    test::WriteClient(EmployeeFile, Company, Staff);
-    Client.emplace(EmployeeFile);
-  }
+  void Open() { PayPeriodClientTest::Open(Staff); }
   CompanyData StoredCompany() const {
     CompanyData c{};
     Client->Module.RSCompany->PeekRec(1, &c, sizeof c);
@@ -72,13 +63,6 @@ protected:
     f.PayDateTo->SetText(to);
     f.PayDate->SetText(pay);
   }
-
-  TestDriver Driver;
-  CompanyData Company{};
-  std::vector<EmployeeData> Staff;
-  QTemporaryDir Dir;
-  const QString EmployeeFile = Dir.filePath("ACME.P21");
-  std::optional<test::OpenClient> Client;
 };
 
 TEST_F(PayPeriodTest, ValidationRefusesTheFirstBrokenRuleWithItsFieldFocused) {

@@ -10,6 +10,7 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/SampleRecords.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -224,17 +225,7 @@ struct SetupCase {
 constexpr int NewJersey = 32; // index of "NJ" in StateCodes
 
 void CompleteCompany(CompanyData& c) {
-  c.Name = "Acme Tools";
-  c.Address = "1 Main Street";
-  c.City = "Trenton";
-  c.State = "NJ";
-  c.ZipCode = "08608";
-  c.PhoneNumber = "609-555-1234";
-  c.FederalID = "22-3456789";
-  c.FourCharID = "ACME";
-  c.CurrentState = NewJersey + 1;
-  c.UnempTaxRate[NewJersey] = 3.1;
-  c.StateID[NewJersey] = "123-456-789/000";
+  c = test::ValidCompany(NewJersey + 1);
   c.DesigneeName = "Pat Doe"; // used only with Designee set
   c.DesigneePhone = "609-555-9876";
   c.DesigneePIN = "12345";

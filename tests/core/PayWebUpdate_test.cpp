@@ -44,10 +44,7 @@ bool RunToEnd(const QString& program, const QStringList& arguments) {
 class WebUpdateTest : public testing::Test {
 protected:
   void SetUp() override {
-    test::ResetProgramState();
-    Application->Title = AppTitle;
-    AppRegistry = std::make_unique<TRegistry>();
-    SettingsRoot = QStringLiteral("Software\\Quillex\\2021\\");
+    test::StartProgramWithSettings();
     ProgramFolder = test::TestProgramFolder() + "/";
     qputenv("NO_PROXY", "127.0.0.1");
     ASSERT_TRUE(RunToEnd("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",

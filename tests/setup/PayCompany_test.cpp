@@ -17,6 +17,7 @@
 #include "core/StateList.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/SampleRecords.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
@@ -47,24 +48,7 @@ namespace {
 constexpr int CA = 5, NJ = 33, WY = 54;
 
 // A company that passes every check, its own state California.
-CompanyData ValidCompany() {
-  CompanyData c{};
-  c.Name = "Acme Tools";
-  c.Address = "1 Main St";
-  c.City = "Princeton";
-  c.State = "NJ";
-  c.ZipCode = "08540";
-  c.PhoneNumber = "609-555-0100";
-  c.FederalID = "12-3456789";
-  c.EmailAddress = "pay@acme.com";
-  c.FourCharID = "ACME";
-  c.CurrentState = CA;
-  c.StateID[CA - 1] = "123-4567";
-  c.UnempTaxRate[CA - 1] = 3.4;
-  c.UnempMaxWage[CA - 1] = 7000;
-  c.PayrollPosted = true;
-  return c;
-}
+CompanyData ValidCompany() { return test::ValidCompany(CA); }
 
 // Column c (0..3) of an employee with every earnings item, tips, deductions and liabilities.
 EmployeeData Earner(int number) {

@@ -253,55 +253,52 @@ void TDuzoBaseBarCode::ChangeReference(TDuzoComponent* oldComponent, TDuzoCompon
 
 // ---- The symbology classes ----
 
+namespace {
+
+// A new symbol sizes itself, half an inch wide and `height` inches tall; where `readableSize`
+// is given, its readable line takes that point size.
+void StartSize(TDuzoBaseBarCode& bars, double height, int readableSize = 0) {
+  bars.SetAutoSize(true);
+  bars.SetHeight(height);
+  bars.SetWidth(0.5);
+  if (readableSize == 0) return;
+  TCanvasFont font;
+  font.Assign(bars.Font());
+  font.SetSize(readableSize);
+  bars.SetFont(font);
+}
+
+} // namespace
+
 TDuzoPostNetBarCode::TDuzoPostNetBarCode(TComponent* owner)
     : TDuzoBaseBarCode(owner, std::make_unique<TRPBarsPostNet>(nullptr)) {
   SetPrintReadable(false);
-  SetAutoSize(true);
-  SetHeight(0.125);
-  SetWidth(0.5);
+  StartSize(*this, 0.125);
 }
 
 void TDuzoPostNetBarCode::SetHeight(double) { TDuzoBaseBarCode::SetHeight(0.125); }
 
 TDuzoI2of5BarCode::TDuzoI2of5BarCode(TComponent* owner)
     : TDuzoBaseBarCode(owner, std::make_unique<TRPBars2of5>(nullptr)) {
-  SetAutoSize(true);
-  SetHeight(0.25);
-  SetWidth(0.5);
+  StartSize(*this, 0.25);
 }
 
 TDuzoCode39BarCode::TDuzoCode39BarCode(TComponent* owner)
     : TDuzoBaseBarCode(owner, std::make_unique<TRPBarsCode39>(nullptr)) {
-  SetAutoSize(true);
-  SetHeight(0.25);
-  SetWidth(0.5);
+  StartSize(*this, 0.25);
 }
 
 TDuzoCode128BarCode::TDuzoCode128BarCode(TComponent* owner)
     : TDuzoBaseBarCode(owner, std::make_unique<TRPBarsCode128>(nullptr)) {
-  SetAutoSize(true);
-  SetHeight(0.25);
-  SetWidth(0.5);
+  StartSize(*this, 0.25);
 }
 
 TDuzoUPCBarCode::TDuzoUPCBarCode(TComponent* owner) : TDuzoBaseBarCode(owner, std::make_unique<TRPBarsUPC>(nullptr)) {
-  SetAutoSize(true);
-  SetHeight(0.5);
-  SetWidth(0.5);
-  TCanvasFont font;
-  font.Assign(Font());
-  font.SetSize(11);
-  SetFont(font);
+  StartSize(*this, 0.5, 11);
 }
 
 TDuzoEANBarCode::TDuzoEANBarCode(TComponent* owner) : TDuzoBaseBarCode(owner, std::make_unique<TRPBarsEAN>(nullptr)) {
-  SetAutoSize(true);
-  SetHeight(0.5);
-  SetWidth(0.5);
-  TCanvasFont font;
-  font.Assign(Font());
-  font.SetSize(11);
-  SetFont(font);
+  StartSize(*this, 0.5, 11);
 }
 
 const TDuzoClassInfo& TDuzoPostNetBarCode::StaticClass() {

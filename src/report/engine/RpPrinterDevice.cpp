@@ -10,6 +10,15 @@ namespace {
 
 QString DeviceMessage(const char* text) { return Trans(QString::fromLatin1(text)); }
 
+// Stores a setting in its device-mode field and marks the field as set; answers whether the
+// device mode changed (a marked field that already holds the value does not).
+bool SetDevModeField(TDevMode& dm, std::int16_t TDevMode::*field, int value, std::uint32_t fieldFlag) {
+  if (dm.*field == value && (dm.Fields & fieldFlag)) return false;
+  dm.*field = std::int16_t(value);
+  dm.Fields |= fieldFlag;
+  return true;
+}
+
 } // namespace
 
 TRpPrinterDevice::TRpPrinterDevice() {
@@ -251,11 +260,7 @@ TOrientation TRpPrinterDevice::Orientation() {
 void TRpPrinterDevice::SetOrientation(TOrientation value) {
   TDevMode* dm = DevMode();
   if (!dm || value == poDefault) return;
-  const std::int16_t wanted = std::int16_t(value + 1);
-  if (dm->Orientation == wanted && (dm->Fields & DM_ORIENTATION)) return;
-  dm->Orientation = wanted;
-  dm->Fields |= DM_ORIENTATION;
-  FDevModeChanged = true;
+  if (SetDevModeField(*dm, &TDevMode::Orientation, value + 1, DM_ORIENTATION)) FDevModeChanged = true;
 }
 
 bool TRpPrinterDevice::SupportOrientation() {
@@ -274,10 +279,7 @@ void TRpPrinterDevice::SetCopies(int value) {
   TDevMode* dm = DevMode();
   // A count equal to the driver's maximum is a valid request.
   if (!dm || value <= 0 || value > MaxCopies()) return;
-  if (dm->Copies == value && (dm->Fields & DM_COPIES)) return;
-  dm->Copies = std::int16_t(value);
-  dm->Fields |= DM_COPIES;
-  FDevModeChanged = true;
+  if (SetDevModeField(*dm, &TDevMode::Copies, value, DM_COPIES)) FDevModeChanged = true;
 }
 
 int TRpPrinterDevice::Copies() {
@@ -294,11 +296,9 @@ TDuplex TRpPrinterDevice::Duplex() {
 void TRpPrinterDevice::SetDuplex(TDuplex value) {
   CheckNotPrinting();
   TDevMode* dm = DevMode();
+  // A supported field is marked already: only a new value changes the device mode.
   if (!dm || !SupportDuplex()) return;
-  if (dm->Duplex == value + 1) return;
-  dm->Duplex = std::int16_t(value + 1);
-  dm->Fields |= DM_DUPLEX;
-  FDevModeChanged = true;
+  if (SetDevModeField(*dm, &TDevMode::Duplex, value + 1, DM_DUPLEX)) FDevModeChanged = true;
 }
 
 bool TRpPrinterDevice::SupportDuplex() {
@@ -315,10 +315,7 @@ void TRpPrinterDevice::SetCollate(bool value) {
   CheckNotPrinting();
   TDevMode* dm = DevMode();
   if (!dm || !SupportCollate()) return;
-  if (dm->Collate == (value ? 1 : 0)) return;
-  dm->Collate = value ? 1 : 0;
-  dm->Fields |= DM_COLLATE;
-  FDevModeChanged = true;
+  if (SetDevModeField(*dm, &TDevMode::Collate, value ? 1 : 0, DM_COLLATE)) FDevModeChanged = true;
 }
 
 bool TRpPrinterDevice::SupportCollate() {
@@ -529,32 +526,36 @@ void TRpPrinterDevice::SetOutputFile(const QString& fileName) {
 
 bool TRpPrinterDevice::PrinterSetupDialog() {
   SetState(dsIC);
-  TPrintDialogRequest request;
+  TPrintDialogRequest request = DialogRequest();
   request.SetupOnly = true;
+  const bool ok = PrintSystem().ShowDialog(request);
+  if (ok) TakeDialogAnswer(request);
+  FDevModeChanged = true;
+  return ok;
+}
+
+TPrintDialogRequest TRpPrinterDevice::DialogRequest() const {
+  TPrintDialogRequest request;
   request.PrinterName = FDeviceName;
   request.HasDevMode = FDevMode.has_value();
   if (FDevMode) request.DevMode = *FDevMode;
-  const bool ok = PrintSystem().ShowDialog(request);
-  if (ok) {
-    if (request.HasDevMode) FDevMode = request.DevMode;
-    else FDevMode.reset();
-    KeepDevMode = true;
-    SelectPrinter(request.PrinterName, true);
-    // The selection right after the dialog consumes the kept settings even when the
-    // printer did not change.
-    KeepDevMode = false;
-  }
-  FDevModeChanged = true;
-  return ok;
+  return request;
+}
+
+void TRpPrinterDevice::TakeDialogAnswer(const TPrintDialogRequest& request) {
+  if (request.HasDevMode) FDevMode = request.DevMode;
+  else FDevMode.reset();
+  KeepDevMode = true;
+  SelectPrinter(request.PrinterName, true);
+  // The selection right after the dialog consumes the kept settings even when the
+  // printer did not change.
+  KeepDevMode = false;
 }
 
 bool TRpPrinterDevice::PrintDialog(TPrintDialogRec& rec) {
   SetState(dsIC);
   SetCopies(rec.Copies);
-  TPrintDialogRequest request;
-  request.PrinterName = FDeviceName;
-  request.HasDevMode = FDevMode.has_value();
-  if (FDevMode) request.DevMode = *FDevMode;
+  TPrintDialogRequest request = DialogRequest();
   request.Collate = rec.Collate;
   request.PrintToFile = rec.PrintToFile;
   request.AllowPrintToFile =
@@ -570,11 +571,7 @@ bool TRpPrinterDevice::PrintDialog(TPrintDialogRec& rec) {
   request.MaxPage = rec.MaxPage & 0xFFFF;
   const bool ok = PrintSystem().ShowDialog(request);
   if (ok) {
-    if (request.HasDevMode) FDevMode = request.DevMode;
-    else FDevMode.reset();
-    KeepDevMode = true;
-    SelectPrinter(request.PrinterName, true);
-    KeepDevMode = false;
+    TakeDialogAnswer(request);
     rec.Collate = request.Collate;
     rec.PrintToFile = request.PrintToFile;
     rec.PrintRange = request.Range == TPrintRange::Selection  ? prSelection

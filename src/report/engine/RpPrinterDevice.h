@@ -127,6 +127,10 @@ private:
   // number in the device-mode field, marking the field as set.
   bool SelectNumbered(const QList<TNumberedName>& list, const QString& name, bool exact,
                       std::int16_t TDevMode::*field, std::uint32_t fieldFlag);
+  // What the print dialogs start from (this printer and its settings), and taking the
+  // printer and settings the user chose in them.
+  TPrintDialogRequest DialogRequest() const;
+  void TakeDialogAnswer(const TPrintDialogRequest& request);
 
   bool FIgnoreNDRBin = false;
   int FSetupBin = 0;

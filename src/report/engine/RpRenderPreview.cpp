@@ -107,51 +107,48 @@ void TRvRenderPreview::ZoomOut() {
   if (FZoom > ZoomInc) SetZoomFactor(FZoom - ZoomInc);
 }
 
-double TRvRenderPreview::ZoomPageFactor() const {
+bool TRvRenderPreview::FitArea(TFitArea& area) const {
   const TScrollBox* box = ScrollBox();
   // Before a page was played there is no paper to fit.
-  if (!box || !(PaperWidth > 0) || !(PaperHeight > 0)) return FZoom;
-  const double w = box->Width() - FShadowDepth - FRulerWidth;
-  const double h = box->Height() - FShadowDepth - FRulerHeight;
-  // The page in pixels at zoom 100.
-  const double pageW = InchesToPixels(PaperWidth, XDPI());
-  const double pageH = InchesToPixels(PaperHeight, YDPI());
-  const double m = MarginPercent;
-  double fx = 0;
-  double fy = 0;
-  if (MarginMethod == mmScaled) {
-    fx = (w - 4) / (pageW * (m / 50 + 1));
-    fy = (h - 4) / (pageH + pageW * m / 50);
-  } else {
-    const int margin = RoundHalfEven(pageW * m / 100);
-    fx = (w - 4 - 2 * margin) / pageW;
-    fy = (h - 4 - 2 * margin) / pageH;
-  }
+  if (!box || !(PaperWidth > 0) || !(PaperHeight > 0)) return false;
+  area.Width = box->Width() - FShadowDepth - FRulerWidth;
+  area.Height = box->Height() - FShadowDepth - FRulerHeight;
+  area.PageWidth = InchesToPixels(PaperWidth, XDPI());
+  area.PageHeight = InchesToPixels(PaperHeight, YDPI());
+  area.Margin = MarginPercent;
+  return true;
+}
+
+namespace {
+
+// The zoom (1 = 100) at which the page and its side margins fill `room` pixels across: a
+// scaled margin grows with the zoom, a fixed one is the margin at zoom 100.
+double WidthFactor(double room, double pageWidth, double margin, TMarginMethod method) {
+  if (method == mmScaled) return room / (pageWidth * (margin / 50 + 1));
+  return (room - 2 * RoundHalfEven(pageWidth * margin / 100)) / pageWidth;
+}
+
+} // namespace
+
+double TRvRenderPreview::ZoomPageFactor() const {
+  TFitArea a;
+  if (!FitArea(a)) return FZoom;
+  const double m = a.Margin;
+  const double fx = WidthFactor(a.Width - 4, a.PageWidth, m, MarginMethod);
+  const double fy = MarginMethod == mmScaled
+                        ? (a.Height - 4) / (a.PageHeight + a.PageWidth * m / 50)
+                        : (a.Height - 4 - 2 * RoundHalfEven(a.PageWidth * m / 100)) / a.PageHeight;
   return 100 * (fy < fx ? fy : fx);
 }
 
 double TRvRenderPreview::ZoomPageWidthFactor() const {
-  const TScrollBox* box = ScrollBox();
-  if (!box || !(PaperWidth > 0) || !(PaperHeight > 0)) return FZoom;
-  const double w = box->Width() - FShadowDepth - FRulerWidth;
-  const double h = box->Height() - FShadowDepth - FRulerHeight;
-  const double pageW = InchesToPixels(PaperWidth, XDPI());
-  const double pageH = InchesToPixels(PaperHeight, YDPI());
-  const double m = MarginPercent;
-  double f = 0;
-  int margin = 0;
-  if (MarginMethod == mmScaled) {
-    f = (w - FHorzAdj) / (pageW * (m / 50 + 1));
-    margin = RoundHalfEven(pageW * m / 100 * f);
-  } else {
-    margin = RoundHalfEven(pageW * m / 100);
-    f = (w - (FHorzAdj + 2 * margin)) / pageW;
-  }
+  TFitArea a;
+  if (!FitArea(a)) return FZoom;
+  double f = WidthFactor(a.Width - FHorzAdj, a.PageWidth, a.Margin, MarginMethod);
+  const int margin = RoundHalfEven(a.PageWidth * a.Margin / 100 * (MarginMethod == mmScaled ? f : 1));
   // A page taller than the box brings a vertical bar, which takes width.
-  if (pageH * f + 2 * margin > h - FVertAdj) {
-    if (MarginMethod == mmScaled) f = (w - FHorzAdj - FScrollBarWidth) / (pageW * (m / 50 + 1));
-    else f = (w - (FHorzAdj + 2 * margin + FScrollBarWidth)) / pageW;
-  }
+  if (a.PageHeight * f + 2 * margin > a.Height - FVertAdj)
+    f = WidthFactor(a.Width - FHorzAdj - FScrollBarWidth, a.PageWidth, a.Margin, MarginMethod);
   return 100 * f;
 }
 

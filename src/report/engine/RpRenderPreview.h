@@ -104,6 +104,12 @@ private:
   // Pixels of paper at the current zoom (before the offsets of the bands).
   double ZoomedX(double inches) const;
   double ZoomedY(double inches) const;
+  // What the zoom to fit works from: the scroll box less shadow and rulers, the page at zoom
+  // 100 in pixels and the margin in percent. False while no page was played yet.
+  struct TFitArea {
+    double Width, Height, PageWidth, PageHeight, Margin;
+  };
+  bool FitArea(TFitArea& area) const;
 
   TControlRef<TScrollBox> FScrollBox;
   TControlRef<TBitmapImage> FImage;

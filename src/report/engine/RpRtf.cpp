@@ -198,9 +198,10 @@ private:
     }
   }
 
-  void ReadFontTable() {
+  // Hands every token of the group now open, nested groups included, to `visit` and closes
+  // the group at its closing brace (or at the end of the text).
+  template <class Visit> void WalkGroup(Visit visit) {
     const int startDepth = Depth;
-    int entry = 0;
     for (Token t = Tokens.Next(); t.Kind != TokenKind::End; t = Tokens.Next()) {
       if (t.Kind == TokenKind::GroupOpen) {
         ++Depth;
@@ -210,33 +211,33 @@ private:
           break;
         }
         --Depth;
-      } else if (t.Kind == TokenKind::Word && t.Word == QLatin1String("f")) {
+      } else {
+        visit(t);
+      }
+    }
+  }
+
+  void ReadFontTable() {
+    int entry = 0;
+    WalkGroup([&](const Token& t) {
+      if (t.Kind == TokenKind::Word && t.Word == QLatin1String("f")) {
         entry = t.Param;
       } else if (t.Kind == TokenKind::Text) {
         QString name = t.Text;
         if (name.endsWith(QLatin1Char(';'))) name.chop(1);
         if (!name.isEmpty()) Fonts.insert(entry, name);
       }
-    }
+    });
     if (Fonts.isEmpty()) Fonts.insert(0, QStringLiteral("Arial"));
     Current.Name = Fonts.value(DefaultFont, Current.Name);
   }
 
   void ReadColorTable() {
-    const int startDepth = Depth;
     int red = 0;
     int green = 0;
     int blue = 0;
-    for (Token t = Tokens.Next(); t.Kind != TokenKind::End; t = Tokens.Next()) {
-      if (t.Kind == TokenKind::GroupOpen) {
-        ++Depth;
-      } else if (t.Kind == TokenKind::GroupClose) {
-        if (Depth == startDepth) {
-          CloseGroup();
-          break;
-        }
-        --Depth;
-      } else if (t.Kind == TokenKind::Word) {
+    WalkGroup([&](const Token& t) {
+      if (t.Kind == TokenKind::Word) {
         // A colour component is one byte; a value outside it is taken at its nearest end.
         const int component = std::clamp(t.Param, 0, 255);
         if (t.Word == QLatin1String("red")) red = component;
@@ -246,7 +247,7 @@ private:
         Colors.append(red + green * 256 + blue * 65536);
         red = green = blue = 0;
       }
-    }
+    });
   }
 
   void ResetStyle() {
