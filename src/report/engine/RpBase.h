@@ -12,6 +12,7 @@
 
 #include "report/engine/RpDefine.h"
 #include "report/engine/RpDevice.h"
+#include "report/engine/Units.h"
 
 #include "platform/gfx/FontModel.h"
 #include "platform/gfx/GdiObjects.h"
@@ -52,8 +53,8 @@ public:
   virtual void AssignTo(TBaseReport& dest) const;
 
   // ---- Units and conversion (I inches, U report units, D device pixels) ----
-  static double PointsToInches(double points) { return points / 72.0; }
-  static double InchesToPoints(double inches) { return inches * 72.0; }
+  static constexpr double PointsToInches(double points) { return qx::PointsToInches(points); }
+  static constexpr double InchesToPoints(double inches) { return qx::InchesToPoints(inches); }
   double XI2U(double pos) const { return pos * FUnitsFactor; }
   double YI2U(double pos) const { return pos * FUnitsFactor; }
   double XU2I(double pos) const { return pos / FUnitsFactor; }

@@ -6,6 +6,7 @@
 #include "report/engine/RpBase.h"
 
 #include "report/engine/RpPrinterDevice.h"
+#include "report/engine/Units.h"
 
 #include "platform/sys/Rounding.h"
 
@@ -37,8 +38,8 @@ bool TBaseReport::SetPaperSize(int size, double width, double height) {
     return true;
   }
   // Paper sizes go to devices in tenths of a millimetre.
-  const bool result = Device().SetPaperSize(size, RoundHalfEven(XU2I(width) * 254.0),
-                                            RoundHalfEven(YU2I(height) * 254.0));
+  const bool result = Device().SetPaperSize(size, RoundHalfEven(InchesToTenthMillimetres(XU2I(width))),
+                                            RoundHalfEven(InchesToTenthMillimetres(YU2I(height))));
   RefreshDeviceMetrics();
   return result;
 }

@@ -1,5 +1,6 @@
 #include "report/engine/RpDefine.h"
 
+#include "report/engine/Units.h"
 #include "platform/sys/Formats.h"
 
 #include <QCoreApplication>
@@ -218,7 +219,7 @@ void CloseMutexHandle(TMutexHandle& handle) { handle.reset(); }
 
 namespace {
 
-constexpr double Mm(double millimetres) { return millimetres / 25.4; }
+constexpr double Mm(double millimetres) { return MillimetresToInches(millimetres); }
 
 constexpr std::array<TPaperSizeName, 43> Papers = {{
     {"Default", -1, 0, 0},

@@ -2,6 +2,7 @@
 
 #include "report/engine/RpFont.h"
 #include "report/engine/RpPrinterDevice.h"
+#include "report/engine/Units.h"
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphic.h"
@@ -37,8 +38,8 @@ bool TRPBaseDevice::SelectPaper(const QString& paperName, bool) {
 
 bool TRPBaseDevice::SetPaperSize(int size, int width, int height) {
   if (width != 0 && height != 0) {
-    FPageWidth = RoundHalfEven(width / 254.0 * XDPI());
-    FPageHeight = RoundHalfEven(height / 254.0 * YDPI());
+    FPageWidth = RoundHalfEven(InchesToPixels(TenthMillimetresToInches(width), XDPI()));
+    FPageHeight = RoundHalfEven(InchesToPixels(TenthMillimetresToInches(height), YDPI()));
     return true;
   }
   const TPaperSizeName* row = FindPaperSize(size);

@@ -1,5 +1,6 @@
 #include "report/engine/RpFont.h"
 
+#include "report/engine/Units.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/sys/Rounding.h"
 
@@ -10,7 +11,7 @@ namespace qx {
 namespace {
 
 constexpr int MeasureHeight = 600;
-constexpr double MeasureScale = 600.0 * 72.0;  // the table's 600 units at 72 points an inch
+constexpr double MeasureScale = MeasureHeight * PointsPerInch;  // the table's 600 units at 72 points an inch
 
 // A scratch canvas holding a copy of the font at character height 600.
 struct MeasureCanvas {
@@ -95,8 +96,8 @@ const TRPBaseFontHandler& TRPFontManager::GetFontHandler(const TCanvasFont& font
 
 int TRPFontManager::TextWidth(const TCanvasFont& font, const QString& value) {
   const TRPBaseFontHandler& handler = GetFontHandler(font);
-  const int ppi = font.PixelsPerInch > 0 ? font.PixelsPerInch : 96;
-  const double fontSize = std::abs(font.Height()) * 72.0 / ppi;
+  const int ppi = font.PixelsPerInch > 0 ? font.PixelsPerInch : ScreenPixelsPerInch;
+  const double fontSize = PixelsToPoints(std::abs(font.Height()), ppi);
   return handler.TextWidth(value, fontSize, ppi);
 }
 

@@ -13,6 +13,7 @@
 
 #include "report/engine/NdrInput.h"
 #include "report/engine/RpDefine.h"
+#include "report/engine/Units.h"
 
 #include "platform/gfx/GdiObjects.h"
 #include "platform/gfx/Graphic.h"
@@ -208,8 +209,8 @@ public:
   void AdvancePos(double& x, double& y, double width) const;
 
   // The two length systems of a renderer: inches on the page and device pixels.
-  static double InchesToPixels(double inches, int dpi) { return inches * dpi; }
-  static double PixelsToInches(double pixels, int dpi) { return pixels / dpi; }
+  static constexpr double InchesToPixels(double inches, int dpi) { return qx::InchesToPixels(inches, dpi); }
+  static constexpr double PixelsToInches(double pixels, int dpi) { return qx::PixelsToInches(pixels, dpi); }
   // Device pixels from a length already multiplied out (inches times pixels per inch),
   // rounded half to even and kept within what a drawing surface can take, so that the
   // coordinates of a damaged snapshot cannot overflow the arithmetic of the drawing.

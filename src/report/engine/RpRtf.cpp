@@ -3,6 +3,7 @@
 // front of each text whose format differs from the text written before it.
 
 #include "report/engine/RpRPTF.h"
+#include "report/engine/Units.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -284,9 +285,9 @@ private:
     else if (w == QLatin1String("qr")) Current.Para.Justify = pjRight;
     else if (w == QLatin1String("qj")) Current.Para.Justify = pjBlock;
     else if (w == QLatin1String("pard")) Current.Para = defaults.Para;
-    else if (w == QLatin1String("fi")) Current.Para.FirstIndent = t.Param / 1440.0;
-    else if (w == QLatin1String("li")) Current.Para.LeftIndent = t.Param / 1440.0;
-    else if (w == QLatin1String("ri")) Current.Para.RightIndent = t.Param / 1440.0;
+    else if (w == QLatin1String("fi")) Current.Para.FirstIndent = TwipsToInches(t.Param);
+    else if (w == QLatin1String("li")) Current.Para.LeftIndent = TwipsToInches(t.Param);
+    else if (w == QLatin1String("ri")) Current.Para.RightIndent = TwipsToInches(t.Param);
     else if (!Hidden) {
       if (w == QLatin1String("par")) WriteText(QStringLiteral("\r\n"));
       else if (w == QLatin1String("tab")) WriteText(QStringLiteral("\t"));
