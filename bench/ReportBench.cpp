@@ -6,7 +6,7 @@
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <benchmark/benchmark.h>
 

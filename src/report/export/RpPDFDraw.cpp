@@ -4,7 +4,7 @@
 #include "report/export/RpRenderPDF.h"
 
 #include "report/export/JpegWriter.h"
-#include "report/engine/Units.h"
+#include "report/engine/composer/Units.h"
 
 #include "platform/sys/Rounding.h"
 

@@ -3,8 +3,8 @@
 
 #include "report/export/RpRenderPDF.h"
 
-#include "report/engine/RpDefine.h"
-#include "report/engine/Units.h"
+#include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/Units.h"
 
 #include "platform/sys/Rounding.h"
 #include "platform/sys/Win1252.h"

@@ -3,7 +3,7 @@
 
 #include "report/export/RpRenderPDF.h"
 
-#include "report/engine/Units.h"
+#include "report/engine/composer/Units.h"
 
 #include "platform/sys/Win1252.h"
 

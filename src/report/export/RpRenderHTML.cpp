@@ -1,7 +1,7 @@
 #include "report/export/RpRenderHTML.h"
 
-#include "report/engine/RpDefine.h"
-#include "report/engine/Units.h"
+#include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/Units.h"
 #include "report/export/JpegWriter.h"
 
 #include "platform/sys/Exception.h"

@@ -7,8 +7,8 @@
 //
 // Every line ends CR LF; numbers use "." whatever the process locale is.
 
-#include "report/engine/RpRender.h"
-#include "report/engine/Units.h"
+#include "report/engine/composer/Units.h"
+#include "report/engine/renderers/RpRender.h"
 
 #include <QBuffer>
 #include <QByteArray>

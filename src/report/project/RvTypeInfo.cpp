@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/Exception.h"
 #include "platform/sys/LiveObjects.h"

@@ -1,6 +1,6 @@
 #include "report/script/RvLEInter.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <bit>
 #include <cfenv>
