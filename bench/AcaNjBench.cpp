@@ -17,8 +17,8 @@
 #include "forms/TaxFormProject.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/RpFormSetup.h"
+#include "report/engine/windows/CustPreviewForm.h"
+#include "report/engine/windows/RpFormSetup.h"
 #include "report/project/RvProject.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "OffscreenMain.h"
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsRpt.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
 
 #include "fixtures/MemoryDataView.h"

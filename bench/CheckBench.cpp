@@ -15,7 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 #include "report/project/RvProject.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
-#include "report/engine/RpRenderCanvas.h"
+#include "report/engine/renderers/RpRenderCanvas.h"
 #include "report/export/RpRenderHTML.h"
 #include "report/export/RpRenderPDF.h"
 

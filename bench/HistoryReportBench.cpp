@@ -17,9 +17,9 @@
 
 #include "BenchSupport.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRender.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/renderers/RpRender.h"
+#include "report/engine/snapshot/RpFiler.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

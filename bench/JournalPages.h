@@ -2,8 +2,8 @@
 // The pages the report benchmarks compose: journal pages of dense text in ruled columns,
 // as the payroll journals print them.
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/snapshot/RpFiler.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -3,9 +3,9 @@
 // (texts with their fonts, rectangles and lines, page by page) and composed again by the
 // snapshot writer straight from that list, with none of the report's own work.
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRender.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/renderers/RpRender.h"
+#include "report/engine/snapshot/RpFiler.h"
 
 #include <QBuffer>
 #include <QByteArray>

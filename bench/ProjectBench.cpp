@@ -5,7 +5,7 @@
 // grow with its components, so the ratio should stay near 10); no part of the tests.
 
 #include "OffscreenMain.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
 
 #include "platform/ui/Application.h"

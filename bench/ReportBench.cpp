@@ -7,8 +7,8 @@
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
-#include "report/engine/RpRender.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/renderers/RpRender.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include "platform/sys/SharedFileDevice.h"
 

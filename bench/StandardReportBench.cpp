@@ -11,7 +11,7 @@
 #include "PageOps.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "platform/ui/TestDriver.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 
 #include "taxforms/TaxFormBuilder.h"
 
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "SnapshotFixture.h"
 
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRPTF.h"
+#include "report/engine/composer/RpRPTF.h"
+#include "report/engine/snapshot/RpFiler.h"
 
 #include "platform/gfx/Graphic.h"
 

@@ -1,8 +1,8 @@
 // Fuzz target: any bytes handed to the snapshot reader either play or raise an exception of
 // the program's family; nothing crashes, hangs, or reads or allocates without limit.
 
-#include "report/engine/RpRender.h"
-#include "report/engine/RpRenderCanvas.h"
+#include "report/engine/renderers/RpRender.h"
+#include "report/engine/renderers/RpRenderCanvas.h"
 
 #include "platform/gfx/Graphic.h"
 

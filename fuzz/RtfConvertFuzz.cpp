@@ -2,7 +2,7 @@
 // paragraph format parser reads back, or raises an exception of the program's family;
 // nothing crashes, hangs or allocates without limit.
 
-#include "report/engine/RpRPTF.h"
+#include "report/engine/composer/RpRPTF.h"
 
 #include <QString>
 

@@ -15,7 +15,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpSettings.h"
+#include "report/engine/windows/RpSettings.h"
 #include "report/project/RvProject.h"
 #include "setup/PayFederal.h"
 #include "setup/PayPreparer.h"

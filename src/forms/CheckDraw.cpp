@@ -5,7 +5,7 @@
 #include "core/PayRecords.h"
 #include "forms/TaxFormProject.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 namespace qx {
 

@@ -6,8 +6,8 @@
 #include "core/RecordSet.h"
 #include "platform/ui/Application.h"
 #include "report/components/RpBars.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 #include "report/project/RpLabel.h"
 #include "reports/ReportForms.h"
 

@@ -21,7 +21,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "reports/ReportForms.h"
 
 namespace qx {

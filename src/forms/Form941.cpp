@@ -16,7 +16,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <memory>
 

@@ -12,8 +12,8 @@
 #include "forms/TaxFormProject.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 #include "reports/ReportForms.h"
 
 #include <vector>

@@ -17,8 +17,8 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/components/RpBars.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 #include "reports/ReportForms.h"
 
 #include <optional>

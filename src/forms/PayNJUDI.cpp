@@ -23,8 +23,8 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 #include "reports/ReportForms.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 #include "reports/ReportForms.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 

@@ -17,8 +17,8 @@
 #include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/PrinterSetup.h"
-#include "report/engine/Rprinter.h"
+#include "report/engine/windows/PrinterSetup.h"
+#include "report/engine/composer/Rprinter.h"
 
 #include <algorithm>
 #include <vector>

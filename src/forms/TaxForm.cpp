@@ -19,7 +19,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "reports/ReportForms.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <QFileInfo>
 

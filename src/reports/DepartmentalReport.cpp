@@ -5,7 +5,7 @@
 
 #include "core/CommandRegistry.h"
 #include "core/PayUtil.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "reports/ReportDraw.h"
 
 #include "core/CommandRegistry.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 namespace qx {
 

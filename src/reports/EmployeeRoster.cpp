@@ -8,7 +8,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <vector>
 

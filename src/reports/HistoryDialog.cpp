@@ -6,7 +6,7 @@
 #include "common/EnterAsTab.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 #include "reports/JournalLayout.h"
 
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <cmath>
 

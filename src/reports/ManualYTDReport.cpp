@@ -7,8 +7,8 @@
 #include "core/PayGlobals.h"
 #include "core/PayUtil.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 

@@ -11,8 +11,8 @@
 #include "core/RecordSet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <vector>
 

@@ -20,7 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "reports/PayrollReports.h"
 
 #include "core/CommandRegistry.h"
-#include "report/engine/PrinterSetup.h"
+#include "report/engine/windows/PrinterSetup.h"
 #include "reports/ManualYTDReport.h"
 #include "reports/PayCustomRpt.h"
 #include "reports/PayIndEmpPayRpt.h"

@@ -3,7 +3,7 @@
 #include "common/ToolBox.h"
 #include "core/PayRecords.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 namespace qx {
 

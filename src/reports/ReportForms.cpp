@@ -1,8 +1,8 @@
 #include "reports/ReportForms.h"
 
 #include "core/PayGlobals.h"
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/PrinterSetup.h"
+#include "report/engine/windows/CustPreviewForm.h"
+#include "report/engine/windows/PrinterSetup.h"
 
 #include <array>
 #include <stdexcept>

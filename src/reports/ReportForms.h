@@ -5,7 +5,7 @@
 // component and calls ConfigureReportComponent with the component's name; the form then
 // binds its own drawing procedure (OnPrint) and starts the run with Execute.
 
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <QString>
 

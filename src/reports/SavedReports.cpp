@@ -3,8 +3,8 @@
 #include "reports/ReportForms.h"
 
 #include "platform/ui/Application.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 

@@ -10,8 +10,8 @@
 #include "platform/sys/Formats.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <optional>
 #include <vector>

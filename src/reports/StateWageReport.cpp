@@ -9,7 +9,7 @@
 #include "core/RecIndex.h"
 #include "core/RecordSet.h"
 #include "platform/sys/Formats.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 namespace qx {
 namespace {

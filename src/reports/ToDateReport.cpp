@@ -6,7 +6,7 @@
 #include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
 #include "core/PayUtil.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <numeric>
 

@@ -13,8 +13,8 @@
 #include "fixtures/ReportCapture.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <QDir>
 #include <QFile>

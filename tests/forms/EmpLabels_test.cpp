@@ -8,9 +8,9 @@
 #include "core/RecordSet.h"
 #include "forms/FormCommands.h"
 #include "platform/sys/Registry.h"
-#include "report/engine/PrinterSetup.h"
-#include "report/engine/RpFormSetup.h"
-#include "report/engine/RpSettings.h"
+#include "report/engine/windows/PrinterSetup.h"
+#include "report/engine/windows/RpFormSetup.h"
+#include "report/engine/windows/RpSettings.h"
 #include "report/project/RpLabel.h"
 
 #include "CheckFixture.h"

@@ -10,7 +10,7 @@
 #include "forms/TaxFormFixture.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/MaskEdit.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 namespace {

@@ -13,7 +13,7 @@
 #include "forms/TaxFormFixture.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpSystem.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
+#include "report/engine/windows/RpSystem.h"
 
 #include <QBuffer>
 #include <QRegularExpression>

@@ -19,7 +19,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpFormSetup.h"
+#include "report/engine/windows/RpFormSetup.h"
 
 #include <QApplication>
 

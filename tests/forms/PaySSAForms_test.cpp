@@ -17,8 +17,8 @@
 #include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRender.h"
+#include "report/engine/snapshot/RpFiler.h"
+#include "report/engine/renderers/RpRender.h"
 
 #include <QBuffer>
 

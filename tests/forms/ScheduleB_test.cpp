@@ -9,7 +9,7 @@
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
 #include "forms/TaxFormFixture.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 #include "fixtures/RecordingRender.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 
 #include <QBuffer>
 #include "forms/PayFormCopy.h"

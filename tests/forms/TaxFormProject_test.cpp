@@ -4,7 +4,7 @@
 #include "forms/TaxFormProject.h"
 
 #include "report/components/RvCsData.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 

@@ -6,7 +6,7 @@
 #include "common/TabListBox.h"
 #include "core/StateList.h"
 #include "platform/ui/Dialogs.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 namespace {

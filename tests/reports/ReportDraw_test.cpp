@@ -8,7 +8,7 @@
 #include "fixtures/ProgramState.h"
 #include "fixtures/ReportCapture.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "platform/gfx/FontModel.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/PrinterSetup.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpSettings.h"
+#include "report/engine/snapshot/RpFiler.h"
+#include "report/engine/windows/PrinterSetup.h"
+#include "report/engine/windows/RpSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 
 #include "reports/ReportForms.h"
 
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/RpBase.h"
-#include "report/engine/RpRenderPreview.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/renderers/RpRenderPreview.h"
+#include "report/engine/windows/CustPreviewForm.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsDraw.h"
 #include "report/components/RvCsStd.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRenderCanvas.h"
+#include "report/engine/renderers/RpRenderCanvas.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 

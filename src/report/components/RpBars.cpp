@@ -1,6 +1,6 @@
 #include "report/components/RpBars.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include "platform/gfx/Canvas.h"
 

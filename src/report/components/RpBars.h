@@ -8,7 +8,7 @@
 // toward +X, Rot180 along -X with bars toward -Y, Rot270 along +Y with bars toward -X.
 // Position is the one anchor along the axis; BarCodeJustify says which edge it names.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/gfx/GdiObjects.h"
 

@@ -3,7 +3,7 @@
 
 #include "report/components/RpBars.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "report/components/RpMemo.h"
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpRPTF.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpRPTF.h"
 
 #include "platform/sys/Exception.h"
 #include "platform/sys/Rounding.h"

@@ -8,7 +8,7 @@
 // kept as items anchored before the character they apply to; rich text is converted to
 // RPTF on loading. Each printed line carries the codes that rebuild its format.
 
-#include "report/engine/RpMemoBuf.h"
+#include "report/engine/composer/RpMemoBuf.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "report/components/RvCsBars.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvUtil.h"
 
 #include "platform/gfx/GdiObjects.h"

@@ -2,7 +2,7 @@
 
 #include "report/components/RvCsRpt.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"

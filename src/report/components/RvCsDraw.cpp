@@ -1,6 +1,6 @@
 #include "report/components/RvCsDraw.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include "platform/gfx/Canvas.h"
 #include "platform/sys/Rounding.h"

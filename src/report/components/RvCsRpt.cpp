@@ -1,6 +1,6 @@
 #include "report/components/RvCsRpt.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvUtil.h"

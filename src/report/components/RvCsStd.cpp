@@ -1,7 +1,7 @@
 #include "report/components/RvCsStd.h"
 
 #include "report/components/RpMemo.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvFiler.h"
 

@@ -7,7 +7,7 @@
 // request comes from another process: every read from it is bounded by the buffer, and every
 // write makes room first, moving the message into a growth buffer when it outgrows its own.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvDataComm.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // strings as addresses of zero-terminated UTF-16 text, handles as int32), the row buffer a
 // driver fills for the current row, and the field list it hands back.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <QString>
 

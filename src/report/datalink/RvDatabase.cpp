@@ -1,6 +1,6 @@
 #include "report/datalink/RvDatabase.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <algorithm>
 

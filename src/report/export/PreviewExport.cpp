@@ -3,7 +3,7 @@
 #include "report/export/RpRenderHTML.h"
 #include "report/export/RpRenderPDF.h"
 
-#include "report/engine/CustPreviewForm.h"
+#include "report/engine/windows/CustPreviewForm.h"
 
 #include <QFileInfo>
 

@@ -4,6 +4,7 @@
 #include "report/export/RpRenderPDF.h"
 
 #include "report/export/JpegWriter.h"
+#include "report/engine/composer/Units.h"
 
 #include "platform/sys/Rounding.h"
 
@@ -103,8 +104,8 @@ TPDFLink::TPDFLink(TRvRenderPDF& owner, double pageHeight, double x1, double y1,
 
 void TPDFLink::WriteObject() {
   auto& w = FRvRenderPDF;
-  auto x = [](double v) { return PdfFixed(v * 72, 4); };
-  auto y = [this](double v) { return PdfFixed((FPageHeight - v) * 72, 4); };
+  auto x = [](double v) { return PdfFixed(InchesToPoints(v), 4); };
+  auto y = [this](double v) { return PdfFixed(InchesToPoints(FPageHeight - v), 4); };
   w.WriteLine(QStringLiteral("<<"));
   w.WriteLine(QStringLiteral("/A << /S /URI /URI (") + PdfEscape(FURI) + QStringLiteral(") >>"));
   w.WriteLine(QStringLiteral("/Type /Annot"));
@@ -166,19 +167,20 @@ void TRvRenderPDF::PrintBitmapRect(double x1, double y1, double x2, double y2, c
 }
 
 void TRvRenderPDF::PrintBitmap(double x, double y, double scaleX, double scaleY, const TBitmap& bitmap) {
-  PlaceImage(bitmap.Image(), x, y, x + bitmap.Width() / 72.0 * scaleX, y + bitmap.Height() / 72.0 * scaleY);
+  PlaceImage(bitmap.Image(), x, y, x + PointsToInches(bitmap.Width()) * scaleX,
+             y + PointsToInches(bitmap.Height()) * scaleY);
 }
 
 void TRvRenderPDF::StretchDraw(const TRect& rect, const TGraphic& graphic) {
-  const int width = RoundHalfEven((rect.Right - rect.Left) / 72.0 * MetafileDPI);
-  const int height = RoundHalfEven((rect.Bottom - rect.Top) / 72.0 * MetafileDPI);
-  PlaceImage(RasteriseGraphic(graphic, width, height), rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0,
-             rect.Bottom / 72.0);
+  const int width = RoundHalfEven(InchesToPixels(PointsToInches(rect.Right - rect.Left), MetafileDPI));
+  const int height = RoundHalfEven(InchesToPixels(PointsToInches(rect.Bottom - rect.Top), MetafileDPI));
+  PlaceImage(RasteriseGraphic(graphic, width, height), PointsToInches(rect.Left), PointsToInches(rect.Top),
+             PointsToInches(rect.Right), PointsToInches(rect.Bottom));
 }
 
 void TRvRenderPDF::Draw(double x, double y, const TGraphic& graphic) {
-  PlaceImage(RasteriseGraphic(graphic, graphic.Width(), graphic.Height()), x, y, x + graphic.Width() / 72.0,
-             y + graphic.Height() / 72.0);
+  PlaceImage(RasteriseGraphic(graphic, graphic.Width(), graphic.Height()), x, y,
+             x + PointsToInches(graphic.Width()), y + PointsToInches(graphic.Height()));
 }
 
 // ---- Paths ----
@@ -213,7 +215,8 @@ void TRvRenderPDF::FillRect(const TRect& rect) {
   if (!DoStroke() && !DoFill()) return;
   SetColors(true, true);
   StyleScope noPen(*this, TPenStyle::psClear, std::nullopt);
-  FCurrentPageObject->Rectangle(rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0, rect.Bottom / 72.0, false);
+  FCurrentPageObject->Rectangle(PointsToInches(rect.Left), PointsToInches(rect.Top), PointsToInches(rect.Right),
+                                PointsToInches(rect.Bottom), false);
 }
 
 void TRvRenderPDF::Ellipse(double x1, double y1, double x2, double y2) {

@@ -3,7 +3,8 @@
 
 #include "report/export/RpRenderPDF.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/Units.h"
 
 #include "platform/sys/Rounding.h"
 #include "platform/sys/Win1252.h"
@@ -76,7 +77,7 @@ TRPPDFFont::TRPPDFFont(TRvRenderPDF& owner, const QString& fontName, const QStri
 }
 
 double TRPPDFFont::GetTextWidth(double fontSize, const QString& text) const {
-  return Measure->TextExtent(text).cx * 2.0 / 1000.0 * fontSize / 72.0;
+  return PointsToInches(Measure->TextExtent(text).cx * 2.0 / 1000.0 * fontSize);
 }
 
 QString TRPPDFFont::TextOperand(const QString& text) {

@@ -3,6 +3,8 @@
 
 #include "report/export/RpRenderPDF.h"
 
+#include "report/engine/composer/Units.h"
+
 #include "platform/sys/Win1252.h"
 
 #include <charconv>
@@ -57,8 +59,8 @@ void TRPPDFPage::WriteObject() {
   w.WritePageResources();
   w.WriteLineFmt("/ProcSet %d 0 R", w.ProcSetID());
   w.WriteLine(QStringLiteral(">>"));
-  w.WriteLine(QStringLiteral("/MediaBox [0 0 ") + PdfFixed(PageWidth * 72, 0) + QLatin1Char(' ') +
-              PdfFixed(PageHeight * 72, 0) + QLatin1Char(']'));
+  w.WriteLine(QStringLiteral("/MediaBox [0 0 ") + PdfFixed(InchesToPoints(PageWidth), 0) + QLatin1Char(' ') +
+              PdfFixed(InchesToPoints(PageHeight), 0) + QLatin1Char(']'));
   w.WriteLineFmt("/Contents %d 0 R", ID + 1);
   if (!Links.empty()) {
     w.WriteLine(QStringLiteral("/Annots ["));
@@ -141,7 +143,7 @@ void TRPPDFPage::SetPenAndBrush() {
     LastBrushStyle = brushStyle;
   }
   if (!LastPenWidth || *LastPenWidth != w.PenWidth) {
-    Op().N(w.PenWidth * 72).T("w \r\n");
+    Op().N(InchesToPoints(w.PenWidth)).T("w \r\n");
     LastPenWidth = w.PenWidth;
   }
 }
@@ -182,7 +184,7 @@ void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
 void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isClipping) {
   if (!FRvRenderPDF.DoStroke() && !FRvRenderPDF.DoFill()) return;
   SetPenAndBrush();
-  Op().X(x1, *this).Y(y1, *this).N((x2 - x1) * 72).N(YToPoints(y2) - YToPoints(y1)).T("re ");
+  Op().X(x1, *this).Y(y1, *this).N(InchesToPoints(x2 - x1)).N(YToPoints(y2) - YToPoints(y1)).T("re ");
   if (isClipping)
     Line(QStringLiteral("W n "));
   else
@@ -326,7 +328,7 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
   }
   if (w.StrikeoutFont()) {
     w.PenWidth = (size + 1) * 0.0006;
-    const double sy = y - size / 72 * 0.22;
+    const double sy = y - PointsToInches(size) * 0.22;
     MoveTo(x, sy);
     LineTo(x + width, sy, true);
   }
@@ -362,7 +364,8 @@ void TRPPDFPage::TextRect(const TRect& rect, double x, double y, const QString& 
   Line(QStringLiteral(" q "));
   const double savedWidth = w.PenWidth;
   w.PenWidth = 0;
-  Rectangle(rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0, rect.Bottom / 72.0, true);
+  Rectangle(PointsToInches(rect.Left), PointsToInches(rect.Top), PointsToInches(rect.Right),
+            PointsToInches(rect.Bottom), true);
   PrintLeft(x, y, text);
   Line(QStringLiteral(" Q "));
   // Q restored the state before q: what was written inside it must be written again.
@@ -374,7 +377,7 @@ void TRPPDFPage::PrintJPG(double x1, double y1, double x2, double y2, const QStr
   const QString link = FRvRenderPDF.Hyperlink();
   if (!link.isEmpty()) AddLink(x1, y1, x2, y2, link);
   Line(QStringLiteral("q"));
-  Op().N((x2 - x1) * 72).T("0 0 ").N((y2 - y1) * 72).X(x1, *this).Y(y2, *this).T("cm\r\n");
+  Op().N(InchesToPoints(x2 - x1)).T("0 0 ").N(InchesToPoints(y2 - y1)).X(x1, *this).Y(y2, *this).T("cm\r\n");
   Line(QLatin1Char('/') + name + QStringLiteral(" Do"));
   Line(QStringLiteral("Q"));
 }

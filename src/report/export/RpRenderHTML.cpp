@@ -1,6 +1,7 @@
 #include "report/export/RpRenderHTML.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/Units.h"
 #include "report/export/JpegWriter.h"
 
 #include "platform/sys/Exception.h"
@@ -18,6 +19,8 @@
 namespace qx {
 
 namespace {
+
+constexpr int GraphicPixelsPerInch = 300;  // pictures are rasterised at print resolution
 
 const QString Q = QStringLiteral("\"");
 const QString CrLf = QStringLiteral("\r\n");
@@ -95,7 +98,7 @@ void TRvRenderHTML::SetTemplate(const QString& text) {
   }
 }
 
-int TRvRenderHTML::HtmlPixels(double inches) { return RoundHalfEven(inches * 96); }
+int TRvRenderHTML::HtmlPixels(double inches) { return RoundHalfEven(InchesToPixels(inches, ScreenPixelsPerInch)); }
 
 QString TRvRenderHTML::HtmlColor(TColor color) {
   const std::int32_t rgb = ColorToRGB(color);
@@ -302,7 +305,7 @@ void TRvRenderHTML::LeftText(const QString& text, double x, double y) {
 }
 
 void TRvRenderHTML::CenterText(const QString& text, double x, double y) {
-  WriteDiv(HtmlText(text), 0, y - Converter()->FontData().Height - 1.0 / 96, 2 * x, 0, Align::Center);
+  WriteDiv(HtmlText(text), 0, y - Converter()->FontData().Height - PixelsToInches(1, ScreenPixelsPerInch), 2 * x, 0, Align::Center);
 }
 
 void TRvRenderHTML::RightText(const QString& text, double x, double y) {
@@ -354,7 +357,7 @@ void TRvRenderHTML::Rectangle(double x1, double y1, double x2, double y2) {
   const float left = float(std::min(x1, x2)), top = float(std::min(y1, y2));
   const float w = float(std::abs(x2 - x1)), h = float(std::abs(y2 - y1));
   const TColor pen = Converter()->Pen().Color();
-  constexpr double edge = 1.0 / 96;
+  constexpr double edge = PixelsToInches(1, ScreenPixelsPerInch);
   PrintColorBox(left, top, w, h, Converter()->Brush().Color());
   PrintColorBox(left, top, edge, h, pen);
   PrintColorBox(left, top + h, w, edge, pen);
@@ -363,7 +366,7 @@ void TRvRenderHTML::Rectangle(double x1, double y1, double x2, double y2) {
 }
 
 void TRvRenderHTML::FillRect(const TRect& rect) {
-  Rectangle(rect.Left / 72.0, rect.Top / 72.0, rect.Right / 72.0, rect.Bottom / 72.0);
+  Rectangle(PointsToInches(rect.Left), PointsToInches(rect.Top), PointsToInches(rect.Right), PointsToInches(rect.Bottom));
 }
 
 void TRvRenderHTML::MoveTo(double x, double y) {
@@ -396,10 +399,10 @@ void TRvRenderHTML::PrintBitmapRect(double x1, double y1, double x2, double y2, 
 }
 
 void TRvRenderHTML::StretchDraw(const TRect& rect, const TGraphic& graphic) {
-  const int width = RoundHalfEven(rect.Width() / 72.0 * 300);
-  const int height = RoundHalfEven(rect.Height() / 72.0 * 300);
-  PlaceImage(RasteriseGraphic(graphic, width, height), rect.Left / 72.0, rect.Top / 72.0, rect.Width() / 72.0,
-             rect.Height() / 72.0);
+  const int width = RoundHalfEven(InchesToPixels(PointsToInches(rect.Width()), GraphicPixelsPerInch));
+  const int height = RoundHalfEven(InchesToPixels(PointsToInches(rect.Height()), GraphicPixelsPerInch));
+  PlaceImage(RasteriseGraphic(graphic, width, height), PointsToInches(rect.Left), PointsToInches(rect.Top),
+             PointsToInches(rect.Width()), PointsToInches(rect.Height()));
 }
 
 } // namespace qx

@@ -3,7 +3,7 @@
 // and box an absolutely positioned block, pictures as JPEG files, filled areas and lines as
 // stretched one-colour GIF images, with a small script for paging between the files.
 
-#include "report/engine/RpRender.h"
+#include "report/engine/renderers/RpRender.h"
 
 #include <QFile>
 #include <QString>

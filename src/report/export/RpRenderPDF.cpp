@@ -2,7 +2,7 @@
 
 #include "report/export/RpRenderPDF.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/Exception.h"
 

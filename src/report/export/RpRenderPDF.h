@@ -7,7 +7,8 @@
 //
 // Every line ends CR LF; numbers use "." whatever the process locale is.
 
-#include "report/engine/RpRender.h"
+#include "report/engine/composer/Units.h"
+#include "report/engine/renderers/RpRender.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -344,8 +345,8 @@ public:
   TColor PenColor = clBlack;
   TColor BrushColor = clWhite;
 
-  double XToPoints(double x) const { return x * 72; }
-  double YToPoints(double y) const { return (PageHeight - y) * 72; }
+  double XToPoints(double x) const { return InchesToPoints(x); }
+  double YToPoints(double y) const { return InchesToPoints(PageHeight - y); }
 
   void AddLink(double x1, double y1, double x2, double y2, const QString& uri);
   void MoveTo(double x, double y);

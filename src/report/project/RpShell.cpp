@@ -1,7 +1,7 @@
 #include "report/project/RpShell.h"
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 
 namespace qx {
 

@@ -3,7 +3,7 @@
 // owner's events. It prints into a report that is already running, or starts its engine (a
 // report run or a page composer) and prints from that run's print handler.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 #include "report/project/RvClass.h"
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"
 

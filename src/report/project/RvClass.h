@@ -6,7 +6,7 @@
 #include "report/project/RvTypeInfo.h"
 #include "report/project/RvUtil.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/gfx/GfxTypes.h"
 #include "platform/sys/Exception.h"

@@ -1,6 +1,6 @@
 #include "report/project/RvCmHuff.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvDefine.h"
 
 #include <QByteArray>

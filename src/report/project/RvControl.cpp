@@ -2,8 +2,8 @@
 
 #include "report/project/RvClass.h"
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "report/project/RvData.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvProjMan.h"
 

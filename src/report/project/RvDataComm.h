@@ -4,7 +4,7 @@
 // connection of this or another process. A peer process is input: every offset and length
 // read from the buffer is checked, and nothing is written beyond the buffer's end.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/ByteReader.h"
 

@@ -2,7 +2,7 @@
 // TRvProject: the report project component through which the program opens a report
 // project file, selects reports, sets their parameters and runs them onto a report engine.
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvProjMan.h"
 
 #include "platform/ui/Control.h"

@@ -3,8 +3,8 @@
 
 #include "report/project/RvProjMan.h"
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpSystem.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/windows/RpSystem.h"
 #include "report/project/RvDataComm.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvFiler.h"

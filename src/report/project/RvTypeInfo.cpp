@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/Exception.h"
 #include "platform/sys/LiveObjects.h"

@@ -1,6 +1,6 @@
 #include "report/project/RvUtil.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvCmHuff.h"
 #include "report/project/RvDefine.h"
 

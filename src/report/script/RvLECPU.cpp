@@ -1,6 +1,6 @@
 #include "report/script/RvLECPU.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvUtil.h"
 
 #include <QBuffer>

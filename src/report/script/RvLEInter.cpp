@@ -2,7 +2,7 @@
 
 #include "report/script/RvLEOpcodes.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <bit>
 #include <cfenv>

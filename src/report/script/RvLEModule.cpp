@@ -6,7 +6,7 @@
 #include "report/script/RvLESysFunc.h"
 #include "report/script/RvLESystem.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvDefine.h"
 #include "report/project/RvProj.h"
 #include "report/project/RvUtil.h"

@@ -2,7 +2,7 @@
 
 #include "report/script/RvLEInter.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 namespace qx {
 

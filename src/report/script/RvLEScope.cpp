@@ -1,6 +1,6 @@
 #include "report/script/RvLEScope.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 namespace qx {
 

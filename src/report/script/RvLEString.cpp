@@ -1,6 +1,6 @@
 #include "report/script/RvLEString.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <unordered_map>
 

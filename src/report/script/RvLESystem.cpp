@@ -10,7 +10,7 @@
 #include "report/datalink/RvDatabase.h"
 #include "report/datalink/RvDirectDataView.h"
 #include "report/datalink/RvDriverDataView.h"
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvData.h"
 #include "report/project/RvDataField.h"

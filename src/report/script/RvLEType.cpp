@@ -2,7 +2,7 @@
 
 #include "report/script/RvLEString.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 #include "report/project/RvUtil.h"
 
 #include "platform/sys/Exception.h"

@@ -1,6 +1,6 @@
 #include "BarFixture.h"
 
-#include "report/engine/RpRenderCanvas.h"
+#include "report/engine/renderers/RpRenderCanvas.h"
 
 #include "platform/gfx/Graphic.h"
 

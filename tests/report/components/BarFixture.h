@@ -2,7 +2,7 @@
 // Bar-code symbols printed into a page snapshot, played through the canvas renderer into a
 // page image, and read back with the zbar decoder.
 
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include "report/components/RpMemo.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include "../engine/SnapshotFixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsRpt.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 #include "platform/sys/Exception.h"

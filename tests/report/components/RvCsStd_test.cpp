@@ -4,7 +4,7 @@
 
 #include "report/components/RvCsStd.h"
 #include "report/components/RvCsRpt.h"
-#include "report/engine/RpFiler.h"
+#include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
 

@@ -3,8 +3,8 @@
 // text ("left 1.000 1.000 Hello"), with positions in inches. It measures on a render
 // device of its own, as a composer does without a printer.
 
-#include "report/engine/RpBase.h"
-#include "report/engine/RpDevice.h"
+#include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpDevice.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "SnapshotFixture.h"
 
-#include "report/engine/NdrFormat.h"
+#include "report/engine/snapshot/NdrFormat.h"
 
 #include <QBuffer>
 #include <QtEndian>

@@ -2,9 +2,9 @@
 // Snapshots for the reader and renderer tests: composed by the snapshot writer, or built
 // byte by byte for the older format generations and for damaged files.
 
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/RpFiler.h"
-#include "report/engine/RpRender.h"
+#include "report/engine/renderers/RpRender.h"
+#include "report/engine/snapshot/RpFiler.h"
+#include "report/engine/windows/CustPreviewForm.h"
 
 #include "fixtures/RecordingRender.h"
 

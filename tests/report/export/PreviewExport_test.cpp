@@ -6,8 +6,8 @@
 
 #include "report/export/PreviewExport.h"
 
-#include "report/engine/CustPreviewForm.h"
-#include "report/engine/RpRenderPreview.h"
+#include "report/engine/renderers/RpRenderPreview.h"
+#include "report/engine/windows/CustPreviewForm.h"
 
 #include "fixtures/FakePrintSystem.h"
 #include "platform/ui/Application.h"

@@ -2,7 +2,7 @@
 
 #include "ProjectFixture.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <QtEndian>
 

@@ -5,7 +5,7 @@
 
 #include "../engine/SnapshotFixture.h"
 
-#include "report/engine/RpBase.h"
+#include "report/engine/composer/RpBase.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ScriptFixture.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <QBuffer>
 

@@ -3,7 +3,7 @@
 #include "report/script/RvLEInter.h"
 #include "report/script/RvLEOpcodes.h"
 
-#include "report/engine/RpDefine.h"
+#include "report/engine/composer/RpDefine.h"
 
 #include <gtest/gtest.h>
 
