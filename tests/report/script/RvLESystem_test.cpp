@@ -16,6 +16,7 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphic.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -304,8 +305,11 @@ TEST_F(Bindings, MembersNamedOtherwiseAndObjectsThatAreNoComponentsAreReached) {
 
 TEST_F(Bindings, AnObjectThatIsNilGoneOrOfAnotherClassRaisesInsteadOfBeingFollowed) {
   TDuzoPage page(nullptr);
-  auto* gone = new TDuzoPage(nullptr);
-  delete gone;
+  // Only the address of a freed page is kept: the binding must refuse it without following it.
+  auto* freed = new TDuzoPage(nullptr);
+  volatile std::uintptr_t goneAddress = reinterpret_cast<std::uintptr_t>(freed);
+  delete freed;
+  const auto* gone = reinterpret_cast<const TComponent*>(goneAddress);
   std::int64_t notAnObject = 42;
   struct Case {
     const char* binding;
