@@ -66,8 +66,10 @@ QString PeriodLine() {
 }
 
 TLabel* HeadingLabel(W& form, TWinControl* parent, int top, const QString& caption) {
-  auto* label = Place(parent, new TLabel(&form), 0, top, 522, 21);
+  // Fixed size: the label is the page's width and centres its text.
+  auto* label = new TLabel(&form);
   label->AutoSize = false;
+  Place(parent, label, 0, top, 522, 20);
   label->SetAlignment(TAlignment::taCenter);
   TFont font;
   font.Size = 10;
@@ -89,8 +91,9 @@ TFrmTaxLiability::TFrmTaxLiability(TComponent* owner) : TForm(owner) {
   PPPDateFromTo = HeadingLabel(*this, ScrollBox, 40, QString());
   for (const FigureRow& row : Rows) {
     this->*row.CaptionLabel = NewLabel(*this, ScrollBox, QString::fromLatin1(row.Caption), 37, row.CaptionTop);
-    TLabel* amount = Place(ScrollBox, new TLabel(this), row.AmountLeft, row.AmountTop, 75, 13);
+    auto* amount = new TLabel(this);
     amount->AutoSize = false;
+    Place(ScrollBox, amount, row.AmountLeft, row.AmountTop, 75, 13);
     amount->SetAlignment(TAlignment::taRightJustify);
     amount->SetCaption(QStringLiteral("0.00"));
     this->*row.AmountLabel = amount;

@@ -47,6 +47,9 @@ TEST_F(TaxLiabilityTest, FiguresOfARangeOnTheWindowAndThePage) {
   const ReportCapture c = RunDialog<TFrmTaxLiability>("TFrmTaxLiability", [&](TFrmTaxLiability& f) {
     EXPECT_EQ(f.Caption(), "Employer Federal and State Tax Liabilities");
     EXPECT_EQ(f.CompanyName->Caption(), "Smith && Sons");
+    // Headings span the page and figures their column, however they were created.
+    EXPECT_EQ(f.CompanyName->Width(), 522);
+    EXPECT_EQ(f.LblTaxWithholdingAmount->Width(), 75);
     // The whole history at first.
     EXPECT_EQ(f.CbxPayDateFrom->ItemIndex(), 0);
     EXPECT_EQ(f.CbxPayDateTo->ItemIndex(), 3);
