@@ -252,20 +252,20 @@ void TDuzoReport::Execute(TRpComponent* engine) {
   if (!project) return;
   if (project->CompileNeeded() && !project->Compile()) return;
   FlagScope executing(ReportExecuting);
-  QBuffer stream;
-  stream.open(QIODevice::ReadWrite);
-  project->ReportToStream(this, stream);
+  const QByteArray source = ReportStream(*project, *this);
   // The run owns the copy meanwhile, so that an execution inside it makes its own.
   std::unique_ptr<TRunCopy> run = std::move(FRunCopy);
   try {
-    if (!run || run->Source != stream.data()) {
+    if (!run || run->Source != source) {
       run = std::make_unique<TRunCopy>();
-      run->Source = stream.data();
+      run->Source = source;
       run->Project = new TDuzoProjectManager(&run->Owner);
       FExecProject = run->Project;
       run->Project->SetMasterProject(project);
       run->Project->NoDesigner = true;
-      stream.seek(0);
+      QBuffer stream;
+      stream.setData(source);
+      stream.open(QIODevice::ReadOnly);
       run->Project->LoadFromStream(stream);
       run->Project->SetMasterProject(nullptr);
       run->Report = run->Project->FindReport(FullName(), true);
