@@ -22,23 +22,23 @@ constexpr int Composed = 10001;
 
 TEST(LongRun, AnOpenRangeWritesEveryPageComposedAndAChosenRangeLimits) {
   struct Case {
+    bool Chosen;  // else the run's own range, which the user has not limited
     int First, Last;
     int FirstWritten;  // the page composed that the file starts with
     int Written;
   };
-  const Case cases[] = {
-      {1, OpenLastPage, 1, Composed},  // the range the setup shows when the user chose none
-      {9998, 10000, 9998, 3},
-  };
+  const Case cases[] = {{false, 0, 0, 1, Composed}, {true, 9998, 10000, 9998, 3}};
   test::ScopedPrintSystem spooler{std::make_unique<test::FakePrintSystem>()};
   TestDriver driver;
   QTemporaryDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Last);
+    SCOPED_TRACE(c.Chosen);
     TRvSystem run(nullptr);
     run.SystemSetups.Exclude(ssAllowSetup);
-    run.SystemPrinter.FirstPage = c.First;
-    run.SystemPrinter.LastPage = c.Last;
+    if (c.Chosen) {
+      run.SystemPrinter.FirstPage = c.First;
+      run.SystemPrinter.LastPage = c.Last;
+    }
     run.DefaultDest = rdFile;
     run.DoNativeOutput = false;
     run.SystemFiler.StreamMode = smFile;
