@@ -1,5 +1,5 @@
-// The payroll register: its dialog's range and period name, its rows by period, its totals
-// and its page breaks.
+// The payroll register: its dialog's range and period name, its rows by period, a wide name
+// cut before the pay date, its totals and its page breaks.
 
 #include "HistoryClient.h"
 
