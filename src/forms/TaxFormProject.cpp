@@ -26,7 +26,7 @@ void TRvTaxFormProject::Open() {
   try {
     project.Open();
   } catch (const Exception& e) {
-    throw EInOutError(QStringLiteral("The tax-form file \"%1\" is damaged or missing.\r\n\r\n%2")
+    throw EInOutError(QStringLiteral("The tax-form file \"%1\" is damaged or missing.\r\r%2")
                           .arg(QFileInfo(project.ProjectFile()).absoluteFilePath(), e.message()));
   }
 }
