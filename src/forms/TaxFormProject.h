@@ -4,6 +4,10 @@
 // parameters, execute it onto the running page, clear the parameters, close it. The program
 // drives the data module's project; tests install a recording stand-in.
 //
+// A project file that cannot be read whole (missing, empty, damaged) makes Open raise one
+// error that names the file, says it is damaged or missing and then gives the reader's own
+// text; the run then stops, and nothing of it is shown.
+//
 // A report the project lacks is not drawn silently: SelectReport shows "The report "Name" is
 // missing from TAXFORMS.ZUV." (stop icon, once for each report while the project is open)
 // and gives false, and Execute draws nothing until another report is selected. A caller

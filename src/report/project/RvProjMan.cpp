@@ -419,6 +419,9 @@ void TDuzoProjectManager::Load() {
   QBuffer stream;
   stream.setData(ReadProjectFile(FFileName));
   if (stream.data().isEmpty()) {
+    if (StrictLoad)
+      RaiseProjectError(Trans(QFileInfo::exists(FFileName) ? QStringLiteral("The project file is empty.")
+                                                           : QStringLiteral("The project file does not exist.")));
     New();
     return;
   }
@@ -467,6 +470,7 @@ void TDuzoProjectManager::Save() {
 
 void TDuzoProjectManager::LoadFromStream(QIODevice& stream) {
   TStreamHelper helper(stream);
+  helper.RejectUnknownClasses = StrictLoad;
   LoadFromStreamHelper(helper);
 }
 

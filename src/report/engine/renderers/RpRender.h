@@ -18,6 +18,7 @@
 
 #include "platform/gfx/GdiObjects.h"
 #include "platform/gfx/Graphic.h"
+#include "platform/sys/ReplacingFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -249,14 +250,18 @@ public:
   virtual void WriteTextFmt(const char* format, ...);
   virtual void WriteLine(const QString& text);
   virtual void WriteLineFmt(const char* format, ...);
-  // Frees the owned output file and a snapshot stream the renderer opened.
+  // Frees the owned output file and a snapshot stream the renderer opened. An output file
+  // that was not committed is dropped: its target keeps its old content.
   virtual void ReleaseStreams();
-  // Creates (or replaces) the file and makes it the output stream.
+  // Makes a new file for fileName the output stream; an existing file of that name is
+  // replaced only by CommitFileStream.
   void InitFileStream(const QString& fileName);
+  // Puts the complete output file in place of its target (see ReplacingFile::Commit).
+  FileStatus CommitFileStream();
 
 private:
   QIODevice* FOutputStream = nullptr;
-  std::unique_ptr<QFile> FOwnedStream;
+  std::unique_ptr<ReplacingFile> FOwnedStream;
 };
 
 // ---- The render registry ----
