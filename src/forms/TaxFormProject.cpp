@@ -13,7 +13,12 @@ TRvTaxFormProject::TRvTaxFormProject(std::function<TRvProject&()> project) : Pro
 
 void TRvTaxFormProject::SetEngine(TRpComponent* engine) { Project().SetEngine(engine); }
 
-void TRvTaxFormProject::Open() { Project().Open(); }
+// A run sees only the parameters it sets itself, whatever an earlier run left or how it
+// ended.
+void TRvTaxFormProject::Open() {
+  Project().Open();
+  Project().ClearParams();
+}
 
 bool TRvTaxFormProject::SelectReport(const QString& name) {
   Selected = Project().SelectReport(name, false);
@@ -33,6 +38,7 @@ void TRvTaxFormProject::Execute() {
 }
 
 void TRvTaxFormProject::Close() {
+  Project().ClearParams();
   Project().Close();
   Selected = false;
   Reported.clear();
