@@ -3,6 +3,7 @@
 // report (TDuzoReport) that prints its pages onto a page composer through a private copy
 // of itself.
 
+#include "report/project/ParamList.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvProj.h"
 
@@ -105,10 +106,10 @@ public:
   bool Compile();
 
   // Parameters: "name=value" lines, names compared ignoring case.
-  void SetParam(const QString& name, const QString& value);
-  QString GetParam(const QString& name) const;
-  void ClearParams() { Params.clear(); }
-  QStringList Params;
+  void SetParam(const QString& name, const QString& value) { Params.Set(name, value); }
+  QString GetParam(const QString& name) const { return Params.Get(name); }
+  void ClearParams() { Params.Clear(); }
+  TParamList Params;
   // Written into the stream only while set (the designer hand-off).
   bool StreamParamValues = false;
 
