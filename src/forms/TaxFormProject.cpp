@@ -14,10 +14,13 @@ TRvTaxFormProject::TRvTaxFormProject(std::function<TRvProject&()> project) : Pro
 void TRvTaxFormProject::SetEngine(TRpComponent* engine) { Project().SetEngine(engine); }
 
 // A run sees only the parameters it sets itself, whatever an earlier run left or how it
-// ended.
+// ended. Nothing changes the reports while a run executes them, so the project is told to
+// hold them (once, should an earlier run have ended without Close).
 void TRvTaxFormProject::Open() {
   Project().Open();
   Project().ClearParams();
+  if (!Holding) Project().HoldReports();
+  Holding = true;
 }
 
 bool TRvTaxFormProject::SelectReport(const QString& name) {
@@ -39,6 +42,8 @@ void TRvTaxFormProject::Execute() {
 
 void TRvTaxFormProject::Close() {
   Project().ClearParams();
+  if (Holding) Project().ReleaseReports();
+  Holding = false;
   Project().Close();
   Selected = false;
   Reported.clear();

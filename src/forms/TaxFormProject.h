@@ -27,7 +27,7 @@ public:
   virtual ~TTaxFormProject() = default;
   // The report-run component, or page composer, the reports are executed through.
   virtual void SetEngine(TRpComponent* engine) = 0;
-  // Loads the project with no parameters set.
+  // Loads the project with no parameters set, its reports held still for the run.
   virtual void Open() = 0;
   // Selects the report by its short name.
   virtual bool SelectReport(const QString& name) = 0;
@@ -35,7 +35,7 @@ public:
   virtual void SetParam(const QString& name, const QString& value) = 0;
   virtual void ClearParams() = 0;
   virtual void Execute() = 0;
-  // Empties the parameters and unloads the project.
+  // Empties the parameters, lets the reports go and unloads the project.
   virtual void Close() = 0;
 };
 
@@ -56,6 +56,7 @@ public:
 private:
   std::function<TRvProject&()> Project;
   bool Selected = false;
+  bool Holding = false;
   QStringList Reported;
 };
 

@@ -339,6 +339,16 @@ bool TDuzoProjectManager::Compile() {
   return false;
 }
 
+// ---- Holds ----
+
+void TDuzoProjectManager::HoldReports() {
+  if (FHolds++ == 0) ++FHoldSerial;
+}
+
+void TDuzoProjectManager::ReleaseReports() {
+  if (FHolds > 0) --FHolds;
+}
+
 // ---- Units ----
 
 void TDuzoProjectManager::SetUnits(TPrintUnits value) {

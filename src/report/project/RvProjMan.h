@@ -9,6 +9,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -105,6 +106,16 @@ public:
   // events and compiles them. A failure goes to ReportCompileStatus and gives false.
   bool Compile();
 
+  // While held (holds nest), nothing changes the project's reports between executions, as
+  // in a print run that executes one report per employee: each report is streamed once,
+  // at its first execution of the hold, instead of at every execution to see whether its
+  // kept run copy still matches it.
+  void HoldReports();
+  void ReleaseReports();
+  bool ReportsHeld() const { return FHolds > 0; }
+  // Tells one hold from the next.
+  unsigned HoldSerial() const { return FHoldSerial; }
+
   // Parameters: "name=value" lines, names compared ignoring case.
   void SetParam(const QString& name, const QString& value) { Params.Set(name, value); }
   QString GetParam(const QString& name) const { return Params.Get(name); }
@@ -164,6 +175,8 @@ private:
   TDuzoProjectManager* FMasterProject = nullptr;
   TDuzoBaseSecurity* FSecurityControl = nullptr;
   QString FAdminPassword;
+  int FHolds = 0;
+  unsigned FHoldSerial = 0;
   mutable TDuzoModuleManager FModuleManager{this}; // handed out by the const ModuleManager()
 };
 
@@ -254,6 +267,9 @@ private:
   TDuzoProjectManager* FExecProject = nullptr;
   struct TRunCopy;
   std::unique_ptr<TRunCopy> FRunCopy;
+  // The report's stream as taken in the hold of that serial (0: none).
+  QByteArray FHeldStream;
+  unsigned FHeldSerial = 0;
 };
 
 // The project manager a component belongs to (the component itself when it is one).

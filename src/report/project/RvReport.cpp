@@ -252,11 +252,21 @@ void TDuzoReport::Execute(TRpComponent* engine) {
   if (!project) return;
   if (project->CompileNeeded() && !project->Compile()) return;
   FlagScope executing(ReportExecuting);
-  const QByteArray source = ReportStream(*project, *this);
+  QByteArray source;
+  if (project->ReportsHeld() && FHeldSerial == project->HoldSerial()) {
+    source = FHeldStream;
+  } else {
+    source = ReportStream(*project, *this);
+    if (project->ReportsHeld()) {
+      FHeldStream = source;
+      FHeldSerial = project->HoldSerial();
+    }
+  }
   // The run owns the copy meanwhile, so that an execution inside it makes its own.
   std::unique_ptr<TRunCopy> run = std::move(FRunCopy);
   try {
-    if (!run || run->Source != source) {
+    // A copy made from this very stream (in this hold) needs no comparing.
+    if (!run || (run->Source.constData() != source.constData() && run->Source != source)) {
       run = std::make_unique<TRunCopy>();
       run->Source = source;
       run->Project = new TDuzoProjectManager(&run->Owner);
