@@ -43,6 +43,8 @@ public:
   ~TDuzoProjectManager() override;
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  // A run's parameters are handed to it afresh at each execution.
+  bool PrintKeepsStoredValues() const override { return true; }
 
   bool IsProjectManager() const override { return true; }
   bool Importing() const override { return FImporting; }
@@ -187,6 +189,7 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
   bool IsReport() const override { return true; }
+  bool PrintKeepsStoredValues() const override { return true; }
 
   // Prints the report onto the engine (a TRvSystem, a TBaseReport, or null for a run of
   // its own) through a private copy of the report and everything it refers to. The copy

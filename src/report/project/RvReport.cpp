@@ -228,11 +228,27 @@ struct TDuzoReport::TRunCopy {
   TDuzoProjectManager* Project = nullptr;
   TDuzoReport* Report = nullptr;
 
+  // Whether every component of the copy prints without changing its stored values.
+  bool KeepsStoredValues = false;
+  // Whether a run has left the copy as it was read.
+  bool Settled = false;
+
   // Puts back the display choices the run settled, then answers whether the copy is as it
   // was read: no event code ran and every stored value is the same.
   bool ResetAfterRun() {
     UnsettleDisplayOn(Owner);
-    return !Project->EventsRan && (!Report || ReportStream(*Project, *Report) == Loaded);
+    if (Project->EventsRan) return false;
+    if (!(Settled && KeepsStoredValues)) Settled = !Report || ReportStream(*Project, *Report) == Loaded;
+    return Settled;
+  }
+
+  static bool AllKeepStoredValues(const TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      const TComponent& owned = *owner.Component(i);
+      const auto* component = dynamic_cast<const TDuzoComponent*>(&owned);
+      if ((component && !component->PrintKeepsStoredValues()) || !AllKeepStoredValues(owned)) return false;
+    }
+    return true;
   }
 
 private:
@@ -280,6 +296,7 @@ void TDuzoReport::Execute(TRpComponent* engine) {
       run->Project->SetMasterProject(nullptr);
       run->Report = run->Project->FindReport(FullName(), true);
       if (run->Report) run->Loaded = ReportStream(*run->Project, *run->Report);
+      run->KeepsStoredValues = TRunCopy::AllKeepStoredValues(run->Owner);
     }
     FExecProject = run->Project;
     run->Project->Params = project->Params;
