@@ -182,9 +182,10 @@ inline double MedianOfRounds(const std::map<std::string, double>& ms, const std:
 // A count with thousands separators ("10,000").
 inline std::string Thousands(int n) { return QLocale(QLocale::English).toString(n).toStdString(); }
 
-// Prints a run's median time against its target and its same-run reference.
+// Prints a run's median time against its target and its same-run reference, when it ran.
 inline void PrintAgainstReference(const std::string& what, double ms, double targetSeconds, const std::string& reference,
                                   double referenceMs) {
+  if (ms <= 0) return;
   std::printf("%s: %.1f s (target: at most %.0f s); %s: %.1f s, ratio %.2f\n", what.c_str(), ms / 1000,
               targetSeconds, reference.c_str(), referenceMs / 1000, referenceMs > 0 ? ms / referenceMs : 0.0);
 }
