@@ -55,16 +55,14 @@ private:
   int Pages = 0;
 };
 
-// Composes a report with the snapshot writer into memory; answers the snapshot. The page
-// range reaches past the writer's default last page (9999), so that a longer report is
-// played back whole.
+// Composes a report with the snapshot writer into memory, over the writer's own page
+// range; answers the snapshot.
 inline QByteArray ComposeSnapshot(const std::function<void(TBaseReport&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   TRvNDRWriter writer(nullptr);
   writer.StreamMode = smUser;
   writer.Stream = &buffer;
-  writer.SetLastPage(99999);
   writer.OnPrint = [&](TComponent*) { draw(writer); };
   writer.Execute();
   return buffer.data();

@@ -12,6 +12,7 @@
 // rectangles in the renderer's device pixels (XI2D, YI2D).
 
 #include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/RpPageSelection.h"
 #include "report/engine/composer/Units.h"
 #include "report/engine/snapshot/NdrInput.h"
 
@@ -49,7 +50,7 @@ struct TRPReportHeader {
   std::int32_t PageNo = 1;
   std::int32_t PageCount = 0;
   std::int32_t FirstPage = 1;
-  std::int32_t LastPage = 9999;
+  std::int32_t LastPage = OpenLastPage;
   double PaperWidth = 0;  // inches
   double PaperHeight = 0;
   double LeftWaste = 0;
@@ -104,8 +105,8 @@ public:
   QString OutputFileName;
   // The snapshot file played when no stream is given.
   QString InputFileName;
-  // Page selection (see TRPConverter::PageInRange); empty: FirstPage to LastPage, where a
-  // LastPage of 0 or 9999 means every page.
+  // Page selection (see TRPConverter::PageInRange); empty: FirstPage to LastPage, where an
+  // open LastPage (LastPageIsOpen) means every page.
   QString Selection;
   int FirstPage = 0;
   int LastPage = 0;
@@ -379,7 +380,7 @@ private:
   std::unique_ptr<TBitmap> FontBitmap;
   QDateTime FReportDateTime;
   int FFirstPage = 1;
-  int FLastPage = 9999;
+  int FLastPage = OpenLastPage;
   int FPageNo = 1;
   int FPageCount = 0;
   QString FTitle;
