@@ -57,15 +57,18 @@ void TDLBuffer::Init(int fieldCount) {
 }
 
 void TDLBuffer::PutString(const QString& text) {
-  const QByteArray ansi = ToWin1252(text);
   const std::int32_t unicodeBytes = std::int32_t(text.size() * 2);
   const std::int32_t head[] = {qToLittleEndian(TagUnicode), qToLittleEndian(unicodeBytes)};
   Put(head, sizeof head);
   qToLittleEndian<char16_t>(text.utf16(), text.size(), FRowBuf.get() + FRowBufPtr);
   FRowBufPtr += std::size_t(unicodeBytes);
-  const std::int32_t ansiHead[] = {qToLittleEndian(TagAnsi), qToLittleEndian(std::int32_t(ansi.size()))};
-  Put(ansiHead, sizeof ansiHead);
-  Put(ansi.constData(), std::size_t(ansi.size()));
+  // The ANSI bytes go in place after their head, whose count follows once they are known.
+  std::uint8_t* ansiHead = FRowBuf.get() + FRowBufPtr;
+  FRowBufPtr += 8;
+  const qsizetype ansiBytes = ToWin1252(text, reinterpret_cast<char*>(FRowBuf.get() + FRowBufPtr));
+  FRowBufPtr += std::size_t(ansiBytes);
+  qToLittleEndian(TagAnsi, ansiHead);
+  qToLittleEndian(std::int32_t(ansiBytes), ansiHead + 4);
   const std::int32_t end = qToLittleEndian(TagEnd);
   Put(&end, sizeof end);
 }

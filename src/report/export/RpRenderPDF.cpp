@@ -5,6 +5,7 @@
 #include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/Win1252.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,39 +17,63 @@ namespace qx {
 namespace detail {
 
 namespace {
-QString ToChars(double value, std::chars_format format, int precision) {
+template <class... Format> void AppendChars(QByteArray& out, double value, Format... format) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-  return QString::fromLatin1(buffer, result.ptr - buffer);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+  out.append(buffer, result.ptr - buffer);
 }
+
+bool NeedsEscape(QChar c) { return c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'); }
 } // namespace
 
-QString PdfFixed(double value, int decimals) {
-  return ToChars(value, std::chars_format::fixed, decimals);
+void AppendFixed(QByteArray& out, double value, int decimals) {
+  AppendChars(out, value, std::chars_format::fixed, decimals);
 }
 
-QString PdfG3(double value) { return ToChars(value, std::chars_format::general, 3); }
+void AppendG3(QByteArray& out, double value) { AppendChars(out, value, std::chars_format::general, 3); }
 
-QString PdfEscape(const QString& text) {
+void AppendInt(QByteArray& out, qint64 value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr - buffer);
+}
+
+void AppendAnsi(QByteArray& out, QStringView text) {
+  const qsizetype at = out.size();
+  out.resize(at + text.size());
+  char* to = out.data() + at;
+  for (const QChar c : text) *to++ = c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c);
+}
+
+void AppendEscaped(QByteArray& out, QStringView text) {
+  for (const QChar c : text) {
+    if (NeedsEscape(c)) out.append('\\');
+    out.append(c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c));
+  }
+}
+
+QString PdfEscape(QStringView text) {
   QString out;
   out.reserve(text.size() + 8);
-  for (QChar c : text) {
-    if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+  for (const QChar c : text) {
+    if (NeedsEscape(c)) out += QLatin1Char('\\');
     out += c;
   }
   return out;
 }
 
-QString PdfColor(TColor color) {
+void AppendColor(QByteArray& out, TColor color) {
   if (color < 0) color = 0;
-  return PdfG3(GetRValue(color) / 255.0) + QLatin1Char(' ') + PdfG3(GetGValue(color) / 255.0) +
-         QLatin1Char(' ') + PdfG3(GetBValue(color) / 255.0);
+  AppendG3(out, GetRValue(color) / 255.0);
+  out.append(' ');
+  AppendG3(out, GetGValue(color) / 255.0);
+  out.append(' ');
+  AppendG3(out, GetBValue(color) / 255.0);
 }
 
 } // namespace detail
 
 using detail::PdfEscape;
-using detail::PdfFixed;
 
 namespace {
 constexpr qint64 CatalogPlaceholder = 72;  // the first blank after "/Pages " in the file
@@ -450,7 +475,7 @@ void TRvRenderPDF::BeginPage() {
     NewPage();
   FCurrentPageObject->PageWidth = PaperWidth;
   FCurrentPageObject->PageHeight = PaperHeight;
-  FCurrentPageObject->Line(QStringLiteral("2 J"));
+  FCurrentPageObject->Line("2 J");
 }
 
 void TRvRenderPDF::EndPage() {

@@ -27,13 +27,18 @@ namespace qx {
 class TRvRenderPDF;
 
 namespace detail {
-// "%.Nf" and "%.3g" as C prints them in its default locale.
-QString PdfFixed(double value, int decimals);
-QString PdfG3(double value);
-// A PDF literal string's body: a backslash before "(", ")" and "\".
-QString PdfEscape(const QString& text);
+// Text of the file appended to its bytes. Numbers as C prints "%.Nf" and "%.3g" in its
+// default locale; text one Windows-1252 byte per UTF-16 unit.
+void AppendFixed(QByteArray& out, double value, int decimals);
+void AppendG3(QByteArray& out, double value);
+void AppendInt(QByteArray& out, qint64 value);
+void AppendAnsi(QByteArray& out, QStringView text);
+// A PDF literal string's body: a backslash before "(", ")" and "\"; as bytes of the
+// content, or as text of an object.
+void AppendEscaped(QByteArray& out, QStringView text);
+QString PdfEscape(QStringView text);
 // The colour as "r g b" (each byte / 255 as "%.3g"); a system colour counts as black.
-QString PdfColor(TColor color);
+void AppendColor(QByteArray& out, TColor color);
 } // namespace detail
 
 enum TPDFFontEncoding {
@@ -122,8 +127,8 @@ public:
   double GetTextWidth(double fontSize, const QString& text) const;
   // The objects written after the font object (descriptor, font file).
   virtual std::vector<TRPPDFObject*> Parts() { return {}; }
-  // The operand of "Tj" showing the text: a literal string of ANSI bytes.
-  virtual QString TextOperand(const QString& text);
+  // Appends the operand of "Tj" showing the text: a literal string of ANSI bytes.
+  virtual void AppendTextOperand(QByteArray& out, const QString& text);
 
 protected:
   void WriteObject() override;
@@ -210,7 +215,7 @@ public:
   TRPPDFFontComposite(TRvRenderPDF& owner, const QString& fontName, const QString& pdfName,
                       const TFontStyles& styles, int charset);
   std::vector<TRPPDFObject*> Parts() override;
-  QString TextOperand(const QString& text) override;
+  void AppendTextOperand(QByteArray& out, const QString& text) override;
   // The glyphs shown with the font, each with the first character shown through it.
   std::map<quint32, char32_t> GlyphsUsed() const;
   // The glyph's width in thousandths of an em.
@@ -374,8 +379,8 @@ public:
     CurrentX = x;
     CurrentY = y;
   }
-  // Writes a line into the page's content.
-  void Line(const QString& text);
+  // Writes a line of operators (ASCII) into the page's content.
+  void Line(const char* text) { Op().T(text).T("\r\n"); }
 
 protected:
   void WriteObject() override;
@@ -385,11 +390,12 @@ private:
     double XA, XB, XC, XD, XE, YA, YB, YC, YD, YE;
   };
   EllipsePts GetEllipsePts(double x1, double y1, double x2, double y2) const;
-  void Put(const QString& text);
-  // Appends numbers and operators to the content: Op().X(x).Y(y).T("m\r\n").
+  // Appends numbers, operators and text to the content: Op().X(x).Y(y).T("m\r\n").
   struct Ops {
     QByteArray& Out;
     Ops& N(double value, int decimals = 4);  // the number and a blank
+    Ops& S(QStringView text);                // text in the ANSI code page
+    Ops& Color(TColor color);                // "r g b"
     Ops& X(double x, const TRPPDFPage& page);
     Ops& Y(double y, const TRPPDFPage& page);
     Ops& T(const char* text) {

@@ -47,6 +47,11 @@ std::int64_t ToCurrencyUnits(double value) {
 
 // ---- Rows ----
 
+void TDuzoDataRow::Assign(QByteArrayView bytes) {
+  Data.resize(bytes.size());
+  if (!bytes.isEmpty()) std::memcpy(Data.data(), bytes.data(), std::size_t(bytes.size()));
+}
+
 void TDuzoDataRow::MoveTo(TDuzoDataRow& dest) {
   dest.Data = std::move(Data);
   Data.clear();

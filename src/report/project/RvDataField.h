@@ -24,7 +24,9 @@ class TDuzoDataRow {
 public:
   // A buffer of that many bytes, zero-filled.
   void Init(std::size_t size) { Data = QByteArray(qsizetype(size), '\0'); }
-  void Assign(const QByteArray& bytes) { Data = bytes; }
+  // Copies the bytes, which may live in a buffer the caller reuses; the row's own storage
+  // is reused when nothing else shares it.
+  void Assign(QByteArrayView bytes);
   void Clear() { Data.clear(); }
   // Gives dest this row's buffer and clears this row.
   void MoveTo(TDuzoDataRow& dest);
