@@ -55,7 +55,7 @@ void TRPPDFPattern::SetPattern(TBrushStyle style, TColor fillColor) {
   default: FPatternStream.clear(); return;
   }
   QByteArray color;
-  detail::AppendColor(color, fillColor);
+  TPdfBytes(color).Color(fillColor);
   QStringList lines{QStringLiteral("q"), QString::fromLatin1(color) + QStringLiteral(" RG"), QStringLiteral("1 i"),
                     QStringLiteral("0 0 8 8 re"), QStringLiteral("W n"),
                     QStringLiteral("1 J 0 j 0.5 w 10 M []0 d")};
@@ -104,13 +104,10 @@ TPDFLink::TPDFLink(TRvRenderPDF& owner, double pageHeight, double x1, double y1,
 
 void TPDFLink::WriteObject() {
   auto& w = FRvRenderPDF;
-  QByteArray rect = "/Rect [";
-  for (const double points : {InchesToPoints(FAX1), InchesToPoints(FPageHeight - FAY1), InchesToPoints(FAX2),
-                              InchesToPoints(FPageHeight - FAY2)}) {
-    detail::AppendFixed(rect, points, 4);
-    rect += ' ';
-  }
-  rect.back() = ']';
+  QByteArray rect;
+  TPdfBytes(rect)
+      .T("/Rect [").N(InchesToPoints(FAX1)).N(InchesToPoints(FPageHeight - FAY1)).N(InchesToPoints(FAX2))
+      .Fixed(InchesToPoints(FPageHeight - FAY2), 4).T("]");
   w.WriteLine(QStringLiteral("<<"));
   w.WriteLine(QStringLiteral("/A << /S /URI /URI (") + PdfEscape(FURI) + QStringLiteral(") >>"));
   w.WriteLine(QStringLiteral("/Type /Annot"));

@@ -80,11 +80,7 @@ double TRPPDFFont::GetTextWidth(double fontSize, const QString& text) const {
   return PointsToInches(Measure->TextExtent(text).cx * 2.0 / 1000.0 * fontSize);
 }
 
-void TRPPDFFont::AppendTextOperand(QByteArray& out, const QString& text) {
-  out.append('(');
-  detail::AppendEscaped(out, text);
-  out.append(')');
-}
+void TRPPDFFont::AppendTextOperand(TPdfBytes& out, const QString& text) { out.T("(").Escaped(text).T(")"); }
 
 QString TRPPDFFont::Encoding() const { return FRvRenderPDF.EncodingName(); }
 
@@ -232,18 +228,18 @@ std::vector<TRPPDFObject*> TRPPDFFontComposite::Parts() {
   return parts;
 }
 
-void TRPPDFFontComposite::AppendTextOperand(QByteArray& out, const QString& text) {
+void TRPPDFFontComposite::AppendTextOperand(TPdfBytes& out, const QString& text) {
   // Identity-H takes every two bytes as a glyph index of the font.
   const FontFace& face = Measure->Face();
-  out.append('<');
+  out.T("<");
   ForEachCodePoint(text, [&](char32_t c) {
     FCharsUsed.insert(c);
     static constexpr char Digits[] = "0123456789ABCDEF";
     const quint32 glyph = face.GlyphIndex(c) & 0xFFFF;
-    const char hex[4] = {Digits[glyph >> 12], Digits[(glyph >> 8) & 15], Digits[(glyph >> 4) & 15], Digits[glyph & 15]};
-    out.append(hex, 4);
+    const char hex[] = {Digits[glyph >> 12], Digits[(glyph >> 8) & 15], Digits[(glyph >> 4) & 15], Digits[glyph & 15], 0};
+    out.T(hex);
   });
-  out.append('>');
+  out.T(">");
 }
 
 std::map<quint32, char32_t> TRPPDFFontComposite::GlyphsUsed() const {

@@ -13,9 +13,6 @@
 
 namespace qx {
 
-using detail::AppendAnsi;
-using detail::AppendColor;
-using detail::AppendFixed;
 
 namespace {
 
@@ -60,11 +57,8 @@ void TRPPDFPage::WriteObject() {
   w.WritePageResources();
   w.WriteLineFmt("/ProcSet %d 0 R", w.ProcSetID());
   w.WriteLine(QStringLiteral(">>"));
-  QByteArray box = "/MediaBox [0 0 ";
-  AppendFixed(box, InchesToPoints(PageWidth), 0);
-  box += ' ';
-  AppendFixed(box, InchesToPoints(PageHeight), 0);
-  box += ']';
+  QByteArray box;
+  TPdfBytes(box).T("/MediaBox [0 0 ").Fixed(InchesToPoints(PageWidth), 0).T(" ").Fixed(InchesToPoints(PageHeight), 0).T("]");
   w.WriteLine(QString::fromLatin1(box));
   w.WriteLineFmt("/Contents %d 0 R", ID + 1);
   if (!Links.empty()) {
@@ -79,29 +73,6 @@ void TRPPDFPage::AddLink(double x1, double y1, double x2, double y2, const QStri
   if (FRvRenderPDF.DisableHyperlinks) return;
   Links.push_back(std::make_unique<TPDFLink>(FRvRenderPDF, PageHeight, x1, y1, x2, y2, uri));
 }
-
-TRPPDFPage::Ops TRPPDFPage::Op() { return Ops{PageContent.PageStream}; }
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::N(double value, int decimals) {
-  AppendFixed(Out, value, decimals);
-  Out.append(' ');
-  return *this;
-}
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::S(QStringView text) {
-  // Content text is written in the ANSI code page like every line of the file.
-  AppendAnsi(Out, text);
-  return *this;
-}
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::Color(TColor color) {
-  AppendColor(Out, color);
-  return *this;
-}
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::X(double x, const TRPPDFPage& page) { return N(page.XToPoints(x)); }
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::Y(double y, const TRPPDFPage& page) { return N(page.YToPoints(y)); }
 
 void TRPPDFPage::ForgetState() {
   LastTextColor.reset();
@@ -138,7 +109,7 @@ void TRPPDFPage::SetPenAndBrush() {
   const TBrushStyle brushStyle = w.BrushStyle();
   if (!LastBrushStyle || *LastBrushStyle != brushStyle) {
     if (IsHatch(brushStyle)) {
-      Op().T("/Pattern cs\r\n/").S(w.FindPattern()).T(" scn\r\n");
+      Op().T("/Pattern cs\r\n/").Ansi(w.FindPattern()).T(" scn\r\n");
       LastHatch = true;
     } else if (LastHatch) {
       Op().T("/DeviceRGB cs\r\n");
@@ -170,7 +141,7 @@ void TRPPDFPage::PaintPath(bool close) {
 
 void TRPPDFPage::MoveTo(double x, double y) {
   SetPenAndBrush();
-  Op().X(x, *this).Y(y, *this).T("m\r\n");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("m\r\n");
   PathOpen = true;
   CurrentX = x;
   CurrentY = y;
@@ -179,9 +150,9 @@ void TRPPDFPage::MoveTo(double x, double y) {
 void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
   SetPenAndBrush();
   // A line after a painted path starts again where the previous line ended.
-  if (!PathOpen) Op().X(CurrentX, *this).Y(CurrentY, *this).T("m\r\n");
+  if (!PathOpen) Op().N(XToPoints(CurrentX)).N(YToPoints(CurrentY)).T("m\r\n");
   PathOpen = true;
-  Op().X(x, *this).Y(y, *this).T("l ");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("l ");
   CurrentX = x;
   CurrentY = y;
   if (doClosePath) PaintPath(false);
@@ -190,7 +161,7 @@ void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
 void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isClipping) {
   if (!FRvRenderPDF.DoStroke() && !FRvRenderPDF.DoFill()) return;
   SetPenAndBrush();
-  Op().X(x1, *this).Y(y1, *this).N(InchesToPoints(x2 - x1)).N(YToPoints(y2) - YToPoints(y1)).T("re ");
+  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(InchesToPoints(x2 - x1)).N(YToPoints(y2) - YToPoints(y1)).T("re ");
   if (isClipping)
     Op().T("W n \r\n");
   else
@@ -198,7 +169,7 @@ void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isCl
 }
 
 void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Op().X(x1, *this).Y(y1, *this).X(x2, *this).Y(y2, *this).X(x3, *this).Y(y3, *this).T("c\r\n");
+  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(XToPoints(x2)).N(YToPoints(y2)).N(XToPoints(x3)).N(YToPoints(y3)).T("c\r\n");
   CurrentX = x3;
   CurrentY = y3;
 }
@@ -309,17 +280,20 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
     LastPenColor.reset();
     LastBrushColor.reset();
   }
-  Op().T("/").S(font.ObjectName()).T(" ").N(size, 2).T("Tf\r\n");
+  Op().T("/").Ansi(font.ObjectName()).T(" ").N(size, 2).T("Tf\r\n");
   if (w.Superscript()) y -= lh / 2;
   if (w.Subscript()) y += lh / 2;
-  Op().X(x, *this).Y(y, *this).T("Td\r\n");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("Td\r\n");
   const double rotation = w.FontRotation();
   if (rotation != 0) {
     const double a = rotation * std::numbers::pi / 180;
-    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).X(x, *this).Y(y, *this).T("Tm\r\n");
+    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).N(XToPoints(x)).N(YToPoints(y)).T("Tm\r\n");
   }
-  font.AppendTextOperand(PageContent.PageStream, text);
-  Op().T("Tj\r\nET\r\n");
+  {
+    TPdfBytes out = Op();
+    font.AppendTextOperand(out, text);
+    out.T("Tj\r\nET\r\n");
+  }
   if (rotation != 0 || (!w.UnderlineFont() && !w.StrikeoutFont())) return;
   // The rule is drawn with a solid pen in the text colour whatever pen the page holds.
   const double savedWidth = w.PenWidth;
@@ -382,8 +356,8 @@ void TRPPDFPage::PrintJPG(double x1, double y1, double x2, double y2, const QStr
   const QString link = FRvRenderPDF.Hyperlink();
   if (!link.isEmpty()) AddLink(x1, y1, x2, y2, link);
   Op().T("q\r\n");
-  Op().N(InchesToPoints(x2 - x1)).T("0 0 ").N(InchesToPoints(y2 - y1)).X(x1, *this).Y(y2, *this).T("cm\r\n");
-  Op().T("/").S(name).T(" Do\r\nQ\r\n");
+  Op().N(InchesToPoints(x2 - x1)).T("0 0 ").N(InchesToPoints(y2 - y1)).N(XToPoints(x1)).N(YToPoints(y2)).T("cm\r\n");
+  Op().T("/").Ansi(name).T(" Do\r\nQ\r\n");
 }
 
 } // namespace qx

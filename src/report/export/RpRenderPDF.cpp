@@ -5,70 +5,23 @@
 #include "report/engine/composer/RpDefine.h"
 
 #include "platform/sys/Exception.h"
-#include "platform/sys/Win1252.h"
 
 #include <QDateTime>
 #include <QFile>
 
-#include <charconv>
 
 namespace qx {
 
 namespace detail {
 
-namespace {
-template <class... Format> void AppendChars(QByteArray& out, double value, Format... format) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
-  out.append(buffer, result.ptr - buffer);
-}
-
-bool NeedsEscape(QChar c) { return c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'); }
-} // namespace
-
-void AppendFixed(QByteArray& out, double value, int decimals) {
-  AppendChars(out, value, std::chars_format::fixed, decimals);
-}
-
-void AppendG3(QByteArray& out, double value) { AppendChars(out, value, std::chars_format::general, 3); }
-
-void AppendInt(QByteArray& out, qint64 value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr - buffer);
-}
-
-void AppendAnsi(QByteArray& out, QStringView text) {
-  const qsizetype at = out.size();
-  out.resize(at + text.size());
-  char* to = out.data() + at;
-  for (const QChar c : text) *to++ = c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c);
-}
-
-void AppendEscaped(QByteArray& out, QStringView text) {
-  for (const QChar c : text) {
-    if (NeedsEscape(c)) out.append('\\');
-    out.append(c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c));
-  }
-}
-
 QString PdfEscape(QStringView text) {
   QString out;
   out.reserve(text.size() + 8);
   for (const QChar c : text) {
-    if (NeedsEscape(c)) out += QLatin1Char('\\');
+    if (PdfNeedsEscape(c)) out += QLatin1Char('\\');
     out += c;
   }
   return out;
-}
-
-void AppendColor(QByteArray& out, TColor color) {
-  if (color < 0) color = 0;
-  AppendG3(out, GetRValue(color) / 255.0);
-  out.append(' ');
-  AppendG3(out, GetGValue(color) / 255.0);
-  out.append(' ');
-  AppendG3(out, GetBValue(color) / 255.0);
 }
 
 } // namespace detail
@@ -257,6 +210,7 @@ void TRvRenderPDF::CreatePDFObjects() {
   FCurrentID = 0;
   FXObjectCurrentID = 0;
   FHadImages = false;
+  FContentRoom = 4096;
 }
 
 void TRvRenderPDF::FreePDFObjects() {
@@ -374,6 +328,11 @@ void TRvRenderPDF::WritePattern(TRPPDFPattern& pattern) {
 }
 
 void TRvRenderPDF::GenerateBook() {
+  // The pages' content is most of the document: room for it at once, and some for the
+  // objects around it.
+  qsizetype content = 0;
+  for (const auto& page : FPageList) content += page->PageContent.PageStream.size() + 1024;
+  FMemory->buffer().reserve(content + 65536);
   SetIDs();
   WriteHeader();
   WriteObj(*FCatalogObject);
@@ -475,11 +434,21 @@ void TRvRenderPDF::BeginPage() {
     NewPage();
   FCurrentPageObject->PageWidth = PaperWidth;
   FCurrentPageObject->PageHeight = PaperHeight;
+  // Room for as much content as the largest page so far had, so that the operators seldom
+  // move the bytes before them.
+  FCurrentPageObject->PageContent.PageStream.reserve(FContentRoom);
   FCurrentPageObject->Line("2 J");
 }
 
 void TRvRenderPDF::EndPage() {
-  if (!Streaming() || !FCurrentPageObject) return;
+  if (!FCurrentPageObject) return;
+  QByteArray& content = FCurrentPageObject->PageContent.PageStream;
+  FContentRoom = std::max(FContentRoom, content.size() + content.size() / 8);
+  if (!Streaming()) {
+    // The page waits for the document's end in no more memory than it needs.
+    content.squeeze();
+    return;
+  }
   for (const auto& image : FXObjectList) WriteObj(*image);
   WritePageObjects(*FCurrentPageObject);
   FXObjectList.clear();

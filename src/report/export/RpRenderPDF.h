@@ -9,6 +9,7 @@
 
 #include "report/engine/composer/Units.h"
 #include "report/engine/renderers/RpRender.h"
+#include "report/export/PdfBytes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -27,18 +28,8 @@ namespace qx {
 class TRvRenderPDF;
 
 namespace detail {
-// Text of the file appended to its bytes. Numbers as C prints "%.Nf" and "%.3g" in its
-// default locale; text one Windows-1252 byte per UTF-16 unit.
-void AppendFixed(QByteArray& out, double value, int decimals);
-void AppendG3(QByteArray& out, double value);
-void AppendInt(QByteArray& out, qint64 value);
-void AppendAnsi(QByteArray& out, QStringView text);
-// A PDF literal string's body: a backslash before "(", ")" and "\"; as bytes of the
-// content, or as text of an object.
-void AppendEscaped(QByteArray& out, QStringView text);
+// A PDF literal string's body as object text: a backslash before "(", ")" and "\".
 QString PdfEscape(QStringView text);
-// The colour as "r g b" (each byte / 255 as "%.3g"); a system colour counts as black.
-void AppendColor(QByteArray& out, TColor color);
 } // namespace detail
 
 enum TPDFFontEncoding {
@@ -128,7 +119,7 @@ public:
   // The objects written after the font object (descriptor, font file).
   virtual std::vector<TRPPDFObject*> Parts() { return {}; }
   // Appends the operand of "Tj" showing the text: a literal string of ANSI bytes.
-  virtual void AppendTextOperand(QByteArray& out, const QString& text);
+  virtual void AppendTextOperand(TPdfBytes& out, const QString& text);
 
 protected:
   void WriteObject() override;
@@ -215,7 +206,7 @@ public:
   TRPPDFFontComposite(TRvRenderPDF& owner, const QString& fontName, const QString& pdfName,
                       const TFontStyles& styles, int charset);
   std::vector<TRPPDFObject*> Parts() override;
-  void AppendTextOperand(QByteArray& out, const QString& text) override;
+  void AppendTextOperand(TPdfBytes& out, const QString& text) override;
   // The glyphs shown with the font, each with the first character shown through it.
   std::map<quint32, char32_t> GlyphsUsed() const;
   // The glyph's width in thousandths of an em.
@@ -390,20 +381,8 @@ private:
     double XA, XB, XC, XD, XE, YA, YB, YC, YD, YE;
   };
   EllipsePts GetEllipsePts(double x1, double y1, double x2, double y2) const;
-  // Appends numbers, operators and text to the content: Op().X(x).Y(y).T("m\r\n").
-  struct Ops {
-    QByteArray& Out;
-    Ops& N(double value, int decimals = 4);  // the number and a blank
-    Ops& S(QStringView text);                // text in the ANSI code page
-    Ops& Color(TColor color);                // "r g b"
-    Ops& X(double x, const TRPPDFPage& page);
-    Ops& Y(double y, const TRPPDFPage& page);
-    Ops& T(const char* text) {
-      Out.append(text);
-      return *this;
-    }
-  };
-  Ops Op();
+  // Appends operators, numbers and text to the content: Op().N(x).N(y).T("m\r\n").
+  TPdfBytes Op() { return TPdfBytes(PageContent.PageStream); }
   void PrintPenColor();
   void PrintBrushColor();
   void OffsetForRotation(double& x, double& y, double width) const;
@@ -588,6 +567,7 @@ private:
   bool FirstNewPage = false;
   bool FFontChanged = true;
   bool FHadImages = false;
+  qsizetype FContentRoom = 4096;  // bytes reserved for a page's content
   std::optional<TPenStyle> PenStyleOverride;
   std::optional<TBrushStyle> BrushStyleOverride;
 };
