@@ -98,6 +98,8 @@ public:
   void SetNullText(const QString& v) { FNullText = v; }
   int Size() const { return FSize; }
   void SetSize(int v) { FSize = v; }
+  // Keeps the parent as a data view too, so that reading a value need not find it again.
+  void SetParent(TDuzoComponent* value) override;
 
 protected:
   // The bytes of the native value that must lie inside the row.
@@ -107,6 +109,7 @@ protected:
   TDuzoBaseDataView& View() const;
 
 private:
+  TDuzoBaseDataView* FView = nullptr;  // the parent when it is a data view
   QString FFieldName;
   int FSize = 10;
   QString FFullName;
