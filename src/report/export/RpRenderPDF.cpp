@@ -193,11 +193,7 @@ int TRvRenderPDF::ProcSetID() const { return FProcSetObject ? FProcSetObject->ID
 
 void TRvRenderPDF::CreatePDFObjects() {
   FreePDFObjects();
-  if (BufferDocument) {
-    FMemory = std::make_unique<QBuffer>();
-    FMemory->open(QIODevice::ReadWrite);
-    FDataStream = FMemory.get();
-  }
+  FDataOrigin = 0;
   XRefPos = 0;
   FCatalogObject = std::make_unique<TRPPDFCatalog>(*this);
   FPagesObject = std::make_unique<TRPPDFPages>(*this);
@@ -229,7 +225,6 @@ void TRvRenderPDF::FreePDFObjects() {
   FCurrentPageObject = nullptr;
   FCurrentFontObject = nullptr;
   FDataStream = nullptr;
-  FMemory.reset();
   FOwnFile.reset();
 }
 
@@ -255,7 +250,7 @@ void TRvRenderPDF::WriteRaw(const QByteArray& bytes) {
 
 void TRvRenderPDF::RegisterObject(int id) {
   if (FXRefList.size() < std::size_t(id)) FXRefList.resize(std::size_t(id));
-  FXRefList[std::size_t(id) - 1] = FDataStream->pos();
+  FXRefList[std::size_t(id) - 1] = FDataStream->pos() - FDataOrigin;
 }
 
 void TRvRenderPDF::WriteObj(TRPPDFObject& object) {
@@ -327,12 +322,10 @@ void TRvRenderPDF::WritePattern(TRPPDFPattern& pattern) {
   WriteObj(pattern.Resource());
 }
 
-void TRvRenderPDF::GenerateBook() {
-  // The pages' content is most of the document: room for it at once, and some for the
-  // objects around it.
-  qsizetype content = 0;
-  for (const auto& page : FPageList) content += page->PageContent.PageStream.size() + 1024;
-  FMemory->buffer().reserve(content + 65536);
+void TRvRenderPDF::GenerateBook(QIODevice& out) {
+  // Offsets count from where the document starts on the device.
+  FDataStream = &out;
+  FDataOrigin = out.pos();
   SetIDs();
   WriteHeader();
   WriteObj(*FCatalogObject);
@@ -373,7 +366,7 @@ void TRvRenderPDF::WriteDocInfo() {
 }
 
 void TRvRenderPDF::WriteXRef() {
-  XRefPos = FDataStream->pos();
+  XRefPos = FDataStream->pos() - FDataOrigin;
   QByteArray text = "xref\r\n0 " + QByteArray::number(qsizetype(FXRefList.size()) + 1) +
                     "\r\n0000000000 65535 f\r\n";
   for (const qint64 offset : FXRefList)
@@ -474,7 +467,6 @@ void TRvRenderPDF::EndDocument() {
       throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FOwnFile->errorString()));
     return;
   }
-  GenerateBook();
   QIODevice* out = OutputStream();
   QFile file(OutputFileName);
   if (!out) {
@@ -482,9 +474,8 @@ void TRvRenderPDF::EndDocument() {
       throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, file.errorString()));
     out = &file;
   }
-  const QByteArray& bytes = FMemory->data();
-  if (out->write(bytes) != bytes.size())
-    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(out->errorString()));
+  // The pages wait in memory; the objects around them go straight to the device.
+  GenerateBook(*out);
   if (auto* f = qobject_cast<QFileDevice*>(out); f && !f->flush())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(f->errorString()));
 }

@@ -2,8 +2,9 @@
 // The PDF writer: a renderer that turns a page snapshot into a PDF 1.3 file. The player
 // calls the drawing and text callbacks; the writer appends content operators to the current
 // page's stream and makes the objects the document needs (pages, fonts, hatch patterns,
-// images, link annotations). The document is assembled in memory and numbered at the end
-// (buffered), or written object by object as pages finish (streaming).
+// images, link annotations). The pages' content waits in memory and the document is
+// numbered and written at the end (buffered), or it is written object by object as pages
+// finish (streaming).
 //
 // Every line ends CR LF; numbers use "." whatever the process locale is.
 
@@ -517,7 +518,8 @@ private:
   void FreePDFObjects();
   void NewPage();
   void SetIDs();
-  void GenerateBook();
+  // Numbers the objects and writes the whole document onto the device.
+  void GenerateBook(QIODevice& out);
   // Records where the object with the number starts.
   void RegisterObject(int id);
   // Registers the object (taking the next number when streaming unless it has one) and copies
@@ -541,7 +543,7 @@ private:
   void SetColors(bool pen, bool brush);
 
   QIODevice* FDataStream = nullptr;
-  std::unique_ptr<QBuffer> FMemory;
+  qint64 FDataOrigin = 0;  // where the document starts on the data stream
   std::unique_ptr<QFile> FOwnFile;
   int FCurrentID = 0;
   int FXObjectCurrentID = 0;
