@@ -56,7 +56,7 @@ void TDLBuffer::Init(int fieldCount) {
   FFieldIndex = 0;
 }
 
-void TDLBuffer::PutString(const QString& text) {
+void TDLBuffer::PutString(QStringView text) {
   const std::int32_t unicodeBytes = std::int32_t(text.size() * 2);
   const std::int32_t head[] = {qToLittleEndian(TagUnicode), qToLittleEndian(unicodeBytes)};
   Put(head, sizeof head);
@@ -76,12 +76,12 @@ void TDLBuffer::PutString(const QString& text) {
 namespace {
 
 // Room a string value takes: tags and counts, its UTF-16 bytes and at most two ANSI bytes a character.
-std::size_t StringRoom(const QString& text) { return 20 + std::size_t(text.size()) * 4; }
+std::size_t StringRoom(QStringView text) { return 20 + std::size_t(text.size()) * 4; }
 
 } // namespace
 
 template <class PutNative>
-void TDLBuffer::WriteValue(const QString& formatData, bool withFormat, std::size_t nativeSize, PutNative putNative) {
+void TDLBuffer::WriteValue(QStringView formatData, bool withFormat, std::size_t nativeSize, PutNative putNative) {
   Room((withFormat ? StringRoom(formatData) : 0) + nativeSize);
   if (withFormat) {
     SetSlot(1, std::int32_t(FRowBufPtr));
@@ -102,7 +102,7 @@ void TDLBuffer::WriteNullData() {
   ++FFieldIndex;
 }
 
-void TDLBuffer::WriteStrData(const QString& formatData, const QString& nativeData) {
+void TDLBuffer::WriteStrData(QStringView formatData, QStringView nativeData) {
   WriteValue(formatData, !formatData.isEmpty() && formatData != nativeData, StringRoom(nativeData),
              [&] { PutString(nativeData); });
 }

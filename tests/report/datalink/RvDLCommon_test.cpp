@@ -66,9 +66,9 @@ TEST(DLBuffer, AFormattedTextIsWrittenOnlyWhereItAddsToTheValue) {
     const char* Formatted; // "" when none is written
   };
   const Case cases[] = {
-      {"string, none", [](TDLBuffer& b) { b.WriteStrData("", "abc"); }, ""},
-      {"string, same", [](TDLBuffer& b) { b.WriteStrData("abc", "abc"); }, ""},
-      {"string, other", [](TDLBuffer& b) { b.WriteStrData("ABC", "abc"); }, "ABC"},
+      {"string, none", [](TDLBuffer& b) { b.WriteStrData(u"", u"abc"); }, ""},
+      {"string, same", [](TDLBuffer& b) { b.WriteStrData(u"abc", u"abc"); }, ""},
+      {"string, other", [](TDLBuffer& b) { b.WriteStrData(u"ABC", u"abc"); }, "ABC"},
       {"integer, its decimal text", [](TDLBuffer& b) { b.WriteLongData("42", 42); }, ""},
       {"integer, padded", [](TDLBuffer& b) { b.WriteLongData("0042", 42); }, "0042"},
       {"int64, its decimal text", [](TDLBuffer& b) { b.WriteInt64Data("-5000000000", -5000000000); }, ""},

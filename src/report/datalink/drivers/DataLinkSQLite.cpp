@@ -186,6 +186,8 @@ private:
   }
 
   QString ColumnText(int i) const { return Text16(sqlite3_column_text16(Stmt, i)); }
+  // The text as the statement holds it, valid until the next step.
+  QStringView ColumnView(int i) const { return QStringView(static_cast<const char16_t*>(sqlite3_column_text16(Stmt, i))); }
   QString ColumnName(int i) const { return Text16(sqlite3_column_name16(Stmt, i)); }
 
   void WriteColumn(TDLBuffer& buffer, int i) {
@@ -216,7 +218,7 @@ private:
       buffer.WriteBlobData(bytes, sqlite3_column_bytes(Stmt, i));
       break;
     }
-    default: buffer.WriteStrData(QString(), ColumnText(i)); break;
+    default: buffer.WriteStrData({}, ColumnView(i)); break;
     }
   }
 
