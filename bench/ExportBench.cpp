@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     input.open(QIODevice::ReadOnly);
     render.Render(&input);
   });
-  std::printf("PDF, 1,000 pages: writer %.2f s, QPdfWriter through the canvas renderer %.2f s, ratio %.3f (target 0.1)\n",
+  std::printf("PDF, 1,000 pages: writer %.2f s, QPdfWriter through the canvas renderer %.2f s, ratio %.3f "
+              "(target 0.1)\n",
               ours, qt, ours / qt);
   std::printf("peak memory: %ld MB before the export, %ld MB after the writer, %ld MB at the end\n", before / 1024,
               peakOurs / 1024, PeakKilobytes() / 1024);

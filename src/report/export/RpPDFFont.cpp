@@ -236,7 +236,8 @@ void TRPPDFFontComposite::AppendTextOperand(TPdfBytes& out, const QString& text)
     FCharsUsed.insert(c);
     static constexpr char Digits[] = "0123456789ABCDEF";
     const quint32 glyph = face.GlyphIndex(c) & 0xFFFF;
-    const char hex[] = {Digits[glyph >> 12], Digits[(glyph >> 8) & 15], Digits[(glyph >> 4) & 15], Digits[glyph & 15], 0};
+    const char hex[] = {Digits[glyph >> 12], Digits[(glyph >> 8) & 15], Digits[(glyph >> 4) & 15],
+                        Digits[glyph & 15], 0};
     out.T(hex);
   });
   out.T(">");

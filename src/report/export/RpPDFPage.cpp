@@ -5,14 +5,10 @@
 
 #include "report/engine/composer/Units.h"
 
-#include "platform/sys/Win1252.h"
-
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
 namespace qx {
-
 
 namespace {
 
@@ -58,7 +54,8 @@ void TRPPDFPage::WriteObject() {
   w.WriteLineFmt("/ProcSet %d 0 R", w.ProcSetID());
   w.WriteLine(QStringLiteral(">>"));
   QByteArray box;
-  TPdfBytes(box).T("/MediaBox [0 0 ").Fixed(InchesToPoints(PageWidth), 0).T(" ").Fixed(InchesToPoints(PageHeight), 0).T("]");
+  TPdfBytes(box)
+      .T("/MediaBox [0 0 ").Fixed(InchesToPoints(PageWidth), 0).T(" ").Fixed(InchesToPoints(PageHeight), 0).T("]");
   w.WriteLine(QString::fromLatin1(box));
   w.WriteLineFmt("/Contents %d 0 R", ID + 1);
   if (!Links.empty()) {
@@ -169,7 +166,8 @@ void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isCl
 }
 
 void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(XToPoints(x2)).N(YToPoints(y2)).N(XToPoints(x3)).N(YToPoints(y3)).T("c\r\n");
+  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(XToPoints(x2)).N(YToPoints(y2)).N(XToPoints(x3)).N(YToPoints(y3))
+      .T("c\r\n");
   CurrentX = x3;
   CurrentY = y3;
 }

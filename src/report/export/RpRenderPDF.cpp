@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QFile>
 
-
 namespace qx {
 
 namespace detail {

@@ -187,7 +187,9 @@ private:
 
   QString ColumnText(int i) const { return Text16(sqlite3_column_text16(Stmt, i)); }
   // The text as the statement holds it, valid until the next step.
-  QStringView ColumnView(int i) const { return QStringView(static_cast<const char16_t*>(sqlite3_column_text16(Stmt, i))); }
+  QStringView ColumnView(int i) const {
+    return QStringView(static_cast<const char16_t*>(sqlite3_column_text16(Stmt, i)));
+  }
   QString ColumnName(int i) const { return Text16(sqlite3_column_name16(Stmt, i)); }
 
   void WriteColumn(TDLBuffer& buffer, int i) {
