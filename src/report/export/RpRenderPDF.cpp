@@ -95,9 +95,10 @@ void TRPPDFPages::WriteObject() {
 
 void TRPPDFPageContent::WriteObject() {
   auto& w = FRvRenderPDF;
+  const QByteArray& bytes = w.ContentBytes(*this);
   if (w.Compressing()) {
     QString method = QStringLiteral("FlateDecode");
-    const QByteArray packed = w.Compress(PageStream, method);
+    const QByteArray packed = w.Compress(bytes, method);
     w.WriteLine(QStringLiteral("<<"));
     w.WriteLineFmt("/Length %d", int(packed.size()));
     w.WriteLine(QStringLiteral("/Filter [/") + method + QLatin1Char(']'));
@@ -105,9 +106,9 @@ void TRPPDFPageContent::WriteObject() {
     w.WriteLine(QStringLiteral("stream"));
     w.WriteRaw(packed);
   } else {
-    w.WriteLineFmt("<< /Length %d >>", int(PageStream.size()));
+    w.WriteLineFmt("<< /Length %d >>", int(bytes.size()));
     w.WriteLine(QStringLiteral("stream"));
-    w.WriteRaw(PageStream);
+    w.WriteRaw(bytes);
   }
   w.WriteLine(QStringLiteral("endstream"));
 }
@@ -205,7 +206,6 @@ void TRvRenderPDF::CreatePDFObjects() {
   FCurrentID = 0;
   FXObjectCurrentID = 0;
   FHadImages = false;
-  FContentRoom = 4096;
 }
 
 void TRvRenderPDF::FreePDFObjects() {
@@ -225,14 +225,18 @@ void TRvRenderPDF::FreePDFObjects() {
   FCurrentFontObject = nullptr;
   FDataStream = nullptr;
   FOwnFile.reset();
+  FScratch.reset();
+  FReadBack = QByteArray();
 }
 
 void TRvRenderPDF::NewPage() {
-  const TRPPDFPage& previous = *FPageList.back();
+  TRPPDFPage& previous = *FPageList.back();
   auto page = std::make_unique<TRPPDFPage>(*this);
   page->TextColor = previous.TextColor;
   page->PenColor = previous.PenColor;
   page->BrushColor = previous.BrushColor;
+  // An ended page's buffer is empty: its room serves the new page.
+  if (previous.PageContent.PageStream.isEmpty()) page->PageContent.PageStream.swap(previous.PageContent.PageStream);
   FPageList.push_back(std::move(page));
   FCurrentPageObject = FPageList.back().get();
 }
@@ -245,6 +249,29 @@ void TRvRenderPDF::WriteBytes(const QByteArray& bytes) {
 void TRvRenderPDF::WriteRaw(const QByteArray& bytes) {
   if (ActiveStream->write(bytes) != bytes.size())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(ActiveStream->errorString()));
+}
+
+void TRvRenderPDF::SetPageAside(TRPPDFPageContent& content) {
+  if (!FScratch) {
+    FScratch = std::make_unique<QTemporaryFile>();
+    if (!FScratch->open())
+      throw EInOutError(
+          QStringLiteral("Cannot create a scratch file for the PDF pages: %1").arg(FScratch->errorString()));
+  }
+  content.ScratchOffset = FScratch->pos();
+  content.ScratchLength = content.PageStream.size();
+  if (FScratch->write(content.PageStream) != content.ScratchLength)
+    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FScratch->errorString()));
+  content.PageStream.resize(0);
+}
+
+const QByteArray& TRvRenderPDF::ContentBytes(const TRPPDFPageContent& content) {
+  if (content.ScratchOffset < 0) return content.PageStream;
+  FReadBack.resize(content.ScratchLength);
+  if (!FScratch->seek(content.ScratchOffset) ||
+      FScratch->read(FReadBack.data(), content.ScratchLength) != content.ScratchLength)
+    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FScratch->errorString()));
+  return FReadBack;
 }
 
 void TRvRenderPDF::RegisterObject(int id) {
@@ -292,8 +319,8 @@ void TRvRenderPDF::WritePageObjects(TRPPDFPage& page) {
   }
   WriteObj(page);
   WriteObj(page.PageContent);
-  // The content now lives in the document: free the page's copy.
-  page.PageContent.PageStream = QByteArray();
+  // The content now lives in the document; the buffer keeps its room for the next page.
+  page.PageContent.PageStream.resize(0);
   if (!Streaming())
     for (const auto& link : page.Links) WriteObj(*link);
 }
@@ -426,19 +453,15 @@ void TRvRenderPDF::BeginPage() {
     NewPage();
   FCurrentPageObject->PageWidth = PaperWidth;
   FCurrentPageObject->PageHeight = PaperHeight;
-  // Room for as much content as the largest page so far had, so that the operators seldom
-  // move the bytes before them.
-  FCurrentPageObject->PageContent.PageStream.reserve(FContentRoom);
   FCurrentPageObject->Line("2 J");
 }
 
 void TRvRenderPDF::EndPage() {
   if (!FCurrentPageObject) return;
-  QByteArray& content = FCurrentPageObject->PageContent.PageStream;
-  FContentRoom = std::max(FContentRoom, content.size() + content.size() / 8);
   if (!Streaming()) {
-    // The page waits for the document's end in no more memory than it needs.
-    content.squeeze();
+    // The page waits for the document's end in the scratch file: memory touched for the
+    // first time costs more than writing the bytes out and reading them back.
+    SetPageAside(FCurrentPageObject->PageContent);
     return;
   }
   for (const auto& image : FXObjectList) WriteObj(*image);
@@ -473,7 +496,7 @@ void TRvRenderPDF::EndDocument() {
       throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, file.errorString()));
     out = &file;
   }
-  // The pages wait in memory; the objects around them go straight to the device.
+  // The pages' operators come back from the scratch file; everything goes straight to the device.
   GenerateBook(*out);
   if (auto* f = qobject_cast<QFileDevice*>(out); f && !f->flush())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(f->errorString()));

@@ -2,9 +2,9 @@
 // The PDF writer: a renderer that turns a page snapshot into a PDF 1.3 file. The player
 // calls the drawing and text callbacks; the writer appends content operators to the current
 // page's stream and makes the objects the document needs (pages, fonts, hatch patterns,
-// images, link annotations). The pages' content waits in memory and the document is
+// images, link annotations). The pages' content waits in a scratch file and the document is
 // numbered and written at the end (buffered), or it is written object by object as pages
-// finish (streaming).
+// finish (streaming). Either way one content buffer serves every page in turn.
 //
 // Every line ends CR LF; numbers use "." whatever the process locale is.
 
@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <array>
 #include <functional>
@@ -288,7 +289,10 @@ private:
 class TRPPDFPageContent : public TRPPDFObject {
 public:
   using TRPPDFObject::TRPPDFObject;
-  QByteArray PageStream;  // the content operators
+  QByteArray PageStream;  // the content operators while the page is drawn
+  // Where the operators wait in the writer's scratch file once a buffered page ended.
+  qint64 ScratchOffset = -1;
+  qint64 ScratchLength = 0;
 
 protected:
   void WriteObject() override;
@@ -476,6 +480,8 @@ public:
   bool Compressing() const { return UseCompression && bool(OnCompress); }
   // Compresses the bytes through OnCompress; the method comes back in method.
   QByteArray Compress(const QByteArray& bytes, QString& method);
+  // The content's operators: the page's own, or read back from the scratch file.
+  const QByteArray& ContentBytes(const TRPPDFPageContent& content);
   int FontCount() const { return int(FFontList.size()); }
   // Writes bytes to the active stream as they are.
   void WriteRaw(const QByteArray& bytes);
@@ -536,6 +542,8 @@ private:
   void WriteTrailer();
   void PatchPlaceholders();
   void WriteBytes(const QByteArray& bytes);
+  // Moves the ended page's operators to the scratch file, emptying its buffer.
+  void SetPageAside(TRPPDFPageContent& content);
   void UpdateFont();
   TRPPDFFont& FindPDFFont();
   // Encodes the image as JPEG, adds it and places it on the page.
@@ -545,6 +553,9 @@ private:
   QIODevice* FDataStream = nullptr;
   qint64 FDataOrigin = 0;  // where the document starts on the data stream
   std::unique_ptr<QFile> FOwnFile;
+  // Buffered pages' operators, one after the other, and the buffer they are read back into.
+  std::unique_ptr<QTemporaryFile> FScratch;
+  QByteArray FReadBack;
   int FCurrentID = 0;
   int FXObjectCurrentID = 0;
   std::vector<std::unique_ptr<TRPPDFPage>> FPageList;
@@ -569,7 +580,6 @@ private:
   bool FirstNewPage = false;
   bool FFontChanged = true;
   bool FHadImages = false;
-  qsizetype FContentRoom = 4096;  // bytes reserved for a page's content
   std::optional<TPenStyle> PenStyleOverride;
   std::optional<TBrushStyle> BrushStyleOverride;
 };
