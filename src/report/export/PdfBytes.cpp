@@ -3,6 +3,7 @@
 #include "platform/sys/Win1252.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace qx {
@@ -50,7 +51,32 @@ template <class... Format> TPdfBytes& TPdfBytes::Chars(double value, Format... f
   return *this;
 }
 
-TPdfBytes& TPdfBytes::Fixed(double value, int decimals) { return Chars(value, std::chars_format::fixed, decimals); }
+TPdfBytes& TPdfBytes::Fixed(double value, int decimals) {
+  // Small numbers with few places round by integer arithmetic: the scaled value is then off
+  // the exact one by less than 1e-8, so away from a tie between two last digits it rounds as
+  // the exact conversion does. Ties, NaN and the rest take the exact conversion.
+  static constexpr double Scale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  if (decimals >= 0 && decimals <= 6) {
+    const double scaled = std::abs(value) * Scale[decimals];
+    const double whole = std::floor(scaled);
+    if (scaled < 1e8 && std::abs(scaled - whole - 0.5) > 1e-6) {
+      quint64 digits = quint64(whole) + (scaled - whole > 0.5);
+      char reversed[24];
+      int count = 0;
+      do {
+        reversed[count++] = char('0' + digits % 10);
+        digits /= 10;
+      } while (digits != 0 || count <= decimals);
+      Room(32);
+      if (std::signbit(value)) Buffer[Used++] = '-';
+      for (int i = count - 1; i >= decimals; --i) Buffer[Used++] = reversed[i];
+      if (decimals > 0) Buffer[Used++] = '.';
+      for (int i = decimals - 1; i >= 0; --i) Buffer[Used++] = reversed[i];
+      return *this;
+    }
+  }
+  return Chars(value, std::chars_format::fixed, decimals);
+}
 
 TPdfBytes& TPdfBytes::N(double value, int decimals) {
   Fixed(value, decimals);

@@ -266,11 +266,12 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
   auto& w = FRvRenderPDF;
   TRPPDFFont& font = w.CurrentFont();
   const double size = w.TextSize();
-  const double width = font.GetTextWidth(size, text);
+  // Measured only for a link or a rule, which most text has not.
+  auto width = [&] { return font.GetTextWidth(size, text); };
   const double lh = w.LineHeight();
   if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-    AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, text);
-  if (!w.Hyperlink().isEmpty()) AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, w.Hyperlink());
+    AddLink(x, y + 0.2 * lh, x + width(), y - 0.6 * lh, text);
+  if (!w.Hyperlink().isEmpty()) AddLink(x, y + 0.2 * lh, x + width(), y - 0.6 * lh, w.Hyperlink());
   Op().T("BT\r\n");
   if (!LastTextColor || *LastTextColor != TextColor) {
     Op().Color(TextColor).T(" rg\r\n");
@@ -293,6 +294,7 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
     out.T("Tj\r\nET\r\n");
   }
   if (rotation != 0 || (!w.UnderlineFont() && !w.StrikeoutFont())) return;
+  const double ruled = width();
   // The rule is drawn with a solid pen in the text colour whatever pen the page holds.
   const double savedWidth = w.PenWidth;
   const TColor savedColor = PenColor;
@@ -301,13 +303,13 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
   if (w.UnderlineFont()) {
     w.PenWidth = (size + 1) * 0.0014;
     MoveTo(x, y + 1.5 * w.PenWidth);
-    LineTo(x + width, y + 1.5 * w.PenWidth, true);
+    LineTo(x + ruled, y + 1.5 * w.PenWidth, true);
   }
   if (w.StrikeoutFont()) {
     w.PenWidth = (size + 1) * 0.0006;
     const double sy = y - PointsToInches(size) * 0.22;
     MoveTo(x, sy);
-    LineTo(x + width, sy, true);
+    LineTo(x + ruled, sy, true);
   }
   w.PenWidth = savedWidth;
   PenColor = savedColor;

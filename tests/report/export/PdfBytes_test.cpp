@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
+#include <random>
 
 namespace qx {
 namespace {
@@ -41,6 +43,29 @@ TEST(PdfBytes, NumbersTextAndColoursAsTheFileWantsThem) {
       c.Write(bytes);
     }
     EXPECT_EQ(out, "x" + c.Expected) << c.Name;
+  }
+}
+
+TEST(PdfBytes, FixedNumbersMatchTheExactConversionNearTiesAndAcrossMagnitudes) {
+  std::mt19937_64 random(2021);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> whole(-20000000, 20000000);
+  for (int decimals = 0; decimals <= 8; ++decimals) {
+    const double step = std::pow(10.0, -decimals);
+    for (int i = 0; i < 4000; ++i) {
+      // Plain values of every size, and values a few units of the last place off a tie, some
+      // with more digits than a double holds exactly once scaled.
+      const double tie = (whole(random) * (i % 2 != 0 ? 1.0 : 499999.0) + 0.5) * step;
+      const double values[] = {unit(random) * std::pow(10.0, i % 12 - 3), tie, std::nextafter(tie, 0.0),
+                               std::nextafter(tie, 1e300), tie + unit(random) * 1e-9 * step};
+      for (const double value : values) {
+        char expected[400];
+        const auto end = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals);
+        QByteArray out;
+        TPdfBytes(out).Fixed(value, decimals);
+        ASSERT_EQ(out, QByteArray(expected, end.ptr - expected)) << value << " to " << decimals << " places";
+      }
+    }
   }
 }
 
