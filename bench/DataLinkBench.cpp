@@ -1,7 +1,7 @@
 // Reading 100,000 rows of an SQLite file through a driver data view (the SQLite driver
 // library, its row blocks and the view's fields), against the same query stepped with
-// sqlite3_step and its columns read directly; prints both times and their ratio (the target
-// is within 3x). No part of the tests.
+// sqlite3_step and its columns read directly; prints both times, their ratio and its target
+// (within 1.5x). No part of the tests.
 
 #include "OffscreenMain.h"
 #include "report/datalink/RvDriverDataView.h"
@@ -126,6 +126,7 @@ void BM_DriverDataView(benchmark::State& state) {
   state.counters["ms view"] = viewSeconds * 1000 / iterations;
   state.counters["ms sqlite3_step"] = sqliteSeconds * 1000 / iterations;
   state.counters["ratio view:step"] = viewSeconds / sqliteSeconds;
+  state.counters["target ratio"] = 1.5;
   owner.DestroyComponents();
   qx::GlobalDataLinks.reset();
 }

@@ -1,7 +1,8 @@
 // Exporting long reports: a 1,000-page snapshot of dense text and ruled lines written as a
 // PDF file by the program's writer, against Qt's own PDF writer drawing the same pages
-// through the canvas renderer in the same run; and HTML export of 200 pages against 20.
-// Prints the times, their ratio and the peak memory; no part of the tests.
+// through the canvas renderer in the same run (the target is a tenth of its time); and HTML
+// export of 200 pages against 20. Prints the times, their ratio and the peak memory; no part
+// of the tests.
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
     input.open(QIODevice::ReadOnly);
     render.Render(&input);
   });
-  std::printf("PDF, 1,000 pages: writer %.2f s, QPdfWriter through the canvas renderer %.2f s, ratio %.3f\n", ours, qt,
-              ours / qt);
+  std::printf("PDF, 1,000 pages: writer %.2f s, QPdfWriter through the canvas renderer %.2f s, ratio %.3f "
+              "(target 0.1)\n",
+              ours, qt, ours / qt);
   std::printf("peak memory: %ld MB before the export, %ld MB after the writer, %ld MB at the end\n", before / 1024,
               peakOurs / 1024, PeakKilobytes() / 1024);
   std::printf("file sizes: writer %lld bytes, QPdfWriter %lld bytes\n", QFileInfo(dir.filePath("ours.pdf")).size(),

@@ -35,16 +35,19 @@ char ToWin1252Char(QChar c) {
 
 // One byte per character: a character outside the Basic Multilingual Plane (a surrogate
 // pair in the text) becomes a single '?', as does a lone surrogate.
-QByteArray ToWin1252(const QString& text) {
-  QByteArray out(text.size(), Qt::Uninitialized);
-  char* to = out.data();
+qsizetype ToWin1252(QStringView text, char* out) {
   qsizetype length = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    to[length++] = ToWin1252Char(c);
+    out[length++] = ToWin1252Char(c);
   }
-  out.truncate(length);
+  return length;
+}
+
+QByteArray ToWin1252(const QString& text) {
+  QByteArray out(text.size(), Qt::Uninitialized);
+  out.truncate(ToWin1252(text, out.data()));
   return out;
 }
 

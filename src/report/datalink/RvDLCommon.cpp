@@ -56,16 +56,19 @@ void TDLBuffer::Init(int fieldCount) {
   FFieldIndex = 0;
 }
 
-void TDLBuffer::PutString(const QString& text) {
-  const QByteArray ansi = ToWin1252(text);
+void TDLBuffer::PutString(QStringView text) {
   const std::int32_t unicodeBytes = std::int32_t(text.size() * 2);
   const std::int32_t head[] = {qToLittleEndian(TagUnicode), qToLittleEndian(unicodeBytes)};
   Put(head, sizeof head);
   qToLittleEndian<char16_t>(text.utf16(), text.size(), FRowBuf.get() + FRowBufPtr);
   FRowBufPtr += std::size_t(unicodeBytes);
-  const std::int32_t ansiHead[] = {qToLittleEndian(TagAnsi), qToLittleEndian(std::int32_t(ansi.size()))};
-  Put(ansiHead, sizeof ansiHead);
-  Put(ansi.constData(), std::size_t(ansi.size()));
+  // The ANSI bytes go in place after their head, whose count follows once they are known.
+  std::uint8_t* ansiHead = FRowBuf.get() + FRowBufPtr;
+  FRowBufPtr += 8;
+  const qsizetype ansiBytes = ToWin1252(text, reinterpret_cast<char*>(FRowBuf.get() + FRowBufPtr));
+  FRowBufPtr += std::size_t(ansiBytes);
+  qToLittleEndian(TagAnsi, ansiHead);
+  qToLittleEndian(std::int32_t(ansiBytes), ansiHead + 4);
   const std::int32_t end = qToLittleEndian(TagEnd);
   Put(&end, sizeof end);
 }
@@ -73,12 +76,12 @@ void TDLBuffer::PutString(const QString& text) {
 namespace {
 
 // Room a string value takes: tags and counts, its UTF-16 bytes and at most two ANSI bytes a character.
-std::size_t StringRoom(const QString& text) { return 20 + std::size_t(text.size()) * 4; }
+std::size_t StringRoom(QStringView text) { return 20 + std::size_t(text.size()) * 4; }
 
 } // namespace
 
 template <class PutNative>
-void TDLBuffer::WriteValue(const QString& formatData, bool withFormat, std::size_t nativeSize, PutNative putNative) {
+void TDLBuffer::WriteValue(QStringView formatData, bool withFormat, std::size_t nativeSize, PutNative putNative) {
   Room((withFormat ? StringRoom(formatData) : 0) + nativeSize);
   if (withFormat) {
     SetSlot(1, std::int32_t(FRowBufPtr));
@@ -99,7 +102,7 @@ void TDLBuffer::WriteNullData() {
   ++FFieldIndex;
 }
 
-void TDLBuffer::WriteStrData(const QString& formatData, const QString& nativeData) {
+void TDLBuffer::WriteStrData(QStringView formatData, QStringView nativeData) {
   WriteValue(formatData, !formatData.isEmpty() && formatData != nativeData, StringRoom(nativeData),
              [&] { PutString(nativeData); });
 }

@@ -237,7 +237,7 @@ public:
   // Starts a row of that many columns with a zeroed offset table.
   void Init(int fieldCount);
   void WriteNullData();
-  void WriteStrData(const QString& formatData, const QString& nativeData);
+  void WriteStrData(QStringView formatData, QStringView nativeData);
   void WriteLongData(const QString& formatData, std::int32_t nativeData);
   void WriteInt64Data(const QString& formatData, std::int64_t nativeData);
   void WriteBoolData(const QString& formatData, bool nativeData);
@@ -260,12 +260,12 @@ public:
 private:
   void Room(std::size_t count);
   void Put(const void* data, std::size_t count);
-  void PutString(const QString& text);
+  void PutString(QStringView text);
   void SetSlot(int slot, std::int32_t value);
   // Writes the formatted text when asked, then the native value of nativeSize bytes through
   // putNative, and moves to the next column.
   template <class PutNative>
-  void WriteValue(const QString& formatData, bool withFormat, std::size_t nativeSize, PutNative putNative);
+  void WriteValue(QStringView formatData, bool withFormat, std::size_t nativeSize, PutNative putNative);
   template <class T> void WriteNumber(const QString& formatData, bool withFormat, T value);
 
   std::unique_ptr<std::uint8_t[]> FRowBuf;

@@ -151,7 +151,8 @@ void TDuzoDriverDataView::FetchRow(int eventType) {
   const std::uint8_t* buffer = nullptr;
   std::int32_t size = 0;
   FResultSet->GetRow(buffer, size);
-  const QByteArray row(reinterpret_cast<const char*>(buffer), buffer ? size : 0);
+  // The row stays in the driver's buffer until the view copies it.
+  const QByteArray row = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer), buffer ? size : 0);
   StoreFetchedRow(&row);
 }
 

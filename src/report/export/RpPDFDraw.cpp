@@ -11,9 +11,7 @@
 
 namespace qx {
 
-using detail::PdfColor;
 using detail::PdfEscape;
-using detail::PdfFixed;
 
 // ---- Resources of a page ----
 
@@ -56,7 +54,9 @@ void TRPPDFPattern::SetPattern(TBrushStyle style, TColor fillColor) {
   case TBrushStyle::bsDiagCross: hatch = forward + backward; break;
   default: FPatternStream.clear(); return;
   }
-  QStringList lines{QStringLiteral("q"), PdfColor(fillColor) + QStringLiteral(" RG"), QStringLiteral("1 i"),
+  QByteArray color;
+  TPdfBytes(color).Color(fillColor);
+  QStringList lines{QStringLiteral("q"), QString::fromLatin1(color) + QStringLiteral(" RG"), QStringLiteral("1 i"),
                     QStringLiteral("0 0 8 8 re"), QStringLiteral("W n"),
                     QStringLiteral("1 J 0 j 0.5 w 10 M []0 d")};
   lines += hatch;
@@ -104,14 +104,15 @@ TPDFLink::TPDFLink(TRvRenderPDF& owner, double pageHeight, double x1, double y1,
 
 void TPDFLink::WriteObject() {
   auto& w = FRvRenderPDF;
-  auto x = [](double v) { return PdfFixed(InchesToPoints(v), 4); };
-  auto y = [this](double v) { return PdfFixed(InchesToPoints(FPageHeight - v), 4); };
+  QByteArray rect;
+  TPdfBytes(rect)
+      .T("/Rect [").N(InchesToPoints(FAX1)).N(InchesToPoints(FPageHeight - FAY1)).N(InchesToPoints(FAX2))
+      .Fixed(InchesToPoints(FPageHeight - FAY2), 4).T("]");
   w.WriteLine(QStringLiteral("<<"));
   w.WriteLine(QStringLiteral("/A << /S /URI /URI (") + PdfEscape(FURI) + QStringLiteral(") >>"));
   w.WriteLine(QStringLiteral("/Type /Annot"));
   w.WriteLine(QStringLiteral("/Subtype /Link"));
-  w.WriteLine(QStringLiteral("/Rect [") + x(FAX1) + QLatin1Char(' ') + y(FAY1) + QLatin1Char(' ') + x(FAX2) +
-              QLatin1Char(' ') + y(FAY2) + QLatin1Char(']'));
+  w.WriteLine(QString::fromLatin1(rect));
   w.WriteLine(QStringLiteral("/Border [16 16 0]"));
   w.WriteLine(QStringLiteral(">>"));
 }
@@ -235,7 +236,7 @@ void TRvRenderPDF::Arc(double x1, double y1, double x2, double y2, double x3, do
   if (!DoStroke()) return;
   SetColors(true, true);
   StyleScope clear(*this, std::nullopt, TBrushStyle::bsClear);
-  if (FCurrentPageObject->Arc(x1, y1, x2, y2, x3, y3, x4, y4)) FCurrentPageObject->Line(QStringLiteral("S"));
+  if (FCurrentPageObject->Arc(x1, y1, x2, y2, x3, y3, x4, y4)) FCurrentPageObject->Line("S");
 }
 
 void TRvRenderPDF::Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4,

@@ -80,9 +80,7 @@ double TRPPDFFont::GetTextWidth(double fontSize, const QString& text) const {
   return PointsToInches(Measure->TextExtent(text).cx * 2.0 / 1000.0 * fontSize);
 }
 
-QString TRPPDFFont::TextOperand(const QString& text) {
-  return QLatin1Char('(') + detail::PdfEscape(text) + QLatin1Char(')');
-}
+void TRPPDFFont::AppendTextOperand(TPdfBytes& out, const QString& text) { out.T("(").Escaped(text).T(")"); }
 
 QString TRPPDFFont::Encoding() const { return FRvRenderPDF.EncodingName(); }
 
@@ -230,15 +228,19 @@ std::vector<TRPPDFObject*> TRPPDFFontComposite::Parts() {
   return parts;
 }
 
-QString TRPPDFFontComposite::TextOperand(const QString& text) {
+void TRPPDFFontComposite::AppendTextOperand(TPdfBytes& out, const QString& text) {
   // Identity-H takes every two bytes as a glyph index of the font.
   const FontFace& face = Measure->Face();
-  QString hex = QStringLiteral("<");
+  out.T("<");
   ForEachCodePoint(text, [&](char32_t c) {
     FCharsUsed.insert(c);
-    hex += QStringLiteral("%1").arg(face.GlyphIndex(c) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const quint32 glyph = face.GlyphIndex(c) & 0xFFFF;
+    const char hex[] = {Digits[glyph >> 12], Digits[(glyph >> 8) & 15], Digits[(glyph >> 4) & 15],
+                        Digits[glyph & 15], 0};
+    out.T(hex);
   });
-  return hex + QLatin1Char('>');
+  out.T(">");
 }
 
 std::map<quint32, char32_t> TRPPDFFontComposite::GlyphsUsed() const {

@@ -5,16 +5,10 @@
 
 #include "report/engine/composer/Units.h"
 
-#include "platform/sys/Win1252.h"
-
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
 namespace qx {
-
-using detail::PdfColor;
-using detail::PdfFixed;
 
 namespace {
 
@@ -59,8 +53,10 @@ void TRPPDFPage::WriteObject() {
   w.WritePageResources();
   w.WriteLineFmt("/ProcSet %d 0 R", w.ProcSetID());
   w.WriteLine(QStringLiteral(">>"));
-  w.WriteLine(QStringLiteral("/MediaBox [0 0 ") + PdfFixed(InchesToPoints(PageWidth), 0) + QLatin1Char(' ') +
-              PdfFixed(InchesToPoints(PageHeight), 0) + QLatin1Char(']'));
+  QByteArray box;
+  TPdfBytes(box)
+      .T("/MediaBox [0 0 ").Fixed(InchesToPoints(PageWidth), 0).T(" ").Fixed(InchesToPoints(PageHeight), 0).T("]");
+  w.WriteLine(QString::fromLatin1(box));
   w.WriteLineFmt("/Contents %d 0 R", ID + 1);
   if (!Links.empty()) {
     w.WriteLine(QStringLiteral("/Annots ["));
@@ -75,27 +71,6 @@ void TRPPDFPage::AddLink(double x1, double y1, double x2, double y2, const QStri
   Links.push_back(std::make_unique<TPDFLink>(FRvRenderPDF, PageHeight, x1, y1, x2, y2, uri));
 }
 
-void TRPPDFPage::Put(const QString& text) {
-  // Content text is written in the ANSI code page like every line of the file.
-  QByteArray& out = PageContent.PageStream;
-  for (const QChar c : text) out.append(c.unicode() < 0x80 ? char(c.unicode()) : ToWin1252Char(c));
-}
-
-TRPPDFPage::Ops TRPPDFPage::Op() { return Ops{PageContent.PageStream}; }
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::N(double value, int decimals) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  Out.append(buffer, result.ptr - buffer).append(' ');
-  return *this;
-}
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::X(double x, const TRPPDFPage& page) { return N(page.XToPoints(x)); }
-
-TRPPDFPage::Ops& TRPPDFPage::Ops::Y(double y, const TRPPDFPage& page) { return N(page.YToPoints(y)); }
-
-void TRPPDFPage::Line(const QString& text) { Put(text + QStringLiteral("\r\n")); }
-
 void TRPPDFPage::ForgetState() {
   LastTextColor.reset();
   LastPenColor.reset();
@@ -107,13 +82,13 @@ void TRPPDFPage::ForgetState() {
 }
 
 void TRPPDFPage::PrintPenColor() {
-  Line(PdfColor(PenColor) + QStringLiteral(" RG"));
+  Op().Color(PenColor).T(" RG\r\n");
   LastPenColor = PenColor;
   LastTextColor.reset();
 }
 
 void TRPPDFPage::PrintBrushColor() {
-  Line(PdfColor(BrushColor) + QStringLiteral(" rg"));
+  Op().Color(BrushColor).T(" rg\r\n");
   LastBrushColor = BrushColor;
   LastTextColor.reset();
   LastBrushStyle.reset();
@@ -123,7 +98,7 @@ void TRPPDFPage::SetPenAndBrush() {
   auto& w = FRvRenderPDF;
   const TPenStyle penStyle = w.PenStyle();
   if (!LastPenStyle || *LastPenStyle != penStyle) {
-    Line(QString::fromLatin1(DashFor(penStyle)));
+    Op().T(DashFor(penStyle)).T("\r\n");
     LastPenStyle = penStyle;
   }
   if (!LastPenColor || *LastPenColor != PenColor) PrintPenColor();
@@ -131,11 +106,10 @@ void TRPPDFPage::SetPenAndBrush() {
   const TBrushStyle brushStyle = w.BrushStyle();
   if (!LastBrushStyle || *LastBrushStyle != brushStyle) {
     if (IsHatch(brushStyle)) {
-      Line(QStringLiteral("/Pattern cs"));
-      Line(QLatin1Char('/') + w.FindPattern() + QStringLiteral(" scn"));
+      Op().T("/Pattern cs\r\n/").Ansi(w.FindPattern()).T(" scn\r\n");
       LastHatch = true;
     } else if (LastHatch) {
-      Line(QStringLiteral("/DeviceRGB cs"));
+      Op().T("/DeviceRGB cs\r\n");
       PrintPenColor();
       PrintBrushColor();
       LastHatch = false;
@@ -153,18 +127,18 @@ void TRPPDFPage::PaintPath(bool close) {
   const bool fill = FRvRenderPDF.DoFill();
   PathOpen = false;
   if (stroke && fill)
-    Line(QStringLiteral("b"));
+    Op().T("b\r\n");
   else if (fill)
-    Line(QStringLiteral("f"));
+    Op().T("f\r\n");
   else if (stroke)
-    Line(close ? QStringLiteral("s") : QStringLiteral("S"));
+    Op().T(close ? "s\r\n" : "S\r\n");
   else
-    Line(QStringLiteral("n"));
+    Op().T("n\r\n");
 }
 
 void TRPPDFPage::MoveTo(double x, double y) {
   SetPenAndBrush();
-  Op().X(x, *this).Y(y, *this).T("m\r\n");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("m\r\n");
   PathOpen = true;
   CurrentX = x;
   CurrentY = y;
@@ -173,9 +147,9 @@ void TRPPDFPage::MoveTo(double x, double y) {
 void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
   SetPenAndBrush();
   // A line after a painted path starts again where the previous line ended.
-  if (!PathOpen) Op().X(CurrentX, *this).Y(CurrentY, *this).T("m\r\n");
+  if (!PathOpen) Op().N(XToPoints(CurrentX)).N(YToPoints(CurrentY)).T("m\r\n");
   PathOpen = true;
-  Op().X(x, *this).Y(y, *this).T("l ");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("l ");
   CurrentX = x;
   CurrentY = y;
   if (doClosePath) PaintPath(false);
@@ -184,15 +158,16 @@ void TRPPDFPage::LineTo(double x, double y, bool doClosePath) {
 void TRPPDFPage::Rectangle(double x1, double y1, double x2, double y2, bool isClipping) {
   if (!FRvRenderPDF.DoStroke() && !FRvRenderPDF.DoFill()) return;
   SetPenAndBrush();
-  Op().X(x1, *this).Y(y1, *this).N(InchesToPoints(x2 - x1)).N(YToPoints(y2) - YToPoints(y1)).T("re ");
+  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(InchesToPoints(x2 - x1)).N(YToPoints(y2) - YToPoints(y1)).T("re ");
   if (isClipping)
-    Line(QStringLiteral("W n "));
+    Op().T("W n \r\n");
   else
     PaintPath(false);
 }
 
 void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Op().X(x1, *this).Y(y1, *this).X(x2, *this).Y(y2, *this).X(x3, *this).Y(y3, *this).T("c\r\n");
+  Op().N(XToPoints(x1)).N(YToPoints(y1)).N(XToPoints(x2)).N(YToPoints(y2)).N(XToPoints(x3)).N(YToPoints(y3))
+      .T("c\r\n");
   CurrentX = x3;
   CurrentY = y3;
 }
@@ -200,7 +175,7 @@ void TRPPDFPage::CurveTo(double x1, double y1, double x2, double y2, double x3, 
 void TRPPDFPage::PolyLine(const std::vector<TInchPoint>& points, bool polygon) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     LineTo(points[i].X, points[i].Y, false);
-    if (!polygon && i % 4 == 3) Put(QStringLiteral("\r\n"));
+    if (!polygon && i % 4 == 3) Op().T("\r\n");
   }
   PaintPath(polygon);
 }
@@ -248,7 +223,7 @@ void TRPPDFPage::RoundRect(double x1, double y1, double x2, double y2, double x3
 bool TRPPDFPage::Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                      double y4) {
   SetPenAndBrush();
-  Line(QStringLiteral("% arc code"));
+  Op().T("% arc code\r\n");
   const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   const double rx = std::abs(x2 - x1) / 2, ry = std::abs(y2 - y1) / 2;
   const double start = ArcAngle(x3, y3, cx, cy, rx, ry);
@@ -291,31 +266,35 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
   auto& w = FRvRenderPDF;
   TRPPDFFont& font = w.CurrentFont();
   const double size = w.TextSize();
-  const double width = font.GetTextWidth(size, text);
+  // Measured only for a link or a rule, which most text has not.
+  auto width = [&] { return font.GetTextWidth(size, text); };
   const double lh = w.LineHeight();
-  if (text.left(7).toLower() == QLatin1String("http://"))
-    AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, text);
-  if (!w.Hyperlink().isEmpty()) AddLink(x, y + 0.2 * lh, x + width, y - 0.6 * lh, w.Hyperlink());
-  Line(QStringLiteral("BT"));
+  if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    AddLink(x, y + 0.2 * lh, x + width(), y - 0.6 * lh, text);
+  if (!w.Hyperlink().isEmpty()) AddLink(x, y + 0.2 * lh, x + width(), y - 0.6 * lh, w.Hyperlink());
+  Op().T("BT\r\n");
   if (!LastTextColor || *LastTextColor != TextColor) {
-    Line(PdfColor(TextColor) + QStringLiteral(" rg"));
+    Op().Color(TextColor).T(" rg\r\n");
     LastTextColor = TextColor;
     LastPenColor.reset();
     LastBrushColor.reset();
   }
-  Put(QLatin1Char('/') + font.ObjectName() + QLatin1Char(' '));
-  Op().N(size, 2).T("Tf\r\n");
+  Op().T("/").Ansi(font.ObjectName()).T(" ").N(size, 2).T("Tf\r\n");
   if (w.Superscript()) y -= lh / 2;
   if (w.Subscript()) y += lh / 2;
-  Op().X(x, *this).Y(y, *this).T("Td\r\n");
+  Op().N(XToPoints(x)).N(YToPoints(y)).T("Td\r\n");
   const double rotation = w.FontRotation();
   if (rotation != 0) {
     const double a = rotation * std::numbers::pi / 180;
-    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).X(x, *this).Y(y, *this).T("Tm\r\n");
+    Op().N(std::cos(a)).N(std::sin(a)).N(-std::sin(a)).N(std::cos(a)).N(XToPoints(x)).N(YToPoints(y)).T("Tm\r\n");
   }
-  Line(font.TextOperand(text) + QStringLiteral("Tj"));
-  Line(QStringLiteral("ET"));
+  {
+    TPdfBytes out = Op();
+    font.AppendTextOperand(out, text);
+    out.T("Tj\r\nET\r\n");
+  }
   if (rotation != 0 || (!w.UnderlineFont() && !w.StrikeoutFont())) return;
+  const double ruled = width();
   // The rule is drawn with a solid pen in the text colour whatever pen the page holds.
   const double savedWidth = w.PenWidth;
   const TColor savedColor = PenColor;
@@ -324,13 +303,13 @@ void TRPPDFPage::PrintLeft(double x, double y, const QString& text) {
   if (w.UnderlineFont()) {
     w.PenWidth = (size + 1) * 0.0014;
     MoveTo(x, y + 1.5 * w.PenWidth);
-    LineTo(x + width, y + 1.5 * w.PenWidth, true);
+    LineTo(x + ruled, y + 1.5 * w.PenWidth, true);
   }
   if (w.StrikeoutFont()) {
     w.PenWidth = (size + 1) * 0.0006;
     const double sy = y - PointsToInches(size) * 0.22;
     MoveTo(x, sy);
-    LineTo(x + width, sy, true);
+    LineTo(x + ruled, sy, true);
   }
   w.PenWidth = savedWidth;
   PenColor = savedColor;
@@ -361,13 +340,13 @@ void TRPPDFPage::PrintRight(double x, double y, const QString& text) {
 
 void TRPPDFPage::TextRect(const TRect& rect, double x, double y, const QString& text) {
   auto& w = FRvRenderPDF;
-  Line(QStringLiteral(" q "));
+  Op().T(" q \r\n");
   const double savedWidth = w.PenWidth;
   w.PenWidth = 0;
   Rectangle(PointsToInches(rect.Left), PointsToInches(rect.Top), PointsToInches(rect.Right),
             PointsToInches(rect.Bottom), true);
   PrintLeft(x, y, text);
-  Line(QStringLiteral(" Q "));
+  Op().T(" Q \r\n");
   // Q restored the state before q: what was written inside it must be written again.
   ForgetState();
   w.PenWidth = savedWidth;
@@ -376,10 +355,9 @@ void TRPPDFPage::TextRect(const TRect& rect, double x, double y, const QString& 
 void TRPPDFPage::PrintJPG(double x1, double y1, double x2, double y2, const QString& name) {
   const QString link = FRvRenderPDF.Hyperlink();
   if (!link.isEmpty()) AddLink(x1, y1, x2, y2, link);
-  Line(QStringLiteral("q"));
-  Op().N(InchesToPoints(x2 - x1)).T("0 0 ").N(InchesToPoints(y2 - y1)).X(x1, *this).Y(y2, *this).T("cm\r\n");
-  Line(QLatin1Char('/') + name + QStringLiteral(" Do"));
-  Line(QStringLiteral("Q"));
+  Op().T("q\r\n");
+  Op().N(InchesToPoints(x2 - x1)).T("0 0 ").N(InchesToPoints(y2 - y1)).N(XToPoints(x1)).N(YToPoints(y2)).T("cm\r\n");
+  Op().T("/").Ansi(name).T(" Do\r\nQ\r\n");
 }
 
 } // namespace qx

@@ -9,46 +9,23 @@
 #include <QDateTime>
 #include <QFile>
 
-#include <charconv>
-
 namespace qx {
 
 namespace detail {
 
-namespace {
-QString ToChars(double value, std::chars_format format, int precision) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-  return QString::fromLatin1(buffer, result.ptr - buffer);
-}
-} // namespace
-
-QString PdfFixed(double value, int decimals) {
-  return ToChars(value, std::chars_format::fixed, decimals);
-}
-
-QString PdfG3(double value) { return ToChars(value, std::chars_format::general, 3); }
-
-QString PdfEscape(const QString& text) {
+QString PdfEscape(QStringView text) {
   QString out;
   out.reserve(text.size() + 8);
-  for (QChar c : text) {
-    if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+  for (const QChar c : text) {
+    if (PdfNeedsEscape(c)) out += QLatin1Char('\\');
     out += c;
   }
   return out;
 }
 
-QString PdfColor(TColor color) {
-  if (color < 0) color = 0;
-  return PdfG3(GetRValue(color) / 255.0) + QLatin1Char(' ') + PdfG3(GetGValue(color) / 255.0) +
-         QLatin1Char(' ') + PdfG3(GetBValue(color) / 255.0);
-}
-
 } // namespace detail
 
 using detail::PdfEscape;
-using detail::PdfFixed;
 
 namespace {
 constexpr qint64 CatalogPlaceholder = 72;  // the first blank after "/Pages " in the file
@@ -118,9 +95,10 @@ void TRPPDFPages::WriteObject() {
 
 void TRPPDFPageContent::WriteObject() {
   auto& w = FRvRenderPDF;
+  const QByteArray& bytes = w.ContentBytes(*this);
   if (w.Compressing()) {
     QString method = QStringLiteral("FlateDecode");
-    const QByteArray packed = w.Compress(PageStream, method);
+    const QByteArray packed = w.Compress(bytes, method);
     w.WriteLine(QStringLiteral("<<"));
     w.WriteLineFmt("/Length %d", int(packed.size()));
     w.WriteLine(QStringLiteral("/Filter [/") + method + QLatin1Char(']'));
@@ -128,9 +106,9 @@ void TRPPDFPageContent::WriteObject() {
     w.WriteLine(QStringLiteral("stream"));
     w.WriteRaw(packed);
   } else {
-    w.WriteLineFmt("<< /Length %d >>", int(PageStream.size()));
+    w.WriteLineFmt("<< /Length %d >>", int(bytes.size()));
     w.WriteLine(QStringLiteral("stream"));
-    w.WriteRaw(PageStream);
+    w.WriteRaw(bytes);
   }
   w.WriteLine(QStringLiteral("endstream"));
 }
@@ -217,11 +195,7 @@ int TRvRenderPDF::ProcSetID() const { return FProcSetObject ? FProcSetObject->ID
 
 void TRvRenderPDF::CreatePDFObjects() {
   FreePDFObjects();
-  if (BufferDocument) {
-    FMemory = std::make_unique<QBuffer>();
-    FMemory->open(QIODevice::ReadWrite);
-    FDataStream = FMemory.get();
-  }
+  FDataOrigin = 0;
   XRefPos = 0;
   FCatalogObject = std::make_unique<TRPPDFCatalog>(*this);
   FPagesObject = std::make_unique<TRPPDFPages>(*this);
@@ -252,16 +226,19 @@ void TRvRenderPDF::FreePDFObjects() {
   FCurrentPageObject = nullptr;
   FCurrentFontObject = nullptr;
   FDataStream = nullptr;
-  FMemory.reset();
   FOwnFile.reset();
+  FScratch.reset();
+  FReadBack = QByteArray();
 }
 
 void TRvRenderPDF::NewPage() {
-  const TRPPDFPage& previous = *FPageList.back();
+  TRPPDFPage& previous = *FPageList.back();
   auto page = std::make_unique<TRPPDFPage>(*this);
   page->TextColor = previous.TextColor;
   page->PenColor = previous.PenColor;
   page->BrushColor = previous.BrushColor;
+  // An ended page's buffer is empty: its room serves the new page.
+  if (previous.PageContent.PageStream.isEmpty()) page->PageContent.PageStream.swap(previous.PageContent.PageStream);
   FPageList.push_back(std::move(page));
   FCurrentPageObject = FPageList.back().get();
 }
@@ -276,9 +253,32 @@ void TRvRenderPDF::WriteRaw(const QByteArray& bytes) {
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(ActiveStream->errorString()));
 }
 
+void TRvRenderPDF::SetPageAside(TRPPDFPageContent& content) {
+  if (!FScratch) {
+    FScratch = std::make_unique<QTemporaryFile>();
+    if (!FScratch->open())
+      throw EInOutError(
+          QStringLiteral("Cannot create a scratch file for the PDF pages: %1").arg(FScratch->errorString()));
+  }
+  content.ScratchOffset = FScratch->pos();
+  content.ScratchLength = content.PageStream.size();
+  if (FScratch->write(content.PageStream) != content.ScratchLength)
+    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FScratch->errorString()));
+  content.PageStream.resize(0);
+}
+
+const QByteArray& TRvRenderPDF::ContentBytes(const TRPPDFPageContent& content) {
+  if (content.ScratchOffset < 0) return content.PageStream;
+  FReadBack.resize(content.ScratchLength);
+  if (!FScratch->seek(content.ScratchOffset) ||
+      FScratch->read(FReadBack.data(), content.ScratchLength) != content.ScratchLength)
+    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FScratch->errorString()));
+  return FReadBack;
+}
+
 void TRvRenderPDF::RegisterObject(int id) {
   if (FXRefList.size() < std::size_t(id)) FXRefList.resize(std::size_t(id));
-  FXRefList[std::size_t(id) - 1] = FDataStream->pos();
+  FXRefList[std::size_t(id) - 1] = FDataStream->pos() - FDataOrigin;
 }
 
 void TRvRenderPDF::WriteObj(TRPPDFObject& object) {
@@ -321,8 +321,8 @@ void TRvRenderPDF::WritePageObjects(TRPPDFPage& page) {
   }
   WriteObj(page);
   WriteObj(page.PageContent);
-  // The content now lives in the document: free the page's copy.
-  page.PageContent.PageStream = QByteArray();
+  // The content now lives in the document; the buffer keeps its room for the next page.
+  page.PageContent.PageStream.resize(0);
   if (!Streaming())
     for (const auto& link : page.Links) WriteObj(*link);
 }
@@ -350,7 +350,10 @@ void TRvRenderPDF::WritePattern(TRPPDFPattern& pattern) {
   WriteObj(pattern.Resource());
 }
 
-void TRvRenderPDF::GenerateBook() {
+void TRvRenderPDF::GenerateBook(QIODevice& out) {
+  // Offsets count from where the document starts on the device.
+  FDataStream = &out;
+  FDataOrigin = out.pos();
   SetIDs();
   WriteHeader();
   WriteObj(*FCatalogObject);
@@ -391,7 +394,7 @@ void TRvRenderPDF::WriteDocInfo() {
 }
 
 void TRvRenderPDF::WriteXRef() {
-  XRefPos = FDataStream->pos();
+  XRefPos = FDataStream->pos() - FDataOrigin;
   QByteArray text = "xref\r\n0 " + QByteArray::number(qsizetype(FXRefList.size()) + 1) +
                     "\r\n0000000000 65535 f\r\n";
   for (const qint64 offset : FXRefList)
@@ -445,11 +448,17 @@ void TRvRenderPDF::BeginPage() {
     NewPage();
   FCurrentPageObject->PageWidth = PaperWidth;
   FCurrentPageObject->PageHeight = PaperHeight;
-  FCurrentPageObject->Line(QStringLiteral("2 J"));
+  FCurrentPageObject->Line("2 J");
 }
 
 void TRvRenderPDF::EndPage() {
-  if (!Streaming() || !FCurrentPageObject) return;
+  if (!FCurrentPageObject) return;
+  if (!Streaming()) {
+    // The page waits for the document's end in the scratch file: memory touched for the
+    // first time costs more than writing the bytes out and reading them back.
+    SetPageAside(FCurrentPageObject->PageContent);
+    return;
+  }
   for (const auto& image : FXObjectList) WriteObj(*image);
   WritePageObjects(*FCurrentPageObject);
   FXObjectList.clear();
@@ -474,11 +483,9 @@ void TRvRenderPDF::EndDocument() {
     CommitOwnFile();
     return;
   }
-  GenerateBook();
   QIODevice* out = OutputStream() ? OutputStream() : &OpenOwnFile();
-  const QByteArray& bytes = FMemory->data();
-  if (out->write(bytes) != bytes.size())
-    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(out->errorString()));
+  // The pages' operators come back from the scratch file; everything goes straight to the device.
+  GenerateBook(*out);
   if (auto* f = qobject_cast<QFileDevice*>(out); f && !f->flush())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(f->errorString()));
   CommitOwnFile();

@@ -2,17 +2,20 @@
 // The PDF writer: a renderer that turns a page snapshot into a PDF 1.3 file. The player
 // calls the drawing and text callbacks; the writer appends content operators to the current
 // page's stream and makes the objects the document needs (pages, fonts, hatch patterns,
-// images, link annotations). The document is assembled in memory and numbered at the end
-// (buffered), or written object by object as pages finish (streaming).
+// images, link annotations). The pages' content waits in a scratch file and the document is
+// numbered and written at the end (buffered), or it is written object by object as pages
+// finish (streaming). Either way one content buffer serves every page in turn.
 //
 // Every line ends CR LF; numbers use "." whatever the process locale is.
 
 #include "report/engine/composer/Units.h"
 #include "report/engine/renderers/RpRender.h"
+#include "report/export/PdfBytes.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <array>
 #include <functional>
@@ -27,13 +30,8 @@ namespace qx {
 class TRvRenderPDF;
 
 namespace detail {
-// "%.Nf" and "%.3g" as C prints them in its default locale.
-QString PdfFixed(double value, int decimals);
-QString PdfG3(double value);
-// A PDF literal string's body: a backslash before "(", ")" and "\".
-QString PdfEscape(const QString& text);
-// The colour as "r g b" (each byte / 255 as "%.3g"); a system colour counts as black.
-QString PdfColor(TColor color);
+// A PDF literal string's body as object text: a backslash before "(", ")" and "\".
+QString PdfEscape(QStringView text);
 } // namespace detail
 
 enum TPDFFontEncoding {
@@ -122,8 +120,8 @@ public:
   double GetTextWidth(double fontSize, const QString& text) const;
   // The objects written after the font object (descriptor, font file).
   virtual std::vector<TRPPDFObject*> Parts() { return {}; }
-  // The operand of "Tj" showing the text: a literal string of ANSI bytes.
-  virtual QString TextOperand(const QString& text);
+  // Appends the operand of "Tj" showing the text: a literal string of ANSI bytes.
+  virtual void AppendTextOperand(TPdfBytes& out, const QString& text);
 
 protected:
   void WriteObject() override;
@@ -210,7 +208,7 @@ public:
   TRPPDFFontComposite(TRvRenderPDF& owner, const QString& fontName, const QString& pdfName,
                       const TFontStyles& styles, int charset);
   std::vector<TRPPDFObject*> Parts() override;
-  QString TextOperand(const QString& text) override;
+  void AppendTextOperand(TPdfBytes& out, const QString& text) override;
   // The glyphs shown with the font, each with the first character shown through it.
   std::map<quint32, char32_t> GlyphsUsed() const;
   // The glyph's width in thousandths of an em.
@@ -291,7 +289,10 @@ private:
 class TRPPDFPageContent : public TRPPDFObject {
 public:
   using TRPPDFObject::TRPPDFObject;
-  QByteArray PageStream;  // the content operators
+  QByteArray PageStream;  // the content operators while the page is drawn
+  // Where the operators wait in the writer's scratch file once a buffered page ended.
+  qint64 ScratchOffset = -1;
+  qint64 ScratchLength = 0;
 
 protected:
   void WriteObject() override;
@@ -374,8 +375,8 @@ public:
     CurrentX = x;
     CurrentY = y;
   }
-  // Writes a line into the page's content.
-  void Line(const QString& text);
+  // Writes a line of operators (ASCII) into the page's content.
+  void Line(const char* text) { Op().T(text).T("\r\n"); }
 
 protected:
   void WriteObject() override;
@@ -385,19 +386,8 @@ private:
     double XA, XB, XC, XD, XE, YA, YB, YC, YD, YE;
   };
   EllipsePts GetEllipsePts(double x1, double y1, double x2, double y2) const;
-  void Put(const QString& text);
-  // Appends numbers and operators to the content: Op().X(x).Y(y).T("m\r\n").
-  struct Ops {
-    QByteArray& Out;
-    Ops& N(double value, int decimals = 4);  // the number and a blank
-    Ops& X(double x, const TRPPDFPage& page);
-    Ops& Y(double y, const TRPPDFPage& page);
-    Ops& T(const char* text) {
-      Out.append(text);
-      return *this;
-    }
-  };
-  Ops Op();
+  // Appends operators, numbers and text to the content: Op().N(x).N(y).T("m\r\n").
+  TPdfBytes Op() { return TPdfBytes(PageContent.PageStream); }
   void PrintPenColor();
   void PrintBrushColor();
   void OffsetForRotation(double& x, double& y, double width) const;
@@ -490,6 +480,8 @@ public:
   bool Compressing() const { return UseCompression && bool(OnCompress); }
   // Compresses the bytes through OnCompress; the method comes back in method.
   QByteArray Compress(const QByteArray& bytes, QString& method);
+  // The content's operators: the page's own, or read back from the scratch file.
+  const QByteArray& ContentBytes(const TRPPDFPageContent& content);
   int FontCount() const { return int(FFontList.size()); }
   // Writes bytes to the active stream as they are.
   void WriteRaw(const QByteArray& bytes);
@@ -532,7 +524,8 @@ private:
   void FreePDFObjects();
   void NewPage();
   void SetIDs();
-  void GenerateBook();
+  // Numbers the objects and writes the whole document onto the device.
+  void GenerateBook(QIODevice& out);
   // Records where the object with the number starts.
   void RegisterObject(int id);
   // Registers the object (taking the next number when streaming unless it has one) and copies
@@ -553,6 +546,8 @@ private:
   // and put in its place by CommitOwnFile once complete.
   QIODevice& OpenOwnFile();
   void CommitOwnFile();
+  // Moves the ended page's operators to the scratch file, emptying its buffer.
+  void SetPageAside(TRPPDFPageContent& content);
   void UpdateFont();
   TRPPDFFont& FindPDFFont();
   // Encodes the image as JPEG, adds it and places it on the page.
@@ -560,8 +555,11 @@ private:
   void SetColors(bool pen, bool brush);
 
   QIODevice* FDataStream = nullptr;
-  std::unique_ptr<QBuffer> FMemory;
+  qint64 FDataOrigin = 0;  // where the document starts on the data stream
   std::unique_ptr<ReplacingFile> FOwnFile;
+  // Buffered pages' operators, one after the other, and the buffer they are read back into.
+  std::unique_ptr<QTemporaryFile> FScratch;
+  QByteArray FReadBack;
   int FCurrentID = 0;
   int FXObjectCurrentID = 0;
   std::vector<std::unique_ptr<TRPPDFPage>> FPageList;

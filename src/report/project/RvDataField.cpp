@@ -47,6 +47,11 @@ std::int64_t ToCurrencyUnits(double value) {
 
 // ---- Rows ----
 
+void TDuzoDataRow::Assign(QByteArrayView bytes) {
+  Data.resize(bytes.size());
+  if (!bytes.isEmpty()) std::memcpy(Data.data(), bytes.data(), std::size_t(bytes.size()));
+}
+
 void TDuzoDataRow::MoveTo(TDuzoDataRow& dest) {
   dest.Data = std::move(Data);
   Data.clear();
@@ -143,10 +148,14 @@ const TDuzoClassInfo& TDuzoDataField::StaticClass() {
 
 TDuzoDataField::TDuzoDataField(TComponent* owner) : TDuzoComponent(owner) {}
 
+void TDuzoDataField::SetParent(TDuzoComponent* value) {
+  TDuzoComponent::SetParent(value);
+  FView = dynamic_cast<TDuzoBaseDataView*>(value);
+}
+
 TDuzoBaseDataView& TDuzoDataField::View() const {
-  auto* view = dynamic_cast<TDuzoBaseDataView*>(Parent());
-  if (!view) throw EDuzoClass(Trans(QStringLiteral("Invalid class typecast")));
-  return *view;
+  if (!FView) throw EDuzoClass(Trans(QStringLiteral("Invalid class typecast")));
+  return *FView;
 }
 
 const TDuzoDataRow& TDuzoDataField::Row() const { return View().ActiveDataRow(); }

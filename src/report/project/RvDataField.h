@@ -24,7 +24,9 @@ class TDuzoDataRow {
 public:
   // A buffer of that many bytes, zero-filled.
   void Init(std::size_t size) { Data = QByteArray(qsizetype(size), '\0'); }
-  void Assign(const QByteArray& bytes) { Data = bytes; }
+  // Copies the bytes, which may live in a buffer the caller reuses; the row's own storage
+  // is reused when nothing else shares it.
+  void Assign(QByteArrayView bytes);
   void Clear() { Data.clear(); }
   // Gives dest this row's buffer and clears this row.
   void MoveTo(TDuzoDataRow& dest);
@@ -96,6 +98,8 @@ public:
   void SetNullText(const QString& v) { FNullText = v; }
   int Size() const { return FSize; }
   void SetSize(int v) { FSize = v; }
+  // Keeps the parent as a data view too, so that reading a value need not find it again.
+  void SetParent(TDuzoComponent* value) override;
 
 protected:
   // The bytes of the native value that must lie inside the row.
@@ -105,6 +109,7 @@ protected:
   TDuzoBaseDataView& View() const;
 
 private:
+  TDuzoBaseDataView* FView = nullptr;  // the parent when it is a data view
   QString FFieldName;
   int FSize = 10;
   QString FFullName;

@@ -41,6 +41,24 @@ TEST(DLBuffer, AWideRowGrowsTheBufferBeforeItsOffsetTableAndReadsBackWhole) {
   EXPECT_EQ(Int32At(RowOf(buffer), 0), 7);
 }
 
+// A string is its UTF-16 block, its ANSI block (a surrogate pair is one "?") and an end tag;
+// the next column follows it.
+TEST(DLBuffer, AStringHoldsItsUnicodeAndAnsiFormsInBlocks) {
+  TDLBuffer buffer;
+  buffer.Init(2);
+  buffer.WriteStrData(QString(), QString::fromUtf8("a\u20ac\U0001F600"));
+  buffer.WriteLongData(QString(), 9);
+  const TDuzoDataRow row = RowOf(buffer);
+  const char expected[] = "\2\0\0\0\x8\0\0\0a\0\xAC\x20\x3D\xD8\0\xDE"
+                          "\1\0\0\0\3\0\0\0a\x80?"
+                          "\0\0\0\0";
+  const auto* string = reinterpret_cast<const char*>(row.GetNativePtr(0, sizeof expected - 1));
+  ASSERT_NE(string, nullptr);
+  EXPECT_EQ(QByteArray(string, sizeof expected - 1), QByteArray(expected, sizeof expected - 1));
+  EXPECT_EQ(row.GetNativePtr(1), reinterpret_cast<const std::uint8_t*>(string) + sizeof expected - 1);
+  EXPECT_EQ(Int32At(row, 1), 9);
+}
+
 TEST(DLBuffer, AFormattedTextIsWrittenOnlyWhereItAddsToTheValue) {
   struct Case {
     const char* Name;
@@ -48,9 +66,9 @@ TEST(DLBuffer, AFormattedTextIsWrittenOnlyWhereItAddsToTheValue) {
     const char* Formatted; // "" when none is written
   };
   const Case cases[] = {
-      {"string, none", [](TDLBuffer& b) { b.WriteStrData("", "abc"); }, ""},
-      {"string, same", [](TDLBuffer& b) { b.WriteStrData("abc", "abc"); }, ""},
-      {"string, other", [](TDLBuffer& b) { b.WriteStrData("ABC", "abc"); }, "ABC"},
+      {"string, none", [](TDLBuffer& b) { b.WriteStrData(u"", u"abc"); }, ""},
+      {"string, same", [](TDLBuffer& b) { b.WriteStrData(u"abc", u"abc"); }, ""},
+      {"string, other", [](TDLBuffer& b) { b.WriteStrData(u"ABC", u"abc"); }, "ABC"},
       {"integer, its decimal text", [](TDLBuffer& b) { b.WriteLongData("42", 42); }, ""},
       {"integer, padded", [](TDLBuffer& b) { b.WriteLongData("0042", 42); }, "0042"},
       {"int64, its decimal text", [](TDLBuffer& b) { b.WriteInt64Data("-5000000000", -5000000000); }, ""},

@@ -92,6 +92,25 @@ TEST_F(DriverDataView, ReadsTheRowsOfAQueryWithANamedParameter) {
   EXPECT_FALSE(View->DataOpened);
 }
 
+// Dates and times come as ISO texts or as Julian day numbers, and read as days since
+// 1899-12-30 with the time as the fraction.
+TEST_F(DriverDataView, DatesAndTimesReadAsDaysWhateverTheirForm) {
+  Database->AuthRun()->SetDatasource(test::MakeSQLiteFile(
+      "days.db", "create table days(n integer, d datetime);"
+                 "insert into days values(1, '2021-03-01'), (2, ' 2021-03-01 '), (3, 2459274.75), (4, '14:05'),"
+                 "  (5, '1899-12-30'), (6, '2021-12-31');"));
+  auto* day = AddField<TDuzoDateTimeField>("d", "Day");
+  View->SetQuery("select d from days order by n");
+  const double expected[] = {44256, 44256, 44256.25, 845 / 1440.0, 0, 44561};
+  View->First();
+  for (const double days : expected) {
+    ASSERT_FALSE(View->Eof());
+    EXPECT_DOUBLE_EQ(day->GetAsDateTime(), days);
+    View->Next();
+  }
+  EXPECT_TRUE(View->Eof());
+}
+
 // In a report run a data band prints the view's rows, its query taking the department from
 // a project parameter through a data text.
 TEST_F(DriverDataView, ADataBandPrintsTheRowsOfItsQuery) {

@@ -232,6 +232,40 @@ TEST_F(RpRenderPDFTest, ManyPagesBreakTheKidsAndStreamingPatchesThePageTree) {
   EXPECT_THAT(test::RunTool("pdftotext", {"-f", "27", "-l", "27", File, "-"}).Output.toStdString(), HasSubstr("Page 27"));
 }
 
+TEST_F(RpRenderPDFTest, EachPageShowsItsOwnLinesBufferedStreamedAndCompressed) {
+  // Pages shrink, so a page written after a longer one shows whether anything of it remains.
+  auto pages = [](TRvNDRWriter& w) {
+    for (int p = 1; p <= 4; ++p) {
+      if (p > 1) w.NewPage();
+      w.SetFont("Courier New", 10);
+      for (int line = 1; line <= 5 - p; ++line) w.PrintXY(1, line, QStringLiteral("Page %1 line %2").arg(p).arg(line));
+    }
+  };
+  // zlib's stream is qCompress's output after its four-byte length.
+  auto deflate = [](QIODevice& in, QIODevice& out, QString&) { out.write(qCompress(in.readAll()).mid(4)); };
+  const std::pair<const char*, std::function<void(TRvRenderPDF&)>> cases[] = {
+      {"buffered.pdf", {}},
+      {"streamed.pdf", [](TRvRenderPDF& p) { p.BufferDocument = false; }},
+      {"compressed.pdf", [&](TRvRenderPDF& p) {
+         p.UseCompression = true;
+         p.OnCompress = deflate;
+       }}};
+  for (const auto& [name, setup] : cases) {
+    SCOPED_TRACE(name);
+    const QByteArray pdf = Export(pages, setup, QString::fromLatin1(name));
+    EXPECT_EQ(pdf.contains("/Filter [/FlateDecode]"), std::string_view(name) == "compressed.pdf");
+    const test::ToolResult check = test::RunTool("qpdf", {"--check", File});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+    const QStringList shown = test::RunTool("pdftotext", {File, "-"}).Output.split(QLatin1Char('\f'));
+    ASSERT_GE(shown.size(), 4);
+    for (int p = 1; p <= 4; ++p) {
+      QStringList expected;
+      for (int line = 1; line <= 5 - p; ++line) expected << QStringLiteral("Page %1 line %2").arg(p).arg(line);
+      EXPECT_EQ(shown[p - 1].split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected) << "page " << p;
+    }
+  }
+}
+
 TEST_F(RpRenderPDFTest, ATrueTypeFaceGetsWidthsADescriptorAndOptionallyItsProgram) {
   auto draw = [](TRvNDRWriter& w) {
     w.SetFont("Liberation Serif", 12);

@@ -146,6 +146,22 @@ TEST_F(DataText, FieldsConvertTheirValues) {
   EXPECT_EQ(damaged->GetAsInteger(), 0);
 }
 
+// A field reads the row of the view it belongs to at the time; outside any view it raises.
+TEST_F(DataText, AFieldReadsTheViewItNowBelongsTo) {
+  auto* other = new test::TestDataView(Project, {"Name"}, {{QString("Ann")}});
+  other->SetParent(Project);
+  other->First();
+  TDuzoDataField* name = Emp->FieldByName("Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetAsString(), "Bob");
+  name->SetParent(other);
+  EXPECT_EQ(name->GetAsString(), "Ann");
+  name->SetParent(nullptr);
+  EXPECT_THROW(name->GetAsString(), EDuzoClass);
+  name->SetParent(Emp);
+  EXPECT_EQ(name->GetAsString(), "Bob");
+}
+
 TEST_F(DataText, FieldsPrintWithTheirDisplayFormat) {
   auto* view = new test::TestDataView(
       Project, {RawRow({Bytes<double>(1234.5), Bytes<std::int64_t>(12345678), Bytes<double>(44561.75),

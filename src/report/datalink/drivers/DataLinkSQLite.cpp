@@ -70,6 +70,24 @@ QString Text16(const void* text) { return text ? QString::fromUtf16(static_cast<
   throw EDataLinkError(context.isEmpty() ? message : context + QStringLiteral(": ") + message);
 }
 
+// The date of a text that is exactly "YYYY-MM-DD" (digits and two hyphens) naming a day of
+// the calendar; an invalid date for any other text. Such a text is never a time of day, so
+// the general reading below would find this same date.
+QDate PlainIsoDate(const unsigned char* text, int size) {
+  if (!text || size != 10 || text[4] != '-' || text[7] != '-') return {};
+  const auto number = [text](int from, int count) {
+    int value = 0;
+    for (int k = from; k < from + count; ++k) {
+      if (text[k] < '0' || text[k] > '9') return -1;
+      value = value * 10 + (text[k] - '0');
+    }
+    return value;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (year <= 0 || month < 0 || day < 0) return {};
+  return QDate(year, month, day);
+}
+
 // The Julian day number of 1899-12-30 at midnight.
 constexpr double JulianDayOfDelphiEpoch = 2415018.5;
 
@@ -168,6 +186,10 @@ private:
   }
 
   QString ColumnText(int i) const { return Text16(sqlite3_column_text16(Stmt, i)); }
+  // The text as the statement holds it, valid until the next step.
+  QStringView ColumnView(int i) const {
+    return QStringView(static_cast<const char16_t*>(sqlite3_column_text16(Stmt, i)));
+  }
   QString ColumnName(int i) const { return Text16(sqlite3_column_name16(Stmt, i)); }
 
   void WriteColumn(TDLBuffer& buffer, int i) {
@@ -198,7 +220,7 @@ private:
       buffer.WriteBlobData(bytes, sqlite3_column_bytes(Stmt, i));
       break;
     }
-    default: buffer.WriteStrData(QString(), ColumnText(i)); break;
+    default: buffer.WriteStrData({}, ColumnView(i)); break;
     }
   }
 
@@ -216,8 +238,11 @@ private:
   double Days(int i) const {
     const int type = sqlite3_column_type(Stmt, i);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_column_double(Stmt, i) - JulianDayOfDelphiEpoch;
-    const QString text = ColumnText(i).trimmed();
     static const QDate epoch(1899, 12, 30);
+    // The common plain date is read without building a text.
+    const QDate plain = PlainIsoDate(sqlite3_column_text(Stmt, i), sqlite3_column_bytes(Stmt, i));
+    if (plain.isValid()) return double(epoch.daysTo(plain));
+    const QString text = ColumnText(i).trimmed();
     const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
     if (time.isValid()) return time.msecsSinceStartOfDay() / 86400000.0;
     const QDate date = QDate::fromString(text, Qt::ISODate);
