@@ -5,8 +5,41 @@
 #include "core/PayTaxState.h"
 #include "core/PayUtil.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 namespace qx {
 namespace {
+
+// A run of consecutive double fields of the employee record, by offset.
+struct DoubleRun {
+  std::size_t Begin;
+  std::size_t End;
+};
+#define QX_DOUBLES(first, next) DoubleRun{offsetof(EmployeeData, first), offsetof(EmployeeData, next)}
+
+// The doubles the calculation reads, each run up to the field after it: rates, standard
+// hours and deferral percentages; additional taxes and deductions; the period's hours;
+// group-term life; every amount group with the user amounts; the user maxima with the
+// recurring amounts; the W-4's other income and deductions.
+constexpr DoubleRun CalculatedAmounts[] = {
+    QX_DOUBLES(RegularRate, OtherRateDesc), QX_DOUBLES(OtherRate, FedWithAllow),
+    QX_DOUBLES(FedAddTax, StWithAllow),     QX_DOUBLES(StAddTax, CityWithAllow),
+    QX_DOUBLES(CityAddTax, GTLIAutoCalc),   QX_DOUBLES(GTLIFaceAmt, CheckNumber),
+    QX_DOUBLES(Wages, UserAction),          QX_DOUBLES(UserMaxAmt, FW2CtrlNum),
+    QX_DOUBLES(FW4Box4a, Reserved3984),
+};
+#undef QX_DOUBLES
+
+constexpr bool AreDoubleRuns() {
+  for (const DoubleRun& run : CalculatedAmounts)
+    if (run.Begin % alignof(double) != 0 || (run.End - run.Begin) % sizeof(double) != 0 || run.End <= run.Begin)
+      return false;
+  return std::ranges::is_sorted(CalculatedAmounts, {}, &DoubleRun::Begin);
+}
+static_assert(AreDoubleRuns(), "each run holds whole doubles, in record order");
 
 constexpr int UserFieldPasses = 5;
 constexpr int NumUserFields = 15; // 1..5 earnings, 6..10 deductions, 11..15 liabilities
@@ -155,6 +188,22 @@ int PeriodsPerYear(int frequency) {
   case 4: return 12;
   default: return 52;
   }
+}
+
+RecordSpan CalculatedAmountsSpan() {
+  const std::size_t begin = std::begin(CalculatedAmounts)->Begin;
+  return {begin, std::prev(std::end(CalculatedAmounts))->End - begin};
+}
+
+bool HasCalculableAmounts(const EmployeeData& e) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&e);
+  for (const DoubleRun& run : CalculatedAmounts)
+    for (std::size_t at = run.Begin; at < run.End; at += sizeof(double)) {
+      double amount;
+      std::memcpy(&amount, bytes + at, sizeof amount);
+      if (!(std::fabs(amount) <= MaxMoneyAmount)) return false; // NaN fails too
+    }
+  return true;
 }
 
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {

@@ -55,6 +55,7 @@ TRecordSet::TRecordSet(TComponent* owner) : TComponent(owner), FBuffer(std::size
 void TRecordSet::SetRecSize(int size) {
   if (size == FRecSize || size < 32) return;
   FBuffer.assign(std::size_t(size), 0);
+  FBufferRec = 0;
   FRecSize = size;
 }
 
@@ -208,7 +209,9 @@ void TRecordSet::CloseRecSet() {
 
 void TRecordSet::GetRec() {
   if (!HasCurrentRecord()) return;
+  FBufferRec = 0; // until the read is known to have happened
   ReadRecord(FCurRec, FBuffer.data());
+  BufferHolds(FCurRec);
   Fire(OnAfterRead);
 }
 
@@ -295,7 +298,9 @@ void TRecordSet::RootRec() {
 // ---- Writing ------------------------------------------------------------------------
 
 void TRecordSet::NewRecData() {
-  if (FActive) std::ranges::fill(FBuffer, 0);
+  if (!FActive) return;
+  std::ranges::fill(FBuffer, 0);
+  FBufferRec = 0;
 }
 
 void TRecordSet::PostRec() {
@@ -304,6 +309,7 @@ void TRecordSet::PostRec() {
   RefuseInBrowseMode();
   if (!HasCurrentRecord() || !Allowed(OnBeforePost)) return;
   WriteRecord(FCurRec, FBuffer.data());
+  BufferHolds(FCurRec);
   Fire(OnAfterPost);
 }
 

@@ -137,6 +137,13 @@ public:
   // Grows with every write, open, close and removal by this set: two equal values mean the
   // set's records have not changed in between (others cannot write a file it holds).
   std::uint64_t Changes() const { return FChanges; }
+  // Record n is current and the buffer holds it as the file has it: the buffer's last read
+  // or write was record n and the set has changed nothing since. Never for a browse-only
+  // set, whose file the copy holding it may write at any time. Lets a caller that reads the
+  // same record again and again skip the read.
+  bool HoldsRecord(int n) const {
+    return FActive && !FBrowseOnly && n == FCurRec && n == FBufferRec && FBufferChanges == FChanges;
+  }
 
 private:
   bool Allowed(const TNotifyEvent& before);
@@ -166,6 +173,13 @@ private:
   bool FColumnValid = false;
 
   std::uint64_t FChanges = 0;
+  // The record the buffer last held as read or written, and FChanges at that time.
+  int FBufferRec = 0;
+  std::uint64_t FBufferChanges = 0;
+  void BufferHolds(int n) {
+    FBufferRec = n;
+    FBufferChanges = FChanges;
+  }
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;
   SharedFile FFile;

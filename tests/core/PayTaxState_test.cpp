@@ -7,6 +7,7 @@
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
+#include "fixtures/OtherProcessHold.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
@@ -400,6 +401,87 @@ TEST_F(EmployeeTablesTest, TheChainWorksOnTheEmployeesOwnRecords) {
   EXPECT_DOUBLE_EQ(e.CityEarnings[Cur], 617);
   EXPECT_DOUBLE_EQ(e.CityTax[Cur], 6.2);
   EXPECT_DOUBLE_EQ(e.UnempTax[Cur], 3.70); // 0.6 % of 617
+}
+
+// Counts the reads of a set's records, passing each to the handler it had.
+void CountReads(TRecordSet& set, int& reads) {
+  set.OnAfterRead = [handler = set.OnAfterRead, &reads](TComponent* sender) {
+    ++reads;
+    handler(sender);
+  };
+}
+
+// Writes one record of a table file in place, as another running copy of the program does.
+template <class Record> void WriteRecordInPlace(const QString& path, int n, const Record& record) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(qint64(n - 1) * qint64(sizeof record)));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(&record), sizeof record), qint64(sizeof record));
+}
+
+// Employees in a row on the same tables read each record once; a record read anew is one
+// the employee's number, the program's own buffer or the file has changed since.
+TEST_F(EmployeeTablesTest, ATableRecordIsReadAgainOnlyWhenItMayHaveChanged) {
+  int stateReads = 0, cityReads = 0;
+  CountReads(*Module->RSState, stateReads);
+  CountReads(*Module->RSCity, cityReads);
+  EmployeeData& e = EmployeeRec;
+  const auto pay = [&e](int state) {
+    e.Frequency = 4;
+    e.StateRecNum = state;
+    e.CityRecNum = 2;
+    e.RegularRate = 617;
+    e.RegularTime = 1;
+    CalculatePayroll();
+    return e.UnempTax[Cur];
+  };
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 1);
+  EXPECT_EQ(cityReads, 1);
+
+  StateRec.UnempTaxRate = 5; // changed in memory, never posted: the file's record counts
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 2);
+
+  EXPECT_EQ(pay(1), 6.17); // another state
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 4);
+
+  Module->RSState->SetCurrentRecord(1); // moved without a read: record 2 is no longer current
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 5);
+
+  StateRec.UnempTaxRate = 1; // the program's own change, posted
+  std::memcpy(Module->RSState->RecordBuffer(), &StateRec, sizeof StateRec);
+  Module->RSState->PostRec();
+  EXPECT_EQ(pay(2), 6.17);
+  EXPECT_EQ(stateReads, 5); // what was written is what the buffer holds
+  EXPECT_EQ(cityReads, 1);
+}
+
+// While another running copy holds the tables this one only browses them, and the holder
+// may change them at any time: every employee reads its records afresh.
+TEST_F(EmployeeTablesTest, ABrowsedTableSeesTheHoldersChangeAtTheNextEmployee) {
+  const QString path = Module->RSState->FileName;
+  Module->RSState->CloseRecSet();
+  test::OtherProcessHold other(path);
+  ASSERT_TRUE(other.Holding);
+  Module->RSState->OpenRecSet();
+  ASSERT_TRUE(Module->RSState->BrowseOnly());
+  EmployeeData& e = EmployeeRec;
+  e.Frequency = 4;
+  e.StateRecNum = 2;
+  e.RegularRate = 617;
+  e.RegularTime = 1;
+  CalculatePayroll();
+  EXPECT_EQ(e.UnempTax[Cur], 3.70);
+
+  StateTaxData changed = StateRec;
+  changed.UnempTaxRate = 1;
+  WriteRecordInPlace(path, 2, changed);
+  CalculatePayroll();
+  EXPECT_EQ(e.UnempTax[Cur], 6.17);
 }
 
 TEST_F(EmployeeTablesTest, ARecordNumberOutsideTheFilesTaxesWithAZeroTableAndKeepsTheBuffers) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -412,6 +413,13 @@ TEST(TaxableUnderWageBase, IsTheCurrentAmountUpToTheBase) {
       {500, 9500, 10000, 500}, // reaches it exactly
       {500, 0, 10000, 500},    // far below
       {-100, 0, 10000, 0},     // a negative amount is never taxable
+      // Damaged amounts neither overflow nor pay more than the base.
+      {1e111, 0, 10000, 10000},
+      {std::numeric_limits<double>::infinity(), 0, 10000, 10000},
+      {500, -1e111, 10000, 500},
+      {-1e111, 1e111, -1e111, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 10000, 0},
+      {500, std::numeric_limits<double>::quiet_NaN(), 10000, 500},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TaxableUnderWageBase(c.Current, c.YearToDate, c.Base), c.Taxable)
