@@ -17,15 +17,20 @@
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qx::bench {
 
@@ -181,6 +186,78 @@ template <class Body> int RunClientBenchmarks(int argc, char** argv, const char*
   }
   test::RemoveTestHome();
   return status;
+}
+
+// The floor of a walk that rewrites every employee: one pread and one pwrite of each record
+// of the employee file, in order, and nothing else; with sync, then one fdatasync.
+inline void PreadPwriteEachRecord(const QString& path, bool sync = false) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  Check(fd >= 0, "cannot open the employee file");
+  EmployeeData record;
+  constexpr auto size = ssize_t(sizeof record);
+  bool ok = true;
+  for (off_t at = 0;; at += size) {
+    const ssize_t got = ::pread(fd, &record, sizeof record, at);
+    if (got != size) {
+      ok = got == 0;
+      break;
+    }
+    if (::pwrite(fd, &record, sizeof record, at) != size) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && sync) ok = ::fdatasync(fd) == 0;
+  ::close(fd);
+  Check(ok, "cannot read and write the employee file");
+}
+
+// One step of an interleaved comparison; Prepare, when set, runs before each run, untimed.
+struct Step {
+  std::string Name;
+  std::function<void()> Run;
+  std::function<void()> Prepare;
+};
+
+// Registers `rounds` rounds of the steps, every step once per round in their order, so that
+// other work on a shared machine weighs on each of them alike. Step s of round r is the
+// one-iteration benchmark "s.Name#r".
+inline void RegisterInterleaved(const std::vector<Step>& steps, int rounds) {
+  for (int r = 1; r <= rounds; ++r)
+    for (const Step& step : steps)
+      benchmark::RegisterBenchmark((step.Name + "#" + std::to_string(r)).c_str(), [step](benchmark::State& state) {
+        for (auto _ : state) {
+          if (step.Prepare) {
+            state.PauseTiming();
+            step.Prepare();
+            state.ResumeTiming();
+          }
+          step.Run();
+        }
+      })->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+// The median over the rounds of a step's times, in milliseconds; 0 when it did not run.
+inline double MedianOfRounds(const std::map<std::string, double>& ms, const std::string& name, int rounds) {
+  std::vector<double> times;
+  for (int r = 1; r <= rounds; ++r)
+    if (const auto it = ms.find(name + "#" + std::to_string(r)); it != ms.end()) times.push_back(it->second);
+  if (times.empty()) return 0;
+  std::ranges::sort(times);
+  const std::size_t middle = times.size() / 2;
+  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+// Prints the medians of a step and of its floor, named, and their ratio, with the target
+// when there is one (above 0).
+inline void PrintMedianRatio(const std::map<std::string, double>& ms, const std::string& name,
+                             const std::string& floor, const char* floorWhat, int rounds, double target) {
+  const double step = MedianOfRounds(ms, name, rounds), base = MedianOfRounds(ms, floor, rounds);
+  if (step <= 0 || base <= 0) return;
+  std::printf("%s: %.1f ms, median of %d; floor (%s): %.1f ms; ratio %.2f", name.c_str(), step, rounds, floorWhat,
+              base, step / base);
+  if (target > 0) std::printf(" (target: at most %.2f)", target);
+  std::printf("\n");
 }
 
 } // namespace qx::bench

@@ -41,6 +41,25 @@ constexpr bool AreDoubleRuns() {
 }
 static_assert(AreDoubleRuns(), "each run holds whole doubles, in record order");
 
+constexpr RecordSpan ChainSpan{std::begin(CalculatedAmounts)->Begin,
+                               std::prev(std::end(CalculatedAmounts))->End - std::begin(CalculatedAmounts)->Begin};
+
+// The tax chain writes only current amounts, all inside ChainSpan, and every amount it reads
+// lies there too; the other fields it reads (frequency, filing status, table numbers) it
+// never writes. So a pass of the user fields is a function of ChainSpan's bytes, and once a
+// pass leaves them as they were, every later pass would only repeat it.
+class ChainInputs {
+public:
+  explicit ChainInputs(const EmployeeData& e) { std::memcpy(Bytes, Of(e), sizeof Bytes); }
+  bool SameAs(const EmployeeData& e) const { return std::memcmp(Bytes, Of(e), sizeof Bytes) == 0; }
+
+private:
+  static const unsigned char* Of(const EmployeeData& e) {
+    return reinterpret_cast<const unsigned char*>(&e) + ChainSpan.Offset;
+  }
+  unsigned char Bytes[ChainSpan.Size];
+};
+
 constexpr int UserFieldPasses = 5;
 constexpr int NumUserFields = 15; // 1..5 earnings, 6..10 deductions, 11..15 liabilities
 
@@ -190,10 +209,7 @@ int PeriodsPerYear(int frequency) {
   }
 }
 
-RecordSpan CalculatedAmountsSpan() {
-  const std::size_t begin = std::begin(CalculatedAmounts)->Begin;
-  return {begin, std::prev(std::end(CalculatedAmounts))->End - begin};
-}
+RecordSpan CalculatedAmountsSpan() { return ChainSpan; }
 
 bool HasCalculableAmounts(const EmployeeData& e) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(&e);
@@ -213,8 +229,16 @@ void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
 
 void CalculatePayroll() {
   ApplyRecurringEntries();
+  RunTaxChainWithUserFields();
+}
+
+void RunTaxChainWithUserFields() {
   RunTaxChain();
-  for (int pass = 0; pass < UserFieldPasses; ++pass) ApplyUserFieldActions();
+  for (int pass = 0; pass < UserFieldPasses; ++pass) {
+    const ChainInputs before(EmployeeRec);
+    ApplyUserFieldActions();
+    if (before.SameAs(EmployeeRec)) break; // the passes left would change nothing
+  }
 }
 
 void RunTaxChain() {

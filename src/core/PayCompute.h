@@ -40,9 +40,13 @@ RecordSpan CalculatedAmountsSpan();
 // a damaged client file may hold anything there.
 bool HasCalculableAmounts(const EmployeeData& e);
 
-// Computes the current employee's check: recurring entries, the tax chain, then five
-// passes of the user-defined fields, each rerunning the chain. The caller posts the record.
+// Computes the current employee's check: recurring entries, then
+// RunTaxChainWithUserFields. The caller posts the record.
 void CalculatePayroll();
+
+// The tax chain, then five passes of the user-defined fields, each rerunning the chain. A
+// pass that changes no amount ends them: the passes after it would give the same again.
+void RunTaxChainWithUserFields();
 
 // The tax chain, from gross pay to the check totals, in its fixed order: federal
 // withholding before state withholding (a state may deduct it), the state selection before
