@@ -266,7 +266,7 @@ void ApplyRecurringEntries() {
   // A user field without a caption is not in use and keeps its amount.
   for (int k = 1; k <= NumUserFields; ++k) {
     const UserField& field = UserFields[k - 1];
-    if (IsBlankText(CompanyRec.*field.Caption)) continue;
+    if ((CompanyRec.*field.Caption).IsBlank()) continue;
     AmountItem& amount = e.*field.Amount;
     amount[colCurrent] = TaxableUnderWageBase(e.*field.Recurring, amount[colYearToDate], e.UserMaxAmt[k - 1]);
   }

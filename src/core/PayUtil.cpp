@@ -161,7 +161,7 @@ int CountEmployeesWithGross(int column) { return CountEmployees().WithGross.at(s
 namespace {
 
 bool SuspendedForPeriod(const EmployeeData& e) {
-  if (!IsValidDateText(e.DateSuspend) || !IsValidDateText(e.DateSuspEnds)) return false;
+  if (!StoredDate(e.DateSuspend).isValid() || !StoredDate(e.DateSuspEnds).isValid()) return false;
   return DaysBetweenDates(e.DateSuspend, CompanyRec.PayDateFrom) >= 0 &&
          DaysBetweenDates(CompanyRec.PayDateTo, e.DateSuspEnds) >= 0;
 }
@@ -186,7 +186,7 @@ bool IsSuspendedForPeriod() { return SuspendedForPeriod(EmployeeRec); }
 SelectableResult EmployeeSelectable(const EmployeeData& e) {
   const CompanyData& c = CompanyRec;
   if (SuspendedForPeriod(e)) return srSuspended;
-  if (IsValidDateText(e.DateResigned) && DaysBetweenDates(e.DateResigned, c.PayDateFrom) > 0) return srResigned;
+  if (StoredDate(e.DateResigned).isValid() && DaysBetweenDates(e.DateResigned, c.PayDateFrom) > 0) return srResigned;
   if (e.Deceased) return srDeceased;
   if (c.PayFrequencyFilter != 0 && c.PayFrequencyFilter != e.Frequency) return srWrongFrequency;
   return srSelectable;
@@ -199,6 +199,21 @@ SelectableResult CheckEmployeeSelectable(bool showMessage) {
     ShowAppMessage(e.EmpFullName.Get().trimmed() + " cannot be selected.~" + RefusalReason(e, result), AppTitle,
                    MB_ICONSTOP);
   return result;
+}
+
+QDate StoredDate(const ShortString<10>& text) {
+  if (std::min<int>(text.Len, 10) != 10) return {};
+  const char* const d = text.Data;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (d[2] != '/' || d[5] != '/' || !std::all_of(d, d + 2, isDigit) || !std::all_of(d + 3, d + 5, isDigit) ||
+      !std::all_of(d + 6, d + 10, isDigit))
+    return {};
+  const auto number = [d](int from, int to) {
+    int n = 0;
+    for (int i = from; i < to; ++i) n = n * 10 + (d[i] - '0');
+    return n;
+  };
+  return QDate(number(6, 10), number(0, 2), number(3, 5));
 }
 
 // ---- Company ---------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // record sets.
 
 #include "common/ToolBox.h"
+#include "core/ShortString.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -66,6 +68,11 @@ SelectableResult CheckEmployeeSelectable(bool showMessage);
 SelectableResult EmployeeSelectable(const EmployeeData& e);
 // The employee's suspension covers the whole current period.
 bool IsSuspendedForPeriod();
+
+// A stored date as IsValidDateText and SplitDateText read its text: a full "mm/dd/yyyy"
+// that names a real day, else the invalid date. Read from the bytes, for walks that test
+// every employee's dates.
+QDate StoredDate(const ShortString<10>& text);
 
 // ---- Company ---------------------------------------------------------------------------
 

@@ -50,11 +50,13 @@ FileSharing SharingOf(TFileShareMode mode) {
 
 } // namespace
 
-TRecordSet::TRecordSet(TComponent* owner) : TComponent(owner), FBuffer(std::size_t(FRecSize)) {}
+TRecordSet::TRecordSet(TComponent* owner)
+    : TComponent(owner), FBuffer(std::size_t(FRecSize)), FData(FBuffer.data()) {}
 
 void TRecordSet::SetRecSize(int size) {
   if (size == FRecSize || size < 32) return;
   FBuffer.assign(std::size_t(size), 0);
+  FData = FBuffer.data();
   FBufferRec = 0;
   FRecSize = size;
 }
@@ -64,6 +66,11 @@ int TRecordSet::RecordCount() const {
   std::int64_t size = 0;
   Check(FFile.Size(size), "find the size of");
   return int(size / FRecSize);
+}
+
+void TRecordSet::BindBuffer(std::uint8_t* record) {
+  FData = record ? record : FBuffer.data();
+  FBufferRec = 0;
 }
 
 void TRecordSet::SetCurrentRecord(int n) {
@@ -148,8 +155,8 @@ bool TRecordSet::CreateNewFile() {
     ShowOpenError();
     return false;
   }
-  std::ranges::fill(FBuffer, 0);
-  if (const FileStatus written = FFile.WriteAt(0, FBuffer.data(), FRecSize); !written) {
+  std::fill_n(FData, FRecSize, 0);
+  if (const FileStatus written = FFile.WriteAt(0, FData, FRecSize); !written) {
     RemoveNewFile();
     Check(written, "write to");
   }
@@ -210,7 +217,7 @@ void TRecordSet::CloseRecSet() {
 void TRecordSet::GetRec() {
   if (!HasCurrentRecord()) return;
   FBufferRec = 0; // until the read is known to have happened
-  ReadRecord(FCurRec, FBuffer.data());
+  ReadRecord(FCurRec, FData);
   BufferHolds(FCurRec);
   Fire(OnAfterRead);
 }
@@ -299,7 +306,7 @@ void TRecordSet::RootRec() {
 
 void TRecordSet::NewRecData() {
   if (!FActive) return;
-  std::ranges::fill(FBuffer, 0);
+  std::fill_n(FData, FRecSize, 0);
   FBufferRec = 0;
 }
 
@@ -308,7 +315,7 @@ void TRecordSet::PostRec() {
   if (FBrowseOnly && FClosing) return; // nothing can be saved; closing goes on
   RefuseInBrowseMode();
   if (!HasCurrentRecord() || !Allowed(OnBeforePost)) return;
-  WriteRecord(FCurRec, FBuffer.data());
+  WriteRecord(FCurRec, FData);
   BufferHolds(FCurRec);
   Fire(OnAfterPost);
 }
@@ -322,7 +329,7 @@ void TRecordSet::NewRec() {
   }
   if (!Allowed(OnBeforeNewRec)) return;
   NewRecData();
-  WriteRecord(FLastRec + 1, FBuffer.data());
+  WriteRecord(FLastRec + 1, FData);
   FCurRec = ++FLastRec;
   GetRec();
   Fire(OnAfterNewRec);
@@ -363,7 +370,7 @@ void TRecordSet::RemoveRecord(int d) {
     for (; moved < FLastRec; ++moved) {
       FCurRec = moved + 1;
       GetRec();
-      WriteRecord(moved, FBuffer.data());
+      WriteRecord(moved, FData);
     }
     Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
   } catch (...) {

@@ -120,8 +120,13 @@ public:
   TNotifyEvent OnBeforeOpen;
   TNotifyEvent OnBeforePost;
 
-  std::uint8_t* RecordBuffer() { return FBuffer.data(); }
-  const std::uint8_t* RecordBuffer() const { return FBuffer.data(); }
+  std::uint8_t* RecordBuffer() { return FData; }
+  const std::uint8_t* RecordBuffer() const { return FData; }
+  // Makes record (RecSize bytes, living as long as the binding) the set's buffer in place
+  // of its own, so that the record read or posted is that record itself: handlers that only
+  // copied between the buffer and it have nothing left to copy. nullptr, or a new RecSize,
+  // gives the set its own buffer back.
+  void BindBuffer(std::uint8_t* record);
   int FirstRecord() const { return 1; }
   int PriorRecord() const { return FPriorRec; }
   int LastRecord() const { return FLastRec; }
@@ -182,6 +187,7 @@ private:
   }
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;
+  std::uint8_t* FData; // the buffer in use: FBuffer's, or the record bound to the set
   SharedFile FFile;
   int FPriorRec = 0;
   int FLastRec = 0;
