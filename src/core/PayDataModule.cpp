@@ -133,6 +133,8 @@ void TFrmDataModule::SetUpRecordSets() {
   RSEmployee->BindBuffer(reinterpret_cast<std::uint8_t*>(&EmployeeRec));
   SetUp(*RSState, "RSState", int(sizeof(StateTaxData)), StateCount, CompanyTexts, false);
   SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
+  // The pay calculation selects each employee's state and city records.
+  RSState->KeepRecordsInMemory = RSCity->KeepRecordsInMemory = true;
 }
 
 void TFrmDataModule::WireHandlers() {

@@ -217,7 +217,12 @@ void TRecordSet::CloseRecSet() {
 void TRecordSet::GetRec() {
   if (!HasCurrentRecord()) return;
   FBufferRec = 0; // until the read is known to have happened
-  ReadRecord(FCurRec, FData);
+  if (KeepRecordsInMemory && !FBrowseOnly) {
+    const std::vector<std::uint8_t>& records = FieldColumn(0, std::size_t(FRecSize));
+    std::memcpy(FData, records.data() + std::size_t(FCurRec - 1) * std::size_t(FRecSize), std::size_t(FRecSize));
+  } else {
+    ReadRecord(FCurRec, FData);
+  }
   BufferHolds(FCurRec);
   Fire(OnAfterRead);
 }

@@ -105,6 +105,10 @@ public:
   QString DelMsgText = QStringLiteral("Confirm request~Delete current record from database?");
   QString DelMsgCaption;
   QString AppTitle; // caption of the browse-only notice
+  // A small table read again and again keeps every record in memory while open (read once,
+  // as FieldColumn keeps a column), and GetRec copies from there. A browse-only set reads
+  // the file each time: the copy that holds it may write it.
+  bool KeepRecordsInMemory = false;
 
   // Every handler receives the record set as sender.
   TNotifyEvent OnCreateFile;
