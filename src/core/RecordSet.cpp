@@ -380,10 +380,12 @@ void TRecordSet::RemoveRecord(int d) {
     Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
   } catch (...) {
     PutBackMovedRecords(d, moved, removed);
+    ForgetFieldColumn(); // the moves were put back behind the column kept by the reads above
     FCurRec = d;
     GetRec();
     throw;
   }
+  ForgetFieldColumn(); // the last place is gone
 }
 
 // Undoes the moves of RemoveRecord: place p gets back its record (now one place lower)

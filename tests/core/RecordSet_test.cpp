@@ -309,6 +309,7 @@ TEST_F(RecordSetTest, RecordsKeptInMemoryFollowTheSetsOwnWrites) {
   Set.DeleteRec();
   EXPECT_EQ(FileBytes(), RecordsNumbered({7, 3, 0}));
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(read(n), FileBytes().mid((n - 1) * Size, Size)) << n;
+  EXPECT_EQ(Set.FieldColumn(0, Size).size(), std::size_t(3 * Size));
 }
 
 TEST_F(RecordSetTest, RecSizeBelow32OrUnchangedKeepsTheBufferOtherwiseAllocatesAZeroedOne) {
