@@ -1,11 +1,15 @@
 // The ACA and New Jersey forms over a client of 10,000 New Jersey employees: opening and
 // closing the NJ-927/WR-30 worksheets (40,000 row controls), Print All of Form 1095-C (10,000
 // pages composed from the shipped TAXFORMS.ZUV into the preview) and opening Form 1094-C and
-// the NJ-W-3. Prints each against its target.
+// the NJ-W-3. Prints each against its target; Print All runs interleaved with its floor, the
+// first employee's page composed straight as often, three rounds each, and prints the pages
+// written and the medians.
 //
-// Run from a release build: build/rel/bin/acanj_bench
+// Run from a release build: build/release/bin/acanj_bench
 
 #include "BenchSupport.h"
+#include "PreviewRun.h"
+
 #include "common/ToolBox.h"
 #include "core/PayDataModule.h"
 #include "core/PayRecords.h"
@@ -17,8 +21,6 @@
 #include "forms/TaxFormProject.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/windows/CustPreviewForm.h"
-#include "report/engine/windows/RpFormSetup.h"
 #include "report/project/RvProject.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +38,7 @@ using bench::Check;
 using bench::OpenAndClose;
 
 constexpr int Employees = 10000;
+constexpr int Rounds = 3;
 
 CompanyData Company() {
   CompanyData c{};
@@ -76,15 +79,20 @@ void ShowSettled(TForm& form) {
   Application->ProcessMessages();
 }
 
-// The setup window answered with the preview, the preview closed at once.
-void AnswerRun(TestDriver& driver) {
-  driver.OnModal("TRPSetupForm", [](TForm& form) {
-    auto& setup = static_cast<TRPSetupForm&>(form);
-    setup.PreviewRB->SetChecked(true);
-    TestDriver::Click(*setup.bbtnOK);
-  });
-  driver.OnModal("TFrmReportPreview",
-                 [](TForm& form) { TestDriver::Click(*static_cast<TFrmReportPreview&>(form).BtnExit); });
+// Print All from a window on which every form has been shown; only the run is timed.
+void PrintAll1095C(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<TFrm1095C>(Application);
+    form->Show();
+    form->F1095CChecked.assign(form->F1095CChecked.size(), true);
+    state.ResumeTiming();
+    form->BtnPrintAllClick();
+    state.PauseTiming();
+    form->Close();
+    form.reset();
+    state.ResumeTiming();
+  }
 }
 
 } // namespace
@@ -97,7 +105,18 @@ int main(int argc, char** argv) {
     TRvProject project(nullptr);
     project.SetProjectFile(QStringLiteral(QX_TAXFORMS_FILE));
     SetTaxFormProject(std::make_unique<TRvTaxFormProject>([&project]() -> TRvProject& { return project; }));
-    AnswerRun(client.Driver);
+    bench::PreviewAnswer preview;
+    preview.Install(client.Driver);
+    // The floor's page: the drawing calls of the first employee's form, from an untimed run.
+    preview.KeepPages = 1;
+    {
+      auto form = std::make_unique<TFrm1095C>(Application);
+      form->Show();
+      form->BtnPrintOneClick();
+      form->Close();
+    }
+    const std::vector<bench::DrawOp> floorOps = std::move(preview.Ops);
+    Check(bench::PageCount(floorOps) == 1, "the floor's page was not recorded");
 
     benchmark::RegisterBenchmark("OpenNJ927/10000", [](benchmark::State& state) {
       for (auto _ : state) {
@@ -119,20 +138,6 @@ int main(int argc, char** argv) {
         form.reset();
       }
     })->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("PrintAll1095C/10000", [](benchmark::State& state) {
-      for (auto _ : state) {
-        state.PauseTiming();
-        auto form = std::make_unique<TFrm1095C>(Application);
-        form->Show();
-        form->F1095CChecked.assign(form->F1095CChecked.size(), true);
-        state.ResumeTiming();
-        form->BtnPrintAllClick();
-        state.PauseTiming();
-        form->Close();
-        form.reset();
-        state.ResumeTiming();
-      }
-    })->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("Open1094C/10000", [](benchmark::State& state) {
       for (auto _ : state) OpenAndClose<TFrm1094C>();
     })->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -140,12 +145,26 @@ int main(int argc, char** argv) {
       for (auto _ : state) OpenAndClose<TFrmNJW3>();
     })->Unit(benchmark::kMillisecond)->Iterations(5);
 
+    int printed = 0;
+    bench::RegisterInterleaved(Rounds, {{"PrintAll1095C/10000",
+                                         [&](benchmark::State& state) {
+                                           PrintAll1095C(state);
+                                           printed = preview.Pages;
+                                         }},
+                                        {"Floor/10000", [&](benchmark::State& state) {
+                                           for (auto _ : state) bench::ComposeRepeated(floorOps, Employees);
+                                         }}});
+
     std::map<std::string, double> ms = bench::RunTimedBenchmarks();
     bench::PrintAgainstTargets(ms, {{"OpenNJ927/10000", 5000},
                                     {"CloseNJ927/10000", 1000},
-                                    {"PrintAll1095C/10000", 180000},
                                     {"Open1094C/10000", 500},
                                     {"OpenNJW3/10000", 500}});
+    bench::PrintAgainstReference("Print All of Form 1095-C, 10,000 employees (" + bench::Thousands(printed) +
+                                     " pages written)",
+                                 bench::MedianOfRounds(ms, "PrintAll1095C/10000", Rounds), 20,
+                                 "the same page composed straight as often",
+                                 bench::MedianOfRounds(ms, "Floor/10000", Rounds));
     if (!client.Driver.Boxes.empty()) std::printf("first message: %s\n", qPrintable(client.Driver.Boxes.front().Text));
     Check(client.Driver.Boxes.empty(), "a form showed a message");
     SetTaxFormProject(nullptr);

@@ -13,6 +13,7 @@
 #include "platform/ui/TestDriver.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
@@ -154,6 +155,42 @@ inline std::map<std::string, double> RunTimedBenchmarks() {
 inline void PrintRatio(std::map<std::string, double>& ms, const std::string& what, const char* name, const char* floor,
                        const char* target) {
   if (ms[name] > 0 && ms[floor] > 0) std::printf("%s: %.2f (target: %s)\n", what.c_str(), ms[name] / ms[floor], target);
+}
+
+// Registers each run once a round, round after round (A B A B A B), so that a load on the
+// shared machine falls on every run alike; each registration times one call.
+struct InterleavedRun {
+  std::string Name;
+  std::function<void(benchmark::State&)> Body;
+};
+inline void RegisterInterleaved(int rounds, const std::vector<InterleavedRun>& runs) {
+  for (int round = 1; round <= rounds; ++round)
+    for (const InterleavedRun& run : runs)
+      benchmark::RegisterBenchmark((run.Name + "/round:" + std::to_string(round)).c_str(), run.Body)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+}
+// The median time of a run registered by RegisterInterleaved; 0 when a round did not run.
+inline double MedianOfRounds(const std::map<std::string, double>& ms, const std::string& name, int rounds) {
+  std::vector<double> times;
+  for (int round = 1; round <= rounds; ++round) {
+    const auto it = ms.find(name + "/round:" + std::to_string(round));
+    if (it == ms.end()) return 0;
+    times.push_back(it->second);
+  }
+  std::sort(times.begin(), times.end());
+  return times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+}
+
+// A count with thousands separators ("10,000").
+inline std::string Thousands(int n) { return QLocale(QLocale::English).toString(n).toStdString(); }
+
+// Prints a run's median time against its target and its same-run reference, when it ran.
+inline void PrintAgainstReference(const std::string& what, double ms, double targetSeconds, const std::string& reference,
+                                  double referenceMs) {
+  if (ms <= 0) return;
+  std::printf("%s: %.1f s (target: at most %.0f s); %s: %.1f s, ratio %.2f\n", what.c_str(), ms / 1000,
+              targetSeconds, reference.c_str(), referenceMs / 1000, referenceMs > 0 ? ms / referenceMs : 0.0);
 }
 
 // Prints each benchmark's time against the most it may take.

@@ -1,10 +1,12 @@
 // Printing the paychecks of 10,000 employees with their stubs into the snapshot file: on
 // blank stock (the check's page of TAXFORMS.ZUV executed under every check) against
-// preprinted stock, and composing 10,000 employee labels. Prints the times and the ratio.
+// preprinted stock, interleaved over three rounds, and composing 10,000 employee labels.
+// Prints the pages written, the medians and their ratio.
 //
-// Run from a release build: build/rel/bin/check_bench
+// Run from a release build: build/release/bin/check_bench
 
 #include "BenchSupport.h"
+#include "PageOps.h"
 
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@ namespace {
 using bench::Check;
 
 constexpr int CheckCount = 10000;
+constexpr int Rounds = 3;
 
 CompanyData Company() {
   CompanyData c{};
@@ -95,8 +99,8 @@ struct Client {
   ~Client() { SetTaxFormProject(nullptr); }
 };
 
-// Composes every check into the snapshot file, as Print All does.
-void PrintChecks(bool blankStock) {
+// Composes every check into the snapshot file, as Print All does; answers the pages written.
+int PrintChecks(bool blankStock) {
   CompanyRec.GenerateChk = blankStock;
   TFrmCheck form(Application);
   TaxFormProject().SetEngine(form.RptPrintChecks);
@@ -105,6 +109,8 @@ void PrintChecks(bool blankStock) {
   form.LastCheckRecord = CheckCount;
   form.RptPrintChecks->Generate();
   Check(!form.RptPrintChecks->Aborted(), "the check run failed");
+  std::unique_ptr<QIODevice> snapshot;
+  return bench::SnapshotPages(form.RptPrintChecks->OpenSnapshotStream(snapshot));
 }
 
 void PrintLabels() {
@@ -120,21 +126,24 @@ int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "check_bench", [] {
     Client client;
-    benchmark::RegisterBenchmark("PreprintedChecks/10000", [](benchmark::State& state) {
-      for (auto _ : state) PrintChecks(false);
-    })->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BlankStockChecks/10000", [](benchmark::State& state) {
-      for (auto _ : state) PrintChecks(true);
-    })->Unit(benchmark::kMillisecond)->Iterations(1);
+    std::map<bool, int> pages;
+    std::vector<bench::InterleavedRun> runs;
+    for (const bool blank : {false, true})
+      runs.push_back({blank ? "BlankStockChecks/10000" : "PreprintedChecks/10000", [&pages, blank](benchmark::State& state) {
+                        for (auto _ : state) pages[blank] = PrintChecks(blank);
+                      }});
+    bench::RegisterInterleaved(Rounds, runs);
     benchmark::RegisterBenchmark("EmployeeLabels/10000", [](benchmark::State& state) {
       for (auto _ : state) PrintLabels();
     })->Unit(benchmark::kMillisecond)->Iterations(1);
     std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    const double preprinted = times["PreprintedChecks/10000"];
-    const double blank = times["BlankStockChecks/10000"];
+    const double preprinted = bench::MedianOfRounds(times, "PreprintedChecks/10000", Rounds);
+    const double blank = bench::MedianOfRounds(times, "BlankStockChecks/10000", Rounds);
     if (preprinted > 0 && blank > 0)
-      std::printf("Blank stock / preprinted: %.2f (target: at most 3); blank stock %.1f s (target: at most 60)\n",
-                  blank / preprinted, blank / 1000);
+      std::printf("Paychecks on blank stock (%s pages written) / on preprinted stock (%s pages written): %.2f "
+                  "(target: at most 1.5); %.1f s against %.1f s\n",
+                  bench::Thousands(pages[true]).c_str(), bench::Thousands(pages[false]).c_str(), blank / preprinted,
+                  blank / 1000, preprinted / 1000);
     std::printf("10,000 labels: %.2f s (target: under 5)\n", times["EmployeeLabels/10000"] / 1000);
   });
 }

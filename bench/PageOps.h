@@ -24,54 +24,74 @@ struct DrawOp {
   bool Bold;
 };
 
-// Writes down the calls of every page played.
+// Writes down the calls of every page played, or of the first MaxPages (0: all).
 class OpRecorder : public TRPRender {
 public:
   OpRecorder() : TRPRender(nullptr) {}
   std::vector<DrawOp> Ops;
-  void BeginPage() override { Ops.push_back({DrawOp::Page, 0, 0, 0, 0, {}, {}, 0, false}); }
+  int MaxPages = 0;
+  void BeginPage() override {
+    ++Pages;
+    Keep({DrawOp::Page, 0, 0, 0, 0, {}, {}, 0, false});
+  }
   void LeftText(const QString& t, double x, double y) override { Text(DrawOp::Left, t, x, y); }
   void PrintSpaces(const QString& t, double x, double y, double) override { Text(DrawOp::Left, t, x, y); }
   void CenterText(const QString& t, double x, double y) override { Text(DrawOp::Center, t, x, y); }
   void RightText(const QString& t, double x, double y) override { Text(DrawOp::Right, t, x, y); }
   void Rectangle(double x1, double y1, double x2, double y2) override {
-    Ops.push_back({DrawOp::Rect, x1, y1, x2, y2, {}, {}, 0, false});
+    Keep({DrawOp::Rect, x1, y1, x2, y2, {}, {}, 0, false});
   }
-  void MoveTo(double x, double y) override { Ops.push_back({DrawOp::Move, x, y, 0, 0, {}, {}, 0, false}); }
-  void LineTo(double x, double y) override { Ops.push_back({DrawOp::Line, x, y, 0, 0, {}, {}, 0, false}); }
+  void MoveTo(double x, double y) override { Keep({DrawOp::Move, x, y, 0, 0, {}, {}, 0, false}); }
+  void LineTo(double x, double y) override { Keep({DrawOp::Line, x, y, 0, 0, {}, {}, 0, false}); }
 
 private:
+  void Keep(DrawOp op) {
+    if (MaxPages == 0 || Pages <= MaxPages) Ops.push_back(std::move(op));
+  }
   void Text(DrawOp::Kind kind, const QString& t, double x, double y) {
     const TSaveFont& f = Converter()->FontData();
-    Ops.push_back({kind, x, y, 0, 0, t, f.Name, f.Size, f.Bold});
+    Keep({kind, x, y, 0, 0, t, f.Name, f.Size, f.Bold});
   }
+  int Pages = 0;
 };
 
-// Composes a report with the snapshot writer into memory; answers the snapshot. The page
-// range reaches past the writer's default last page (9999), so that a longer report is
-// played back whole.
+// Composes a report with the snapshot writer into memory, over the writer's own page
+// range; answers the snapshot.
 inline QByteArray ComposeSnapshot(const std::function<void(TBaseReport&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   TRvNDRWriter writer(nullptr);
   writer.StreamMode = smUser;
   writer.Stream = &buffer;
-  writer.SetLastPage(99999);
   writer.OnPrint = [&](TComponent*) { draw(writer); };
   writer.Execute();
   return buffer.data();
 }
 
-// The drawing calls of every page of a snapshot.
-inline std::vector<DrawOp> RecordOps(const QByteArray& snapshot) {
+// The drawing calls of the snapshot's first maxPages pages (0: of every page).
+inline std::vector<DrawOp> RecordOps(QIODevice& snapshot, int maxPages = 0) {
   OpRecorder recorder;
-  QByteArray bytes = snapshot;
-  QBuffer input(&bytes);
-  input.open(QIODevice::ReadOnly);
-  recorder.SetNDRStream(&input);
+  recorder.MaxPages = maxPages;
+  snapshot.seek(0);
+  recorder.SetNDRStream(&snapshot);
   recorder.RenderPage(0);
   recorder.SetNDRStream(nullptr);
   return recorder.Ops;
+}
+inline std::vector<DrawOp> RecordOps(const QByteArray& snapshot) {
+  QByteArray bytes = snapshot;
+  QBuffer input(&bytes);
+  input.open(QIODevice::ReadOnly);
+  return RecordOps(input);
+}
+
+// The number of pages the snapshot's header gives: the pages written.
+inline int SnapshotPages(QIODevice& snapshot) {
+  OpRecorder reader;
+  snapshot.seek(0);
+  TRPConverter converter(snapshot, reader);
+  converter.ReadReportHeader();
+  return converter.PageCount();
 }
 
 // The number of pages in the calls.
@@ -110,6 +130,19 @@ inline void ReplayOps(TBaseReport& w, const std::vector<DrawOp>& ops) {
     case DrawOp::Line: w.LineTo(op.X1, op.Y1); break;
     }
   }
+}
+
+// The floor of a long run: the recorded pages composed straight into memory again and again
+// until pages are written.
+inline void ComposeRepeated(const std::vector<DrawOp>& ops, int pages) {
+  const int each = PageCount(ops);
+  if (each == 0) return;
+  ComposeSnapshot([&](TBaseReport& w) {
+    for (int done = 0; done < pages; done += each) {
+      if (done > 0) w.NewPage();
+      ReplayOps(w, ops);
+    }
+  });
 }
 
 } // namespace qx::bench

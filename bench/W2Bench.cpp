@@ -1,23 +1,27 @@
 // Form W-2 over a client of 10,000 employees with the shipped report project: one step of
 // the navigator with Alt+N (the boxes checked, saved and posted, the next employee loaded),
-// Print All of the employee copy (10,000 pages) and of copy D (four employees a page, 2,500
-// pages), each composed into the preview's page file. Prints each against its target.
+// Print All of the employee copy over 5,000 and 10,000 employees and of copy D (four
+// employees a page), each composed into the preview's page file. The employee copies run
+// interleaved with their floor, the same pages composed straight from their drawing calls,
+// three rounds each; each prints the pages written, its median against its target and the
+// floor's.
 //
-// Run from a release build: build/rel/bin/w2_bench
+// Run from a release build: build/release/bin/w2_bench
 
 #include "BenchSupport.h"
+#include "PreviewRun.h"
 
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
+#include "core/TaxFormRecords.h"
 #include "forms/FormW2.h"
 #include "forms/PayFormType.h"
 #include "forms/TaxFormProject.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/TestDriver.h"
-#include "report/engine/windows/CustPreviewForm.h"
-#include "report/engine/windows/RpFormSetup.h"
+#include "report/engine/windows/RpSystem.h"
 #include "report/project/RvProject.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,8 @@ namespace {
 using bench::Check;
 
 constexpr int Employees = 10000;
+constexpr int Rounds = 3;
+constexpr int FloorPages = 1000;
 constexpr int Ytd = 3;
 
 CompanyData Company() {
@@ -68,39 +74,64 @@ EmployeeData Employee(int n) {
   return e;
 }
 
-// The kind of copy answered in the Form W-2 Type dialog, the setup window answered with the
-// preview, the preview closed at once.
-void AnswerPrintAll(TestDriver& driver, int kind) {
+// The window with every W-2 shown, so that Print All is offered.
+std::unique_ptr<TFrmW2> ReviewedForm() {
+  auto form = std::make_unique<TFrmW2>(Application);
+  form->Show();
+  form->FW2Checked.assign(form->FW2Checked.size(), true);
+  form->UpdatePrintAll();
+  Check(form->BtnPrintAll->Enabled(), "Print All is not offered");
+  return form;
+}
+
+// Print All of the copy kind (0 employee, 1 copy D) answered in the Form W-2 Type dialog.
+void PrintAll(TestDriver& driver, int kind, benchmark::State& state) {
   driver.OnModal("TFrmFormType", [kind](TForm& form) {
     auto& dialog = static_cast<TFrmFormType&>(form);
     (kind == 1 ? dialog.RbEmployer : dialog.RbEmployee)->SetChecked(true);
     dialog.ChkMaskSSN->SetChecked(false);
     TestDriver::Click(*dialog.BtnOk);
   });
-  driver.OnModal("TRPSetupForm", [](TForm& form) {
-    auto& setup = static_cast<TRPSetupForm&>(form);
-    setup.PreviewRB->SetChecked(true);
-    TestDriver::Click(*setup.bbtnOK);
-  });
-  driver.OnModal("TFrmReportPreview",
-                 [](TForm& form) { TestDriver::Click(*static_cast<TFrmReportPreview&>(form).BtnExit); });
-}
-
-// Print All of one kind of copy from a window on which every W-2 has been shown.
-void PrintAll(TestDriver& driver, int kind, benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    AnswerPrintAll(driver, kind);
-    auto form = std::make_unique<TFrmW2>(Application);
-    form->Show();
-    form->FW2Checked.assign(form->FW2Checked.size(), true);
-    form->UpdatePrintAll();
-    Check(form->BtnPrintAll->Enabled(), "Print All is not offered");
+    auto form = ReviewedForm();
     state.ResumeTiming();
     form->BtnPrintAllClick();
     state.PauseTiming();
     form->Close();
     form.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The run Print All starts once the dialog has answered "employee copy", over the first
+// count employees.
+class EmployeeCopies {
+public:
+  explicit EmployeeCopies(int count) {
+    W2FormType = 0;
+    W2MaskSSN = false;
+    W2StartRec = 1;
+    W2EndRec = count;
+    TaxFormProject().SetEngine(Form->Rpt);
+  }
+  ~EmployeeCopies() { Form->Close(); }
+  void Print() { Form->Rpt->Execute(); }
+
+private:
+  std::unique_ptr<TFrmW2> Form = ReviewedForm();
+};
+
+// Times the run alone, not the window's opening and closing.
+void PrintEmployeeCopies(int count, benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      EmployeeCopies run(count);
+      state.ResumeTiming();
+      run.Print();
+      state.PauseTiming();
+    }
     state.ResumeTiming();
   }
 }
@@ -111,14 +142,18 @@ void PrintAll(TestDriver& driver, int kind, benchmark::State& state) {
 int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "w2_bench", [] {
-    TestDriver driver;
-    std::vector<EmployeeData> staff;
-    for (int n = 1; n <= Employees; ++n) staff.push_back(Employee(n));
-    bench::OpenBenchClient(Company(), staff);
-    staff.clear();
+    bench::BenchClient client(Company(), Employees, Employee);
     TRvProject project(nullptr);
     project.SetProjectFile(QStringLiteral(QX_TAXFORMS_FILE));
     SetTaxFormProject(std::make_unique<TRvTaxFormProject>([&project]() -> TRvProject& { return project; }));
+    bench::PreviewAnswer preview;
+    preview.Install(client.Driver);
+
+    // The floor's pages: the drawing calls of the first employee copies, from an untimed run.
+    preview.KeepPages = FloorPages;
+    EmployeeCopies(FloorPages).Print();
+    const std::vector<bench::DrawOp> floorOps = std::move(preview.Ops);
+    Check(bench::PageCount(floorOps) == FloorPages, "the floor's pages were not recorded");
 
     std::unique_ptr<TFrmW2> stepping;
     benchmark::RegisterBenchmark("StepAltN/10000", [&stepping](benchmark::State& state) {
@@ -131,20 +166,38 @@ int main(int argc, char** argv) {
       stepping->Close();
       stepping.reset();
     })->Unit(benchmark::kMillisecond)->Iterations(500);
-    benchmark::RegisterBenchmark("PrintAllEmployeeCopy/10000", [&driver](benchmark::State& state) {
-      PrintAll(driver, 0, state);
-    })->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("PrintAllCopyD/10000", [&driver](benchmark::State& state) {
-      PrintAll(driver, 1, state);
+    std::map<int, int> pages;
+    std::vector<bench::InterleavedRun> runs;
+    for (int count : {5000, 10000}) {
+      runs.push_back({"EmployeeCopies/" + std::to_string(count), [&, count](benchmark::State& state) {
+                        PrintEmployeeCopies(count, state);
+                        pages[count] = preview.Pages;
+                      }});
+      runs.push_back({"Floor/" + std::to_string(count),
+                      [&, count](benchmark::State& state) {
+                        for (auto _ : state) bench::ComposeRepeated(floorOps, count);
+                      }});
+    }
+    bench::RegisterInterleaved(Rounds, runs);
+    int copyDPages = 0;
+    benchmark::RegisterBenchmark("PrintAllCopyD/10000", [&](benchmark::State& state) {
+      PrintAll(client.Driver, 1, state);
+      copyDPages = preview.Pages;
     })->Unit(benchmark::kMillisecond)->Iterations(1);
 
     std::map<std::string, double> ms = bench::RunTimedBenchmarks();
     std::printf("Alt+N step: %.2f ms (target: under 10 ms)\n", ms["StepAltN/10000"]);
-    std::printf("Print All, employee copy: %.1f s (target: under 120 s)\n", ms["PrintAllEmployeeCopy/10000"] / 1000);
-    std::printf("Print All, copy D (2,500 pages): %.1f s (target: under 60 s)\n", ms["PrintAllCopyD/10000"] / 1000);
-    if (!driver.Boxes.empty()) std::fprintf(stderr, "w2_bench: %s\n", qPrintable(driver.Boxes.front().Text));
-    Check(driver.Boxes.empty(), "the form showed a message");
+    for (const auto& [count, target] : {std::pair{5000, 10.0}, std::pair{10000, 20.0}}) {
+      const std::string n = std::to_string(count);
+      bench::PrintAgainstReference("Print All, employee copy, " + bench::Thousands(count) + " employees (" +
+                                       bench::Thousands(pages[count]) + " pages written)",
+                                   bench::MedianOfRounds(ms, "EmployeeCopies/" + n, Rounds), target,
+                                   "the same pages composed straight", bench::MedianOfRounds(ms, "Floor/" + n, Rounds));
+    }
+    std::printf("Print All, copy D (%s pages written): %.1f s (target: under 60 s)\n", bench::Thousands(copyDPages).c_str(),
+                ms["PrintAllCopyD/10000"] / 1000);
+    if (!client.Driver.Boxes.empty()) std::fprintf(stderr, "w2_bench: %s\n", qPrintable(client.Driver.Boxes.front().Text));
+    Check(client.Driver.Boxes.empty(), "the form showed a message");
     SetTaxFormProject(nullptr);
-    FrmDataModule->RSEmployee->CloseRecSet();
   });
 }

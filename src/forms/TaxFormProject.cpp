@@ -2,8 +2,12 @@
 
 #include "common/ToolBox.h"
 #include "core/PayGlobals.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
+
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -13,7 +17,26 @@ TRvTaxFormProject::TRvTaxFormProject(std::function<TRvProject&()> project) : Pro
 
 void TRvTaxFormProject::SetEngine(TRpComponent* engine) { Project().SetEngine(engine); }
 
-void TRvTaxFormProject::Open() { Project().Open(); }
+// A run sees only the parameters it sets itself, whatever an earlier run left or how it
+// ended. Nothing changes the reports while a run executes them, so the project is told to
+// hold them (once, should an earlier run have ended without Close).
+void TRvTaxFormProject::Open() {
+  TRvProject& project = Project();
+  if (!project.Active()) {
+    // Every form needs the file whole: an empty file, or one the reader stops in, is not taken
+    // for a project without reports, and the reader's complaints come in the one message below.
+    project.GetProjMan()->StrictLoad = true;
+    try {
+      project.Open();
+    } catch (const Exception& e) {
+      throw EInOutError(QStringLiteral("The tax-form file \"%1\" is damaged or missing.\r\r%2")
+                            .arg(QFileInfo(project.ProjectFile()).absoluteFilePath(), e.message()));
+    }
+  }
+  project.ClearParams();
+  if (!Holding) project.HoldReports();
+  Holding = true;
+}
 
 bool TRvTaxFormProject::SelectReport(const QString& name) {
   Selected = Project().SelectReport(name, false);
@@ -33,6 +56,9 @@ void TRvTaxFormProject::Execute() {
 }
 
 void TRvTaxFormProject::Close() {
+  Project().ClearParams();
+  if (Holding) Project().ReleaseReports();
+  Holding = false;
   Project().Close();
   Selected = false;
   Reported.clear();

@@ -106,9 +106,9 @@ void TFrmPPPOther::ComboBoxChange() {
   try {
     CheckPayDateRange(*CbxPayDateFrom, *CbxPayDateTo);
   } catch (const EFieldException&) {
-    // The range in force stays: the From list shows its start, the To list the last period.
+    // Both lists go back to the range last accepted, whose figures stay shown.
     CbxPayDateFrom->SetItemIndex(OtherFirstSlot - 1);
-    CbxPayDateTo->SetItemIndex(SlotCount() - 1);
+    CbxPayDateTo->SetItemIndex(OtherLastSlot - 1);
     ComputeTotals();
     ShowTotals();
     throw;

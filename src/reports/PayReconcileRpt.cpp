@@ -25,6 +25,8 @@ namespace {
 
 constexpr double PageBreakY = 8.0;
 constexpr int NameLength = 26;
+constexpr double NameX = 0.25;
+constexpr double PayDateX = 1.75;  // the pay date ends here
 
 // One paycheck of the range: the record it belongs to and what its row shows.
 struct RegisterRow {
@@ -61,6 +63,12 @@ RegisterRows GatherRows(int first, int last, int records) {
     }
   }
   return rows;
+}
+
+// The room for a name in the current font: up to a space's width before the pay date,
+// which stands right-aligned in the next column, starts.
+double NameRoom(TBaseReport& r, const QString& payDate) {
+  return PayDateX - r.TextWidth(payDate) - r.TextWidth(QStringLiteral(" ")) - NameX;
 }
 
 } // namespace
@@ -132,7 +140,7 @@ void TFrmReconcileRpt::RptReconcilePrint(TComponent* sender) {
   page.PeriodLine = IsBlankText(CustPayPerRpt->Text())
                         ? "For the Pay Period " + SlotDateFrom(first) + " to " + SlotDateTo(last)
                         : CustPayPerRpt->Text();
-  page.Middle = {{1.75, QStringLiteral("Pay"), QStringLiteral("Date")},
+  page.Middle = {{PayDateX, QStringLiteral("Pay"), QStringLiteral("Date")},
                  {2.25, QStringLiteral("Check"), QStringLiteral("number")}};
   auto header = [&] {
     PrintJournalHeader(r, page);
@@ -144,10 +152,12 @@ void TFrmReconcileRpt::RptReconcilePrint(TComponent* sender) {
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   header();
   for (int s = first; s <= last; ++s) {
+    const QString payDate = SlotPayDate(s);
+    const double nameRoom = NameRoom(r, payDate);
     for (const RegisterRow& row : rows.BySlot[std::size_t(s - first)]) {
       for (int i = 0; i < JournalAmountCount; ++i) totals[std::size_t(i)] += row.Amounts[std::size_t(i)];
-      r.PrintLeft(rows.Names[std::size_t(row.Record - 1)], 0.25);
-      r.PrintRight(SlotPayDate(s), 1.75);
+      r.PrintLeft(r.TruncateText(rows.Names[std::size_t(row.Record - 1)], nameRoom), NameX);
+      r.PrintRight(payDate, PayDateX);
       r.PrintRight(row.CheckNumber >= 1 ? QString::number(row.CheckNumber) : QStringLiteral("N/A"), 2.25);
       PrintJournalAmounts(r, row.Amounts);
       r.NewLine();
@@ -161,9 +171,9 @@ void TFrmReconcileRpt::RptReconcilePrint(TComponent* sender) {
 
   r.SetBold(true);
   const double y = r.YPos();
-  r.MoveTo(0.25, y - 0.1);
+  r.MoveTo(NameX, y - 0.1);
   r.LineTo(JournalAmountX(JournalAmountCount - 1), y - 0.1);
-  r.PrintLeft(QStringLiteral("Totals"), 0.25);
+  r.PrintLeft(QStringLiteral("Totals"), NameX);
   PrintJournalAmounts(r, totals);
 }
 

@@ -14,14 +14,18 @@
 #include "core/RecordSet.h"
 #include "core/TaxFormRecords.h"
 #include "forms/TaxFormFixture.h"
+#include "fixtures/TestHome.h"
 #include "forms/TaxFormParams.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/engine/windows/RpFormSetup.h"
+#include "report/project/RvProject.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 namespace qx {
 namespace {
@@ -305,6 +309,28 @@ TEST_F(FormW3Test, PrintChecksTheMarksBoxCAndTheContact) {
     }
     f.Close();
   });
+}
+
+TEST_F(FormW3Test, ADamagedProjectFileStopsThePrintWithOneMessageAndNoPreview) {
+  CompanyData company = NewYorkCompany();
+  company.FW3ChkMark[0] = true;
+  company.FW3ChkMark[7] = true;
+  Open(company, {Ann()});
+  const QString path = QDir(test::TestProgramFolder()).filePath("TAXFORMS.ZUV");
+  QFile damaged(path);
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(QByteArray(64, '\x5A')) == 64);
+  damaged.close();
+  TRvProject project(nullptr);
+  project.SetProjectFile(path);
+  SetTaxFormProject(std::make_unique<TRvTaxFormProject>([&project]() -> TRvProject& { return project; }));
+  PrintThrough(false);
+  Show([&](TFrmW3& f) {
+    TestDriver::Click(*f.BtnPrint);
+    f.Close();
+  });
+  EXPECT_EQ(Messages(), QStringList({"The tax-form file \"" + path + "\" is damaged or missing.~~Invalid Project Format"}))
+      << Messages().join("|").toStdString();
+  EXPECT_EQ(std::count(Driver.ShownForms.begin(), Driver.ShownForms.end(), "TFrmReportPreview"), 0);
 }
 
 } // namespace

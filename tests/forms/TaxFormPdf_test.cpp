@@ -1,5 +1,6 @@
-// A Form 941 filled with the worked second-quarter figures, exported through the PDF writer
-// and read back with poppler and qpdf.
+// The shipped forms exported through the PDF writer and read back with poppler and qpdf: a
+// Form 941 filled with the worked second-quarter figures, and every report at the longest
+// values of its boxes.
 
 #include "ShippedForms.h"
 
@@ -62,6 +63,36 @@ TEST(TaxFormPdf, Form941FilledByHandReadsBackFromThePdf) {
   EXPECT_GE(m.captured(2).toDouble() / 72, line12->Y - 0.02);
   EXPECT_LE(m.captured(3).toDouble() / 72, line12->X + line12->W);
   EXPECT_LE(m.captured(4).toDouble() / 72, line12->Y + line12->H + 0.02);
+}
+
+// Every shipped report filled with the longest values its boxes take, exported: no word of
+// any page ends within a quarter inch of the page's right edge.
+TEST(TaxFormPdf, EveryReportKeepsItsTextInsideThePage) {
+  const std::vector<std::string> reports = ReportsWithTables();
+  EXPECT_EQ(reports.size(), 24u);
+  const QRegularExpression pageWidth(R"re(^ width="([\d.]+)")re");
+  const QRegularExpression word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+  for (const std::string& report : reports) {
+    SCOPED_TRACE(report);
+    const Table& table = Forms().TableOf(QString::fromStdString(report));
+    QByteArray snapshot = Execute(table, LongestValues(table));
+    QBuffer input(&snapshot);
+    input.open(QIODevice::ReadOnly);
+    const QString file = QDir(qx::test::TestHome()).filePath(QString::fromStdString(report) + ".pdf");
+    TRvRenderPDF pdf(nullptr);
+    pdf.PrintRender(&input, file);
+    const QStringList pages = qx::test::RunTool("pdftotext", {"-bbox", file, "-"}).Output.split("<page");
+    ASSERT_GT(pages.size(), 1);
+    for (qsizetype p = 1; p < pages.size(); ++p) {
+      const QRegularExpressionMatch width = pageWidth.match(pages[p]);
+      ASSERT_TRUE(width.hasMatch());
+      // A text set to end on the limit may pass it by the PDF's rounding of its advances.
+      const double limit = width.captured(1).toDouble() - 0.25 * 72 + 0.005 * 72;
+      for (const QRegularExpressionMatch& m : word.globalMatch(pages[p]))
+        EXPECT_LE(m.captured(2).toDouble(), limit)
+            << "page " << p << " at y " << m.captured(1).toDouble() / 72 << " in: " << m.captured(3).toStdString();
+    }
+  }
 }
 
 } // namespace

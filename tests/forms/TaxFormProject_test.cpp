@@ -1,5 +1,6 @@
 // The road the forms print through: a report the project lacks is reported once and prints
-// nothing; the others print their parameters.
+// nothing; the others print their parameters; a project file that cannot be read whole stops
+// the run with one message naming it.
 
 #include "forms/TaxFormProject.h"
 
@@ -10,13 +11,17 @@
 
 #include "core/PayGlobals.h"
 #include "fixtures/TestHome.h"
+#include "platform/sys/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace qx {
 namespace {
@@ -40,6 +45,8 @@ protected:
     }
     Project.SetProjectFile(path);
   }
+
+  QString Path() const { return Project.ProjectFile(); }
 
   // Runs the print procedure inside a page composer; gives the pages and texts it printed.
   QString Printed(const std::function<void(TBaseReport&)>& procedure) {
@@ -104,6 +111,60 @@ TEST_F(TaxFormRoad, AReportThatExistsPrintsItsParametersAndIsReportedAgainAfterC
   EXPECT_TRUE(QByteArray::fromHex(printed.toLatin1()).contains(QByteArray("A\0C\0M\0E\0", 8)) ||
               QByteArray::fromHex(printed.toLatin1()).contains("ACME"));
   EXPECT_EQ(Driver.Boxes.size(), 2u);
+}
+
+TEST_F(TaxFormRoad, AProjectFileThatCannotBeReadWholeStopsTheRunWithOneMessageNamingIt) {
+  QFile file(Path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray sound = file.readAll();
+  file.close();
+  QByteArray unknownClass = sound;
+  unknownClass.replace("TDuzoDataText", "TDuzoDataTexx");
+  ASSERT_NE(unknownClass, sound);
+  struct Case {
+    const char* Name;
+    std::optional<QByteArray> Content; // none: the file is missing
+    QString ReaderText;                // empty: whatever the reader says
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, "The following reporting project does not exist:\r\"" + Path() + "\""},
+      {"empty", QByteArray(), "The project file is empty."},
+      {"truncated", sound.left(sound.size() / 2), ""},
+      {"garbage", QByteArray(200, '\x5A'), "Invalid Project Format"},
+      {"unknown class", unknownClass,
+       "Unknown class \"TDuzoDataTexx\" found.  You will need to include the unit containing this component to "
+       "your uses clause."},
+  };
+  const QString heading = "The tax-form file \"" + Path() + "\" is damaged or missing.\r\r";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(Path());
+    if (c.Content) {
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(*c.Content) == c.Content->size());
+      file.close();
+    }
+    QString message;
+    try {
+      Printed([&](TBaseReport& report) {
+        Road.SetEngine(&report);
+        Road.Open();
+        ADD_FAILURE() << "the project opened";
+      });
+    } catch (const EInOutError& e) {
+      message = e.message();
+    }
+    ASSERT_TRUE(message.startsWith(heading)) << message.toStdString();
+    if (!c.ReaderText.isEmpty()) EXPECT_EQ(message.mid(heading.size()), c.ReaderText);
+    else EXPECT_GT(message.size(), heading.size());
+    EXPECT_TRUE(Driver.Boxes.empty());
+    EXPECT_FALSE(Project.Active());
+  }
+  // Mended, the file opens again.
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(sound) == sound.size());
+  file.close();
+  Road.Open();
+  EXPECT_TRUE(Road.SelectReport("ScheduleB"));
+  Road.Close();
 }
 
 } // namespace

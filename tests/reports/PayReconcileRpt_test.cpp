@@ -1,11 +1,12 @@
-// The payroll register: its dialog's range and period name, its rows by period, its totals
-// and its page breaks.
+// The payroll register: its dialog's range and period name, its rows by period, a wide name
+// cut before the pay date, its totals and its page breaks.
 
 #include "HistoryClient.h"
 
 #include "reports/PayReconcileRpt.h"
 
 #include "core/CommandRegistry.h"
+#include "platform/gfx/FontModel.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
@@ -103,6 +104,33 @@ TEST_F(RegisterTest, AFromDateAfterTheToDateIsRefused) {
   EXPECT_FALSE(c.Previewed);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
   EXPECT_EQ(Driver.Boxes[0].Text, "The pay date from cannot be\rgreater than the pay date to.");
+}
+
+// A text's width in inches, from the advances of its face at its size.
+double WidthOf(const QString& text, const CapturedText& at) {
+  const auto face = FontFace::Resolve(at.Font, at.Bold, false, DEFAULT_PITCH);
+  double units = 0;
+  for (const QChar c : text) units += face->AdvanceUnits(c.unicode());
+  return units / face->UnitsPerEm() * at.Size / 72;
+}
+
+TEST_F(RegisterTest, AWideNameIsCutBeforeThePayDate) {
+  const QString full = QStringLiteral("MARGARET WILLIAMSON-HOWARD");
+  ASSERT_EQ(full.size(), 26);
+  Staff[0].EmpFullName = full;
+  const ReportCapture c = Run(1, 1);
+  std::optional<CapturedText> name;
+  for (const CapturedText& t : c.Texts)
+    if (t.X == 0.25 && t.Baseline > 1.6 && full.startsWith(t.Text) && !t.Text.isEmpty()) name = t;
+  ASSERT_TRUE(name);
+  const QString date = At(c, 1, 1.75, name->Baseline);
+  ASSERT_EQ(date, "01/08/2021");
+  const double dateLeft = 1.75 - WidthOf(date, *name);
+  const double space = WidthOf(" ", *name);
+  EXPECT_LT(name->Text.size(), full.size());
+  // The widest prefix that keeps a space's width clear of the pay date.
+  EXPECT_LE(name->X + WidthOf(name->Text, *name) + space, dateLeft + 1e-3) << name->Text.toStdString();
+  EXPECT_GT(name->X + WidthOf(full.left(name->Text.size() + 1), *name) + space, dateLeft - 1e-3);
 }
 
 TEST_F(RegisterTest, APageTakesRowsUntilTheBaselineReachesEightInches) {

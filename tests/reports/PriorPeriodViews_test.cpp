@@ -207,18 +207,18 @@ TEST_F(PriorPeriodViewTest, OtherPeriodsFromTheViewAndItsRangeRefusal) {
     Choose(*f.CbxPayDateTo, 1);
     EXPECT_EQ(f.LblReportName->Caption(), "Periodic Earnings Report");
     EXPECT_EQ(Value(f, "PPPWages"), "2,234.56");
-    // From 01/22 to 01/15: refused; the range and its figures stay, the To list goes to the end.
+    // From 01/22 to 01/15: refused; both lists, the range and its figures stay as accepted.
     Choose(*f.CbxPayDateFrom, 2);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
     EXPECT_EQ(Driver.Boxes[0].Text, "The pay date from cannot be\rgreater than the pay date to.");
     EXPECT_EQ(f.CbxPayDateFrom->ItemIndex(), 0);
-    EXPECT_EQ(f.CbxPayDateTo->ItemIndex(), 3);
+    EXPECT_EQ(f.CbxPayDateTo->ItemIndex(), 1);
     EXPECT_EQ(OtherLastSlot, 2);
     EXPECT_EQ(Value(f, "PPPWages"), "2,234.56");
     EXPECT_EQ(f.PPPDateFromTo->Caption(), "For the Period 01/04/2021 to 01/17/2021");
     // Slots 4 and 3 share their pay date: accepted, an empty range.
-    Choose(*f.CbxPayDateFrom, 3);
     Choose(*f.CbxPayDateTo, 2);
+    Choose(*f.CbxPayDateFrom, 3);
     EXPECT_EQ(Driver.Boxes.size(), 1u);
     EXPECT_EQ(OtherFirstSlot, 4);
     EXPECT_EQ(OtherLastSlot, 3);

@@ -19,6 +19,8 @@ QString SettingsFolderPath();
 // The place of a working file of this running copy: a relative name lies in a folder of
 // the user's that belongs to this copy alone (created when missing), since the program
 // folder may be read-only and every running copy shares it; an absolute name is kept.
+// The copy holds a lock on its folder while it runs; making the folder first removes the
+// folders of copies that no longer run (killed or crashed), with the files they left.
 QString RunFilePath(const QString& name);
 
 // Removes this running copy's folder of working files when it is empty.

@@ -1,7 +1,8 @@
 #include "platform/sys/SharedFileDevice.h"
 
+#include "platform/sys/ReplacingFile.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qx {
 
@@ -62,8 +63,8 @@ FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourc
     FileStatus status = probe.Open(path, FileAccess::Write, FileSharing::DenyWrite);
     if (!status) return status;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return Failure(file.errorString());
+  ReplacingFile file;
+  if (FileStatus status = file.Open(path); !status) return status;
   QByteArray block(CopyBlock, Qt::Uninitialized);
   for (;;) {
     const qint64 count = source.read(block.data(), block.size());
@@ -74,7 +75,7 @@ FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourc
     if (count == 0) break;
     if (file.write(block.constData(), count) != count) return Failure(file.errorString());
   }
-  if (!file.commit()) return Failure(file.errorString());
+  if (FileStatus status = file.Commit(); !status) return status;
   return probe.Close();
 }
 

@@ -140,6 +140,8 @@ struct TDuzoCalcAccumulator {
 template <class Base> class TDuzoCalcAggregate : public Base {
 public:
   explicit TDuzoCalcAggregate(TComponent* owner);
+  // Its running total is state of the run.
+  bool PrintKeepsStoredValues() const override { return false; }
 
   TDuzoCalcType CalcType() const { return FCalcType; }
   void SetCalcType(TDuzoCalcType value) { FCalcType = value; }

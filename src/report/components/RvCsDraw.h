@@ -16,6 +16,8 @@ class TDuzoGraphicBase : public TDuzoControl {
 public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  // Lines and shapes draw their stored values and change none.
+  bool PrintKeepsStoredValues() const override { return true; }
 
   void SetForeColor(TColor value) override { FGraphicPen.SetColor(value); }
   TColor GetForeColor() const override { return FGraphicPen.Color(); }

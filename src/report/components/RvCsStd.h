@@ -132,6 +132,7 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
   void PrintSelf(TBaseReport* report) override;
+  bool PrintKeepsStoredValues() const override { return true; }
   // One line of the selected font: its size in points / 60.
   double GetHeight() const override;
 

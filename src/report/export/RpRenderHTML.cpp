@@ -32,10 +32,16 @@ QString Lines(std::initializer_list<QString> lines) {
   return text;
 }
 
+[[noreturn]] void RaiseWriteError(const QString& fileName, const QString& reason) {
+  throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+}
+
 void WriteFile(const QString& fileName, const QByteArray& bytes) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+  ReplacingFile file;
+  FileStatus status = file.Open(fileName);
+  if (status && file.write(bytes) != bytes.size()) status = {FileResult::Failed, file.errorString()};
+  if (status) status = file.Commit();
+  if (!status) RaiseWriteError(fileName, status.Reason);
 }
 
 // The shortest text of a size the snapshot stores in single precision, always with ".".
@@ -219,9 +225,9 @@ void TRvRenderHTML::BeginPage() {
   if (!OutputStream()) {
     const int pageNo = Converter() ? Converter()->PageNo() : 1;
     const QString name = base + QString::number(pageNo) + extension;
-    auto file = std::make_unique<QFile>(name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, file->errorString()));
+    auto file = std::make_unique<ReplacingFile>();
+    if (FileStatus status = file->Open(name); !status)
+      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, status.Reason));
     FPageFile = std::move(file);
     SetOutputStream(FPageFile.get());
   }
@@ -240,9 +246,10 @@ void TRvRenderHTML::BeginPage() {
 void TRvRenderHTML::EndPage() {
   WriteText(ExpandTags(FTemplatePost));
   if (!FPageFile) return;
-  if (!FPageFile->flush())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FPageFile->fileName(), FPageFile->errorString()));
+  const FileStatus saved = FPageFile->Commit();
+  const QString name = FPageFile->Target();
   CloseStreams();
+  if (!saved) RaiseWriteError(name, saved.Reason);
 }
 
 // ---- Items ----

@@ -84,7 +84,7 @@ private:
   QString FTemplatePost;
   QString FTemplatePre;
   int FLastFileNameIndex = 0;
-  std::unique_ptr<QFile> FPageFile;
+  std::unique_ptr<ReplacingFile> FPageFile;
   QString FPageFolder;             // where the page files go; the colour images go beside them
   std::set<TColor> FGifsWritten;   // colour images written in this export
   double CurrX = 0;                // where the last line ended, inches

@@ -160,7 +160,9 @@ void TRvRenderPDF::PrintRender(QIODevice* stream, const QString& outputFileName)
     ReleaseStreams();
     throw;
   }
+  const FileStatus saved = CommitFileStream();
   ReleaseStreams();
+  if (!saved) throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(saved.Reason));
 }
 
 TPenStyle TRvRenderPDF::PenStyle() const {
@@ -428,14 +430,7 @@ void TRvRenderPDF::BeginDocument() {
   FFontChanged = true;
   CreatePDFObjects();
   if (!Streaming()) return;
-  if (OutputStream()) {
-    FDataStream = OutputStream();
-  } else {
-    FOwnFile = std::make_unique<QFile>(OutputFileName);
-    if (!FOwnFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
-      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, FOwnFile->errorString()));
-    FDataStream = FOwnFile.get();
-  }
+  FDataStream = OutputStream() ? OutputStream() : &OpenOwnFile();
   WriteHeader();
   WriteObj(*FCatalogObject);
   WriteObj(*FOutlinesObject);
@@ -476,23 +471,31 @@ void TRvRenderPDF::EndDocument() {
     WriteDocInfo();
     WriteXRef();
     WriteTrailer();
-    if (FOwnFile && !FOwnFile->flush())
-      throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(FOwnFile->errorString()));
+    CommitOwnFile();
     return;
   }
   GenerateBook();
-  QIODevice* out = OutputStream();
-  QFile file(OutputFileName);
-  if (!out) {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, file.errorString()));
-    out = &file;
-  }
+  QIODevice* out = OutputStream() ? OutputStream() : &OpenOwnFile();
   const QByteArray& bytes = FMemory->data();
   if (out->write(bytes) != bytes.size())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(out->errorString()));
   if (auto* f = qobject_cast<QFileDevice*>(out); f && !f->flush())
     throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(f->errorString()));
+  CommitOwnFile();
+}
+
+QIODevice& TRvRenderPDF::OpenOwnFile() {
+  auto file = std::make_unique<ReplacingFile>();
+  if (FileStatus status = file->Open(OutputFileName); !status)
+    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, status.Reason));
+  FOwnFile = std::move(file);
+  return *FOwnFile;
+}
+
+void TRvRenderPDF::CommitOwnFile() {
+  if (!FOwnFile) return;
+  if (FileStatus status = FOwnFile->Commit(); !status)
+    throw EInOutError(QStringLiteral("Cannot write the PDF file: %1").arg(status.Reason));
 }
 
 } // namespace qx

@@ -549,6 +549,10 @@ private:
   void WriteTrailer();
   void PatchPlaceholders();
   void WriteBytes(const QByteArray& bytes);
+  // The document's own file, when no output stream is set: written beside OutputFileName
+  // and put in its place by CommitOwnFile once complete.
+  QIODevice& OpenOwnFile();
+  void CommitOwnFile();
   void UpdateFont();
   TRPPDFFont& FindPDFFont();
   // Encodes the image as JPEG, adds it and places it on the page.
@@ -557,7 +561,7 @@ private:
 
   QIODevice* FDataStream = nullptr;
   std::unique_ptr<QBuffer> FMemory;
-  std::unique_ptr<QFile> FOwnFile;
+  std::unique_ptr<ReplacingFile> FOwnFile;
   int FCurrentID = 0;
   int FXObjectCurrentID = 0;
   std::vector<std::unique_ptr<TRPPDFPage>> FPageList;

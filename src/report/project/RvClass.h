@@ -232,6 +232,10 @@ public:
   virtual void BeforePrint(TBaseReport* report);
   virtual void PrintSelf(TBaseReport*) {}
   virtual void Print(TBaseReport* report);
+  // Whether printing leaves every stored value of the component as it was. A run copy made
+  // only of such components, once a run has left it as read, is kept without being streamed
+  // again after each run to see.
+  virtual bool PrintKeepsStoredValues() const { return false; }
   virtual void AfterPrint();
   virtual void InitPrintState();
   virtual void DonePrintState();
@@ -665,6 +669,9 @@ public:
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
 
   void Print(TBaseReport* report) override;
+  // Its size settles to the composer's page on the first run only, which the copy's first
+  // check sees.
+  bool PrintKeepsStoredValues() const override { return true; }
   void LoadFromStreamHelper(TStreamHelper& helper) override;
   void PrepareModule() override;
   void ChangeReference(TDuzoComponent* oldComponent, TDuzoComponent* newComponent) override;

@@ -340,10 +340,13 @@ TDuzoComponent* TDuzoReader::ReadComponent(TDuzoComponent* owner, TDuzoComponent
   TDuzoComponent* accepted = nullptr;
   std::optional<LoadingScope> loading;
   if (!object) {
-    if (!absorbing)
-      ShowMessage(Trans(QStringLiteral("Unknown class \"%1\" found.  You will need to include the unit containing "
-                                       "this component to your uses clause.")
-                            .arg(className)));
+    if (!absorbing) {
+      const QString message = Trans(QStringLiteral("Unknown class \"%1\" found.  You will need to include the unit "
+                                                   "containing this component to your uses clause.")
+                                        .arg(className));
+      if (FStreamHelper.RejectUnknownClasses) RaiseProjectError(message);
+      ShowMessage(message);
+    }
   } else if (!absorbing && object->AcceptParent(parent->ClassInfo()) && parent->AcceptChild(*info)) {
     accepted = object;
     loading.emplace(accepted);

@@ -138,8 +138,8 @@ TDuzoProjectManager::~TDuzoProjectManager() { Clear(); }
 void TDuzoProjectManager::DefineProperties(TDuzoFiler& filer) {
   TDuzoProjectItem::DefineProperties(filer);
   filer.DefineProperty(
-      QStringLiteral("Params"), [this](const QByteArray& data) { Params = ReadFormStringList(data); },
-      [this] { return FormStringList(Params); }, StreamParamValues && !Params.isEmpty());
+      QStringLiteral("Params"), [this](const QByteArray& data) { Params.SetLines(ReadFormStringList(data)); },
+      [this] { return FormStringList(Params.Lines()); }, StreamParamValues && !Params.IsEmpty());
 }
 
 // ---- Items ----
@@ -339,25 +339,17 @@ bool TDuzoProjectManager::Compile() {
   return false;
 }
 
-// ---- Parameters and units ----
+// ---- Holds ----
 
-void TDuzoProjectManager::SetParam(const QString& name, const QString& value) {
-  const QString prefix = name + QLatin1Char('=');
-  for (qsizetype i = 0; i < Params.size(); ++i)
-    if (Params[i].left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) {
-      if (value.isEmpty()) Params.removeAt(i);
-      else Params[i] = prefix + value;
-      return;
-    }
-  if (!value.isEmpty()) Params.append(prefix + value);
+void TDuzoProjectManager::HoldReports() {
+  if (FHolds++ == 0) ++FHoldSerial;
 }
 
-QString TDuzoProjectManager::GetParam(const QString& name) const {
-  const QString prefix = name + QLatin1Char('=');
-  for (const QString& line : Params)
-    if (line.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) return line.mid(prefix.size());
-  return {};
+void TDuzoProjectManager::ReleaseReports() {
+  if (FHolds > 0) --FHolds;
 }
+
+// ---- Units ----
 
 void TDuzoProjectManager::SetUnits(TPrintUnits value) {
   FUnits = value;
@@ -419,6 +411,9 @@ void TDuzoProjectManager::Load() {
   QBuffer stream;
   stream.setData(ReadProjectFile(FFileName));
   if (stream.data().isEmpty()) {
+    if (StrictLoad)
+      RaiseProjectError(Trans(QFileInfo::exists(FFileName) ? QStringLiteral("The project file is empty.")
+                                                           : QStringLiteral("The project file does not exist.")));
     New();
     return;
   }
@@ -467,6 +462,7 @@ void TDuzoProjectManager::Save() {
 
 void TDuzoProjectManager::LoadFromStream(QIODevice& stream) {
   TStreamHelper helper(stream);
+  helper.RejectUnknownClasses = StrictLoad;
   LoadFromStreamHelper(helper);
 }
 

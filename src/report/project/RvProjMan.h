@@ -3,11 +3,13 @@
 // report (TDuzoReport) that prints its pages onto a page composer through a private copy
 // of itself.
 
+#include "report/project/ParamList.h"
 #include "report/project/RvClass.h"
 #include "report/project/RvProj.h"
 
 #include "platform/ui/Control.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +43,8 @@ public:
   ~TDuzoProjectManager() override;
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
+  // A run's parameters are handed to it afresh at each execution.
+  bool PrintKeepsStoredValues() const override { return true; }
 
   bool IsProjectManager() const override { return true; }
   bool Importing() const override { return FImporting; }
@@ -53,8 +57,11 @@ public:
   // parameters or the loaded modules.
   void Clear();
   void Unload();
-  // Reads FileName(): a missing or empty file gives a new project.
+  // Reads FileName(): a missing or empty file gives a new project, unless StrictLoad.
   void Load();
+  // A project that must load whole: Load raises for a missing or empty file, and reading
+  // raises at a component of an unregistered class instead of skipping it after a message.
+  bool StrictLoad = false;
   // Writes the project beside the file (".$$$"), keeps the previous file as ".~ra" and
   // puts the new one in its place; a failure leaves the previous file as it was.
   void Save();
@@ -104,11 +111,21 @@ public:
   // events and compiles them. A failure goes to ReportCompileStatus and gives false.
   bool Compile();
 
+  // While held (holds nest), nothing changes the project's reports between executions, as
+  // in a print run that executes one report per employee: each report is streamed once,
+  // at its first execution of the hold, instead of at every execution to see whether its
+  // kept run copy still matches it.
+  void HoldReports();
+  void ReleaseReports();
+  bool ReportsHeld() const { return FHolds > 0; }
+  // Tells one hold from the next.
+  unsigned HoldSerial() const { return FHoldSerial; }
+
   // Parameters: "name=value" lines, names compared ignoring case.
-  void SetParam(const QString& name, const QString& value);
-  QString GetParam(const QString& name) const;
-  void ClearParams() { Params.clear(); }
-  QStringList Params;
+  void SetParam(const QString& name, const QString& value) { Params.Set(name, value); }
+  QString GetParam(const QString& name) const { return Params.Get(name); }
+  void ClearParams() { Params.Clear(); }
+  TParamList Params;
   // Written into the stream only while set (the designer hand-off).
   bool StreamParamValues = false;
 
@@ -163,6 +180,8 @@ private:
   TDuzoProjectManager* FMasterProject = nullptr;
   TDuzoBaseSecurity* FSecurityControl = nullptr;
   QString FAdminPassword;
+  int FHolds = 0;
+  unsigned FHoldSerial = 0;
   mutable TDuzoModuleManager FModuleManager{this}; // handed out by the const ModuleManager()
 };
 
@@ -173,6 +192,7 @@ public:
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
   bool IsReport() const override { return true; }
+  bool PrintKeepsStoredValues() const override { return true; }
 
   // Prints the report onto the engine (a TRvSystem, a TBaseReport, or null for a run of
   // its own) through a private copy of the report and everything it refers to. The copy
@@ -253,6 +273,9 @@ private:
   TDuzoProjectManager* FExecProject = nullptr;
   struct TRunCopy;
   std::unique_ptr<TRunCopy> FRunCopy;
+  // The report's stream as taken in the hold of that serial (0: none).
+  QByteArray FHeldStream;
+  unsigned FHeldSerial = 0;
 };
 
 // The project manager a component belongs to (the component itself when it is one).

@@ -228,7 +228,10 @@ std::vector<std::pair<QString, TDuzoReport*>> TRvProject::GetReportCategoryList(
   return list;
 }
 
-// ---- Parameters ----
+// ---- Holds and parameters ----
+
+void TRvProject::HoldReports() { FProjMan->HoldReports(); }
+void TRvProject::ReleaseReports() { FProjMan->ReleaseReports(); }
 
 void TRvProject::SetParam(const QString& param, const QString& value) { GetProjMan()->SetParam(param, value); }
 QString TRvProject::GetParam(const QString& param) const { return GetProjMan()->GetParam(param); }

@@ -75,6 +75,10 @@ public:
   std::vector<std::pair<QString, TDuzoReport*>> GetReportCategoryList(const QString& categories,
                                                                       bool fullNames) const;
 
+  // See TDuzoProjectManager::HoldReports: for a print run that executes reports many times.
+  void HoldReports();
+  void ReleaseReports();
+
   void SetParam(const QString& param, const QString& value);
   QString GetParam(const QString& param) const;
   void ClearParams();

@@ -228,11 +228,27 @@ struct TDuzoReport::TRunCopy {
   TDuzoProjectManager* Project = nullptr;
   TDuzoReport* Report = nullptr;
 
+  // Whether every component of the copy prints without changing its stored values.
+  bool KeepsStoredValues = false;
+  // Whether a run has left the copy as it was read.
+  bool Settled = false;
+
   // Puts back the display choices the run settled, then answers whether the copy is as it
   // was read: no event code ran and every stored value is the same.
   bool ResetAfterRun() {
     UnsettleDisplayOn(Owner);
-    return !Project->EventsRan && (!Report || ReportStream(*Project, *Report) == Loaded);
+    if (Project->EventsRan) return false;
+    if (!(Settled && KeepsStoredValues)) Settled = !Report || ReportStream(*Project, *Report) == Loaded;
+    return Settled;
+  }
+
+  static bool AllKeepStoredValues(const TComponent& owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      const TComponent& owned = *owner.Component(i);
+      const auto* component = dynamic_cast<const TDuzoComponent*>(&owned);
+      if ((component && !component->PrintKeepsStoredValues()) || !AllKeepStoredValues(owned)) return false;
+    }
+    return true;
   }
 
 private:
@@ -252,11 +268,21 @@ void TDuzoReport::Execute(TRpComponent* engine) {
   if (!project) return;
   if (project->CompileNeeded() && !project->Compile()) return;
   FlagScope executing(ReportExecuting);
-  const QByteArray source = ReportStream(*project, *this);
+  QByteArray source;
+  if (project->ReportsHeld() && FHeldSerial == project->HoldSerial()) {
+    source = FHeldStream;
+  } else {
+    source = ReportStream(*project, *this);
+    if (project->ReportsHeld()) {
+      FHeldStream = source;
+      FHeldSerial = project->HoldSerial();
+    }
+  }
   // The run owns the copy meanwhile, so that an execution inside it makes its own.
   std::unique_ptr<TRunCopy> run = std::move(FRunCopy);
   try {
-    if (!run || run->Source != source) {
+    // A copy made from this very stream (in this hold) needs no comparing.
+    if (!run || (run->Source.constData() != source.constData() && run->Source != source)) {
       run = std::make_unique<TRunCopy>();
       run->Source = source;
       run->Project = new TDuzoProjectManager(&run->Owner);
@@ -270,6 +296,7 @@ void TDuzoReport::Execute(TRpComponent* engine) {
       run->Project->SetMasterProject(nullptr);
       run->Report = run->Project->FindReport(FullName(), true);
       if (run->Report) run->Loaded = ReportStream(*run->Project, *run->Report);
+      run->KeepsStoredValues = TRunCopy::AllKeepStoredValues(run->Owner);
     }
     FExecProject = run->Project;
     run->Project->Params = project->Params;

@@ -101,6 +101,9 @@ public:
   qint64 Remaining() const;
 
   std::uint8_t CompressMethod = DefaultCompressMethod;
+  // When set, a component of an unregistered class ends the read with an error instead of
+  // being skipped after a message box.
+  bool RejectUnknownClasses = false;
 
 private:
   void ReadExactly(char* data, qint64 count);

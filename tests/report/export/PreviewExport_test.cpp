@@ -1,5 +1,6 @@
 // The preview window's PDF and HTML exports: the keys and buttons, the save dialogs, and
-// the run's option that allows them.
+// the run's option that allows them; on a full disk, they and the snapshot save keep the
+// file they would have replaced.
 
 #include "ExportTools.h"
 #include "SnapshotFixture.h"
@@ -10,6 +11,7 @@
 #include "report/engine/windows/CustPreviewForm.h"
 
 #include "fixtures/FakePrintSystem.h"
+#include "fixtures/SmallDisk.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/TestDriver.h"
@@ -100,6 +102,41 @@ TEST_F(PreviewExportTest, WithoutLeaveToPrintTheExportsAreOffAndWriteNothing) {
   Key('H');
   EXPECT_TRUE(Driver.FileDialogTitles.empty());
   EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
+TEST_F(PreviewExportTest, OnAFullDiskEachSaveKeepsTheOldFileAndNamesTheCause) {
+  struct Case {
+    const char* Chosen;      // the name given in the save dialog
+    const char* Replaced;    // the file the save would replace
+    const char* Message;     // %1: the replaced file's path
+    TSpeedButton* TFrmReportPreview::*Button;
+  };
+  const Case cases[] = {
+      {"Report.pdf", "Report.pdf", "Cannot write the PDF file: No space left on device", &TFrmReportPreview::BtnExportPDF},
+      {"Report.html", "Report1.html", "Cannot write file \"%1\". No space left on device",
+       &TFrmReportPreview::BtnExportHTML},
+      {"Report.ndr", "Report.ndr", "Cannot write file \"%1\". No space left on device", &TFrmReportPreview::BtnSave},
+  };
+  TFrmReportPreview& f = Open();
+  const QByteArray old = "the file as it was before the save";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    test::SmallDisk disk(64);
+    if (!disk.Mounted) GTEST_SKIP() << "cannot mount a small file system here: " << disk.Refusal.toStdString();
+    const QString replaced = disk.FilePath(c.Replaced);
+    QFile file(replaced);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    file.close();
+    ASSERT_TRUE(disk.Fill());
+    Driver.Boxes.clear();
+    Driver.ChooseFile(disk.FilePath(c.Chosen));
+    TestDriver::Click(*(f.*c.Button));
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, QString::fromLatin1(c.Message).replace("%1", replaced));
+    EXPECT_EQ(test::ReadAll(replaced), old);
+    const QStringList left = QDir(disk.FilePath(".")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, QStringList({c.Replaced, test::SmallDisk::FillerName}));
+  }
 }
 
 } // namespace

@@ -224,11 +224,11 @@ TEST_F(ProjManTest, ParametersAreOneLinePerNameWhateverItsCase) {
   project.SetParam("CompName", "Acme Co");
   project.SetParam("COMPNAME", "Acme Inc");
   project.SetParam("EIN1", "1");
-  EXPECT_EQ(project.Params, QStringList({"COMPNAME=Acme Inc", "EIN1=1"}));
+  EXPECT_EQ(project.Params.Lines(), QStringList({"COMPNAME=Acme Inc", "EIN1=1"}));
   EXPECT_EQ(project.GetParam("compname"), "Acme Inc");
   project.SetParam("EIN1", "");
   EXPECT_EQ(project.GetParam("EIN1"), "");
-  EXPECT_EQ(project.Params.size(), 1);
+  EXPECT_EQ(project.Params.Lines(), QStringList({"COMPNAME=Acme Inc"}));
 }
 
 TEST_F(ProjManTest, ExportedItemsImportBesideTheProjectsOwn) {

@@ -120,6 +120,31 @@ TEST_F(ReportRun, EveryRunPrintsTheReportAsItStandsNotAsThePreviousRunLeftIt) {
   EXPECT_EQ(text->PassesLeft, 1);
 }
 
+TEST_F(ReportRun, HeldReportsStillGetAFreshCopyAfterARunThatChangedTheirsAndAreSeenAnewOnceLetGo) {
+  TDuzoPage* a = Report->FirstPage();
+  test::PageText* text = AddText(a, "'A'", 2);
+  TDuzoPage* p = Report->NewPage();
+  AddText(p, "'P'");
+  a->SetGotoMode(gmGotoDone);
+  a->SetGotoPage(p);
+  const QStringList twice{"page 1", "left A", "page 2", "left A", "page 3", "left P"};
+  Project->HoldReports();
+  Project->HoldReports();
+  EXPECT_EQ(Run(), twice);
+  EXPECT_EQ(Run(), twice);
+  Project->ReleaseReports();
+  EXPECT_TRUE(Project->ReportsHeld());
+  Project->ReleaseReports();
+  EXPECT_FALSE(Project->ReportsHeld());
+  text->Text = "'B'";
+  EXPECT_EQ(Run(), QStringList({"page 1", "left B", "page 2", "left B", "page 3", "left P"}));
+  // A new hold streams the report again.
+  Project->HoldReports();
+  text->Text = "'C'";
+  EXPECT_EQ(Run(), QStringList({"page 1", "left C", "page 2", "left C", "page 3", "left P"}));
+  Project->ReleaseReports();
+}
+
 TEST_F(ReportRun, AFailingRunRestoresTheUnitsAndReleasesTheController) {
   CreateGlobalDataSystem();
   AddText(Report->FirstPage(), "!fail");

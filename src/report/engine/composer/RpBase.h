@@ -12,6 +12,7 @@
 
 #include "report/engine/composer/RpDefine.h"
 #include "report/engine/composer/RpDevice.h"
+#include "report/engine/composer/RpPageSelection.h"
 #include "report/engine/composer/Units.h"
 
 #include "platform/gfx/FontModel.h"
@@ -634,7 +635,7 @@ private:
   QString FStatusFormat = QStringLiteral("Printing page %p");
   QStringList FStatusText;
   int FFirstPage = 1;
-  int FLastPage = 9999;
+  int FLastPage = OpenLastPage;
   QString FSelection;
   QString FHyperLink;
 };

@@ -183,7 +183,7 @@ bool TBaseReport::ShowPrintDialog() {
     FLastPage = rec.ToPage;
   } else if (rec.PrintRange == prAllPages) {
     FFirstPage = 1;
-    FLastPage = 9999;
+    FLastPage = OpenLastPage;
   }
   return result;
 }

@@ -85,8 +85,7 @@ void TBaseReport::UpdateStatus() {
 }
 
 bool TBaseReport::PageSelected(int page) const {
-  if (FSelection.isEmpty()) return FFirstPage <= page && page <= FLastPage;
-  return PageInSelection(FSelection, page);
+  return PageChosen(FSelection, FFirstPage, FLastPage, page);
 }
 
 } // namespace qx

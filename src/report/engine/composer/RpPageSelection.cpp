@@ -39,4 +39,9 @@ bool PageInSelection(const QString& selection, int page) {
   return false;
 }
 
+bool PageChosen(const QString& selection, int firstPage, int lastPage, int page) {
+  if (!selection.isEmpty()) return PageInSelection(selection, page);
+  return firstPage <= page && (LastPageIsOpen(lastPage) || page <= lastPage);
+}
+
 } // namespace qx

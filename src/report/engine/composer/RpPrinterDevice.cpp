@@ -1,5 +1,7 @@
 #include "report/engine/composer/RpPrinterDevice.h"
 
+#include "report/engine/composer/RpPageSelection.h"
+
 #include "platform/gfx/Canvas.h"
 
 #include <algorithm>
@@ -604,7 +606,7 @@ bool TRpPrinterDevice::SimplePrintDialog(int& firstPage, int& lastPage) {
     lastPage = rec.ToPage;
   } else if (rec.PrintRange == prAllPages) {
     firstPage = 1;
-    lastPage = 9999;
+    lastPage = OpenLastPage;
   }
   return ok;
 }

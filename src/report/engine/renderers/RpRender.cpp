@@ -256,11 +256,16 @@ void TRPRenderStream::ReleaseStreams() {
 }
 
 void TRPRenderStream::InitFileStream(const QString& fileName) {
-  auto file = std::make_unique<QFile>(fileName);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file->errorString()));
+  auto file = std::make_unique<ReplacingFile>();
+  if (FileStatus status = file->Open(fileName); !status)
+    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, status.Reason));
   FOwnedStream = std::move(file);
   SetOutputStream(FOwnedStream.get());
+}
+
+FileStatus TRPRenderStream::CommitFileStream() {
+  if (!FOwnedStream) return {};
+  return FOwnedStream->Commit();
 }
 
 } // namespace qx

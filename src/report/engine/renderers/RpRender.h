@@ -12,11 +12,13 @@
 // rectangles in the renderer's device pixels (XI2D, YI2D).
 
 #include "report/engine/composer/RpDefine.h"
+#include "report/engine/composer/RpPageSelection.h"
 #include "report/engine/composer/Units.h"
 #include "report/engine/snapshot/NdrInput.h"
 
 #include "platform/gfx/GdiObjects.h"
 #include "platform/gfx/Graphic.h"
+#include "platform/sys/ReplacingFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -49,7 +51,7 @@ struct TRPReportHeader {
   std::int32_t PageNo = 1;
   std::int32_t PageCount = 0;
   std::int32_t FirstPage = 1;
-  std::int32_t LastPage = 9999;
+  std::int32_t LastPage = OpenLastPage;
   double PaperWidth = 0;  // inches
   double PaperHeight = 0;
   double LeftWaste = 0;
@@ -104,8 +106,8 @@ public:
   QString OutputFileName;
   // The snapshot file played when no stream is given.
   QString InputFileName;
-  // Page selection (see TRPConverter::PageInRange); empty: FirstPage to LastPage, where a
-  // LastPage of 0 or 9999 means every page.
+  // Page selection (see TRPConverter::PageInRange); empty: FirstPage to LastPage, where an
+  // open LastPage (LastPageIsOpen) means every page.
   QString Selection;
   int FirstPage = 0;
   int LastPage = 0;
@@ -248,14 +250,18 @@ public:
   virtual void WriteTextFmt(const char* format, ...);
   virtual void WriteLine(const QString& text);
   virtual void WriteLineFmt(const char* format, ...);
-  // Frees the owned output file and a snapshot stream the renderer opened.
+  // Frees the owned output file and a snapshot stream the renderer opened. An output file
+  // that was not committed is dropped: its target keeps its old content.
   virtual void ReleaseStreams();
-  // Creates (or replaces) the file and makes it the output stream.
+  // Makes a new file for fileName the output stream; an existing file of that name is
+  // replaced only by CommitFileStream.
   void InitFileStream(const QString& fileName);
+  // Puts the complete output file in place of its target (see ReplacingFile::Commit).
+  FileStatus CommitFileStream();
 
 private:
   QIODevice* FOutputStream = nullptr;
-  std::unique_ptr<QFile> FOwnedStream;
+  std::unique_ptr<ReplacingFile> FOwnedStream;
 };
 
 // ---- The render registry ----
@@ -379,7 +385,7 @@ private:
   std::unique_ptr<TBitmap> FontBitmap;
   QDateTime FReportDateTime;
   int FFirstPage = 1;
-  int FLastPage = 9999;
+  int FLastPage = OpenLastPage;
   int FPageNo = 1;
   int FPageCount = 0;
   QString FTitle;

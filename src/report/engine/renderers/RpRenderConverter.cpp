@@ -187,8 +187,7 @@ void TRPConverter::GotoPage(int pageNum) {
 }
 
 bool TRPConverter::PageInRange(int pageNum) const {
-  if (FRenderer.Selection.isEmpty()) return FFirstPage <= pageNum && pageNum <= FLastPage;
-  return PageInSelection(FRenderer.Selection, pageNum);
+  return PageChosen(FRenderer.Selection, FFirstPage, FLastPage, pageNum);
 }
 
 void TRPConverter::PlayPage() {
@@ -240,7 +239,7 @@ void TRPConverter::Generate(int pageNo, int) {
         if (next <= 0) break;
         In.Seek(next);
       }
-    } else if (r.LastPage == 9999 || r.LastPage == 0 || (r.FirstPage == 1 && r.LastPage == FPageCount)) {
+    } else if (LastPageIsOpen(r.LastPage) || (r.FirstPage == 1 && r.LastPage == FPageCount)) {
       PlayPagesInOrder(FPageCount);
     } else {
       // From the first page of the range (or the last page there is) onwards, at least one

@@ -335,7 +335,7 @@ void TRPSetupForm::bbtnOKClick() {
   if (PreviewSetup) {
     if (FilePrinter) {
       FilePrinter->FirstPage = 1;
-      FilePrinter->LastPage = 9999;
+      FilePrinter->LastPage = OpenLastPage;
       FilePrinter->Selection.clear();
       if (SelectionRB->Checked()) {
         FilePrinter->Selection = SelectionED->Text();

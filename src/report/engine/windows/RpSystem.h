@@ -45,7 +45,7 @@ public:
   bool Collate = false;
   TDuplex Duplex = dupSimplex;
   int FirstPage = 1;
-  int LastPage = 9999;
+  int LastPage = OpenLastPage;
   TLineHeightMethod LineHeightMethod = lhmFont;
   int LinesPerInch = 6;
   double MarginBottom = 0;

@@ -64,6 +64,18 @@ TEST_F(RpMacroTest, PageSelection) {
       if (Report.PageSelected(page)) selected.push_back(page);
     EXPECT_EQ(selected, c.Selected) << c.Selection;
   }
+  // No last page chosen: the range runs to the end, past the stored 9999.
+  Report.SetSelection("");
+  for (int last : {OpenLastPage, 0}) {
+    Report.SetLastPage(last);
+    EXPECT_FALSE(Report.PageSelected(1)) << last;
+    EXPECT_TRUE(Report.PageSelected(9999)) << last;
+    EXPECT_TRUE(Report.PageSelected(10000)) << last;
+    EXPECT_TRUE(Report.PageSelected(123456)) << last;
+  }
+  Report.SetLastPage(10000);
+  EXPECT_TRUE(Report.PageSelected(10000));
+  EXPECT_FALSE(Report.PageSelected(10001));
   Report.SetSelection("3,x");
   EXPECT_TRUE(Report.PageSelected(3));
   EXPECT_THROW(Report.PageSelected(4), EConvertError);

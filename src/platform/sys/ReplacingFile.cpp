@@ -1,0 +1,112 @@
+#include "platform/sys/ReplacingFile.h"
+
+#include "platform/sys/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace qx {
+namespace {
+
+constexpr qint64 BufferBlock = 1 << 18;
+constexpr int NameAttempts = 16;
+
+FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error)}; }
+
+// A fresh name in the target's folder: the rename over the target then stays on one file system.
+QString NewFileName(const QString& target) {
+  return QStringLiteral("%1.%2.part").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+FileStatus ReplacingFile::Open(const QString& target) {
+  Discard();
+  FileStatus status = Failure(EEXIST);
+  for (int attempt = 0; attempt < NameAttempts && status.Reason == SystemErrorText(EEXIST); ++attempt) {
+    NewPath = NewFileName(target);
+    status = File.Open(NewPath, FileAccess::Write, FileSharing::DenyWrite, FileCreation::CreateNew);
+  }
+  if (!status) {
+    NewPath.clear();
+    return status;
+  }
+  TargetPath = target;
+  Buffer.clear();
+  BufferStart = Written = 0;
+  WriteError = {};
+  QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  return {};
+}
+
+qint64 ReplacingFile::size() const { return std::max(Written, BufferStart + Buffer.size()); }
+
+qint64 ReplacingFile::writeData(const char* data, qint64 size) {
+  // A write elsewhere than where the buffer ends (after a seek) sends the buffer first.
+  if (pos() != BufferStart + Buffer.size() || Buffer.size() + size > BufferBlock) {
+    if (FileStatus status = WriteBuffer(); !status) {
+      if (WriteError) WriteError = status;
+      setErrorString(status.Reason);
+      return -1;
+    }
+    BufferStart = pos();
+  }
+  Buffer.append(data, size);
+  return size;
+}
+
+FileStatus ReplacingFile::WriteBuffer() {
+  if (Buffer.isEmpty()) return {};
+  FileStatus status = File.WriteAt(BufferStart, Buffer.constData(), Buffer.size());
+  if (!status) return status;
+  Written = std::max(Written, BufferStart + Buffer.size());
+  BufferStart += Buffer.size();
+  Buffer.clear();
+  return {};
+}
+
+FileStatus ReplacingFile::Commit() {
+  if (!File.IsOpen()) return Failure(EBADF);
+  if (!WriteError) return Failed(WriteError);
+  if (FileStatus status = WriteBuffer(); !status) return Failed(status);
+  if (FileStatus status = File.Sync(); !status) return Failed(status);
+  // The new file takes the place of the old one, and with it the old one's permissions.
+  struct stat old {};
+  const QByteArray target = QFile::encodeName(TargetPath);
+  const QByteArray made = QFile::encodeName(NewPath);
+  if (::stat(target.constData(), &old) == 0 && ::chmod(made.constData(), old.st_mode & 07777) != 0)
+    return Failed(Failure(errno));
+  if (FileStatus status = File.Close(); !status) return Failed(status);
+  if (std::rename(made.constData(), target.constData()) != 0) return Failed(Failure(errno));
+  NewPath.clear();
+  QIODevice::close();
+  QString error;
+  if (!SyncFolder(QFileInfo(TargetPath).absolutePath(), error)) return {FileResult::Failed, error};
+  return {};
+}
+
+FileStatus ReplacingFile::Failed(FileStatus status) {
+  Discard();
+  return status;
+}
+
+void ReplacingFile::Discard() {
+  if (isOpen()) QIODevice::close();
+  // Nothing of the new file is kept: how its closing went does not matter.
+  (void)File.Close();
+  if (!NewPath.isEmpty()) QFile::remove(NewPath);
+  NewPath.clear();
+  Buffer.clear();
+}
+
+void ReplacingFile::close() { Discard(); }
+
+} // namespace qx

@@ -1,0 +1,63 @@
+#pragma once
+// ReplacingFile: a stream that writes a file beside its target and moves it over the target
+// only once it is complete and on the disk. Until Commit, the target keeps its old content;
+// a file that is never committed (a failed write, a full disk, an exception) is removed, and
+// the target stays byte for byte as it was. Every failure carries the system's reason
+// ("No space left on device"), also for writes that fail partway.
+//
+// The stream is write-only and seekable (a writer may go back and patch what it wrote);
+// writes are gathered in a buffer, so a write error may surface on a later write or on
+// Commit. After a failed write, Commit fails too, with the same reason.
+
+#include "platform/sys/SharedFile.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace qx {
+
+class ReplacingFile : public QIODevice {
+public:
+  ReplacingFile() = default;
+  // Discards the file unless it was committed.
+  ~ReplacingFile() override;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the new file in the target's folder and opens the stream on it. The target
+  // itself is not touched.
+  FileStatus Open(const QString& target);
+  // Writes out what is buffered, waits until the file has reached the disk, gives it the
+  // target's permissions (when the target exists) and renames it over the target. On
+  // failure the new file is removed and the target is left as it was. The stream is
+  // closed either way.
+  FileStatus Commit();
+  // Removes the new file; the target stays as it was.
+  void Discard();
+
+  const QString& Target() const { return TargetPath; }
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override;
+  // Same as Discard: only Commit keeps what was written.
+  void close() override;
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override;
+
+private:
+  FileStatus WriteBuffer();
+  FileStatus Failed(FileStatus status); // removes the new file and reports status
+
+  SharedFile File;
+  QString TargetPath;
+  QString NewPath;
+  QByteArray Buffer;
+  qint64 BufferStart = 0; // file offset of the buffer's first byte
+  qint64 Written = 0;     // length of what has reached the file
+  FileStatus WriteError;  // the first failed write: the file is incomplete and never committed
+};
+
+} // namespace qx

@@ -1,0 +1,80 @@
+// A file written beside its target: the target changes only when the new file is complete,
+// keeps its permissions, and nothing of a failed or abandoned file is left.
+
+#include "platform/sys/ReplacingFile.h"
+
+#include "platform/sys/SharedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qx {
+namespace {
+
+class ReplacingFileTest : public testing::Test {
+protected:
+  ReplacingFileTest() {
+    QFile f(Target);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(Old) == Old.size());
+  }
+  ~ReplacingFileTest() override { FailNthFileWrite(0); }
+
+  QByteArray Content() const {
+    QFile f(Target);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList Files() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  QTemporaryDir Dir;
+  const QString Target = Dir.filePath("Report.pdf");
+  const QByteArray Old = "old report";
+};
+
+TEST_F(ReplacingFileTest, CommitPutsTheWholeFileInPlaceWithTheOldPermissions) {
+  ASSERT_TRUE(QFile::setPermissions(Target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(Target));
+  // A writer that goes back to patch what it wrote, past what the buffer holds.
+  const QByteArray big(300000, 'b');
+  ASSERT_EQ(file.write("head ????"), 9);
+  ASSERT_EQ(file.write(big), big.size());
+  EXPECT_EQ(Content(), Old);
+  ASSERT_TRUE(file.seek(5));
+  ASSERT_EQ(file.write("done"), 4);
+  ASSERT_TRUE(file.seek(file.size()));
+  ASSERT_EQ(file.write(" tail"), 5);
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(Content(), "head done" + big + " tail");
+  EXPECT_EQ(QFile::permissions(Target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                            QFile::ReadGroup);
+  EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+}
+
+TEST_F(ReplacingFileTest, AFileNotCommittedOrFailingLeavesTheTargetAsItWas) {
+  {
+    ReplacingFile abandoned;
+    ASSERT_TRUE(abandoned.Open(Target));
+    ASSERT_EQ(abandoned.write("half"), 4);
+  }
+  EXPECT_EQ(Content(), Old);
+  EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+
+  // The write that fails is taken back by the writer, yet the file must not be committed.
+  ReplacingFile failing;
+  ASSERT_TRUE(failing.Open(Target));
+  const QByteArray block(200000, 'x');
+  FailNthFileWrite(1);
+  ASSERT_EQ(failing.write(block), block.size());
+  EXPECT_EQ(failing.write(block), -1);
+  EXPECT_EQ(failing.errorString(), "No space left on device");
+  const FileStatus committed = failing.Commit();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(committed.Reason, "No space left on device");
+  EXPECT_EQ(Content(), Old);
+  EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+}
+
+} // namespace
+} // namespace qx
