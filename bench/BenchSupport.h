@@ -28,6 +28,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -249,44 +250,23 @@ inline void PreadPwriteEachRecord(const QString& path, bool sync = false) {
   Check(ok, "cannot read and write the employee file");
 }
 
-// One step of an interleaved comparison; Prepare, when set, runs before each run, untimed.
-struct Step {
-  std::string Name;
-  std::function<void()> Run;
-  std::function<void()> Prepare;
-};
-
-// Registers `rounds` rounds of the steps, every step once per round in their order, so that
-// other work on a shared machine weighs on each of them alike. Step s of round r is the
-// one-iteration benchmark "s.Name#r".
-inline void RegisterInterleaved(const std::vector<Step>& steps, int rounds) {
-  for (int r = 1; r <= rounds; ++r)
-    for (const Step& step : steps)
-      benchmark::RegisterBenchmark((step.Name + "#" + std::to_string(r)).c_str(), [step](benchmark::State& state) {
-        for (auto _ : state) {
-          if (step.Prepare) {
-            state.PauseTiming();
-            step.Prepare();
-            state.ResumeTiming();
-          }
-          step.Run();
-        }
-      })->Unit(benchmark::kMillisecond)->Iterations(1);
+// A body for RegisterInterleaved that times run after an untimed prepare, when given.
+inline std::function<void(benchmark::State&)> TimedCall(std::function<void()> run,
+                                                        std::function<void()> prepare = {}) {
+  return [run = std::move(run), prepare = std::move(prepare)](benchmark::State& state) {
+    for (auto _ : state) {
+      if (prepare) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+      }
+      run();
+    }
+  };
 }
 
-// The median over the rounds of a step's times, in milliseconds; 0 when it did not run.
-inline double MedianOfRounds(const std::map<std::string, double>& ms, const std::string& name, int rounds) {
-  std::vector<double> times;
-  for (int r = 1; r <= rounds; ++r)
-    if (const auto it = ms.find(name + "#" + std::to_string(r)); it != ms.end()) times.push_back(it->second);
-  if (times.empty()) return 0;
-  std::ranges::sort(times);
-  const std::size_t middle = times.size() / 2;
-  return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
-
-// Prints the medians of a step and of its floor, named, and their ratio, with the target
-// when there is one (above 0).
+// Prints the medians of a run registered by RegisterInterleaved and of its floor, named,
+// and their ratio, with the target when there is one (above 0).
 inline void PrintMedianRatio(const std::map<std::string, double>& ms, const std::string& name,
                              const std::string& floor, const char* floorWhat, int rounds, double target) {
   const double step = MedianOfRounds(ms, name, rounds), base = MedianOfRounds(ms, floor, rounds);

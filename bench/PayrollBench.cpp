@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
       client.Driver.Answer(MsgOk);
       AutomaticPayroll();
     };
-    bench::RegisterInterleaved({{"PreadPwrite/10000", [&] { bench::PreadPwriteEachRecord(client.EmployeeFile); }, {}},
-                                {"CalculatePayrollInMemory/10000", calculateInMemory, {}},
-                                {"AutomaticPayroll/10000", automatic, {}}},
-                               Rounds);
+    bench::RegisterInterleaved(
+        Rounds, {{"PreadPwrite/10000", bench::TimedCall([&] { bench::PreadPwriteEachRecord(client.EmployeeFile); })},
+                 {"CalculatePayrollInMemory/10000", bench::TimedCall(calculateInMemory)},
+                 {"AutomaticPayroll/10000", bench::TimedCall(automatic)}});
     const std::map<std::string, double> times = bench::RunTimedBenchmarks();
     const char* floor = "one pread + pwrite of each employee record";
     bench::PrintMedianRatio(times, "AutomaticPayroll/10000", "PreadPwrite/10000", floor, Rounds, 1.25);

@@ -108,15 +108,14 @@ int main(int argc, char** argv) {
   return bench::RunClientBenchmarks(argc, argv, "posting_bench", [] {
     Client client;
     const auto rewrite = [&client] { client.Rewrite(); };
-    bench::RegisterInterleaved({{"Floor/10000", [&] { client.Floor(); }, rewrite},
-                                {"Posting/10000", [] { MnuPostingClick(nullptr); }, rewrite},
-                                {"CloseQuarter/10000",
-                                 [&] {
-                                   client.Bench.Driver.Answer(MsgOk);
-                                   MnuCloseQuarterClick(nullptr);
-                                 },
-                                 rewrite}},
-                               Rounds);
+    bench::RegisterInterleaved(Rounds, {{"Floor/10000", bench::TimedCall([&] { client.Floor(); }, rewrite)},
+                                        {"Posting/10000", bench::TimedCall([] { MnuPostingClick(nullptr); }, rewrite)},
+                                        {"CloseQuarter/10000", bench::TimedCall(
+                                                                   [&] {
+                                                                     client.Bench.Driver.Answer(MsgOk);
+                                                                     MnuCloseQuarterClick(nullptr);
+                                                                   },
+                                                                   rewrite)}});
     const std::map<std::string, double> times = bench::RunTimedBenchmarks();
     for (const char* name : {"Posting/10000", "CloseQuarter/10000"})
       bench::PrintMedianRatio(times, name, "Floor/10000",
