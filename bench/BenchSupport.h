@@ -28,7 +28,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qx::bench {
 
@@ -220,6 +224,57 @@ template <class Body> int RunClientBenchmarks(int argc, char** argv, const char*
   }
   test::RemoveTestHome();
   return status;
+}
+
+// The floor of a walk that rewrites every employee: one pread and one pwrite of each record
+// of the employee file, in order, and nothing else; with sync, then one fdatasync.
+inline void PreadPwriteEachRecord(const QString& path, bool sync = false) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  Check(fd >= 0, "cannot open the employee file");
+  EmployeeData record;
+  constexpr auto size = ssize_t(sizeof record);
+  bool ok = true;
+  for (off_t at = 0;; at += size) {
+    const ssize_t got = ::pread(fd, &record, sizeof record, at);
+    if (got != size) {
+      ok = got == 0;
+      break;
+    }
+    if (::pwrite(fd, &record, sizeof record, at) != size) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && sync) ok = ::fdatasync(fd) == 0;
+  ::close(fd);
+  Check(ok, "cannot read and write the employee file");
+}
+
+// A body for RegisterInterleaved that times run after an untimed prepare, when given.
+inline std::function<void(benchmark::State&)> TimedCall(std::function<void()> run,
+                                                        std::function<void()> prepare = {}) {
+  return [run = std::move(run), prepare = std::move(prepare)](benchmark::State& state) {
+    for (auto _ : state) {
+      if (prepare) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+      }
+      run();
+    }
+  };
+}
+
+// Prints the medians of a run registered by RegisterInterleaved and of its floor, named,
+// and their ratio, with the target when there is one (above 0).
+inline void PrintMedianRatio(const std::map<std::string, double>& ms, const std::string& name,
+                             const std::string& floor, const char* floorWhat, int rounds, double target) {
+  const double step = MedianOfRounds(ms, name, rounds), base = MedianOfRounds(ms, floor, rounds);
+  if (step <= 0 || base <= 0) return;
+  std::printf("%s: %.1f ms, median of %d; floor (%s): %.1f ms; ratio %.2f", name.c_str(), step, rounds, floorWhat,
+              base, step / base);
+  if (target > 0) std::printf(" (target: at most %.2f)", target);
+  std::printf("\n");
 }
 
 } // namespace qx::bench

@@ -1,5 +1,7 @@
-// Automatic processing of a client with 10,000 employees, against the floor of one plain
-// sequential read and write of the same employee file. Prints both and their ratio.
+// Automatic processing of a client with 10,000 employees, its state and city tables open as
+// the program opens them, against the floor of one pread and one pwrite of each employee
+// record; and the calculation alone, in memory, against the same floor. The runs are
+// interleaved; each prints its median, the floor's and their ratio with its target.
 //
 // Run from a release build: build/release/bin/payroll_bench
 
@@ -27,10 +29,10 @@ namespace qx {
 namespace {
 
 using bench::Check;
-using bench::SequentialReadWrite;
 
 constexpr int EmployeeCountToRun = 10000;
 constexpr int MsgOk = 1;
+constexpr int Rounds = 5;
 
 // A mixed staff: all four frequencies and filing statuses, every state, some with
 // deferrals, a user field by action and group-term life.
@@ -90,25 +92,24 @@ int main(int argc, char** argv) {
     ReadShippedFederalTable();
     const std::vector<EmployeeData> staff = bench::MakeStaff(EmployeeCountToRun, Employee);
     bench::BenchClient client(Company(), staff);
-    benchmark::RegisterBenchmark("SequentialReadWrite/10000", [&](benchmark::State& state) {
-      for (auto _ : state) SequentialReadWrite(client.EmployeeFile);
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("CalculatePayrollInMemory/10000", [&](benchmark::State& state) {
-      for (auto _ : state)
-        for (const EmployeeData& e : staff) {
-          EmployeeRec = e;
-          EmployeeRec.RegularTime = 40;
-          CalculatePayroll();
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("AutomaticPayroll/10000", [&](benchmark::State& state) {
-      for (auto _ : state) {
-        client.Driver.Answer(MsgOk);
-        AutomaticPayroll();
+    const auto calculateInMemory = [&] {
+      for (const EmployeeData& e : staff) {
+        EmployeeRec = e;
+        EmployeeRec.RegularTime = 40;
+        CalculatePayroll();
       }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
-    std::map<std::string, double> times = bench::RunTimedBenchmarks();
-    bench::PrintRatio(times, "Automatic processing / I/O floor", "AutomaticPayroll/10000", "SequentialReadWrite/10000",
-                      "below 1.5");
+    };
+    const auto automatic = [&] {
+      client.Driver.Answer(MsgOk);
+      AutomaticPayroll();
+    };
+    bench::RegisterInterleaved(
+        Rounds, {{"PreadPwrite/10000", bench::TimedCall([&] { bench::PreadPwriteEachRecord(client.EmployeeFile); })},
+                 {"CalculatePayrollInMemory/10000", bench::TimedCall(calculateInMemory)},
+                 {"AutomaticPayroll/10000", bench::TimedCall(automatic)}});
+    const std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const char* floor = "one pread + pwrite of each employee record";
+    bench::PrintMedianRatio(times, "AutomaticPayroll/10000", "PreadPwrite/10000", floor, Rounds, 1.25);
+    bench::PrintMedianRatio(times, "CalculatePayrollInMemory/10000", "PreadPwrite/10000", floor, Rounds, 0);
   });
 }

@@ -1,6 +1,7 @@
 // Posting and Close Quarter of a client with 10,000 employees (a 448 MB employee file),
-// each against its floor: copying both client files once as a pair plus one plain
-// sequential read and write of the employee file. Prints the times and the ratios.
+// each against their floor: copying both client files once as a pair, one pread and one
+// pwrite of each employee record and one sync of the file. The runs are interleaved; each
+// prints its median, the floor's and their ratio with the target.
 //
 // Run from a release build: build/release/bin/posting_bench
 
@@ -29,11 +30,11 @@ namespace qx {
 namespace {
 
 using bench::Check;
-using bench::SequentialReadWrite;
 using bench::WriteFile;
 
 constexpr int EmployeeCountToPost = 10000;
 constexpr int MsgOk = 1;
+constexpr int Rounds = 3;
 
 // A processed employee with to-date totals: every frequency, some on direct deposit.
 EmployeeData Employee(int n) {
@@ -88,13 +89,14 @@ struct Client {
     Check(FileIsOpen, "cannot reopen the client");
   }
 
-  // The floor: the pair copy, then every employee record read and written back in place.
+  // The floor: the pair copy, then one pread and one pwrite of every employee record and
+  // one sync of the employee file, the least a durable rewrite of the client can do.
   void Floor() {
     QString error;
     Check(CopyFilesAllOrNone(
               {{CompanyFileName, FloorFolder + "BENCH.C21"}, {Bench.EmployeeFile, FloorFolder + "BENCH.P21"}}, error),
           "cannot copy the client");
-    SequentialReadWrite(Bench.EmployeeFile);
+    bench::PreadPwriteEachRecord(Bench.EmployeeFile, true);
   }
 };
 
@@ -105,24 +107,19 @@ int main(int argc, char** argv) {
   using namespace qx;
   return bench::RunClientBenchmarks(argc, argv, "posting_bench", [] {
     Client client;
-    const auto timed = [&](const char* name, const std::function<void()>& run) {
-      benchmark::RegisterBenchmark(name, [&client, run](benchmark::State& state) {
-        for (auto _ : state) {
-          state.PauseTiming();
-          client.Rewrite();
-          state.ResumeTiming();
-          run();
-        }
-      })->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-    };
-    timed("Floor/10000", [&] { client.Floor(); });
-    timed("Posting/10000", [] { MnuPostingClick(nullptr); });
-    timed("CloseQuarter/10000", [&] {
-      client.Bench.Driver.Answer(MsgOk);
-      MnuCloseQuarterClick(nullptr);
-    });
-    std::map<std::string, double> times = bench::RunTimedBenchmarks();
+    const auto rewrite = [&client] { client.Rewrite(); };
+    bench::RegisterInterleaved(Rounds, {{"Floor/10000", bench::TimedCall([&] { client.Floor(); }, rewrite)},
+                                        {"Posting/10000", bench::TimedCall([] { MnuPostingClick(nullptr); }, rewrite)},
+                                        {"CloseQuarter/10000", bench::TimedCall(
+                                                                   [&] {
+                                                                     client.Bench.Driver.Answer(MsgOk);
+                                                                     MnuCloseQuarterClick(nullptr);
+                                                                   },
+                                                                   rewrite)}});
+    const std::map<std::string, double> times = bench::RunTimedBenchmarks();
     for (const char* name : {"Posting/10000", "CloseQuarter/10000"})
-      bench::PrintRatio(times, std::string(name) + " / floor", name, "Floor/10000", "below 1.5");
+      bench::PrintMedianRatio(times, name, "Floor/10000",
+                              "the client copied as a pair, one pread + pwrite of each employee record, one sync",
+                              Rounds, 1.25);
   });
 }

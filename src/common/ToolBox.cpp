@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -48,20 +49,28 @@ constexpr int MaxIntegerPlaces = 22;
 // Beyond this many places every double's 18 significant digits are kept whole.
 constexpr int MaxPlaces = 350;
 
-constexpr Wide WidePowerOfTen(int n) {
+// 10^0 .. 10^38, every power of ten below 2^128; those up to 10^19 also fit 64 bits.
+constexpr auto WidePowersOfTen = [] {
+  std::array<Wide, 39> powers{};
   Wide p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
+  for (Wide& power : powers) {
+    power = p;
+    p *= 10; // wraps once past the last, which is never stored
+  }
+  return powers;
+}();
+
+constexpr Wide WidePowerOfTen(int n) { return WidePowersOfTen[std::size_t(n)]; }
+constexpr std::uint64_t NarrowPowerOfTen(int n) { return std::uint64_t(WidePowersOfTen[std::size_t(n)]); }
 
 // 10^0 .. 10^22, each exact as a double.
 constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The decimal digits of n >= 1: its bit width gives the count or one less.
 int DigitCount(std::uint64_t n) {
-  int digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
+  const int estimate = (std::bit_width(n) * 1233) >> 12; // 1233 / 4096 is just above log10(2)
+  return estimate + (n >= NarrowPowerOfTen(estimate) ? 1 : 0);
 }
 
 // The double nearest to whole / 10^places (places at most 22).
@@ -84,10 +93,12 @@ double DecimalValue(std::uint64_t whole, int places) {
 // rounding never meets an exact tie there.
 double RoundToPlacesExactly(double x, int places) {
   if (x == 0) return 0;
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(x), &exponent); // |x| = fraction x 2^exponent
-  auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  int k = 53 - exponent;
+  // |x| = m / 2^k from the stored bits: a subnormal has no implicit leading bit.
+  constexpr std::uint64_t ImplicitBit = std::uint64_t(1) << 52;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(std::fabs(x));
+  const int biasedExponent = int(bits >> 52);
+  std::uint64_t m = biasedExponent == 0 ? bits : (bits & (ImplicitBit - 1)) | ImplicitBit;
+  int k = biasedExponent == 0 ? 1074 : 1075 - biasedExponent;
   const int zeros = std::min(std::countr_zero(m), std::max(k, 0));
   m >>= zeros;
   k -= zeros;
@@ -100,7 +111,11 @@ double RoundToPlacesExactly(double x, int places) {
   const Wide half = Wide(1) << (k - 1);
   const auto whole = static_cast<std::uint64_t>(q);
   const int s = SignificantDigitCount - (whole == 0 ? 0 : DigitCount(whole));
-  const bool up = r >= half || half - r <= half / WidePowerOfTen(s);
+  // below <= floor(half / 10^s) exactly when below x 10^s <= half; the product stays within
+  // 128 bits while below does within 64 (10^s < 2^60), as it does for every amount of money.
+  const Wide below = r >= half ? 0 : half - r;
+  const bool up = below == 0 || (below >> 64 == 0 ? below * WidePowerOfTen(s) <= half
+                                                  : below <= half / WidePowerOfTen(s));
   const std::uint64_t rounded = whole + (up ? 1 : 0);
   if (rounded == 0) return 0; // never a negative zero
   const double value = DecimalValue(rounded, places);
@@ -114,6 +129,7 @@ constexpr int FactorPlaces = 6;
 // How far from a whole number of millionths a factor may lie and still be taken as one: the
 // few units in the last place that binary sums and conversions of such amounts leave.
 constexpr double FactorTolerance = 0.01;
+static_assert(2 * FactorPlaces + 2 <= 19, "every step of an exact product fits 64 bits");
 
 // The factor in millionths when it is a decimal of up to six places; nothing for a value
 // such as 86.666... hours.
@@ -305,8 +321,17 @@ double RoundProductToPlaces(double amount, double rate, int places, RateUnit uni
   if (a && b && cut >= 0) {
     const bool negative = (*a < 0) != (*b < 0);
     const Wide product = Wide(std::uint64_t(std::abs(*a))) * std::uint64_t(std::abs(*b));
-    const Wide step = WidePowerOfTen(cut);
-    const Wide rounded = (product + step / 2) / step; // half away from zero on the magnitude
+    // Half away from zero on the magnitude: (product + step / 2) / step, in 64 bits when the
+    // product fits them, as amounts of money do.
+    Wide rounded = 0;
+    if (product >> 64 == 0) {
+      const auto narrow = std::uint64_t(product);
+      const std::uint64_t step = NarrowPowerOfTen(cut);
+      rounded = narrow / step + (narrow % step >= step - step / 2 ? 1 : 0);
+    } else {
+      const Wide step = WidePowerOfTen(cut);
+      rounded = (product + step / 2) / step;
+    }
     if (rounded < (Wide(1) << 53)) {
       const double value = double(static_cast<std::uint64_t>(rounded)) / PowersOfTen[places];
       return negative && value != 0 ? -value : value;

@@ -7,6 +7,10 @@
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace qx {
 namespace {
@@ -32,6 +36,28 @@ bool HasCurrentPay(const EmployeeData& e) {
   return e.GrossWages[colCurrent] != 0 || e.NetPay[colCurrent] != 0 || e.TPSPGross[colCurrent] != 0;
 }
 
+// The first employee the run would pay whose amounts cannot be calculated, found before the
+// run writes anything; none when all are sound. Each employee's amounts are read alone, and
+// the whole record only of a damaged one, to see whether the run pays it.
+std::unique_ptr<EmployeeData> FirstDamagedEmployee() {
+  const TRecordSet& employees = *FrmDataModule->RSEmployee;
+  const RecordSpan span = CalculatedAmountsSpan();
+  auto e = std::make_unique<EmployeeData>();
+  auto* amounts = reinterpret_cast<std::uint8_t*>(e.get()) + span.Offset;
+  for (int n = employees.FirstRecord(); n <= employees.LastRecord(); ++n) {
+    employees.PeekField(n, span.Offset, amounts, span.Size);
+    if (HasCalculableAmounts(*e)) continue;
+    employees.PeekRec(n, e.get(), sizeof *e);
+    if (EmployeeSelectable(*e) == srSelectable) return e;
+  }
+  return nullptr;
+}
+
+QString DamagedAmountsText(const EmployeeData& e) {
+  return "Unable to process the payroll.~The amounts of employee " + QString::number(e.EmployeeNum) + " " +
+         e.EmpFullName.Get().trimmed() + " are damaged:~one is not a number or lies beyond 999,999,999,999.99.";
+}
+
 } // namespace
 
 void AutomaticPayroll() {
@@ -40,6 +66,10 @@ void AutomaticPayroll() {
   int processed = 0;
   {
     const auto normalCursor = HourglassUntilDone();
+    if (const std::unique_ptr<EmployeeData> damaged = FirstDamagedEmployee()) {
+      ShowAppMessage(DamagedAmountsText(*damaged), AppTitle, MB_ICONSTOP);
+      return;
+    }
     CompanyData& company = CompanyRec;
     if (company.StartChkNum > 0) company.LastChkNum = company.StartChkNum - 1;
     TRecordSet& employees = *FrmDataModule->RSEmployee;

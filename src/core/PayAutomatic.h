@@ -10,7 +10,9 @@ struct EmployeeData;
 // Computes the check of every employee the current period covers, in file order:
 // numbers the checks when the period's setup asked for it, fills in standard hours where
 // none were entered, runs CalculatePayroll and posts the employee. Asks first; refuses a
-// browse-only client. Posts the company record.
+// browse-only client. Posts the company record. When an employee it would pay holds an
+// amount the calculation cannot take (not a number, or beyond the money fields' range), it
+// names that employee and stops before writing anything.
 void AutomaticPayroll();
 
 // Throws a processed but unposted payroll away: clears the current column of every

@@ -52,11 +52,7 @@ double MonthlyPremium(int age) {
   return 0;
 }
 
-int BirthYear(const EmployeeData& e) {
-  int month = 0, day = 0, year = 0;
-  SplitDateText(e.DateOfBirth, month, day, year); // 0 for a date that is not valid
-  return year;
-}
+int BirthYear(const EmployeeData& e) { return StoredDate(e.DateOfBirth).year(); } // 0 when not valid
 
 // Without a valid birth date, no catch-up.
 int DeferralBirthYear(const EmployeeData& e) {

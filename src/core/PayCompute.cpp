@@ -5,8 +5,60 @@
 #include "core/PayTaxState.h"
 #include "core/PayUtil.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
 namespace qx {
 namespace {
+
+// A run of consecutive double fields of the employee record, by offset.
+struct DoubleRun {
+  std::size_t Begin;
+  std::size_t End;
+};
+#define QX_DOUBLES(first, next) DoubleRun{offsetof(EmployeeData, first), offsetof(EmployeeData, next)}
+
+// The doubles the calculation reads, each run up to the field after it: rates, standard
+// hours and deferral percentages; additional taxes and deductions; the period's hours;
+// group-term life; every amount group with the user amounts; the user maxima with the
+// recurring amounts; the W-4's other income and deductions.
+constexpr DoubleRun CalculatedAmounts[] = {
+    QX_DOUBLES(RegularRate, OtherRateDesc), QX_DOUBLES(OtherRate, FedWithAllow),
+    QX_DOUBLES(FedAddTax, StWithAllow),     QX_DOUBLES(StAddTax, CityWithAllow),
+    QX_DOUBLES(CityAddTax, GTLIAutoCalc),   QX_DOUBLES(GTLIFaceAmt, CheckNumber),
+    QX_DOUBLES(Wages, UserAction),          QX_DOUBLES(UserMaxAmt, FW2CtrlNum),
+    QX_DOUBLES(FW4Box4a, Reserved3984),
+};
+#undef QX_DOUBLES
+
+constexpr bool AreDoubleRuns() {
+  for (const DoubleRun& run : CalculatedAmounts)
+    if (run.Begin % alignof(double) != 0 || (run.End - run.Begin) % sizeof(double) != 0 || run.End <= run.Begin)
+      return false;
+  return std::ranges::is_sorted(CalculatedAmounts, {}, &DoubleRun::Begin);
+}
+static_assert(AreDoubleRuns(), "each run holds whole doubles, in record order");
+
+constexpr RecordSpan ChainSpan{std::begin(CalculatedAmounts)->Begin,
+                               std::prev(std::end(CalculatedAmounts))->End - std::begin(CalculatedAmounts)->Begin};
+
+// The tax chain writes only current amounts, all inside ChainSpan, and every amount it reads
+// lies there too; the other fields it reads (frequency, filing status, table numbers) it
+// never writes. So a pass of the user fields is a function of ChainSpan's bytes, and once a
+// pass leaves them as they were, every later pass would only repeat it.
+class ChainInputs {
+public:
+  explicit ChainInputs(const EmployeeData& e) { std::memcpy(Bytes, Of(e), sizeof Bytes); }
+  bool SameAs(const EmployeeData& e) const { return std::memcmp(Bytes, Of(e), sizeof Bytes) == 0; }
+
+private:
+  static const unsigned char* Of(const EmployeeData& e) {
+    return reinterpret_cast<const unsigned char*>(&e) + ChainSpan.Offset;
+  }
+  unsigned char Bytes[ChainSpan.Size];
+};
 
 constexpr int UserFieldPasses = 5;
 constexpr int NumUserFields = 15; // 1..5 earnings, 6..10 deductions, 11..15 liabilities
@@ -157,6 +209,19 @@ int PeriodsPerYear(int frequency) {
   }
 }
 
+RecordSpan CalculatedAmountsSpan() { return ChainSpan; }
+
+bool HasCalculableAmounts(const EmployeeData& e) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&e);
+  for (const DoubleRun& run : CalculatedAmounts)
+    for (std::size_t at = run.Begin; at < run.End; at += sizeof(double)) {
+      double amount;
+      std::memcpy(&amount, bytes + at, sizeof amount);
+      if (!(std::fabs(amount) <= MaxMoneyAmount)) return false; // NaN fails too
+    }
+  return true;
+}
+
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
   const std::int64_t due = MoneyCents(maximum) - MoneyCents(taxToDate);
   if (MoneyCents(tax) != due) tax = double(due) / 100;
@@ -164,8 +229,16 @@ void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
 
 void CalculatePayroll() {
   ApplyRecurringEntries();
+  RunTaxChainWithUserFields();
+}
+
+void RunTaxChainWithUserFields() {
   RunTaxChain();
-  for (int pass = 0; pass < UserFieldPasses; ++pass) ApplyUserFieldActions();
+  for (int pass = 0; pass < UserFieldPasses; ++pass) {
+    const ChainInputs before(EmployeeRec);
+    ApplyUserFieldActions();
+    if (before.SameAs(EmployeeRec)) break; // the passes left would change nothing
+  }
 }
 
 void RunTaxChain() {
@@ -193,7 +266,7 @@ void ApplyRecurringEntries() {
   // A user field without a caption is not in use and keeps its amount.
   for (int k = 1; k <= NumUserFields; ++k) {
     const UserField& field = UserFields[k - 1];
-    if (IsBlankText(CompanyRec.*field.Caption)) continue;
+    if ((CompanyRec.*field.Caption).IsBlank()) continue;
     AmountItem& amount = e.*field.Amount;
     amount[colCurrent] = TaxableUnderWageBase(e.*field.Recurring, amount[colYearToDate], e.UserMaxAmt[k - 1]);
   }

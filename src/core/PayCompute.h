@@ -8,6 +8,8 @@
 
 #include "core/PayRecords.h"
 
+#include <cstddef>
+
 namespace qx {
 
 // Columns of an AmountItem.
@@ -22,9 +24,29 @@ int PeriodsPerYear(int frequency);
 // absorbing the cents that rounding each period left behind.
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum);
 
-// Computes the current employee's check: recurring entries, the tax chain, then five
-// passes of the user-defined fields, each rerunning the chain. The caller posts the record.
+// The largest amount a money field holds.
+inline constexpr double MaxMoneyAmount = 999999999999.99;
+
+// The bytes of an employee record from the first amount the calculation reads to the end of
+// the last, so that a walk can check every employee by reading this span alone.
+struct RecordSpan {
+  std::size_t Offset;
+  std::size_t Size;
+};
+RecordSpan CalculatedAmountsSpan();
+
+// Every amount of e the calculation reads (rates, hours and percentages among them) is a
+// finite number no further from 0 than MaxMoneyAmount. Only such an employee is calculated:
+// a damaged client file may hold anything there.
+bool HasCalculableAmounts(const EmployeeData& e);
+
+// Computes the current employee's check: recurring entries, then
+// RunTaxChainWithUserFields. The caller posts the record.
 void CalculatePayroll();
+
+// The tax chain, then five passes of the user-defined fields, each rerunning the chain. A
+// pass that changes no amount ends them: the passes after it would give the same again.
+void RunTaxChainWithUserFields();
 
 // The tax chain, from gross pay to the check totals, in its fixed order: federal
 // withholding before state withholding (a state may deduct it), the state selection before

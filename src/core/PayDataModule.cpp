@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cstdint>
 #include <cstring>
 
 namespace qx {
@@ -32,12 +33,16 @@ QString CompanyCityLine;
 
 namespace {
 
-// Moves a whole record between a record set's buffer and its global buffer.
+// Moves a whole record between a record set's buffer and its global buffer, unless the set
+// is bound to the global itself.
+template <class Record> bool IsBoundTo(const TRecordSet& set, const Record& record) {
+  return set.RecordBuffer() == reinterpret_cast<const std::uint8_t*>(&record);
+}
 template <class Record> void BufferToRecord(const TRecordSet& set, Record& record) {
-  std::memcpy(&record, set.RecordBuffer(), sizeof record);
+  if (!IsBoundTo(set, record)) std::memcpy(&record, set.RecordBuffer(), sizeof record);
 }
 template <class Record> void RecordToBuffer(const Record& record, TRecordSet& set) {
-  std::memcpy(set.RecordBuffer(), &record, sizeof record);
+  if (!IsBoundTo(set, record)) std::memcpy(set.RecordBuffer(), &record, sizeof record);
 }
 
 struct RecordSetTexts {
@@ -123,8 +128,13 @@ TFrmDataModule::TFrmDataModule(TComponent* owner)
 void TFrmDataModule::SetUpRecordSets() {
   SetUp(*RSCompany, "RSCompany", int(sizeof(CompanyData)), 1000, CompanyTexts, false);
   SetUp(*RSEmployee, "RSEmployee", int(sizeof(EmployeeData)), 10000, EmployeeTexts, true);
+  // The employee set reads and posts EmployeeRec itself: a walk over the employees would
+  // otherwise copy each 45 KB record twice more than it reads and writes it.
+  RSEmployee->BindBuffer(reinterpret_cast<std::uint8_t*>(&EmployeeRec));
   SetUp(*RSState, "RSState", int(sizeof(StateTaxData)), StateCount, CompanyTexts, false);
   SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
+  // The pay calculation selects each employee's state and city records.
+  RSState->KeepRecordsInMemory = RSCity->KeepRecordsInMemory = true;
 }
 
 void TFrmDataModule::WireHandlers() {

@@ -27,7 +27,6 @@
 namespace qx {
 namespace {
 
-constexpr int UserFieldPasses = 5;
 constexpr int LineHeight = 22;
 constexpr int ColumnWidth = 232;
 constexpr int CaptionWidth = 128;
@@ -362,8 +361,7 @@ void TFrmManual::FormKeyDown(int& key, TShiftState shift) {
 
 void TFrmManual::RecalculateEmployee() {
   ManualModified = false;
-  RunTaxChain();
-  for (int pass = 0; pass < UserFieldPasses; ++pass) ApplyUserFieldActions();
+  RunTaxChainWithUserFields();
 }
 
 void TFrmManual::ConfirmReprocess() {

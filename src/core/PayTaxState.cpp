@@ -6,6 +6,7 @@
 #include "core/RecordSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace qx {
@@ -129,8 +130,15 @@ TRecordSet* OpenSet(TRecordSet* TFrmDataModule::*set) {
 
 bool OutsideFile(const TRecordSet* records, int n) { return records && (n < 1 || n > records->LastRecord()); }
 
-void SelectRecord(TRecordSet* records, int n) {
+// Reads record n of the table into its buffer, and through the set's after-read handler
+// into `held` (StateRec or CityRec), unless `held` already is record n as the file has it:
+// the chain asks for the same record a dozen times per employee, and employees share them.
+template <class Record> void SelectRecord(TRecordSet* records, int n, const Record& held) {
   if (!records || OutsideFile(records, n)) return;
+  const TRecordSet& set = *records;
+  if (set.HoldsRecord(n) && set.RecSize() == int(sizeof held) &&
+      std::memcmp(&held, set.RecordBuffer(), sizeof held) == 0)
+    return;
   records->SetCurrentRecord(n);
   records->GetRec();
 }
@@ -198,9 +206,9 @@ void CalcEmployerStateTax(const EmployerStateTax& kind) {
 
 } // namespace
 
-void SelectEmployeeStateRec() { SelectRecord(OpenSet(&TFrmDataModule::RSState), EmployeeRec.StateRecNum); }
+void SelectEmployeeStateRec() { SelectRecord(OpenSet(&TFrmDataModule::RSState), EmployeeRec.StateRecNum, StateRec); }
 
-void SelectEmployeeCityRec() { SelectRecord(OpenSet(&TFrmDataModule::RSCity), EmployeeRec.CityRecNum); }
+void SelectEmployeeCityRec() { SelectRecord(OpenSet(&TFrmDataModule::RSCity), EmployeeRec.CityRecNum, CityRec); }
 
 const StateTaxData& EmployeeStateTable() {
   return OutsideFile(OpenSet(&TFrmDataModule::RSState), EmployeeRec.StateRecNum) ? NoStateTable : StateRec;

@@ -14,6 +14,7 @@ struct StateTaxData;
 struct CityTaxData;
 
 // Read the employee's state (city) record into StateRec (CityRec) when it is in the file.
+// The read is skipped while StateRec (CityRec) still is that record as the file has it.
 void SelectEmployeeStateRec();
 void SelectEmployeeCityRec();
 

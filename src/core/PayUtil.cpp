@@ -158,35 +158,62 @@ int CountEmployeesWithGross(int column) { return CountEmployees().WithGross.at(s
 
 // ---- The current employee in the current pay period ------------------------------------
 
-bool IsSuspendedForPeriod() {
-  const EmployeeData& e = EmployeeRec;
-  if (!IsValidDateText(e.DateSuspend) || !IsValidDateText(e.DateSuspEnds)) return false;
+namespace {
+
+bool SuspendedForPeriod(const EmployeeData& e) {
+  if (!StoredDate(e.DateSuspend).isValid() || !StoredDate(e.DateSuspEnds).isValid()) return false;
   return DaysBetweenDates(e.DateSuspend, CompanyRec.PayDateFrom) >= 0 &&
          DaysBetweenDates(CompanyRec.PayDateTo, e.DateSuspEnds) >= 0;
 }
 
+QString RefusalReason(const EmployeeData& e, SelectableResult result) {
+  switch (result) {
+  case srSuspended: return "This employee is suspended from " + e.DateSuspend.Get() + " to " + e.DateSuspEnds.Get();
+  case srResigned: return "This employee has been terminated or resigned on " + e.DateResigned.Get();
+  case srDeceased: return QStringLiteral("This employee is deceased.");
+  case srWrongFrequency:
+    return QStringLiteral("This employee's payroll frequency is not consistent with~the current payroll frequency "
+                          "that is being processed.");
+  case srSelectable: break;
+  }
+  return {};
+}
+
+} // namespace
+
+bool IsSuspendedForPeriod() { return SuspendedForPeriod(EmployeeRec); }
+
+SelectableResult EmployeeSelectable(const EmployeeData& e) {
+  const CompanyData& c = CompanyRec;
+  if (SuspendedForPeriod(e)) return srSuspended;
+  if (StoredDate(e.DateResigned).isValid() && DaysBetweenDates(e.DateResigned, c.PayDateFrom) > 0) return srResigned;
+  if (e.Deceased) return srDeceased;
+  if (c.PayFrequencyFilter != 0 && c.PayFrequencyFilter != e.Frequency) return srWrongFrequency;
+  return srSelectable;
+}
+
 SelectableResult CheckEmployeeSelectable(bool showMessage) {
   const EmployeeData& e = EmployeeRec;
-  const CompanyData& c = CompanyRec;
-  SelectableResult result = srSelectable;
-  QString reason;
-  if (IsSuspendedForPeriod()) {
-    result = srSuspended;
-    reason = "This employee is suspended from " + e.DateSuspend.Get() + " to " + e.DateSuspEnds.Get();
-  } else if (IsValidDateText(e.DateResigned) && DaysBetweenDates(e.DateResigned, c.PayDateFrom) > 0) {
-    result = srResigned;
-    reason = "This employee has been terminated or resigned on " + e.DateResigned.Get();
-  } else if (e.Deceased) {
-    result = srDeceased;
-    reason = "This employee is deceased.";
-  } else if (c.PayFrequencyFilter != 0 && c.PayFrequencyFilter != e.Frequency) {
-    result = srWrongFrequency;
-    reason = "This employee's payroll frequency is not consistent with~the current payroll frequency that is being "
-             "processed.";
-  }
+  const SelectableResult result = EmployeeSelectable(e);
   if (showMessage && result != srSelectable)
-    ShowAppMessage(e.EmpFullName.Get().trimmed() + " cannot be selected.~" + reason, AppTitle, MB_ICONSTOP);
+    ShowAppMessage(e.EmpFullName.Get().trimmed() + " cannot be selected.~" + RefusalReason(e, result), AppTitle,
+                   MB_ICONSTOP);
   return result;
+}
+
+QDate StoredDate(const ShortString<10>& text) {
+  if (std::min<int>(text.Len, 10) != 10) return {};
+  const char* const d = text.Data;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (d[2] != '/' || d[5] != '/' || !std::all_of(d, d + 2, isDigit) || !std::all_of(d + 3, d + 5, isDigit) ||
+      !std::all_of(d + 6, d + 10, isDigit))
+    return {};
+  const auto number = [d](int from, int to) {
+    int n = 0;
+    for (int i = from; i < to; ++i) n = n * 10 + (d[i] - '0');
+    return n;
+  };
+  return QDate(number(6, 10), number(0, 2), number(3, 5));
 }
 
 // ---- Company ---------------------------------------------------------------------------
@@ -247,7 +274,17 @@ void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   }
 }
 
-std::int64_t MoneyCents(double amount) { return std::llround(RoundToPlaces(amount, 2) * 100); }
+// Cents beyond this saturate: far outside any money field, and small enough that a
+// difference of two, less a third, stays a 64-bit integer.
+constexpr std::int64_t MoneyCentsLimit = std::int64_t(1) << 61;
+
+std::int64_t MoneyCents(double amount) {
+  if (std::isinf(amount)) return amount > 0 ? MoneyCentsLimit : -MoneyCentsLimit;
+  const double cents = RoundToPlaces(amount, 2) * 100; // 0 for a NaN
+  if (cents >= double(MoneyCentsLimit)) return MoneyCentsLimit;
+  if (cents <= -double(MoneyCentsLimit)) return -MoneyCentsLimit;
+  return std::llround(cents);
+}
 
 double TaxableUnderWageBase(double current, double yearToDate, double base) {
   const std::int64_t excess = MoneyCents(current + yearToDate) - MoneyCents(base);

@@ -7,7 +7,9 @@
 // record sets.
 
 #include "common/ToolBox.h"
+#include "core/ShortString.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -62,8 +64,15 @@ enum SelectableResult { srSelectable, srSuspended, srResigned, srDeceased, srWro
 // than the one processed) gives the result. With showMessage, a refusal is shown in a
 // stop box.
 SelectableResult CheckEmployeeSelectable(bool showMessage);
+// The same rules for any employee record, without a message.
+SelectableResult EmployeeSelectable(const EmployeeData& e);
 // The employee's suspension covers the whole current period.
 bool IsSuspendedForPeriod();
+
+// A stored date as IsValidDateText and SplitDateText read its text: a full "mm/dd/yyyy"
+// that names a real day, else the invalid date. Read from the bytes, for walks that test
+// every employee's dates.
+QDate StoredDate(const ShortString<10>& text);
 
 // ---- Company ---------------------------------------------------------------------------
 
@@ -88,7 +97,9 @@ double GrossPayOf(const EmployeeData& e, int column);
 void RecalcEmployeeTotals(int firstColumn, int lastColumn = 4);
 // Money as a whole number of cents, rounded as RoundToPlaces rounds. Wage bases, thresholds
 // and annual maxima are tested in cents: a sum of cent amounts drifts in binary by a tiny
-// fraction, and must still meet a base it reaches exactly.
+// fraction, and must still meet a base it reaches exactly. Not a number gives 0; amounts
+// beyond 2^61 cents either way (infinities too) give that bound, so that no sum or
+// difference of a few of them overflows.
 std::int64_t MoneyCents(double amount);
 // The part of current that still lies under an annual base, given the year-to-date amount.
 // Tested in cents; a capped part is formed exactly in cents, an uncapped one is current as is.

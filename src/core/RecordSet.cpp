@@ -50,11 +50,14 @@ FileSharing SharingOf(TFileShareMode mode) {
 
 } // namespace
 
-TRecordSet::TRecordSet(TComponent* owner) : TComponent(owner), FBuffer(std::size_t(FRecSize)) {}
+TRecordSet::TRecordSet(TComponent* owner)
+    : TComponent(owner), FBuffer(std::size_t(FRecSize)), FData(FBuffer.data()) {}
 
 void TRecordSet::SetRecSize(int size) {
   if (size == FRecSize || size < 32) return;
   FBuffer.assign(std::size_t(size), 0);
+  FData = FBuffer.data();
+  FBufferRec = 0;
   FRecSize = size;
 }
 
@@ -63,6 +66,11 @@ int TRecordSet::RecordCount() const {
   std::int64_t size = 0;
   Check(FFile.Size(size), "find the size of");
   return int(size / FRecSize);
+}
+
+void TRecordSet::BindBuffer(std::uint8_t* record) {
+  FData = record ? record : FBuffer.data();
+  FBufferRec = 0;
 }
 
 void TRecordSet::SetCurrentRecord(int n) {
@@ -147,8 +155,8 @@ bool TRecordSet::CreateNewFile() {
     ShowOpenError();
     return false;
   }
-  std::ranges::fill(FBuffer, 0);
-  if (const FileStatus written = FFile.WriteAt(0, FBuffer.data(), FRecSize); !written) {
+  std::fill_n(FData, FRecSize, 0);
+  if (const FileStatus written = FFile.WriteAt(0, FData, FRecSize); !written) {
     RemoveNewFile();
     Check(written, "write to");
   }
@@ -208,7 +216,14 @@ void TRecordSet::CloseRecSet() {
 
 void TRecordSet::GetRec() {
   if (!HasCurrentRecord()) return;
-  ReadRecord(FCurRec, FBuffer.data());
+  FBufferRec = 0; // until the read is known to have happened
+  if (KeepRecordsInMemory && !FBrowseOnly) {
+    const std::vector<std::uint8_t>& records = FieldColumn(0, std::size_t(FRecSize));
+    std::memcpy(FData, records.data() + std::size_t(FCurRec - 1) * std::size_t(FRecSize), std::size_t(FRecSize));
+  } else {
+    ReadRecord(FCurRec, FData);
+  }
+  BufferHolds(FCurRec);
   Fire(OnAfterRead);
 }
 
@@ -295,7 +310,9 @@ void TRecordSet::RootRec() {
 // ---- Writing ------------------------------------------------------------------------
 
 void TRecordSet::NewRecData() {
-  if (FActive) std::ranges::fill(FBuffer, 0);
+  if (!FActive) return;
+  std::fill_n(FData, FRecSize, 0);
+  FBufferRec = 0;
 }
 
 void TRecordSet::PostRec() {
@@ -303,7 +320,8 @@ void TRecordSet::PostRec() {
   if (FBrowseOnly && FClosing) return; // nothing can be saved; closing goes on
   RefuseInBrowseMode();
   if (!HasCurrentRecord() || !Allowed(OnBeforePost)) return;
-  WriteRecord(FCurRec, FBuffer.data());
+  WriteRecord(FCurRec, FData);
+  BufferHolds(FCurRec);
   Fire(OnAfterPost);
 }
 
@@ -316,7 +334,7 @@ void TRecordSet::NewRec() {
   }
   if (!Allowed(OnBeforeNewRec)) return;
   NewRecData();
-  WriteRecord(FLastRec + 1, FBuffer.data());
+  WriteRecord(FLastRec + 1, FData);
   FCurRec = ++FLastRec;
   GetRec();
   Fire(OnAfterNewRec);
@@ -357,15 +375,17 @@ void TRecordSet::RemoveRecord(int d) {
     for (; moved < FLastRec; ++moved) {
       FCurRec = moved + 1;
       GetRec();
-      WriteRecord(moved, FBuffer.data());
+      WriteRecord(moved, FData);
     }
     Check(FFile.Truncate(OffsetOf(FLastRec)), "shorten");
   } catch (...) {
     PutBackMovedRecords(d, moved, removed);
+    ForgetFieldColumn(); // the moves were put back behind the column kept by the reads above
     FCurRec = d;
     GetRec();
     throw;
   }
+  ForgetFieldColumn(); // the last place is gone
 }
 
 // Undoes the moves of RemoveRecord: place p gets back its record (now one place lower)

@@ -105,6 +105,10 @@ public:
   QString DelMsgText = QStringLiteral("Confirm request~Delete current record from database?");
   QString DelMsgCaption;
   QString AppTitle; // caption of the browse-only notice
+  // A small table read again and again keeps every record in memory while open (read once,
+  // as FieldColumn keeps a column), and GetRec copies from there. A browse-only set reads
+  // the file each time: the copy that holds it may write it.
+  bool KeepRecordsInMemory = false;
 
   // Every handler receives the record set as sender.
   TNotifyEvent OnCreateFile;
@@ -120,8 +124,13 @@ public:
   TNotifyEvent OnBeforeOpen;
   TNotifyEvent OnBeforePost;
 
-  std::uint8_t* RecordBuffer() { return FBuffer.data(); }
-  const std::uint8_t* RecordBuffer() const { return FBuffer.data(); }
+  std::uint8_t* RecordBuffer() { return FData; }
+  const std::uint8_t* RecordBuffer() const { return FData; }
+  // Makes record (RecSize bytes, living as long as the binding) the set's buffer in place
+  // of its own, so that the record read or posted is that record itself: handlers that only
+  // copied between the buffer and it have nothing left to copy. nullptr, or a new RecSize,
+  // gives the set its own buffer back.
+  void BindBuffer(std::uint8_t* record);
   int FirstRecord() const { return 1; }
   int PriorRecord() const { return FPriorRec; }
   int LastRecord() const { return FLastRec; }
@@ -137,6 +146,13 @@ public:
   // Grows with every write, open, close and removal by this set: two equal values mean the
   // set's records have not changed in between (others cannot write a file it holds).
   std::uint64_t Changes() const { return FChanges; }
+  // Record n is current and the buffer holds it as the file has it: the buffer's last read
+  // or write was record n and the set has changed nothing since. Never for a browse-only
+  // set, whose file the copy holding it may write at any time. Lets a caller that reads the
+  // same record again and again skip the read.
+  bool HoldsRecord(int n) const {
+    return FActive && !FBrowseOnly && n == FCurRec && n == FBufferRec && FBufferChanges == FChanges;
+  }
 
 private:
   bool Allowed(const TNotifyEvent& before);
@@ -166,8 +182,16 @@ private:
   bool FColumnValid = false;
 
   std::uint64_t FChanges = 0;
+  // The record the buffer last held as read or written, and FChanges at that time.
+  int FBufferRec = 0;
+  std::uint64_t FBufferChanges = 0;
+  void BufferHolds(int n) {
+    FBufferRec = n;
+    FBufferChanges = FChanges;
+  }
   int FRecSize = 32;
   std::vector<std::uint8_t> FBuffer;
+  std::uint8_t* FData; // the buffer in use: FBuffer's, or the record bound to the set
   SharedFile FFile;
   int FPriorRec = 0;
   int FLastRec = 0;

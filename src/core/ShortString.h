@@ -29,6 +29,13 @@ template <int N> struct ShortString {
     std::memcpy(Data, bytes.constData(), std::size_t(bytes.size()));
   }
   operator QString() const { return Get(); }
+  // No character above a blank, as IsBlankText judges Get(), read from the bytes: each
+  // Windows-1252 byte above 32 is a character above a blank.
+  bool IsBlank() const {
+    for (int i = 0; i < (Len <= N ? Len : N); ++i)
+      if (static_cast<unsigned char>(Data[i]) > 32) return false;
+    return true;
+  }
   ShortString& operator=(const QString& text) {
     Set(text);
     return *this;

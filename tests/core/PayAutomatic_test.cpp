@@ -2,6 +2,7 @@
 
 #include "core/PayAutomatic.h"
 
+#include "common/ToolBox.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -119,6 +122,63 @@ TEST_F(PayCycleTest, AutomaticWithNobodyToPaySaysSoAndLeavesThePayrollPosted) {
   EXPECT_EQ(Driver.Boxes[1].Flags, 16u);
   EXPECT_TRUE(StoredCompany().PayrollPosted);
   EXPECT_TRUE(Unchanged(1));
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+// A damaged client file: the second employee, whom the run pays, holds an amount the
+// calculation cannot take. The run names that employee and writes nothing.
+TEST_F(PayCycleTest, AutomaticStopsAtAnEmployeeWithDamagedAmountsBeforeWritingAnything) {
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* Name;
+    std::function<void(EmployeeData&)> Damage;
+  } cases[] = {
+      {"NaNRate", [=](EmployeeData& e) { e.RegularRate = NaN; }},
+      {"InfiniteYearToDate", [=](EmployeeData& e) { e.FICAEarnings[colYearToDate] = Infinity; }},
+      {"NegativeInfiniteHours", [=](EmployeeData& e) { e.OverTime = -Infinity; }},
+      {"HugeRecurringAmount", [](EmployeeData& e) { e.RUserDeduct2 = 1.65e111; }},
+      {"JustBeyondTheMoneyRange", [](EmployeeData& e) { e.UserMaxAmt[14] = -1e12; }},
+      {"HugeW4Income", [](EmployeeData& e) { e.FW4Box4a = 1e300; }},
+  };
+  Company.StartChkNum = 1001;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector staff{Employee(1), Employee(2), Employee(3)};
+    staff[1].EmpFullName = QStringLiteral("Jane Doe ");
+    c.Damage(staff[1]);
+    Open(staff);
+    const QByteArray employees = FileBytes(EmployeeFile), company = FileBytes(Dir.filePath("ACME.C21"));
+    Driver.Answer(MsgOk);
+    AutomaticPayroll();
+    ASSERT_EQ(Driver.Boxes.size(), 2u);
+    EXPECT_EQ(Driver.Boxes[1].Text, TildeToLineBreak("Unable to process the payroll.~The amounts of employee 2 Jane "
+                                                     "Doe are damaged:~one is not a number or lies beyond "
+                                                     "999,999,999,999.99."));
+    EXPECT_EQ(Driver.Boxes[1].Flags, 16u);
+    Client.reset(); // closing writes back what the program holds
+    EXPECT_EQ(FileBytes(EmployeeFile), employees);
+    EXPECT_EQ(FileBytes(Dir.filePath("ACME.C21")), company);
+    Driver.Boxes.clear();
+  }
+}
+
+TEST_F(PayCycleTest, AutomaticPaysTheOthersWhenTheDamagedEmployeeIsNotPaid) {
+  std::vector staff{Employee(1), Employee(2, 2), Employee(3)};
+  staff[1].RegularRate = std::numeric_limits<double>::quiet_NaN(); // biweekly: not in this weekly run
+  Company.PayFrequencyFilter = 1;
+  Open(staff);
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+  EXPECT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(StoredEmployee(1).GrossWages[colCurrent], 1000);
+  EXPECT_EQ(StoredEmployee(3).GrossWages[colCurrent], 1000);
+  EXPECT_TRUE(Unchanged(2));
 }
 
 TEST_F(PayCycleTest, DecliningAutomaticOrCancelChangesNothing) {

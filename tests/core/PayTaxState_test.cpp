@@ -7,6 +7,7 @@
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
+#include "fixtures/OtherProcessHold.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
@@ -14,9 +15,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -400,6 +406,289 @@ TEST_F(EmployeeTablesTest, TheChainWorksOnTheEmployeesOwnRecords) {
   EXPECT_DOUBLE_EQ(e.CityEarnings[Cur], 617);
   EXPECT_DOUBLE_EQ(e.CityTax[Cur], 6.2);
   EXPECT_DOUBLE_EQ(e.UnempTax[Cur], 3.70); // 0.6 % of 617
+}
+
+// Counts the reads of a set's records, passing each to the handler it had.
+void CountReads(TRecordSet& set, int& reads) {
+  set.OnAfterRead = [handler = set.OnAfterRead, &reads](TComponent* sender) {
+    ++reads;
+    handler(sender);
+  };
+}
+
+// Writes one record of a table file in place, as another running copy of the program does.
+template <class Record> void WriteRecordInPlace(const QString& path, int n, const Record& record) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.seek(qint64(n - 1) * qint64(sizeof record)));
+  ASSERT_EQ(file.write(reinterpret_cast<const char*>(&record), sizeof record), qint64(sizeof record));
+}
+
+// Employees in a row on the same tables read each record once; a record read anew is one
+// the employee's number, the program's own buffer or the file has changed since.
+TEST_F(EmployeeTablesTest, ATableRecordIsReadAgainOnlyWhenItMayHaveChanged) {
+  int stateReads = 0, cityReads = 0;
+  CountReads(*Module->RSState, stateReads);
+  CountReads(*Module->RSCity, cityReads);
+  EmployeeData& e = EmployeeRec;
+  const auto pay = [&e](int state) {
+    e.Frequency = 4;
+    e.StateRecNum = state;
+    e.CityRecNum = 2;
+    e.RegularRate = 617;
+    e.RegularTime = 1;
+    CalculatePayroll();
+    return e.UnempTax[Cur];
+  };
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 1);
+  EXPECT_EQ(cityReads, 1);
+
+  StateRec.UnempTaxRate = 5; // changed in memory, never posted: the file's record counts
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 2);
+
+  EXPECT_EQ(pay(1), 6.17); // another state
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 4);
+
+  Module->RSState->SetCurrentRecord(1); // moved without a read: record 2 is no longer current
+  EXPECT_EQ(pay(2), 3.70);
+  EXPECT_EQ(stateReads, 5);
+
+  StateRec.UnempTaxRate = 1; // the program's own change, posted
+  std::memcpy(Module->RSState->RecordBuffer(), &StateRec, sizeof StateRec);
+  Module->RSState->PostRec();
+  EXPECT_EQ(pay(2), 6.17);
+  EXPECT_EQ(stateReads, 5); // what was written is what the buffer holds
+  EXPECT_EQ(cityReads, 1);
+}
+
+// While another running copy holds the tables this one only browses them, and the holder
+// may change them at any time: every employee reads its records afresh.
+TEST_F(EmployeeTablesTest, ABrowsedTableSeesTheHoldersChangeAtTheNextEmployee) {
+  const QString path = Module->RSState->FileName;
+  Module->RSState->CloseRecSet();
+  test::OtherProcessHold other(path);
+  ASSERT_TRUE(other.Holding);
+  Module->RSState->OpenRecSet();
+  ASSERT_TRUE(Module->RSState->BrowseOnly());
+  EmployeeData& e = EmployeeRec;
+  e.Frequency = 4;
+  e.StateRecNum = 2;
+  e.RegularRate = 617;
+  e.RegularTime = 1;
+  CalculatePayroll();
+  EXPECT_EQ(e.UnempTax[Cur], 3.70);
+
+  StateTaxData changed = StateRec;
+  changed.UnempTaxRate = 1;
+  WriteRecordInPlace(path, 2, changed);
+  CalculatePayroll();
+  EXPECT_EQ(e.UnempTax[Cur], 6.17);
+}
+
+// Generated data for comparing the driver with its plain form: amounts drawn from a few
+// wage ranges, in cents or with the odd fraction a rate or an hour count has.
+class Generator {
+public:
+  double Amount(double from, double to, int places = 2) {
+    const double scale = std::pow(10.0, places);
+    return std::round(std::uniform_real_distribution<double>(from, to)(Random) * scale) / scale;
+  }
+  double Wages() {
+    static constexpr double Tops[] = {1000, 20000, 150000, 600000};
+    return Amount(0, Tops[Below(4)]);
+  }
+  int Below(int n) { return int(Random() % std::uint64_t(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+  template <std::size_t N>
+  void Brackets(double (&over)[N], double (&butNotOver)[N], double (&amount)[N], double (&rate)[N]) {
+    double from = 0, tax = 0;
+    const int rows = 1 + Below(int(N));
+    for (int i = 0; i < rows; ++i) {
+      const double to = i + 1 == rows ? OpenTop : from + Amount(1000, 40000, 0);
+      over[i] = from;
+      butNotOver[i] = to;
+      amount[i] = tax;
+      rate[i] = Amount(0, 9, 3);
+      tax += (to - from) * rate[i] / 100;
+      from = to;
+    }
+  }
+  template <class Table> void Deductions(Table& t) {
+    t.WithValue = Chance(50) ? Amount(0, 4000, 0) : 0;
+    t.TaxCredit1 = Chance(20) ? Amount(0, 300) : 0;
+    t.TaxCredit2 = Chance(20) ? Amount(0, 300) : 0;
+    t.TaxCreditPer1 = Chance(20) ? Amount(0, 40) : 0;
+    t.TaxCreditPer2 = Chance(20) ? Amount(0, 40) : 0;
+    t.MinStdDeduct1 = Chance(40) ? Amount(0, 3000, 0) : 0;
+    t.MinStdDeduct2 = Chance(40) ? Amount(0, 6000, 0) : 0;
+    t.MaxStdDeduct1 = Chance(70) ? Amount(0, 9000, 0) : 0;
+    t.MaxStdDeduct2 = Chance(70) ? Amount(0, 12000, 0) : 0;
+    for (ByteBool* allow : {&t.Allow401k, &t.Allow403b, &t.Allow408k6, &t.Allow457b, &t.AllowIRASimp, &t.AllowCafPlan})
+      *allow = Chance(50);
+    Brackets(t.S_Over, t.S_ButNotOver, t.S_TaxAmount, t.S_TaxRate);
+    Brackets(t.M_Over, t.M_ButNotOver, t.M_TaxAmount, t.M_TaxRate);
+  }
+  StateTaxData State(int n) {
+    StateTaxData t{};
+    t.StateCode = StateCodes[std::size_t(n - 1)];
+    t.StateNum = n;
+    Deductions(t);
+    t.StdDeductPct1 = Chance(40) ? Amount(0, 15, 1) : 0;
+    t.StdDeductPct2 = Chance(40) ? Amount(0, 15, 1) : 0;
+    t.UnempTaxRate = Chance(30) ? Amount(0, 2, 3) : 0;
+    t.UnempMaxWage = Amount(7000, 150000, 0);
+    t.DisbTaxRate = Chance(30) ? Amount(0, 2, 3) : 0;
+    t.DisbMaxWage = Amount(7000, 150000, 0);
+    t.MinusFedTax = Chance(20);
+    t.WholeDollar = Chance(30);
+    return t;
+  }
+  CityTaxData City(int n) {
+    CityTaxData t{};
+    t.CityName = n == 1 ? QStringLiteral("NONE") : QStringLiteral("CITY%1").arg(n);
+    Deductions(t);
+    t.StdDeductPct1 = Chance(30) ? Below(10) : 0;
+    t.StdDeductPct2 = Chance(30) ? Below(10) : 0;
+    return t;
+  }
+  void Company(CompanyData& c) {
+    c = CompanyData{};
+    c.CurrentState = 1 + Below(StateCount);
+    c.UnempTaxRate[c.CurrentState - 1] = Amount(0, 6, 3);
+    c.UnempMaxWage[c.CurrentState - 1] = Amount(7000, 60000, 0);
+    c.DisbTaxRate[c.CurrentState - 1] = Chance(30) ? Amount(0, 1, 3) : 0;
+    c.DisbMaxWage[c.CurrentState - 1] = Amount(7000, 60000, 0);
+    c.IncludeTips = Chance(50);
+    for (auto* caption : {&c.UserEarnings1, &c.UserEarnings3, &c.UserDeduct1, &c.UserDeduct4, &c.UserLib2})
+      if (Chance(70)) *caption = QStringLiteral("Item");
+  }
+  // An employee of any frequency and filing status, in any state and city of the files (or
+  // none), with hours, deferrals, recurring amounts, to-date amounts near the wage bases and
+  // now and then user fields with actions.
+  void Employee(EmployeeData& e) {
+    e = EmployeeData{};
+    e.Frequency = std::uint8_t(Below(5)); // 0 counts as weekly
+    e.Married = Chance(40);
+    e.HOH = !e.Married && Chance(30);
+    e.Single = !e.Married && !e.HOH;
+    e.FW4Process = Chance(60);
+    e.FW4Box2c = Chance(20);
+    e.FW4Box3 = Chance(30) ? 500 * Below(9) : 0;
+    e.FW4Box4a = Chance(20) ? Amount(0, 20000, 0) : 0;
+    e.FW4Box4b = Chance(20) ? Amount(0, 20000, 0) : 0;
+    e.FedWithAllow = Below(6);
+    e.FedAddTax = Chance(20) ? Amount(0, 50) : 0;
+    e.StateRecNum = Chance(5) ? 60 : 1 + Below(StateCount);
+    e.CityRecNum = 1 + Below(Cities + 1); // sometimes beyond the file
+    e.StWithAllow = Below(4);
+    e.CityWithAllow = Below(3);
+    e.StAddTax = Chance(20) ? Amount(0, 30) : 0;
+    e.StStdDeduct = Chance(20) ? Amount(0, 2000, 0) : 0;
+    e.CityStdDeduct = Chance(20) ? Amount(0, 2000, 0) : 0;
+    e.StWithExempt = Chance(5);
+    for (ByteBool* exempt : {&e.FedExempt, &e.FICAExempt, &e.MedExempt, &e.FUTAExempt, &e.StateExempt,
+                             &e.UnempExempt, &e.DisbExempt, &e.FedWithExempt})
+      *exempt = Chance(5);
+    e.Salaried = Chance(30);
+    e.RegularRate = e.Salaried ? Amount(300, 25000) : Amount(7.25, 120, Below(5));
+    e.OverTimeRate = Chance(50) ? e.RegularRate * 1.5 : 0;
+    e.OtherRate = Chance(20) ? Amount(5, 60, 3) : 0;
+    e.RegularTime = e.Salaried ? 1 : Amount(0, 90, Below(3));
+    e.OverTime = Chance(30) ? Amount(0, 20, 2) : 0;
+    e.OtherTime = Chance(10) ? Amount(0, 10, 2) : 0;
+    e.HolidayTime = Chance(10) ? 8 : 0;
+    e.VacationTime = Chance(10) ? Amount(0, 40, 1) : 0;
+    e.SickTime = Chance(10) ? Amount(0, 16, 1) : 0;
+    double* const percents[] = {&e.Plan401kPct, &e.Plan403bPct, &e.Plan408k6Pct, &e.Plan457bPct, &e.IRASimplePct};
+    if (Chance(40)) *percents[Below(5)] = Amount(0, 15, 1);
+    e.GTLIAutoCalc = Chance(15);
+    e.GTLIFaceAmt = Amount(0, 300000, 0);
+    e.DateOfBirth = QStringLiteral("06/15/%1").arg(1940 + Below(60));
+    e.RDepCareBen = Chance(10) ? Amount(0, 200) : 0;
+    e.RFringeBen = Chance(10) ? Amount(0, 200) : 0;
+    e.RGTLIAmount = Chance(10) ? Amount(0, 20) : 0;
+    e.RHealthIns = Chance(30) ? Amount(0, 300) : 0;
+    e.RNonQualPlan = Chance(10) ? Amount(0, 300) : 0;
+    for (double* recurring : {&e.RUserPay1, &e.RUserPay3, &e.RUserDeduct1, &e.RUserDeduct4, &e.RUserLib2})
+      *recurring = Chance(40) ? Amount(0, 500) : 0;
+    e.Tips[colCurrent] = Chance(10) ? Amount(0, 300) : 0;
+    e.Bonus[colCurrent] = Chance(10) ? Amount(0, 2000) : 0;
+    e.TPSPTaxable[colCurrent] = Chance(5) ? Amount(0, 300) : 0;
+    for (AmountItem* toDate : {&e.FedEarnings, &e.FICAEarnings, &e.MedEarnings, &e.FUTAEarnings, &e.UnempEarning,
+                               &e.DisbEarnings, &e.UICompWages, &e.DICompWages, &e.StateEarning, &e.GrossWages})
+      (*toDate)[colYearToDate] = Wages();
+    for (AmountItem* toDate : {&e.FICATax, &e.MedicareTax, &e.UnempTax, &e.DisbTax, &e.Plan401k, &e.GTLIAmount})
+      (*toDate)[colYearToDate] = Amount(0, 9000);
+    for (int k = 0; k < 15; ++k) {
+      e.UserMaxAmt[k] = Chance(30) ? Amount(0, 3000) : 999999.99;
+      if (Chance(15)) {
+        e.UserAction[k] = std::uint8_t(1 + Below(7));
+        e.UserAmount[k] = Amount(0, 20, 2);
+      }
+      if (k < 10) e.UserTaxExemp[k] = Chance(10);
+      if (k < 5) {
+        e.UserCafePlan[k] = Chance(10);
+        e.UserTaxDefr[k] = Chance(10);
+      }
+    }
+  }
+
+  static constexpr int Cities = 4;
+
+private:
+  std::mt19937_64 Random{2021};
+};
+
+// The driver ends its passes of the user fields once one changes nothing; over thousands of
+// generated employees it gives, byte for byte, what all five passes give. Each pair of runs
+// starts from the same table records, another employee's (so the first chain sees them).
+TEST_F(EmployeeTablesTest, TheDriverGivesWhatAllFivePassesGive) {
+  Generator generate;
+  std::vector<StateTaxData> states;
+  for (int n = 1; n <= StateCount; ++n) states.push_back(generate.State(n));
+  std::vector<CityTaxData> cities;
+  for (int n = 1; n <= Generator::Cities; ++n) cities.push_back(generate.City(n));
+  Module->RSState->CloseRecSet();
+  Module->RSCity->CloseRecSet();
+  Open(*Module->RSState, StateRec, "QUILLEX.ST", states);
+  Open(*Module->RSCity, CityRec, "QUILLEX.CIT", cities);
+  const auto allFivePasses = [] {
+    ApplyRecurringEntries();
+    RunTaxChain();
+    for (int pass = 0; pass < 5; ++pass) ApplyUserFieldActions();
+  };
+  auto employee = std::make_unique<EmployeeData>(), expected = std::make_unique<EmployeeData>();
+  int differing = 0, withActions = 0;
+  for (int i = 0; i < 3000 && differing < 5; ++i) {
+    generate.Company(CompanyRec);
+    generate.Employee(*employee);
+    withActions += std::ranges::any_of(employee->UserAction, [](std::uint8_t a) { return a != 0; }) ? 1 : 0;
+    const int state = 1 + generate.Below(StateCount), city = 1 + generate.Below(Generator::Cities);
+    const auto run = [&](const std::function<void()>& calculate) {
+      for (auto [set, n] : {std::pair{Module->RSState, state}, std::pair{Module->RSCity, city}}) {
+        set->SetCurrentRecord(n);
+        set->GetRec();
+      }
+      EmployeeRec = *employee;
+      calculate();
+    };
+    run(allFivePasses);
+    *expected = EmployeeRec;
+    run(CalculatePayroll);
+    if (std::memcmp(&EmployeeRec, expected.get(), sizeof EmployeeRec) != 0) {
+      ++differing;
+      for (int g = 0; g < NumAmountGroups; ++g)
+        EXPECT_EQ(EmployeeRec.AmountGroup(g)[Cur], expected->AmountGroup(g)[Cur])
+            << "employee " << i << ", " << AmountGroupName(g);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(withActions, 300); // the user fields' passes were exercised
 }
 
 TEST_F(EmployeeTablesTest, ARecordNumberOutsideTheFilesTaxesWithAZeroTableAndKeepsTheBuffers) {

@@ -15,14 +15,20 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QDate>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace qx {
 namespace {
@@ -412,10 +418,48 @@ TEST(TaxableUnderWageBase, IsTheCurrentAmountUpToTheBase) {
       {500, 9500, 10000, 500}, // reaches it exactly
       {500, 0, 10000, 500},    // far below
       {-100, 0, 10000, 0},     // a negative amount is never taxable
+      // Damaged amounts neither overflow nor pay more than the base.
+      {1e111, 0, 10000, 10000},
+      {std::numeric_limits<double>::infinity(), 0, 10000, 10000},
+      {500, -1e111, 10000, 500},
+      {-1e111, 1e111, -1e111, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0, 10000, 0},
+      {500, std::numeric_limits<double>::quiet_NaN(), 10000, 500},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TaxableUnderWageBase(c.Current, c.YearToDate, c.Base), c.Taxable)
         << c.Current << " with " << c.YearToDate << " of " << c.Base;
+}
+
+// Read from the bytes, a stored date and a blank text are what the text rules make of the
+// text the field holds, whatever its bytes and length byte.
+TEST(StoredFields, ReadFromTheirBytesAsTheirTextReads) {
+  const auto stored = [](std::string_view bytes, int length) {
+    ShortString<10> field{};
+    std::memcpy(field.Data, bytes.data(), std::min<std::size_t>(bytes.size(), 10));
+    field.Len = std::uint8_t(length);
+    return field;
+  };
+  const struct {
+    std::string_view Bytes;
+    int Length;
+  } cases[] = {
+      {"04/12/1970", 10}, {"02/29/2020", 10}, {"02/29/2021", 10}, {"13/01/2021", 10}, {"00/10/2021", 10},
+      {"12/31/0000", 10}, {"4/12/1970 ", 10}, {"04/12/197", 9},   {"04/12/1970", 9},  {"04/12/1970", 200},
+      {"04-12-1970", 10}, {"  /  /    ", 10}, {"", 0},            {"0a/12/1970", 10}, {"04/12/19\x9f" "0", 10},
+      {"\t \x1f", 3},      {"\x80", 1},        {"\xa0", 1},         {"  A", 3},          {"   ", 200},
+  };
+  for (const auto& c : cases) {
+    const ShortString<10> field = stored(c.Bytes, c.Length);
+    int month = 0, day = 0, year = 0;
+    SplitDateText(field.Get(), month, day, year);
+    const QDate date = StoredDate(field);
+    EXPECT_EQ(date.isValid(), IsValidDateText(field.Get())) << c.Bytes;
+    EXPECT_EQ(date.year(), year) << c.Bytes;
+    EXPECT_EQ(date.month(), month) << c.Bytes;
+    EXPECT_EQ(date.day(), day) << c.Bytes;
+    EXPECT_EQ(field.IsBlank(), IsBlankText(field.Get())) << c.Bytes;
+  }
 }
 
 TEST(FirstDeferralPlan, IsTheFirstPlanWithAYearToDateDeferral) {

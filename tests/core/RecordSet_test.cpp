@@ -287,6 +287,31 @@ TEST_F(RecordSetTest, AFieldColumnFollowsPostsAppendsAndDeletes) {
   EXPECT_EQ(column(), fromFile());
 }
 
+// A table kept in memory reads its file once; every later read answers from memory, which
+// the set's own writes keep as the file is (a post, an append, a delete).
+TEST_F(RecordSetTest, RecordsKeptInMemoryFollowTheSetsOwnWrites) {
+  Set.KeepRecordsInMemory = true;
+  OpenOn(Records(3));
+  const auto read = [this](int n) {
+    Set.SetCurrentRecord(n);
+    Set.GetRec();
+    return QByteArray(reinterpret_cast<const char*>(Set.RecordBuffer()), Size);
+  };
+  EXPECT_EQ(read(2), Records(3).mid(Size, Size));
+  WriteFile(Records(3).replace(0, 1, "\x05")); // behind the set's back: not seen
+  EXPECT_EQ(read(1), Records(1));
+  Set.OnBeforePost = [this](TComponent*) { std::fill_n(Set.RecordBuffer(), Size, 7); };
+  Set.PostRec();
+  Set.NewRec();
+  EXPECT_EQ(read(4), QByteArray(Size, 0));
+  Driver.Answer(IDOK);
+  Set.SetCurrentRecord(2);
+  Set.DeleteRec();
+  EXPECT_EQ(FileBytes(), RecordsNumbered({7, 3, 0}));
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(read(n), FileBytes().mid((n - 1) * Size, Size)) << n;
+  EXPECT_EQ(Set.FieldColumn(0, Size).size(), std::size_t(3 * Size));
+}
+
 TEST_F(RecordSetTest, RecSizeBelow32OrUnchangedKeepsTheBufferOtherwiseAllocatesAZeroedOne) {
   std::fill_n(Set.RecordBuffer(), Size, 0xAB);
   Set.SetRecSize(20);
