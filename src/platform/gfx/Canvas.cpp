@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace qx {
@@ -312,16 +315,26 @@ void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
   const HFont font = CurrentFont();
-  const TSize extent = font->TextExtent(text);
+  std::vector<int> dx;
+  ForEachCodePoint(text, [&](char32_t c) { dx.push_back(font->CharAdvance(c)); });
+  ExtTextOut(x, y, text, dx);
+}
+
+void TCanvas::ExtTextOut(int x, int y, const QString& text, const std::vector<int>& dx) {
+  const HFont font = CurrentFont();
+  // Summed wide and saturated: a huge font on a long text must not overflow.
+  std::int64_t sum = 0;
+  for (int d : dx) sum += d;
+  const int width = int(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   PaintScope p{*this};
   if (!p || text.isEmpty()) {
-    if (TextAlign & 1) Position.X = x + extent.cx;  // TA_UPDATECP
+    if (TextAlign & 1) Position.X = x + width;  // TA_UPDATECP
     return;
   }
   const TTextMetric& tm = font->Metrics();
-  double dx = 0;
-  if ((TextAlign & TA_CENTER) == TA_CENTER) dx = -extent.cx / 2.0;
-  else if (TextAlign & TA_RIGHT) dx = -extent.cx;
+  double dxAlign = 0;
+  if ((TextAlign & TA_CENTER) == TA_CENTER) dxAlign = -width / 2.0;
+  else if (TextAlign & TA_RIGHT) dxAlign = -width;
   double baseline = tm.Ascent;
   if ((TextAlign & TA_BASELINE) == TA_BASELINE) baseline = 0;
   else if (TextAlign & TA_BOTTOM) baseline = -tm.Descent;
@@ -330,16 +343,18 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   QList<quint32> glyphs;
   QList<QPointF> positions;
   double pen = 0;
+  std::size_t i = 0;
   ForEachCodePoint(text, [&](char32_t c) {
     glyphs.append(font->Face().GlyphIndex(c));
     positions.append(QPointF(pen, 0));
-    pen += font->CharAdvance(c);
+    pen += i < dx.size() ? dx[i] : font->CharAdvance(c);
+    ++i;
   });
   p->translate(x, y);
   if (font->LogFont().Escapement != 0) p->rotate(-font->LogFont().Escapement / 10.0);
-  p->translate(dx, baseline);
+  p->translate(dxAlign, baseline);
   if (BkMode == TBkMode::Opaque)
-    p->fillRect(QRectF(0, -tm.Ascent, extent.cx, tm.Height), ToQColor(BkColor));
+    p->fillRect(QRectF(0, -tm.Ascent, width, tm.Height), ToQColor(BkColor));
   QGlyphRun run;
   run.setRawFont(raw);
   run.setGlyphIndexes(glyphs);
@@ -351,11 +366,11 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
   const QColor textColor = ToQColor(TextColor);
   if (font->LogFont().Underline) {
     const double h = std::max(1.0, face.UnderlineThickness() * scale);
-    p->fillRect(QRectF(0, -face.UnderlinePosition() * scale - h / 2, extent.cx, h), textColor);
+    p->fillRect(QRectF(0, -face.UnderlinePosition() * scale - h / 2, width, h), textColor);
   }
   if (font->LogFont().StrikeOut) {
     const double h = std::max(1.0, face.StrikeoutSize() * scale);
-    p->fillRect(QRectF(0, -face.StrikeoutPosition() * scale - h / 2, extent.cx, h), textColor);
+    p->fillRect(QRectF(0, -face.StrikeoutPosition() * scale - h / 2, width, h), textColor);
   }
 }
 

@@ -101,6 +101,9 @@ public:
   void FloodFill(int x, int y, TColor color, TFillStyle style);
   // Text at a point, anchored as TextAlign says, in the current font and TextColor.
   void TextOut(int x, int y, const QString& text);
+  // TextOut with each character's advance given in device pixels (one for each code point),
+  // as the caller measured the text: the alignment takes their sum for the text's width.
+  void ExtTextOut(int x, int y, const QString& text, const std::vector<int>& dx);
   // Text clipped to a rectangle, its background filled unless the brush is clear.
   void TextRect(const TRect& rect, int x, int y, const QString& text);
   void Draw(int x, int y, const TGraphic& graphic);

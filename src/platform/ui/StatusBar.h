@@ -1,5 +1,6 @@
 #pragma once
-// TStatusBar: the line along the bottom of a window showing one simple text.
+// TStatusBar: a panel showing one simple text. It aligns itself to the bottom of what it is
+// put on, the line along the bottom of a form; a tool bar places it in its row instead.
 
 #include "platform/ui/Control.h"
 

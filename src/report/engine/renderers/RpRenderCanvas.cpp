@@ -50,14 +50,18 @@ void TRvRenderCanvas::EnsureFont() {
   if (!FCurrFont) FCurrFont = CreateFontIndirect(CurrentLogFont());
 }
 
-double TRvRenderCanvas::TextWidth(const QString& text) {
+double TRvRenderCanvas::CharWidth(char32_t codePoint) {
   EnsureFont();
-  TCanvas& canvas = Canvas();
-  const HFont own = canvas.Font.Handle();
-  const HFont previous = canvas.SelectFont(FCurrFont);
-  const int pixels = canvas.TextWidth(text);
-  canvas.SelectFont(previous == own ? nullptr : previous);
-  return PixelsToInches(pixels, XDPI());
+  const FontFace& face = FCurrFont->Face();
+  const TSaveFont& f = FontData();
+  const double em = f.Superscript || f.Subscript ? f.Height / ScriptShrink : f.Height;
+  return face.AdvanceUnits(codePoint) * em / face.UnitsPerEm();
+}
+
+double TRvRenderCanvas::TextWidth(const QString& text) {
+  double width = 0;
+  ForEachCodePoint(text, [&](char32_t c) { width += CharWidth(c); });
+  return width;
 }
 
 void TRvRenderCanvas::ApplyBKColor(TColor color) { Canvas().BkColor = color; }
@@ -180,10 +184,21 @@ void TRvRenderCanvas::OutputText(const QString& text, double x, double y, int al
     canvas.TextAlign = alignment | TA_BASELINE;
     // The snapshot's texts never fill their background.
     canvas.BkMode = TBkMode::Transparent;
-    canvas.TextOut(XI2D(x), YI2D(y), text);
+    canvas.ExtTextOut(XI2D(x), YI2D(y), text, DeviceAdvances(text, x));
     canvas.SelectFont(previous == own ? nullptr : previous);
   }
   canvas.BkMode = savedMode;
+}
+
+std::vector<int> TRvRenderCanvas::DeviceAdvances(const QString& text, double x) {
+  std::vector<int> dx;
+  double edge = 0;
+  ForEachCodePoint(text, [&](char32_t c) {
+    const double next = edge + CharWidth(c);
+    dx.push_back(XI2D(x + next) - XI2D(x + edge));
+    edge = next;
+  });
+  return dx;
 }
 
 void TRvRenderCanvas::CenterText(const QString& text, double x, double y) { OutputText(text, x, y, TA_CENTER); }

@@ -18,7 +18,7 @@ public:
   // The canvas to draw on.
   virtual TCanvas& Canvas() = 0;
   // Width in inches of a text in the current font.
-  virtual double TextWidth(const QString& text);
+  double TextWidth(const QString& text);
   // The platform font made from the player's font data; null before the first font record.
   const HFont& CurrFont() const { return FCurrFont; }
   // The logical font the player's font data asks for.
@@ -63,6 +63,14 @@ protected:
   // Draws a text at its baseline, aligned left, centred or right (TA_LEFT, TA_CENTER,
   // TA_RIGHT), in the current font and the font data's colour, without a background.
   void OutputText(const QString& text, double x, double y, int alignment);
+  // The width of a character in the current font, in inches: its design width at the
+  // font's size, as the PDF writer measures it too.
+  double CharWidth(char32_t codePoint);
+  // The advance of each character of a text drawn at x (inches) in device pixels: where
+  // the design widths put the character on the page's grid. Widths rounded to whole pixels
+  // one character at a time add up, at the screen's few pixels to the em, to squeezed or
+  // stretched words and spaces.
+  std::vector<int> DeviceAdvances(const QString& text, double x);
   // Draws a bitmap stretched into the device rectangle: combined with what is there (AND)
   // when the snapshot asks for transparent bitmaps, else copied.
   void StretchBits(const TRect& dest, const TBitmap& bitmap);

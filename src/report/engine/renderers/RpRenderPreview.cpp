@@ -83,10 +83,6 @@ TCanvas& TRvRenderPreview::Canvas() {
   return Scratch->Canvas();
 }
 
-double TRvRenderPreview::TextWidth(const QString& text) {
-  return TRvRenderCanvas::TextWidth(text) / (FZoom / 100.0);
-}
-
 void TRvRenderPreview::PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) {
   Canvas().StretchDraw({XI2D(x1), YI2D(y1), XI2D(x2), YI2D(y2)}, bitmap);
 }

@@ -80,8 +80,6 @@ public:
   int XI2D(double pos) const override;
   int YI2D(double pos) const override;
   TCanvas& Canvas() override;
-  // The width on the unzoomed page.
-  double TextWidth(const QString& text) override;
   void PrintBitmapRect(double x1, double y1, double x2, double y2, const TBitmap& bitmap) override;
   void BeginPage() override;
   void EndPage() override;
