@@ -8,8 +8,12 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/ToolBar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -18,6 +22,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QStyleOptionMenuItem>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -205,6 +211,71 @@ TEST(Form, AlignedChildrenFillTheClientAreaInWindowsOrder) {
   EXPECT_EQ(bottom->Top(), 280);
   EXPECT_EQ(client->Top(), 37);
   EXPECT_EQ(client->Height(), 300 - 37 - 20);
+}
+
+// A tool bar lines up what is put on it in order, each control at its own width, whatever
+// alignment the control brings: a status panel takes its turn in the row instead of lining
+// the bottom over the buttons, and a button made wider moves the ones after it.
+TEST(ToolBar, LinesUpItsControlsInTheOrderTheyWerePut) {
+  TForm form(Application);
+  form.SetClientSize(400, 300);
+  auto* bar = new TToolBar(&form);
+  bar->SetParent(&form);
+  auto add = [&](TControl* control, int width) {
+    control->SetBounds(0, 0, width, 25);
+    control->SetParent(bar);
+    return control;
+  };
+  TControl* first = add(new TSpeedButton(&form), 25);
+  bar->AddSeparator();
+  TControl* status = add(new TStatusBar(&form), 120);
+  TControl* last = add(new TSpeedButton(&form), 40);
+  EXPECT_EQ(bar->Top(), 0);
+  EXPECT_EQ(bar->Width(), 400);
+  const struct {
+    TControl* Control;
+    int Left;
+  } row[] = {{first, 2}, {status, 2 + 25 + 8}, {last, 2 + 25 + 8 + 120}};
+  for (const auto& item : row) {
+    EXPECT_EQ(item.Control->Widget()->geometry(), QRect(item.Left, 2, item.Control->Width(), 25));
+    EXPECT_EQ(item.Control->Align() == TAlign::alBottom, item.Control == status);
+  }
+  first->SetWidth(30);
+  EXPECT_EQ(last->Widget()->x(), 2 + 30 + 8 + 120);
+}
+
+// A disabled speed button, caption or glyph, reads plainly fainter than an enabled one, in
+// the platform's own colours and in the program's theme.
+TEST(SpeedButton, ADisabledButtonDrawsFainter) {
+  const QPalette platformPalette = QApplication::palette();
+  const QString platformStyle = QApplication::style()->name();
+  // How far the strongest pixel of the button stands out from its face.
+  const auto strongest = [](TSpeedButton& button) {
+    const QImage image = button.Widget()->grab().toImage();
+    const int face = qGray(image.pixel(1, 1));
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) most = std::max(most, std::abs(qGray(image.pixel(x, y)) - face));
+    return most;
+  };
+  for (const bool themed : {false, true}) {
+    SCOPED_TRACE(themed ? "themed" : "platform");
+    if (themed) {
+      ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
+    }
+    TForm form(Application);
+    form.SetClientSize(200, 60);
+    auto* button = new TSpeedButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 80, 25);
+    button->SetCaption("Print All");
+    form.Show();
+    const int enabled = strongest(*button);
+    button->SetEnabled(false);
+    EXPECT_LT(strongest(*button), enabled / 2);
+  }
+  QApplication::setStyle(QStyleFactory::create(platformStyle));
+  QApplication::setPalette(platformPalette);
 }
 
 // A scroll box sized and filled before its form is shown scrolls only the way its contents

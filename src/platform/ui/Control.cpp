@@ -185,7 +185,7 @@ void TControl::SetParent(TWinControl* parent) {
     WidgetRef->setFont(WidgetRef->font());
     ApplyGeometry();
     WidgetRef->setVisible(IsVisible);
-    if (AlignMode != TAlign::alNone) parent->AlignControls();
+    if (AlignMode != TAlign::alNone || parent->PlacesEveryChild()) parent->AlignControls();
   }
 }
 
@@ -205,6 +205,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   HeightPx = height;
   ApplyGeometry();
   if (auto* win = dynamic_cast<TWinControl*>(this)) win->AlignControls();
+  if (ParentRef && ParentRef->PlacesEveryChild()) ParentRef->AlignControls();
 }
 
 void TControl::ApplyGeometry() {
@@ -350,6 +351,12 @@ void TWinControl::AlignControls() {
     }
   };
   for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) place(a);
+}
+
+void TWinControl::PlaceChild(TControl& child, int left, int top) {
+  child.LeftPos = left;
+  child.TopPos = top;
+  child.ApplyGeometry();
 }
 
 bool TWinControl::Focused() const { return WidgetRef && WidgetRef->hasFocus(); }

@@ -144,7 +144,7 @@ public:
 
   // Lays out the aligned children inside the client area, in the Windows order:
   // top, bottom, left, right, then client.
-  void AlignControls();
+  virtual void AlignControls();
 
   bool Focused() const;
   virtual void SetFocus();
@@ -166,6 +166,12 @@ public:
   TKeyEvent OnKeyUp;
 
 protected:
+  // Whether this control places all its children itself (a tool bar), not only the aligned
+  // ones: then every child placed or resized has it lay them out again.
+  virtual bool PlacesEveryChild() const { return false; }
+  // Moves a child without laying the children out again.
+  static void PlaceChild(TControl& child, int left, int top);
+
   // The control's part of the Windows event order; each default fires its event. A control
   // that filters keys or checks its contents on leaving overrides these.
   virtual void DoEnter();

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QValidator>
 
@@ -251,7 +253,27 @@ TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox()) {
 QGroupBox* TGroupBox::Box() const { return static_cast<QGroupBox*>(Widget()); }
 void TGroupBox::CaptionChanged() { Box()->setTitle(StripAccelerators(Caption())); }
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner, new QToolButton()) {
+namespace {
+
+// How strongly a disabled speed button shows. The style's disabled colours of the themes
+// keep text readable and so lie close to the enabled ones; a disabled button also fades
+// into the face it lies on, glyph and caption alike, so that it plainly reads as off.
+constexpr double DisabledOpacity = 0.45;
+
+class SpeedButtonWidget : public QToolButton {
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (!isEnabled()) painter.setOpacity(DisabledOpacity);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+  }
+};
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TControl(owner, new SpeedButtonWidget()) {
   Button()->setFocusPolicy(Qt::NoFocus);
   Button()->setAutoRaise(true);
   QObject::connect(Button(), &QToolButton::clicked, [this] { Click(); });

@@ -98,10 +98,9 @@ void TFrmReportPreview::CreateControls() {
   ScrollBox1->SetParent(this);
   ScrollBox1->SetAlign(TAlign::alClient);
   ScrollBox1->SetColor(QColor(128, 128, 128));
-  ToolBar1 = new TPanel(this);
+  ToolBar1 = new TToolBar(this);
   ToolBar1->SetParent(Panel1);
   ToolBar1->SetAlign(TAlign::alClient);
-  ToolBar1->SetBevelOuter(TBevelCut::bvNone);
 
   const std::array<TToolButtonSpec, 15> buttons{{
       {&TFrmReportPreview::BtnOpen, u"\u2302", "Open Another Report (Ctrl+O)"},
@@ -120,27 +119,25 @@ void TFrmReportPreview::CreateControls() {
       {&TFrmReportPreview::BtnZoomActual, u"100%", "Zoom to Actual Size (Ctrl+A)"},
       {&TFrmReportPreview::BtnExit, u"\u2715", "Exit Preview Screen"},
   }};
-  int left = 2;
+  // The tool bar lines its controls up in the order they are put on it: the buttons in
+  // groups, the page status after the export buttons.
   for (const TToolButtonSpec& spec : buttons) {
     auto* button = new TSpeedButton(this);
+    button->SetBounds(0, 0, spec.Button == &TFrmReportPreview::BtnZoomActual ? 40 : 25, 25);
     button->SetParent(ToolBar1);
-    const int width = spec.Button == &TFrmReportPreview::BtnZoomActual ? 40 : 25;
-    button->SetBounds(left, 2, width, 25);
     button->SetFlat(true);
     button->SetCaption(QString::fromUtf16(spec.Glyph));
     button->SetHint(QString::fromLatin1(spec.Hint));
     this->*spec.Button = button;
-    left += width;
-    // The separators of the tool bar, and the status text after the export buttons.
-    if (spec.Button == &TFrmReportPreview::BtnPrint || spec.Button == &TFrmReportPreview::BtnLast ||
-        spec.Button == &TFrmReportPreview::BtnZoomActual)
-      left += 8;
     if (spec.Button == &TFrmReportPreview::BtnExportHTML) {
       StatusBar = new TStatusBar(this);
+      StatusBar->SetWidth(120);
+      StatusBar->SetHeight(25);
       StatusBar->SetParent(ToolBar1);
-      StatusBar->SetBounds(left + 4, 2, 120, 25);
-      left += 132;
     }
+    if (spec.Button == &TFrmReportPreview::BtnPrint || spec.Button == &TFrmReportPreview::BtnLast ||
+        spec.Button == &TFrmReportPreview::BtnExportHTML || spec.Button == &TFrmReportPreview::BtnZoomActual)
+      ToolBar1->AddSeparator();
   }
 
   OpenDialog = new TOpenDialog(this);

@@ -13,6 +13,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBar.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
 
   TPanel* Panel1;
   TScrollBox* ScrollBox1;
-  TPanel* ToolBar1;
+  TToolBar* ToolBar1;
   TSpeedButton* BtnOpen;
   TSpeedButton* BtnSave;
   TSpeedButton* BtnPrint;

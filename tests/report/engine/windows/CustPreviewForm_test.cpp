@@ -18,6 +18,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -85,6 +87,51 @@ TEST_F(CustPreviewFormTest, AOnePageReportOpensAt85WithThePageButtonsOff) {
   f.OnKeyPress(&f, minus);
   EXPECT_EQ(f.RvRenderPreview->ZoomFactor(), 90);
   EXPECT_TRUE(minus.isNull());
+}
+
+// Every tool button answers a click of the mouse at its centre, sent to the window the way
+// the window system sends it: nothing lies over the buttons (the page status has its own
+// place in the row), and each click does what the button says.
+TEST_F(CustPreviewFormTest, EveryToolButtonAnswersTheMouse) {
+  SetPreviewExports({[](QIODevice&, const QString&, const QString&) {}, [](QIODevice&, const QString&) {}});
+  struct ResetExports {
+    ~ResetExports() { SetPreviewExports({}); }
+  } resetExports;
+  int setups = 0;
+  Driver.OnModal("TRPSetupForm", [&](TForm&) { ++setups; });
+  TFrmReportPreview& f = Open(3);
+  QWidget* window = f.Widget()->window();
+  const struct {
+    const char* Name;
+    TSpeedButton* TFrmReportPreview::*Button;
+    int Page;
+    const char* Dialog;  // the title of the file dialog the click opens, if any
+  } steps[] = {
+      {">", &TFrmReportPreview::BtnNext, 2, nullptr},
+      {">|", &TFrmReportPreview::BtnLast, 3, nullptr},
+      {"<", &TFrmReportPreview::BtnPrior, 2, nullptr},
+      {"|<", &TFrmReportPreview::BtnFirst, 1, nullptr},
+      {"PDF", &TFrmReportPreview::BtnExportPDF, 1, "Save to PDF Document"},
+      {"HTM", &TFrmReportPreview::BtnExportHTML, 1, "Save to HTML Document"},
+      {"Save", &TFrmReportPreview::BtnSave, 1, "Save to Snapshot Document"},
+      {"Open", &TFrmReportPreview::BtnOpen, 1, ""},
+      {"Print", &TFrmReportPreview::BtnPrint, 1, nullptr},
+      {"Zoom In", &TFrmReportPreview::BtnZoomIn, 1, nullptr},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    QWidget* button = (f.*step.Button)->Widget();
+    const QPoint centre = button->mapTo(window, button->rect().center());
+    EXPECT_EQ(window->childAt(centre), button);
+    Driver.FileDialogTitles.clear();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(Page(), step.Page);
+    EXPECT_EQ(f.StatusBar->SimpleText(), QStringLiteral(" Page %1 of 3").arg(step.Page));
+    if (step.Dialog) EXPECT_EQ(Driver.FileDialogTitles, std::vector<QString>{step.Dialog});
+    else EXPECT_TRUE(Driver.FileDialogTitles.empty());
+  }
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(f.RvRenderPreview->ZoomFactor(), 95);
 }
 
 TEST_F(CustPreviewFormTest, TheRunsOptionsDisablePrintAndSave) {
