@@ -115,7 +115,7 @@ void TFrmMain::BuildMessagePanel() {
   };
   for (const Line& line : Lines) {
     auto* label = new TLabel(this);
-    label->AutoSize = false;
+    label->SetAutoSize(false);
     label->SetParent(MessagePanel);
     label->SetBounds(0, line.Top, 628, line.Points * 2 + 8);
     label->SetAlignment(TAlignment::taCenter);

@@ -15,7 +15,7 @@ TFrmMsgWin::TFrmMsgWin(TComponent* owner) : TForm(owner) {
   SetClientSize(312, 83);
   LblMsg = new TLabel(this);
   LblMsg->SetName("LblMsg");
-  LblMsg->AutoSize = false;
+  LblMsg->SetAutoSize(false);
   LblMsg->ShowAccelChar = false; // messages may name files with "&" in them
   LblMsg->SetParent(this);
   LblMsg->SetAlign(TAlign::alClient);

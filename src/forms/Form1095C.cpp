@@ -185,7 +185,7 @@ void TFrm1095C::BuildPartII() {
       "1O, 1P, or 1Q on line 14, then line 15 requires an entry, otherwise leave line 15 blank. If you enter code "
       "1L, 1M, 1N, 1O, 1P, or 1Q on line 14, then you must complete line 17, otherwise leave line 17 blank.",
       {0, PartIITop + 144, PageWidth, 44});
-  text->AutoSize = false;
+  text->SetAutoSize(false);
   text->SetWordWrap(true);
   text->SetBounds(0, PartIITop + 144, PageWidth, 44);
 }

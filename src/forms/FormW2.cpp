@@ -367,18 +367,19 @@ void TFrmW2::BuildPage() {
                                   {"19  Local income tax", "CityTax", "FW2Box19Amt"}};
   // The first line of amounts sits below the deepest caption of the row.
   int line1 = 362;
-  line1 = std::max(line1, AddCell(this, page, "15  State", {0, 340, 34, 80}));
-  line1 = std::max(line1, AddCell(this, page, "Employer's state ID no.", {34, 340, 106, 80}));
+  // Box 15 is wide enough for the second state's list to show its code beside the button.
+  line1 = std::max(line1, AddCell(this, page, "15  State", {0, 340, 46, 80}));
+  line1 = std::max(line1, AddCell(this, page, "Employer's state ID no.", {46, 340, 94, 80}));
   for (int i = 0; i < 4; ++i) line1 = std::max(line1, AddCell(this, page, lower[i][0], {140 + 72 * i, 340, 72, 80}));
   line1 = std::max(line1, AddCell(this, page, "20  Locality name", {428, 340, 56, 80}));
   Shown(this, page, "StateName", {4, line1, 26, 13});
-  Shown(this, page, "StateID", {38, line1, 100, 13});
+  Shown(this, page, "StateID", {50, line1, 88, 13});
   auto* state2 = new TStateEdit(this);
   state2->SetName("FW2Box15Text");
   state2->SetParent(page);
-  state2->SetBounds(2, 388, 30, 20);
+  state2->SetBounds(2, 388, 42, 20);
   // The record keeps 11 characters of the second state's ID: no more can be typed.
-  AddFilterEdit(this, page, "FW2StateID2", "[0..9, -]", 11, {38, 390, 98, 16});
+  AddFilterEdit(this, page, "FW2StateID2", "[0..9, -]", 11, {50, 390, 86, 16});
   for (int i = 0; i < 4; ++i) {
     const int left = 140 + 72 * i;
     Money(this, page, lower[i][1], 9, {left + 2, line1, 68, 16}, true);

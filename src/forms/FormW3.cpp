@@ -133,7 +133,7 @@ void TFrmW3::BuildPage() {
   TWinControl* page = ScrollBox;
   auto shown = [this, page](const char* name, TPlace at) {
     TLabel* label = AddLabel(this, page, QString(), {at.Left, at.Top, at.Width, 13});
-    label->AutoSize = false;
+    label->SetAutoSize(false);
     label->SetBounds(at.Left, at.Top, at.Width, 13);
     label->SetName(name);
     return label;

@@ -36,10 +36,17 @@ const char* const PositionNames[] = {"vpFullName",  "hpFullName",  "vpAddress1",
                                      "vpAddress2",  "hpAddress2",  "vpCheckDate", "hpCheckDate",
                                      "vpAmount",    "hpAmount",    "vpAmountText", "hpAmountText"};
 
+// The captions keep their names, but the "vertical" column holds the distance across the
+// page and the "horizontal" one the distance down it: the hints say so.
+constexpr const char* AcrossHint = "Inches from the left edge of the paper";
+constexpr const char* DownHint = "Inches from the top edge of the paper";
+
 TDollarEdit* PositionEdit(TForm* form, const QString& name, int left, int top) {
   TDollarEdit* edit = AddMoney(form, form, name, 2, 6, {left, top, 60});
   edit->MinusKey = false;
-  edit->MaxValue = name.startsWith("vp") ? MaxX : MaxY;
+  const bool across = name.startsWith("vp");
+  edit->MaxValue = across ? MaxX : MaxY;
+  edit->SetHint(across ? AcrossHint : DownHint);
   edit->SetAlignment(TAlignment::taRightJustify);
   return edit;
 }
@@ -57,10 +64,10 @@ TFrmCheckSetup::TFrmCheckSetup(TComponent* owner) : TForm(owner) {
   KeyPreview = true;
   SetClientSize(380, 318);
 
-  AddLabel(this, this, "Vertical", {EditX + 8, 8});
-  AddLabel(this, this, "Position", {EditX + 8, 22});
-  AddLabel(this, this, "Horizontal", {EditY + 4, 8});
-  AddLabel(this, this, "Position", {EditY + 8, 22});
+  for (TLabel* heading : {AddLabel(this, this, "Vertical", {EditX + 8, 8}), AddLabel(this, this, "Position", {EditX + 8, 22})})
+    heading->SetHint(AcrossHint);
+  for (TLabel* heading : {AddLabel(this, this, "Horizontal", {EditY + 4, 8}), AddLabel(this, this, "Position", {EditY + 8, 22})})
+    heading->SetHint(DownHint);
   for (int row = 0; row < 6; ++row) {
     const int top = 42 + row * 27;
     AddLabel(this, this, RowCaptions[row], {12, top + 3});

@@ -188,7 +188,7 @@ TFrmCheck::TFrmCheck(TComponent* owner) : TForm(owner) {
   ChkDirDeposit = AddCheck(this, this, "ChkDirDeposit", "Print the following (above signature line):", {12, 88, 260, 17});
   MemDirDepositAdvice = AddLabel(this, this, "FOR DIRECT DEPOSIT ADVICE ONLY\nNOT NEGOTIABLE", {12, 110, 260, 36});
   MemDirDepositAdvice->SetName("MemDirDepositAdvice");
-  MemDirDepositAdvice->AutoSize = false;
+  MemDirDepositAdvice->SetAutoSize(false);
   MemDirDepositAdvice->SetBounds(12, 110, 264, 36);
   MemDirDepositAdvice->SetAlignment(TAlignment::taCenter);
   BtnPrintAll = AddButton(this, this, "BtnPrintAll", "Print &All Checks", {12, 95, 128, 25});

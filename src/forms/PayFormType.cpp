@@ -13,9 +13,10 @@ TFrmFormType::TFrmFormType(TComponent* owner) : TForm(owner) {
   SetBorderStyle(TBorderStyle::bsDialog);
   SetBorderIcons(false);
   Position = TPosition::poScreenCenter;
-  SetClientSize(206, 200);
+  // Wide enough for the mask box's caption on one line.
+  SetClientSize(224, 200);
   AddLabel(this, this, "Select a Form Type to print", {8, 8});
-  TGroupBox* group = AddGroup(this, this, "", {8, 26, 190, 106});
+  TGroupBox* group = AddGroup(this, this, "", {8, 26, 208, 106});
   auto radio = [this, group](const char* name, const char* caption, int top) {
     auto* button = new TRadioButton(this);
     button->SetName(name);
@@ -28,12 +29,12 @@ TFrmFormType::TFrmFormType(TComponent* owner) : TForm(owner) {
   RbEmployer = radio("RbEmployer", "Employer Copy", 36);
   RbState = radio("RbState", "State Filing Copy", 58);
   RbSSA = radio("RbSSA", "SSA Laser Copy", 80);
-  ChkMaskSSN = AddCheck(this, this, "ChkMaskSSN", "&Mask SSN on Employee/Employer Copy", {8, 140, 196, 17});
+  ChkMaskSSN = AddCheck(this, this, "ChkMaskSSN", "&Mask SSN on Employee/Employer Copy", {8, 140, 208, 17});
   ChkMaskSSN->OnClick = [this](TComponent*) { W2MaskSSN = ChkMaskSSN->Checked(); };
-  BtnOk = AddButton(this, this, "BtnOk", "&Ok", {24, 167, 75, 25});
+  BtnOk = AddButton(this, this, "BtnOk", "&Ok", {33, 167, 75, 25});
   BtnOk->SetDefault(true);
   BtnOk->ModalResult = mrOk;
-  BtnCancel = AddButton(this, this, "BtnCancel", "&Cancel", {107, 167, 75, 25});
+  BtnCancel = AddButton(this, this, "BtnCancel", "&Cancel", {116, 167, 75, 25});
   BtnCancel->Cancel = true;
   BtnCancel->ModalResult = mrCancel;
   OnShow = [this](TForm*) { FormShow(); };

@@ -232,7 +232,7 @@ void TFrmNJUDI::BuildWR30() {
   bold.Size = 9;
   bold.Bold = true;
   title->SetFont(bold);
-  title->AutoSize = false;
+  title->SetAutoSize(false);
   title->SetAlignment(TAlignment::taCenter);
   title->SetBounds(0, 505, 731, 16);
   auto* heads = new TPanel(this);
@@ -248,7 +248,7 @@ void TFrmNJUDI::BuildWR30() {
   } columns[] = {{"SOCIAL SECURITY #", 0, 150}, {"NAME", 150, 310}, {"WAGES PAID", 460, 150}, {"BASE WEEKS", 610, 99}};
   for (const auto& c : columns) {
     TLabel* head = AddLabel(this, heads, c.Caption, {c.Left, 5});
-    head->AutoSize = false;
+    head->SetAutoSize(false);
     head->SetAlignment(TAlignment::taCenter);
     head->SetBounds(c.Left, 5, c.Width, 14);
   }

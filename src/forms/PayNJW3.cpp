@@ -39,7 +39,7 @@ TLabel* AddFontLabel(TComponent* owner, TWinControl* parent, const QString& capt
 TLabel* AddCentred(TComponent* owner, TWinControl* parent, const QString& caption, int left, int right, int top,
                    int size, bool bold, bool italic = false) {
   TLabel* label = AddFontLabel(owner, parent, caption, {left, top}, size, bold, italic);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetAlignment(TAlignment::taCenter);
   label->SetBounds(left, top, right - left, label->Height());
   return label;
@@ -48,7 +48,7 @@ TLabel* AddCentred(TComponent* owner, TWinControl* parent, const QString& captio
 // A word-wrapped caption width pixels wide.
 TLabel* AddWrapped(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at, int size, bool bold) {
   TLabel* label = AddFontLabel(owner, parent, caption, {at.Left, at.Top}, size, bold);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetWordWrap(true);
   label->SetBounds(at.Left, at.Top, at.Width, at.Height);
   return label;

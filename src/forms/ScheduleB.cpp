@@ -72,7 +72,7 @@ void TFrmScheduleB::BuildPage() {
       "corresponds to the date wage were paid.  See Section 11 in Pub. 15 for details.",
       {8, 114, 655, 74});
   instructions->SetName("LblInstructions");
-  instructions->AutoSize = false;
+  instructions->SetAutoSize(false);
   instructions->SetWordWrap(true);
   instructions->SetBounds(8, 114, 655, 74);
 
@@ -97,7 +97,7 @@ void TFrmScheduleB::BuildPage() {
   AddFrame(this, page, {538, 780, 135, 30});
   // The caption is wider than its frame: it stands above it, ending at the frame's edge.
   TLabel* quarterCaption = AddLabel(this, page, "Total liability for the quarter", {473, 763, 200, 16});
-  quarterCaption->AutoSize = false;
+  quarterCaption->SetAutoSize(false);
   quarterCaption->SetAlignment(TAlignment::taRightJustify);
   quarterCaption->SetBounds(473, 763, 200, 16);
   TaxLibQtr = AddAmountBox(this, page, "TaxLibQtr", {544, 786, 107, 18});

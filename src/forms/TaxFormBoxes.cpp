@@ -95,7 +95,7 @@ TLabel* AddFramedLabel(TComponent* owner, TWinControl* parent, const QString& na
 
 TLabel* AddSmallCaption(TComponent* owner, TWinControl* parent, const QString& caption, TPlace at) {
   TLabel* label = AddLabel(owner, parent, QString(), at);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetWordWrap(true);
   // The small type is the window's own face at 6 points.
   const auto* window = dynamic_cast<const TControl*>(owner);

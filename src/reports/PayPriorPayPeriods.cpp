@@ -60,7 +60,7 @@ TFrmPriorPayPeriods::TFrmPriorPayPeriods(TComponent* owner) : TForm(owner) {
   TLabel* statement = label("LblEarningsStatement", QStringLiteral("Earnings Statement"), 0, 0, true);
   TFont big = statement->Font();
   big.Size = 12;
-  statement->AutoSize = false;
+  statement->SetAutoSize(false);
   statement->SetFont(big);
   statement->SetBounds(619, 126, 150, 19);
   statement->SetAlignment(TAlignment::taRightJustify);

@@ -68,7 +68,7 @@ QString PeriodLine() {
 TLabel* HeadingLabel(W& form, TWinControl* parent, int top, const QString& caption) {
   // Fixed size: the label is the page's width and centres its text.
   auto* label = new TLabel(&form);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   Place(parent, label, 0, top, 522, 20);
   label->SetAlignment(TAlignment::taCenter);
   TFont font;
@@ -92,7 +92,7 @@ TFrmTaxLiability::TFrmTaxLiability(TComponent* owner) : TForm(owner) {
   for (const FigureRow& row : Rows) {
     this->*row.CaptionLabel = NewLabel(*this, ScrollBox, QString::fromLatin1(row.Caption), 37, row.CaptionTop);
     auto* amount = new TLabel(this);
-    amount->AutoSize = false;
+    amount->SetAutoSize(false);
     Place(ScrollBox, amount, row.AmountLeft, row.AmountTop, 75, 13);
     amount->SetAlignment(TAlignment::taRightJustify);
     amount->SetCaption(QStringLiteral("0.00"));

@@ -183,7 +183,7 @@ PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTo
   const int netRow = totalRow + 20;
   for (const ColumnGeometry& c : Columns) {
     TLabel* head = NewPanelLabel(form, &box, QString(), QString::fromLatin1(c.Head), c.Left, headsTop, true);
-    head->AutoSize = false;
+    head->SetAutoSize(false);
     head->SetBounds(c.Left, headsTop, c.Width, 17);
     head->SetAlignment(TAlignment::taCenter);
   }
@@ -220,11 +220,11 @@ PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTo
     if (r.Narrow) caption->SetFont(PanelFont(false, QStringLiteral("Helvetica Narrow")));
     if (r.Group == &E::OtherTimePay) {
       caption->SetName(QStringLiteral("LblOtherWages"));
-      caption->AutoSize = false;
+      caption->SetAutoSize(false);
       caption->SetBounds(caption->Left(), top, OtherWagesWidth, LabelHeight);
     }
     TLabel* value = NewPanelLabel(form, &box, boxName, QString(), 0, top);
-    value->AutoSize = false;
+    value->SetAutoSize(false);
     value->SetAlignment(TAlignment::taRightJustify);
     panel.Rows.push_back({caption, value, r.Group ? HistoryItem(r.Group) : -1, r.User});
     FitValueBox(panel.Rows.back(), c.ValueRight);
@@ -308,7 +308,7 @@ TLabel* NewTitleLabel(TForm& form, TScrollBox& box, const QString& name, int top
   TLabel* label = NewPanelLabel(form, &box, name, QString(), 0, top, true);
   TFont font = label->Font();
   font.Size = 10;
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetFont(font);
   label->SetBounds(0, top, 772, TitleHeight);
   label->SetAlignment(TAlignment::taCenter);

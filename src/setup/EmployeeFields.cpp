@@ -37,10 +37,19 @@ struct FieldSpec {
   int Cents = 0;    // cent digits of a money edit
   bool EmployeeFormOnly = false;
   const char* Items = nullptr; // list items separated by "|", or the edit mask
+  const char* Hint = nullptr;
 };
 
 constexpr bool Only = true;
 constexpr const char* PhoneMask = "!999-999-9999;1; ";
+// The standard hours are weekly whatever the pay frequency: automatic processing turns
+// them into the period's hours.
+constexpr const char* WeeklyRegularHint =
+    "Regular hours (or days) per week, not per pay period: automatic processing multiplies them by 52/26, 52/24 "
+    "or 52/12 for biweekly, semimonthly or monthly employees";
+constexpr const char* WeeklyOvertimeHint =
+    "Overtime hours per week, not per pay period: automatic processing multiplies them by 52/26, 52/24 or 52/12 "
+    "for biweekly, semimonthly or monthly employees";
 
 // The personal, historical and processing sections, in tab order.
 const FieldSpec MasterFields[] = {
@@ -95,8 +104,8 @@ const FieldSpec MasterFields[] = {
     {"OverTimeRate", "Overtime Rate:", Kind::Money, 4, 6},
     {"OtherRateDesc", "Other Rate Description:", Kind::Text, 20},
     {"OtherRate", "Other Rate:", Kind::Money, 4, 6},
-    {"StdRegTime", "Std. Regular Hours/Days:", Kind::Money, 4, 6},
-    {"StdOverTime", "Std. Overtime Hours:", Kind::Money, 4, 6},
+    {"StdRegTime", "Std. Regular Hours/Days:", Kind::Money, 4, 6, false, nullptr, WeeklyRegularHint},
+    {"StdOverTime", "Std. Overtime Hours:", Kind::Money, 4, 6, false, nullptr, WeeklyOvertimeHint},
     {"VactAccrued", "Vacation Hours Accrued:", Kind::Money, 4, 6},
     {"SickAccrued", "Sick Hours Accrued:", Kind::Money, 4, 6},
     {"FedWithAllow", "Federal Allowances:", Kind::Digits, 2},
@@ -236,6 +245,7 @@ void TEmployeeFieldsForm::BuildControls(TFieldSet set) {
     TWinControl* control = MakeEntryControl(this, f.Type, f.Limit, f.Cents, f.Items);
     if (f.Type == Kind::Check) control->SetCaption(f.Caption);
     control->SetName(f.Name);
+    if (f.Hint) control->SetHint(f.Hint);
     control->SetParent(ScrollBox1);
     const int left = 8 + column * ColumnWidth, top = 8 + row * RowPitch;
     if (f.Type == Kind::Check) {

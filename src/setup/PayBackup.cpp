@@ -37,7 +37,7 @@ const DirectionTexts& TextsOf(TBackupDirection d) { return d == TBackupDirection
 
 TLabel* NewLabel(TForm* form, TWinControl* parent, int left, int top, int width, const QString& caption) {
   auto* label = new TLabel(form);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetParent(parent);
   label->SetBounds(left, top, width, 16);
   label->SetCaption(caption);

@@ -126,7 +126,7 @@ TFrmRecurring::TFrmRecurring(TComponent* owner) : TForm(owner) {
   // The two long captions are wider than the room beside their fields: they wrap.
   const auto addWrappedCaption = [&](const char* caption, int captionTop) {
     auto* label = new TLabel(this);
-    label->AutoSize = false;
+    label->SetAutoSize(false);
     label->SetWordWrap(true);
     label->SetParent(gtli);
     label->SetBounds(10, captionTop, 275, 28);

@@ -46,7 +46,7 @@ TFrmScaling::TFrmScaling(TComponent* owner) : TForm(owner) {
   // The dialog's width is fixed: the heading wraps, and the list sits close to the edge so
   // that its longest line fits.
   auto* heading = new TLabel(this);
-  heading->AutoSize = false;
+  heading->SetAutoSize(false);
   heading->SetWordWrap(true);
   heading->SetParent(this);
   heading->SetBounds(8, 56, 192, 26);

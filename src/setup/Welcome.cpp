@@ -8,7 +8,7 @@ namespace {
 
 TLabel* CenteredLabel(TFrmWelcome* form, TPanel* parent, int top, const QString& caption, int points, bool bold) {
   auto* label = new TLabel(form);
-  label->AutoSize = false;
+  label->SetAutoSize(false);
   label->SetParent(parent);
   label->SetBounds(8, top, 309, points * 2 + 6);
   label->SetAlignment(TAlignment::taCenter);

@@ -1,8 +1,11 @@
 // Every window the program registers, opened on a client built here, on the screen this
-// executable runs on: the text of each visible label, check box, radio button, list and
-// edit reads against the colour painted behind it (contrast at least 4.5:1), no two
-// visible sibling controls overlap unless one holds the other, and every control lies
-// inside its parent's client area. Built once for each test screen size.
+// executable runs on, and looked at once it is shown and laid out: the text of each visible
+// label, check box, radio button, list and edit reads against the colour painted behind it
+// (contrast at least 4.5:1), no two visible sibling controls overlap unless one holds the
+// other, every control lies inside its parent's client area, nothing lies on top of an
+// enabled button, check box, radio button or edit (a click at its centre reaches it), and
+// every caption of a label, button, check box, radio button or list fits its control in the
+// control's own font. Built once for each test screen size.
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
 // is also saved there as a picture, to be looked at.
 
@@ -11,30 +14,52 @@
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
+#include "core/PayManual.h"
+#include "core/PayPeriod.h"
 #include "core/PayRecords.h"
+#include "forms/PayCheckSetup.h"
+#include "forms/PayFormCopy.h"
+#include "forms/PayFormType.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/PagePictures.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/ProgramState.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CustomLabel.h"
+#include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Theme.h"
+#include "report/engine/windows/CustPreviewForm.h"
+#include "report/engine/windows/RpFormPreview.h"
+#include "report/engine/windows/RpFormSetup.h"
+#include "reports/PayPPPSummary.h"
+#include "setup/PayBackup.h"
+#include "setup/PayNewFile.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -103,6 +128,106 @@ QString Describe(const TControl& c) {
 
 bool Shown(const TControl& c) { return c.Visible() && c.Widget() && c.Widget()->isVisible(); }
 
+// The control a widget belongs to (the widget itself, or a part of a control's widget).
+const TControl* ControlOf(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (const auto* bridge = w->findChild<detail::EventBridge*>(QString(), Qt::FindDirectChildrenOnly))
+      return bridge->Target();
+  return nullptr;
+}
+
+// The widget within which a click at w's centre is looked for: the window, or the page of
+// the scroll box that holds w (its centre may be scrolled out of view).
+QWidget* ClickRoot(QWidget* w) {
+  QWidget* root = w->parentWidget();
+  while (!root->isWindow()) {
+    const QWidget* viewport = root->parentWidget();
+    if (viewport && qobject_cast<const QAbstractScrollArea*>(viewport->parentWidget())) break;
+    root = root->parentWidget();
+  }
+  return root;
+}
+
+// A click at the centre of an enabled button, check box, radio button or edit reaches it.
+void CheckNothingOnTop(const TControl& c, const QString& where) {
+  QWidget* w = c.Widget();
+  if (!c.Enabled() || !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))) return;
+  QWidget* root = ClickRoot(w);
+  const QWidget* hit = root->childAt(w->mapTo(root, w->rect().center()));
+  if (hit == w || w->isAncestorOf(hit)) return;
+  const TControl* over = ControlOf(hit);
+  ADD_FAILURE() << where.toStdString() << " lies under "
+                << (over ? Describe(*over).toStdString() : std::string(hit ? hit->metaObject()->className() : "nothing"));
+}
+
+// A caption and the room its control gives it.
+struct CaptionRoom {
+  QString Text;
+  QRect Room;
+  bool Wraps = false;
+};
+
+// The captions a control shows and where the style draws them: a label's text inside its
+// margins, a button's inside its bevel, a check box's and radio button's beside the mark, a
+// text speed button's inside its frame, and each line of a drop-down list in its field.
+std::vector<CaptionRoom> CaptionsOf(const QWidget& w) {
+  const QStyle& style = *w.style();
+  if (const auto* label = qobject_cast<const QLabel*>(&w)) {
+    if (label->text().isEmpty()) return {};
+    const int m = label->margin();
+    return {{label->text(), label->contentsRect().adjusted(m, m, -m, -m), label->wordWrap()}};
+  }
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&w)) {
+    if (button->text().isEmpty() || !button->icon().isNull()) return {};
+    const QString text = StripAccelerators(button->text());
+    if (const auto* tool = qobject_cast<const QToolButton*>(button)) {
+      QStyleOptionToolButton option;
+      option.initFrom(tool);
+      const int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, tool);
+      return {{text, tool->rect().adjusted(frame, frame, -frame, -frame)}};
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement part = qobject_cast<const QPushButton*>(button) ? QStyle::SE_PushButtonContents
+                                    : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                                                 : QStyle::SE_CheckBoxContents;
+    return {{text, style.subElementRect(part, &option, button)}};
+  }
+  if (const auto* combo = qobject_cast<const QComboBox*>(&w); combo && !combo->isEditable()) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    // The style writes the line a pixel inside the field on either side.
+    const QRect field =
+        style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).adjusted(1, 0, -1, 0);
+    std::vector<CaptionRoom> lines;
+    for (int i = 0; i < combo->count(); ++i) lines.push_back({combo->itemText(i), field});
+    return lines;
+  }
+  return {};
+}
+
+// Every caption fits its room across and down, measured in the control's font.
+void CheckCaptionsFit(const TControl& c, const QString& where) {
+  const QWidget& w = *c.Widget();
+  const QFontMetrics metrics(w.font());
+  for (const CaptionRoom& caption : CaptionsOf(w)) {
+    const QStringList lines = caption.Text.split(u'\n');
+    int across = 0;
+    for (const QString& line : lines) across = std::max(across, metrics.horizontalAdvance(line));
+    int down = metrics.height() + int(lines.size() - 1) * metrics.lineSpacing();
+    if (caption.Wraps) {
+      across = 0;
+      down = metrics.boundingRect(caption.Room, Qt::TextWordWrap, caption.Text).height();
+    }
+    EXPECT_TRUE(across <= caption.Room.width() && down <= caption.Room.height())
+        << where.toStdString() << ": \"" << caption.Text.toStdString() << "\" needs " << across << "x" << down
+        << " in " << w.font().family().toStdString() << " " << w.font().pointSizeF() << " pt, has "
+        << caption.Room.width() << "x" << caption.Room.height();
+  }
+}
+
 // Checks the controls inside parent, and those inside them in turn.
 void CheckChildren(const TWinControl& parent, const QString& window) {
   const QRect client = parent.ContainerWidget()->rect();
@@ -121,9 +246,13 @@ void CheckChildren(const TWinControl& parent, const QString& window) {
       if (!Shown(other)) continue;
       const QRect otherBox = other.Widget()->geometry();
       const bool nested = box.contains(otherBox) || otherBox.contains(box);
-      EXPECT_TRUE(!box.intersects(otherBox) || nested)
+      // A page picture lies beneath the boxes laid over it.
+      const bool picture = dynamic_cast<const TImage*>(&c) || dynamic_cast<const TImage*>(&other);
+      EXPECT_TRUE(!box.intersects(otherBox) || nested || picture)
           << where.toStdString() << " overlaps " << Describe(other).toStdString();
     }
+    CheckNothingOnTop(c, where);
+    if (!dynamic_cast<const TCustomLabel*>(&c)) CheckCaptionsFit(c, where);
     for (const TextColours& colours : ColoursOf(c))
       EXPECT_GE(ContrastRatio(colours.Text, colours.Behind), MinimumContrast)
           << where.toStdString() << " " << colours.Part.toStdString() << ": text " << colours.Text.name().toStdString()
@@ -140,6 +269,12 @@ void SavePictures(const TForm& form, const QString& folder) {
   for (int i = 0; i < form.ComponentCount(); ++i)
     if (const auto* box = dynamic_cast<const TScrollBox*>(form.Component(i)))
       box->ContainerWidget()->grab().save(QString("%1-scroll%2.png").arg(base).arg(++n));
+}
+
+// The windows that others open (a report's setup and preview, the tax forms' dialogs, the
+// pay cycle's windows), which no menu names: each is created as its opener does and shown.
+template <class Window> TWindowRunner Opened() {
+  return [] { return std::make_unique<Window>(Application)->ShowModal(); };
 }
 
 CompanyData WalkCompany() {
@@ -165,6 +300,7 @@ EmployeeData WalkEmployee(int number) {
 TEST(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
   test::ResetProgramState();
   ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
+  test::InstallPagePictures();
   TestDriver driver;
   Application->Params.clear();
   Application->Title = AppTitle;
@@ -180,12 +316,22 @@ TEST(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
   ASSERT_TRUE(FileIsOpen);
 
   const QString pictures = qEnvironmentVariable("QX_WINDOW_PNG");
-  const QStringList windows = RegisteredWindowNames();
-  ASSERT_FALSE(windows.isEmpty());
-  for (const QString& name : windows) {
+  ASSERT_FALSE(RegisteredWindowNames().isEmpty());
+  const std::pair<const char*, TWindowRunner> opened[] = {
+      {"TRPSetupForm", Opened<TRPSetupForm>()},         {"TFrmReportPreview", Opened<TFrmReportPreview>()},
+      {"TDuzoPreviewForm", Opened<TDuzoPreviewForm>()}, {"TFrmFormType", Opened<TFrmFormType>()},
+      {"TFrmFormCopy", Opened<TFrmFormCopy>()},         {"TFrmCheckSetup", Opened<TFrmCheckSetup>()},
+      {"TFrmPPPSummary", Opened<TFrmPPPSummary>()},     {"TFrmPayPeriod", Opened<TFrmPayPeriod>()},
+      {"TFrmManual", Opened<TFrmManual>()},             {"TFrmNewFileDlg", Opened<TFrmNewFileDlg>()},
+      {"TFrmBackup", Opened<TFrmBackup>()},             {"TFrmRestore", Opened<TFrmRestore>()},
+  };
+  for (const auto& [name, runner] : opened) RegisterWindowRunner(name, runner);
+  for (const QString& name : RegisteredWindowNames()) {
     SCOPED_TRACE(name.toStdString());
     bool inspected = false;
     driver.OnModal(name, [&](TForm& form) {
+      // Measured as the user sees it: shown, with its layout requests and resizes handled.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QApplication::processEvents();
       CheckChildren(form, name);
       if (!pictures.isEmpty()) SavePictures(form, pictures);

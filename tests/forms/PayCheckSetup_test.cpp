@@ -15,7 +15,12 @@
 
 #include "CheckFixture.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -66,6 +71,28 @@ TEST_F(PayCheckSetupTest, PositionsStopAtTheLetterPage) {
         EXPECT_TRUE(Driver.Boxes.empty());
         EXPECT_DOUBLE_EQ(TextToAmount(c.Edit->Text()), c.Kept);
       }
+    }
+  });
+}
+
+// The "vertical" column holds the distance across the page and the "horizontal" one the
+// distance down it: each column's heading and edits say so in their hints.
+TEST_F(PayCheckSetupTest, EachColumnsHintSaysWhichEdgeItIsMeasuredFrom) {
+  const QString across = "Inches from the left edge of the paper", down = "Inches from the top edge of the paper";
+  Show([&](TFrmCheckSetup& form) {
+    std::vector<std::pair<const TControl*, QString>> hinted{{form.vpCheckStub, across}, {form.hpCheckStub, down}};
+    for (std::size_t i = 0; i < form.Positions.size(); ++i) hinted.emplace_back(form.Positions[i], i % 2 ? down : across);
+    for (int i = 0; i < form.ControlCount(); ++i) {
+      const TControl* c = form.ControlAt(i);
+      if (c->Caption() == "Vertical") hinted.emplace_back(c, across);
+      if (c->Caption() == "Horizontal") hinted.emplace_back(c, down);
+    }
+    EXPECT_EQ(hinted.size(), 16u);
+    for (const auto& [control, hint] : hinted) {
+      SCOPED_TRACE(control->Name().isEmpty() ? control->Caption().toStdString() : control->Name().toStdString());
+      EXPECT_EQ(control->Hint(), hint);
+      EXPECT_EQ(control->Widget()->toolTip(), hint);
+      EXPECT_EQ(control->Widget()->statusTip(), hint);
     }
   });
 }

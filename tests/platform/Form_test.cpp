@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -26,6 +27,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace qx {
@@ -157,6 +159,27 @@ TEST(Form, OuterSizeAndClientAreaFollowTheWindowsFrame) {
   EXPECT_EQ(form.Height(), 515);
   EXPECT_EQ(form.ClientWidth(), 628);
   EXPECT_EQ(form.ClientHeight(), 450);
+}
+
+TEST(Form, ACentredFormKeepsItsPlaceWhenItsSizeChangesAndComesBack) {
+  for (const TBorderStyle border : {TBorderStyle::bsDialog, TBorderStyle::bsSizeable}) {
+    SCOPED_TRACE(int(border));
+    TForm form(Application);
+    form.SetBorderStyle(border);
+    form.Position = TPosition::poScreenCenter;
+    form.SetClientSize(400, 300);
+    form.Show();
+    const QRect shown = form.Widget()->frameGeometry();
+    const QPoint place(form.Left(), form.Top());
+    EXPECT_EQ(place, shown.topLeft());
+    const int height = form.Height();
+    form.SetHeight(height - 120);
+    EXPECT_EQ(form.Widget()->frameGeometry().topLeft(), shown.topLeft());
+    form.SetHeight(height);
+    EXPECT_EQ(form.Widget()->frameGeometry(), shown);
+    EXPECT_EQ(QPoint(form.Left(), form.Top()), place);
+    form.Close();
+  }
 }
 
 TEST(Form, RefusedResizeKeepsTheSize) {
@@ -455,6 +478,51 @@ TEST(Label, NarrowFaceNamesDrawInTheNarrowFaceTheReportsUse) {
     label->SetFont(font);
     EXPECT_EQ(QFontInfo(label->Widget()->font()).family(), "Liberation Sans Narrow");
     EXPECT_EQ(label->Font().Name, name);
+  }
+}
+
+// A label given a size keeps it once auto-sizing is off, whichever was set first; one
+// placed at its text's size keeps the text's size, in the font it has when auto-sizing goes
+// off; an empty auto-sized label is a blank wide and a line high.
+TEST(Label, AutoSizeOffKeepsTheSizeAskedForInEitherOrder) {
+  TForm form(Application);
+  TFont big;
+  big.Size = 12;
+  const QFontMetrics bigMetrics(QFont(QStringLiteral("Tahoma"), 12));
+  const struct {
+    const char* Case;
+    std::function<void(TLabel&)> Build;
+    QSize Expected;
+  } cases[] = {
+      {"bounds first",
+       [](TLabel& l) {
+         l.SetBounds(10, 18, 250, 13);
+         l.SetAutoSize(false);
+       },
+       {250, 13}},
+      {"auto-sizing off first",
+       [](TLabel& l) {
+         l.SetAutoSize(false);
+         l.SetBounds(10, 18, 250, 13);
+       },
+       {250, 13}},
+      {"at its own size, then a larger font",
+       [&](TLabel& l) {
+         l.SetBounds(10, 18, l.Width(), l.Height());
+         l.SetFont(big);
+         l.SetAutoSize(false);
+       },
+       {bigMetrics.horizontalAdvance(u' '), bigMetrics.height()}},
+      {"empty and auto-sized", [&](TLabel& l) { l.SetFont(big); },
+       {bigMetrics.horizontalAdvance(u' '), bigMetrics.height()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    c.Build(*label);
+    EXPECT_EQ(QSize(label->Width(), label->Height()), c.Expected);
+    EXPECT_EQ(label->Widget()->size(), c.Expected);
   }
 }
 

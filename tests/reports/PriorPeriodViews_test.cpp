@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include <memory>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -233,9 +234,16 @@ TEST_F(PriorPeriodViewTest, OtherPeriodsFromTheViewAndItsRangeRefusal) {
   EXPECT_TRUE(otherShown);
 }
 
+// Where the window stands and how large it is, as the form and as the window system see it.
+std::tuple<int, int, int, int, QRect, QSize> PlaceOf(const TForm& form) {
+  return {form.Left(), form.Top(), form.Width(), form.Height(), form.Widget()->frameGeometry(),
+          form.ContainerWidget()->size()};
+}
+
 TEST_F(PriorPeriodViewTest, PrintingTheWindowsPicture) {
   Show<TFrmPriorPayPeriods>("TFrmPriorPayPeriods", [&](TFrmPriorPayPeriods& f) {
     const int height = f.Height();
+    const auto place = PlaceOf(f);
     // Cancel prints nothing.
     Driver.Answer(2);
     TestDriver::Click(*f.BtnPrint);
@@ -254,15 +262,21 @@ TEST_F(PriorPeriodViewTest, PrintingTheWindowsPicture) {
     QImage blank(page.size(), page.format());
     blank.fill(Qt::white);
     EXPECT_NE(page, blank);
-    EXPECT_EQ(f.Height(), height);
+    EXPECT_EQ(PlaceOf(f), place);
     // A printer that fails leaves the window whole.
     Spooler->Refuse = QStringList{"StartPage"};
     Driver.Answer(1);
     TestDriver::Click(*f.BtnPrint);
     EXPECT_EQ(Spooler->Log->Calls.back(), "AbortDoc");
     EXPECT_EQ(Driver.Boxes.size(), 4u);
-    EXPECT_EQ(f.Height(), height);
+    EXPECT_EQ(PlaceOf(f), place);
     EXPECT_TRUE(f.Showing());
+    // With no printer at all, the window comes back to its place and size too.
+    Spooler->DefaultName.clear();
+    Driver.Answer(1);
+    TestDriver::Click(*f.BtnPrint);
+    EXPECT_EQ(Driver.Boxes.back().Text, "There is no default printer currently selected");
+    EXPECT_EQ(PlaceOf(f), place);
   });
 }
 

@@ -283,6 +283,19 @@ TEST_F(PayEmployeeTest, FieldBehaviours) {
   EXPECT_FALSE(Field<TDollarEdit>("UserPay1_iMtd").Enabled());
 }
 
+// The standard hours are weekly whatever the frequency: their hints (tool tip and status
+// text) say so where the clerk types them.
+TEST_F(PayEmployeeTest, TheStandardHoursSayTheyArePerWeek) {
+  OpenTwo();
+  for (const char* name : {"StdRegTime", "StdOverTime"}) {
+    SCOPED_TRACE(name);
+    const TControl& hours = Field<TDollarEdit>(name);
+    EXPECT_TRUE(hours.Hint().contains("per week, not per pay period")) << hours.Hint().toStdString();
+    EXPECT_EQ(hours.Widget()->toolTip(), hours.Hint());
+    EXPECT_EQ(hours.Widget()->statusTip(), hours.Hint());
+  }
+}
+
 TEST_F(PayEmployeeTest, KeysScrollWithinTheBoxAndJumpToTheEnds) {
   OpenTwo();
   auto press = [this](int key, TShiftState shift) {

@@ -236,7 +236,9 @@ void TControl::SetCaption(const QString& caption) {
 
 void TControl::SetHint(const QString& hint) {
   HintText = hint;
+  // Shown as the tool tip, and on the status bar of a window that has one.
   WidgetRef->setToolTip(hint);
+  WidgetRef->setStatusTip(hint);
 }
 
 void TControl::SetFont(const TFont& font) {

@@ -206,8 +206,11 @@ void TForm::CenterOnScreen() {
   if (!screen) return;
   const QRect area = screen->geometry();
   const QSize size = Widget()->frameGeometry().size();
-  SetBounds(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2, Width(), Height());
-  Widget()->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  // The form's place is where the window now stands, so that a later change of size (a
+  // window shrunk to print its picture and grown back, say) keeps it there.
+  const QPoint place(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  SetBounds(place.x(), place.y(), Width(), Height());
+  Widget()->move(place);
 }
 
 void TForm::Show() {

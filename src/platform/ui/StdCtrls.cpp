@@ -59,21 +59,40 @@ void detail::LimitTypedLength(QLineEdit* edit, int length) {
   delete old;
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel()) { Label()->setTextFormat(Qt::PlainText); }
+TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel()) {
+  Label()->setTextFormat(Qt::PlainText);
+  Fit();
+}
 
 QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
 void TLabel::CaptionChanged() {
   Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
-  ApplyGeometry();
+  Fit();
 }
 
-void TLabel::FontChanged() { ApplyGeometry(); }
+void TLabel::FontChanged() { Fit(); }
 
 void TLabel::ApplyGeometry() {
-  if (AutoSize && !Label()->wordWrap() && Align() == TAlign::alNone) {
-    const QSize hint = Label()->sizeHint();
-    KeepSize(hint.width(), hint.height());
+  // A size other than the text's was asked for: it is kept for when auto-sizing is off.
+  if (Align() == TAlign::alNone && QSize(Width(), Height()) != Fitted) Given = QSize(Width(), Height());
+  Fit();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+  AutoSizing = autoSize;
+  if (!autoSize && Align() == TAlign::alNone && Given.isValid()) KeepSize(Given.width(), Given.height());
+  Fit();
+}
+
+void TLabel::Fit() {
+  if (AutoSizing && !Label()->wordWrap() && Align() == TAlign::alNone) {
+    const QLabel& label = *Label();
+    const QSize text = label.text().isEmpty()
+                           ? QSize(label.fontMetrics().horizontalAdvance(u' '), label.fontMetrics().height())
+                           : label.sizeHint();
+    Fitted = text;
+    KeepSize(text.width(), text.height());
   }
   TControl::ApplyGeometry();
 }

@@ -22,7 +22,12 @@ public:
   explicit TLabel(TComponent* owner);
   void SetAlignment(TAlignment alignment);
   void SetWordWrap(bool wrap);
-  bool AutoSize = true;
+  // An auto-sized label that is not aligned takes the size of its text (an empty caption
+  // measures as one blank: a line high), whatever size it is given. It remembers a size
+  // other than its text's that it was given, and takes it when auto-sizing is turned off,
+  // so that the order of setting bounds and turning auto-sizing off does not matter.
+  bool AutoSize() const { return AutoSizing; }
+  void SetAutoSize(bool autoSize);
   // A label's "&" marks an accelerator unless ShowAccelChar is off.
   bool ShowAccelChar = true;
 
@@ -30,12 +35,15 @@ protected:
   void CaptionChanged() override;
   // An auto-sized label fits its text again in the new font.
   void FontChanged() override;
-  // An auto-sized label that is not aligned keeps the size of its text whatever size it is
-  // given, so that bounds set before or after the caption never hide it.
   void ApplyGeometry() override;
 
 private:
   QLabel* Label() const;
+  // Takes the size of the text when auto-sizing applies; then places the widget.
+  void Fit();
+  bool AutoSizing = true;
+  QSize Fitted; // the text's size when it was last fitted
+  QSize Given;  // the last other size asked for
 };
 
 // A picture from an image file or resource, drawn scaled to the control.

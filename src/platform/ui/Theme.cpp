@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComplex>
 
 #include <algorithm>
 #include <array>
@@ -41,9 +42,17 @@ constexpr std::array<Theme, 1> Themes = {{
      "#dff5f8", "#8aa7ae", "#2f4f5a", "#b8cdd2", "#b8cdd2", "#5a6e73"},
 }};
 
+// The Windows sizes the forms' controls are laid out for: a 13-pixel check mark or radio
+// dot with its caption 4 pixels beside it, and a list box's 17-pixel drop-down button inside
+// a 2-pixel edge. Fusion's own are larger, and clip captions that fit on Windows.
+constexpr int MarkSize = 13;
+constexpr int MarkSpacing = 4;
+constexpr int DropDownButton = 17;
+constexpr int ComboEdge = 2;
+
 // Fusion, with drop-down lists that open as a plain list in the input-field colours (dark
 // text on the light base, as a list box shows them) rather than as a menu, which writes the
-// input-field text colour on the dark window face.
+// input-field text colour on the dark window face; and with the Windows sizes above.
 class ThemeStyle : public QProxyStyle {
 public:
   ThemeStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
@@ -51,6 +60,30 @@ public:
                 QStyleHintReturn* data) const override {
     if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+      return MarkSize;
+    case PM_CheckBoxLabelSpacing:
+    case PM_RadioButtonLabelSpacing:
+      return MarkSpacing;
+    default:
+      return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                       const QWidget* widget) const override {
+    if (control == CC_ComboBox && (part == SC_ComboBoxArrow || part == SC_ComboBoxEditField)) {
+      const QRect inside = option->rect.adjusted(ComboEdge, ComboEdge, -ComboEdge, -ComboEdge);
+      const QRect button(inside.right() + 1 - DropDownButton, inside.top(), DropDownButton, inside.height());
+      const QRect field(inside.left(), inside.top(), button.left() - inside.left(), inside.height());
+      return visualRect(option->direction, option->rect, part == SC_ComboBoxArrow ? button : field);
+    }
+    return QProxyStyle::subControlRect(control, option, part, widget);
   }
 };
 

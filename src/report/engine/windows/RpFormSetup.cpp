@@ -62,7 +62,7 @@ void TRPSetupForm::CreateControls() {
   GroupBox1 = Place(this, new TGroupBox(this), 8, 4, 279, 38);
   GroupBox1->SetCaption(Trans(QStringLiteral("Selected Printer")));
   PrinterLabel = Place(GroupBox1, new TLabel(this), 10, 18, 250, 13);
-  PrinterLabel->AutoSize = false;
+  PrinterLabel->SetAutoSize(false);
   PrinterLabel->SetCaption(QStringLiteral("(none)"));
 
   PageControl1 = Place(this, new TPageControl(this), 8, 46, 279, 106);

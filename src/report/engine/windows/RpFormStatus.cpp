@@ -18,7 +18,7 @@ TRpStatusForm::TRpStatusForm(TComponent* owner) : TForm(owner) {
   SetClientSize(361, 113);
   StatusLabel = new TLabel(this);
   StatusLabel->SetParent(this);
-  StatusLabel->AutoSize = false;
+  StatusLabel->SetAutoSize(false);
   StatusLabel->SetBounds(8, 16, 345, 49);
   StatusLabel->SetAlignment(TAlignment::taCenter);
   CancelButton = new TButton(this);
