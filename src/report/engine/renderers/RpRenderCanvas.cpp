@@ -181,7 +181,11 @@ void TRvRenderCanvas::OutputText(const QString& text, double x, double y, int al
     const HFont own = canvas.Font.Handle();
     const HFont previous = canvas.SelectFont(FCurrFont);
     canvas.TextColor = ColorToRGB(f.Color);
-    canvas.TextAlign = alignment | TA_BASELINE;
+    // The text is placed from its left edge on the page, so that its characters fall on the
+    // same pixels whichever way it is aligned.
+    if (alignment == TA_RIGHT) x -= TextWidth(text);
+    else if (alignment == TA_CENTER) x -= TextWidth(text) / 2;
+    canvas.TextAlign = TA_LEFT | TA_BASELINE;
     // The snapshot's texts never fill their background.
     canvas.BkMode = TBkMode::Transparent;
     canvas.ExtTextOut(XI2D(x), YI2D(y), text, DeviceAdvances(text, x));
