@@ -28,96 +28,100 @@ namespace {
 
 using K = TBoxKind;
 
-// The boxes over the pictures of the form's three pages, in tab order. The first picture
-// begins above the form's title row, which makes everything below it 30 pixels lower.
+// The first page's picture begins above the form's title row, so that the title can be
+// scrolled into view: everything laid on the pages stands this much lower than the positions
+// below, which are measured from the row under the title.
+constexpr int TitleRow = 30;
+
+// The boxes over the pictures of the form's three pages, in tab order.
 const TBoxSpec Boxes941[] = {
-    {"CompFederalID1", K::TextComputed, 162, 47, 23},
-    {"CompFederalID2", K::TextComputed, 195, 47, 24},
-    {"CompFederalID3", K::TextComputed, 248, 47, 23},
-    {"CompFederalID4", K::TextComputed, 282, 47, 23},
-    {"CompFederalID5", K::TextComputed, 317, 47, 23},
-    {"CompFederalID6", K::TextComputed, 351, 47, 23},
-    {"CompFederalID7", K::TextComputed, 385, 47, 23},
-    {"CompFederalID8", K::TextComputed, 420, 47, 23},
-    {"CompFederalID9", K::TextComputed, 454, 47, 23},
-    {"CompName", K::TextComputed, 142, 81, 330},
-    {"CompTradeName", K::TextComputed, 113, 114, 359},
-    {"CompAddress", K::TextComputed, 64, 146, 306},
-    {"CompSuiteNum", K::TextComputed, 398, 147, 80},
-    {"CompCity", K::TextComputed, 64, 187, 234},
-    {"CompState", K::TextComputed, 325, 187, 47},
-    {"CompZipCode", K::TextComputed, 394, 187, 80},
-    {"CompForeignCountry", K::TextComputed, 64, 228, 176},
-    {"CompForeignProvCo", K::TextComputed, 273, 228, 108},
-    {"CompForeignZipCode", K::TextComputed, 398, 228, 80},
-    {"F941CurQtr1", K::CheckComputed, 528, 78},
-    {"F941CurQtr2", K::CheckComputed, 528, 102},
-    {"F941CurQtr3", K::CheckComputed, 528, 125},
-    {"F941CurQtr4", K::CheckComputed, 528, 148},
-    {"F941NumEmps", K::TextComputed, 564, 322, 168},
-    {"F941Amount1", K::AmountComputed, 564, 355, 168},
-    {"F941Amount2", K::AmountComputed, 564, 388, 168},
-    {"F941ChkMark1", K::Check, 558, 418},
-    {"F941Amount3", K::AmountComputed, 251, 461, 118},
-    {"F941Amount4", K::AmountComputed, 438, 461, 118},
-    {"F941Amount23", K::Amount, 251, 486, 118},
-    {"F941Amount24", K::AmountComputed, 438, 486, 118},
-    {"F941Amount25", K::Amount, 251, 510, 118},
-    {"F941Amount26", K::AmountComputed, 438, 510, 118},
-    {"F941Amount5", K::AmountComputed, 251, 534, 118},
-    {"F941Amount6", K::AmountComputed, 438, 534, 118},
-    {"F941Amount7", K::AmountComputed, 251, 559, 118},
-    {"F941Amount8", K::AmountComputed, 438, 559, 118},
-    {"F941Amount9", K::AmountComputed, 251, 592, 118},
-    {"F941Amount10", K::AmountComputed, 438, 592, 118},
-    {"F941Amount11", K::AmountComputed, 564, 625, 168},
-    {"F941Amount12", K::Amount, 564, 657, 168},
-    {"F941Amount13", K::AmountComputed, 564, 690, 168},
-    {"F941Amount14", K::Amount, 564, 723, 168},
-    {"F941Amount15", K::Amount, 564, 756, 168},
-    {"F941Amount16", K::Amount, 564, 788, 168},
-    {"F941Amount17", K::AmountComputed, 564, 821, 168},
-    {"F941Amount18", K::Amount, 564, 854, 168},
-    {"F941Amount27", K::Amount, 564, 895, 168},
-    {"F941Amount28", K::Amount, 564, 931, 168},
-    {"F941Amount29", K::Amount, 564, 991, 168},
-    {"F941Amount30", K::Amount, 564, 1029, 168},
-    {"F941COBRANum", K::Digits, 396, 1063, 110},
-    {"F941Amount31", K::AmountComputed, 564, 1097, 168},
-    {"F941Amount19", K::AmountComputed, 564, 1130, 168},
-    {"F941Amount20", K::Amount, 564, 1171, 168},
-    {"F941Amount32", K::Amount, 564, 1244, 168},
-    {"F941Amount33", K::Amount, 564, 1276, 168},
-    {"F941Amount34", K::Amount, 564, 1317, 168},
-    {"F941Amount35", K::Amount, 564, 1358, 168},
-    {"F941Amount36", K::AmountComputed, 564, 1391, 168},
-    {"F941Amount37", K::Amount, 564, 1424, 168},
-    {"F941Amount38", K::AmountComputed, 564, 1456, 168},
-    {"F941Amount21", K::AmountComputed, 564, 1489, 168},
-    {"F941Amount22", K::AmountComputed, 365, 1521, 118},
-    {"F941ChkMark2", K::Check, 557, 1519},
-    {"F941ChkMark3", K::Check, 655, 1519},
-    {"F941ChkMark4", K::Check, 100, 1597},
-    {"F941ChkMark5", K::CheckComputed, 100, 1663},
-    {"TaxLibMonth1", K::AmountComputed, 268, 1708, 168},
-    {"TaxLibMonth2", K::AmountComputed, 268, 1737, 168},
-    {"TaxLibMonth3", K::AmountComputed, 268, 1767, 168},
-    {"TaxLibQtr", K::AmountComputed, 268, 1797, 168},
-    {"F941ChkMark6", K::CheckComputed, 100, 1817},
-    {"F941ChkMark7", K::Check, 606, 1876},
-    {"F941EndDate", K::Date, 240, 1905, 100},
-    {"F941ChkMark8", K::Check, 606, 1933},
-    {"F941ChkMark9", K::Check, 606, 1958},
-    {"F941Amount39", K::Amount, 564, 1988, 168},
-    {"F941Amount40", K::Amount, 564, 2012, 168},
-    {"F941_Amount41", K::Amount, 564, 2037, 168},
-    {"F941_Amount42", K::Amount, 564, 2061, 168},
-    {"F941_Amount43", K::Amount, 564, 2086, 168},
-    {"F941_Amount44", K::Amount, 564, 2110, 168},
-    {"F941_Amount45", K::Amount, 564, 2143, 168},
-    {"F941_Amount46", K::Amount, 564, 2176, 168},
-    {"F941_Amount47", K::Amount, 564, 2200, 168},
-    {"F941_Amount48", K::Amount, 564, 2233, 168},
+    {"CompFederalID1", K::TextComputed, 162, 17, 23},
+    {"CompFederalID2", K::TextComputed, 195, 17, 24},
+    {"CompFederalID3", K::TextComputed, 248, 17, 23},
+    {"CompFederalID4", K::TextComputed, 282, 17, 23},
+    {"CompFederalID5", K::TextComputed, 317, 17, 23},
+    {"CompFederalID6", K::TextComputed, 351, 17, 23},
+    {"CompFederalID7", K::TextComputed, 385, 17, 23},
+    {"CompFederalID8", K::TextComputed, 420, 17, 23},
+    {"CompFederalID9", K::TextComputed, 454, 17, 23},
+    {"CompName", K::TextComputed, 142, 51, 330},
+    {"CompTradeName", K::TextComputed, 113, 84, 359},
+    {"CompAddress", K::TextComputed, 64, 116, 306},
+    {"CompSuiteNum", K::TextComputed, 398, 117, 80},
+    {"CompCity", K::TextComputed, 64, 157, 234},
+    {"CompState", K::TextComputed, 325, 157, 47},
+    {"CompZipCode", K::TextComputed, 394, 157, 80},
+    {"CompForeignCountry", K::TextComputed, 64, 198, 176},
+    {"CompForeignProvCo", K::TextComputed, 273, 198, 108},
+    {"CompForeignZipCode", K::TextComputed, 398, 198, 80},
+    {"F941CurQtr1", K::CheckComputed, 528, 48},
+    {"F941CurQtr2", K::CheckComputed, 528, 72},
+    {"F941CurQtr3", K::CheckComputed, 528, 95},
+    {"F941CurQtr4", K::CheckComputed, 528, 118},
+    {"F941NumEmps", K::TextComputed, 564, 292, 168},
+    {"F941Amount1", K::AmountComputed, 564, 325, 168},
+    {"F941Amount2", K::AmountComputed, 564, 358, 168},
+    {"F941ChkMark1", K::Check, 558, 388},
+    {"F941Amount3", K::AmountComputed, 251, 431, 118},
+    {"F941Amount4", K::AmountComputed, 438, 431, 118},
+    {"F941Amount23", K::Amount, 251, 456, 118},
+    {"F941Amount24", K::AmountComputed, 438, 456, 118},
+    {"F941Amount25", K::Amount, 251, 480, 118},
+    {"F941Amount26", K::AmountComputed, 438, 480, 118},
+    {"F941Amount5", K::AmountComputed, 251, 504, 118},
+    {"F941Amount6", K::AmountComputed, 438, 504, 118},
+    {"F941Amount7", K::AmountComputed, 251, 529, 118},
+    {"F941Amount8", K::AmountComputed, 438, 529, 118},
+    {"F941Amount9", K::AmountComputed, 251, 562, 118},
+    {"F941Amount10", K::AmountComputed, 438, 562, 118},
+    {"F941Amount11", K::AmountComputed, 564, 595, 168},
+    {"F941Amount12", K::Amount, 564, 627, 168},
+    {"F941Amount13", K::AmountComputed, 564, 660, 168},
+    {"F941Amount14", K::Amount, 564, 693, 168},
+    {"F941Amount15", K::Amount, 564, 726, 168},
+    {"F941Amount16", K::Amount, 564, 758, 168},
+    {"F941Amount17", K::AmountComputed, 564, 791, 168},
+    {"F941Amount18", K::Amount, 564, 824, 168},
+    {"F941Amount27", K::Amount, 564, 865, 168},
+    {"F941Amount28", K::Amount, 564, 901, 168},
+    {"F941Amount29", K::Amount, 564, 961, 168},
+    {"F941Amount30", K::Amount, 564, 999, 168},
+    {"F941COBRANum", K::Digits, 396, 1033, 110},
+    {"F941Amount31", K::AmountComputed, 564, 1067, 168},
+    {"F941Amount19", K::AmountComputed, 564, 1100, 168},
+    {"F941Amount20", K::Amount, 564, 1141, 168},
+    {"F941Amount32", K::Amount, 564, 1214, 168},
+    {"F941Amount33", K::Amount, 564, 1246, 168},
+    {"F941Amount34", K::Amount, 564, 1287, 168},
+    {"F941Amount35", K::Amount, 564, 1328, 168},
+    {"F941Amount36", K::AmountComputed, 564, 1361, 168},
+    {"F941Amount37", K::Amount, 564, 1394, 168},
+    {"F941Amount38", K::AmountComputed, 564, 1426, 168},
+    {"F941Amount21", K::AmountComputed, 564, 1459, 168},
+    {"F941Amount22", K::AmountComputed, 365, 1491, 118},
+    {"F941ChkMark2", K::Check, 557, 1489},
+    {"F941ChkMark3", K::Check, 655, 1489},
+    {"F941ChkMark4", K::Check, 100, 1567},
+    {"F941ChkMark5", K::CheckComputed, 100, 1633},
+    {"TaxLibMonth1", K::AmountComputed, 268, 1678, 168},
+    {"TaxLibMonth2", K::AmountComputed, 268, 1707, 168},
+    {"TaxLibMonth3", K::AmountComputed, 268, 1737, 168},
+    {"TaxLibQtr", K::AmountComputed, 268, 1767, 168},
+    {"F941ChkMark6", K::CheckComputed, 100, 1787},
+    {"F941ChkMark7", K::Check, 606, 1846},
+    {"F941EndDate", K::Date, 240, 1875, 100},
+    {"F941ChkMark8", K::Check, 606, 1903},
+    {"F941ChkMark9", K::Check, 606, 1928},
+    {"F941Amount39", K::Amount, 564, 1958, 168},
+    {"F941Amount40", K::Amount, 564, 1982, 168},
+    {"F941_Amount41", K::Amount, 564, 2007, 168},
+    {"F941_Amount42", K::Amount, 564, 2031, 168},
+    {"F941_Amount43", K::Amount, 564, 2056, 168},
+    {"F941_Amount44", K::Amount, 564, 2080, 168},
+    {"F941_Amount45", K::Amount, 564, 2113, 168},
+    {"F941_Amount46", K::Amount, 564, 2146, 168},
+    {"F941_Amount47", K::Amount, 564, 2170, 168},
+    {"F941_Amount48", K::Amount, 564, 2203, 168},
 };
 
 // Amount line n of the record: F941Amount 1..40, F941_Amount 41..48.
@@ -136,11 +140,11 @@ TFrm941::TFrm941(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 941")
   SetCaption("Form 941");
   Frm941 = this;
   ScrollBox->SetBounds(0, 0, 756, 617);
-  AddPagePicture(this, ScrollBox, "ImgForm941Pg1", "F941P1.png", {0, 0, 736, 948});
-  AddPagePicture(this, ScrollBox, "ImgForm941Pg2", "F941P2.png", {0, 951, 736, 898});
-  AddPagePicture(this, ScrollBox, "ImgForm941Pg3", "F941P3.png", {0, 1850, 736, 397});
-  AddBoxes(ScrollBox, Boxes941);
-  AddCover(this, ScrollBox, "Shape1", {558, 1196, 176, 22});
+  AddPagePicture(this, ScrollBox, "ImgForm941Pg1", "F941P1.png", {0, 0, 736, 918 + TitleRow});
+  AddPagePicture(this, ScrollBox, "ImgForm941Pg2", "F941P2.png", {0, 921 + TitleRow, 736, 898});
+  AddPagePicture(this, ScrollBox, "ImgForm941Pg3", "F941P3.png", {0, 1820 + TitleRow, 736, 397});
+  AddBoxes(ScrollBox, Boxes941, TitleRow);
+  AddCover(this, ScrollBox, "Shape1", {558, 1166 + TitleRow, 176, 22});
   CompFederalID = BoxArray<TFilterEdit>("CompFederalID%1", 1, 9);
   for (int i = 1; i <= 9; ++i) CompFederalID[i]->SetAlignment(TAlignment::taCenter);
   // One array over both families of amount boxes.
@@ -324,7 +328,7 @@ void TFrm941::Validate() {
   if (c.F941ChkMark1 && Line(11) > 0)
     Fail(0, ChkMark[1], "Unable to print Form 941.~You have checked the box on line 4, however, line 5e is greater than 0.");
   if (RoundToPlaces(Line(22), 2) > 0.99 && !c.F941ChkMark2 && !c.F941ChkMark3)
-    Fail(999, ChkMark[2],
+    Fail(969 + TitleRow, ChkMark[2],
          "Unable to print Form 941.~Line 15 shows an overpayment, however, you have not checkedto have it applied to "
          "next return or refunded.");
   // The liability record is compared only when the return prints it (line 16, box 5 or 6).
@@ -333,10 +337,10 @@ void TFrm941::Validate() {
   if (c.F941ChkMark7 && !IsValidDateText(c.F941EndDate.Get()))
     Fail(LastPosition(), F941EndDate, "Unable to print Form 941.~The final date wages paid is invalid.");
   if (RoundToPlaces(Line(30), 2) > 0 && c.F941COBRANum == 0)
-    Fail(949, F941COBRANum,
+    Fail(919 + TitleRow, F941COBRANum,
          "Unable to print Form 941.~When Line 11e shows an amount, then you must enter a number on Line 11f.");
   if (RoundToPlaces(Line(30), 2) == 0 && c.F941COBRANum > 0)
-    Fail(949, Amount[30],
+    Fail(919 + TitleRow, Amount[30],
          "Unable to print Form 941.~When Line 11f shows a number, then you must enter an amount on Line 11e.");
 }
 

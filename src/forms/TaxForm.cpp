@@ -99,9 +99,9 @@ void TTaxForm::WatchBox(TWinControl& box) {
   box.OnExit = [this, &box](TComponent*) { FieldExit(box); };
 }
 
-void TTaxForm::AddBoxes(TWinControl* parent, std::span<const TBoxSpec> boxes) {
+void TTaxForm::AddBoxes(TWinControl* parent, std::span<const TBoxSpec> boxes, int down) {
   for (const TBoxSpec& b : boxes) {
-    const TPlace at{b.Left, b.Top, b.Width, b.Height};
+    const TPlace at{b.Left, b.Top + down, b.Width, b.Height};
     TWinControl* box = nullptr;
     switch (b.Kind) {
     case TBoxKind::Amount:

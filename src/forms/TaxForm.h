@@ -124,7 +124,7 @@ protected:
   // Makes box a box of the form: its enter and exit run FieldEnter and FieldExit.
   void WatchBox(TWinControl& box);
   // Creates the boxes on parent, in tab order, each watched.
-  void AddBoxes(TWinControl* parent, std::span<const TBoxSpec> boxes);
+  void AddBoxes(TWinControl* parent, std::span<const TBoxSpec> boxes, int down = 0);
   // Adds the Calculate, Print, Close and Help buttons and the preparer box; a null
   // place leaves that control out.
   TButton* AddFormButton(const char* name, const char* caption, const char* hint, int left, int top, int width,
