@@ -81,18 +81,15 @@ void ShowSettled(TForm& form) {
 
 // Print All from a window on which every form has been shown; only the run is timed.
 void PrintAll1095C(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto form = std::make_unique<TFrm1095C>(Application);
-    form->Show();
-    form->F1095CChecked.assign(form->F1095CChecked.size(), true);
-    state.ResumeTiming();
-    form->BtnPrintAllClick();
-    state.PauseTiming();
-    form->Close();
-    form.reset();
-    state.ResumeTiming();
-  }
+  bench::TimeOnFreshWindow(
+      state,
+      [] {
+        auto form = std::make_unique<TFrm1095C>(Application);
+        form->Show();
+        form->F1095CChecked.assign(form->F1095CChecked.size(), true);
+        return form;
+      },
+      [](TFrm1095C& form) { form.BtnPrintAllClick(); });
 }
 
 } // namespace

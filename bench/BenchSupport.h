@@ -131,6 +131,21 @@ template <class Form> void OpenAndClose() {
   form->Close();
 }
 
+// Times one command of a window made afresh for each iteration: making the window, and
+// closing and freeing it, are left out of the time.
+template <class Make, class Run> void TimeOnFreshWindow(benchmark::State& state, Make make, Run run) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = make();
+    state.ResumeTiming();
+    run(*form);
+    state.PauseTiming();
+    form->Close();
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+
 // Keeps the real time of each benchmark, in milliseconds, to print the ratio: the mean of a
 // plain run, or the median over its repetitions where it repeats (the median holds steady
 // on a machine shared with other work).

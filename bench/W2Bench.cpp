@@ -92,16 +92,7 @@ void PrintAll(TestDriver& driver, int kind, benchmark::State& state) {
     dialog.ChkMaskSSN->SetChecked(false);
     TestDriver::Click(*dialog.BtnOk);
   });
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto form = ReviewedForm();
-    state.ResumeTiming();
-    form->BtnPrintAllClick();
-    state.PauseTiming();
-    form->Close();
-    form.reset();
-    state.ResumeTiming();
-  }
+  bench::TimeOnFreshWindow(state, ReviewedForm, [](TFrmW2& form) { form.BtnPrintAllClick(); });
 }
 
 // The run Print All starts once the dialog has answered "employee copy", over the first
