@@ -35,6 +35,18 @@ protected:
     return control;
   }
 
+  // Page A prints until its text has used up its two passes (a stored value the run counts
+  // down), then hands over to page P; answers A's text.
+  test::PageText* ATwiceThenP() {
+    TDuzoPage* a = Report->FirstPage();
+    test::PageText* text = AddText(a, "'A'", 2);
+    TDuzoPage* p = Report->NewPage();
+    AddText(p, "'P'");
+    a->SetGotoMode(gmGotoDone);
+    a->SetGotoPage(p);
+    return text;
+  }
+
   // Executes the report from inside a running composer whose units are centimetres;
   // returns the composer's log of pages and texts.
   QStringList Run() {
@@ -102,14 +114,7 @@ TEST_F(ReportRun, GotoModesAndPageLimit) {
 }
 
 TEST_F(ReportRun, EveryRunPrintsTheReportAsItStandsNotAsThePreviousRunLeftIt) {
-  // Page A prints until its text has used up its passes (a stored value the run counts
-  // down), then hands over to page P.
-  TDuzoPage* a = Report->FirstPage();
-  test::PageText* text = AddText(a, "'A'", 2);
-  TDuzoPage* p = Report->NewPage();
-  AddText(p, "'P'");
-  a->SetGotoMode(gmGotoDone);
-  a->SetGotoPage(p);
+  test::PageText* text = ATwiceThenP();
   const QStringList twice{"page 1", "left A", "page 2", "left A", "page 3", "left P"};
   EXPECT_EQ(Run(), twice);
   EXPECT_EQ(Run(), twice);
@@ -121,12 +126,7 @@ TEST_F(ReportRun, EveryRunPrintsTheReportAsItStandsNotAsThePreviousRunLeftIt) {
 }
 
 TEST_F(ReportRun, HeldReportsStillGetAFreshCopyAfterARunThatChangedTheirsAndAreSeenAnewOnceLetGo) {
-  TDuzoPage* a = Report->FirstPage();
-  test::PageText* text = AddText(a, "'A'", 2);
-  TDuzoPage* p = Report->NewPage();
-  AddText(p, "'P'");
-  a->SetGotoMode(gmGotoDone);
-  a->SetGotoPage(p);
+  test::PageText* text = ATwiceThenP();
   const QStringList twice{"page 1", "left A", "page 2", "left A", "page 3", "left P"};
   Project->HoldReports();
   Project->HoldReports();
