@@ -83,7 +83,7 @@ void AutomaticPayroll() {
         employees.PostRec();
       }
       if (HasCurrentPay(EmployeeRec)) ++withCurrentPay;
-    });
+    }, PayRecordHead);
     if (withCurrentPay > 0) company.PayrollPosted = false;
     FrmDataModule->RSCompany->PostRec();
   }

@@ -43,6 +43,7 @@ static_assert(AreDoubleRuns(), "each run holds whole doubles, in record order");
 
 constexpr RecordSpan ChainSpan{std::begin(CalculatedAmounts)->Begin,
                                std::prev(std::end(CalculatedAmounts))->End - std::begin(CalculatedAmounts)->Begin};
+static_assert(ChainSpan.Offset + ChainSpan.Size <= PayRecordHead);
 
 // The tax chain writes only current amounts, all inside ChainSpan, and every amount it reads
 // lies there too; the other fields it reads (frequency, filing status, table numbers) it

@@ -35,6 +35,10 @@ struct RecordSpan {
 };
 RecordSpan CalculatedAmountsSpan();
 
+// The first bytes of an employee record: everything the calculation and the automatic run
+// read or change lies in them. The 1095-C data and the posted history come after them.
+inline constexpr std::size_t PayRecordHead = offsetof(EmployeeData, F1095CVoid);
+
 // Every amount of e the calculation reads (rates, hours and percentages among them) is a
 // finite number no further from 0 than MaxMoneyAmount. Only such an employee is calculated:
 // a damaged client file may hold anything there.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -92,12 +93,14 @@ int EmployeeCount() { return FrmDataModule->RSEmployee->LastRecord(); }
 
 int EmployeeFileRecordCount() { return FrmDataModule ? FrmDataModule->RSEmployee->RecordCount() : 0; }
 
-void ForEachEmployee(const std::function<void()>& visit) {
+void ForEachEmployee(const std::function<void()>& visit, std::size_t head) {
   TRecordSet& employees = *FrmDataModule->RSEmployee;
   if (!employees.Active()) return;
   employees.RootRec();
   NumEmployees = EmployeeCount();
   ReturnAfterWalk([&] {
+    employees.LimitToHead(head);
+    const auto wholeRecords = qScopeGuard([&] { employees.LimitToHead(0); }); // before the return reads
     for (int i = 0; i < NumEmployees; ++i) {
       employees.NextRec();
       visit();

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -30,8 +31,9 @@ int EmployeeFileRecordCount();
 // Reads every employee of the open client into EmployeeRec in turn and calls visit after
 // each read; sets NumEmployees first. Afterwards RSEmployee is back on the employee that
 // was current and EmployeeRec holds it as stored, so a caller posts pending changes
-// before. Nothing happens when no client is open.
-void ForEachEmployee(const std::function<void()>& visit);
+// before. Nothing happens when no client is open. A walk that uses and changes only the
+// first head bytes of each record (0: the whole record) reads and posts only those.
+void ForEachEmployee(const std::function<void()>& visit, std::size_t head = 0);
 // Runs a walk of RSEmployee whose caller saved the current employee first (RootRec or
 // PushRec), then returns to that employee and reads it again (PopRec), also when the walk
 // raises, so that no later post writes one employee's data over another's. The walk's

@@ -221,9 +221,9 @@ void TRecordSet::GetRec() {
     const std::vector<std::uint8_t>& records = FieldColumn(0, std::size_t(FRecSize));
     std::memcpy(FData, records.data() + std::size_t(FCurRec - 1) * std::size_t(FRecSize), std::size_t(FRecSize));
   } else {
-    ReadRecord(FCurRec, FData);
+    Check(FFile.ReadAt(OffsetOf(FCurRec), FData, std::int64_t(CurrentRecordBytes())), "read");
   }
-  BufferHolds(FCurRec);
+  if (FHeadSize == 0) BufferHolds(FCurRec);
   Fire(OnAfterRead);
 }
 
@@ -320,9 +320,15 @@ void TRecordSet::PostRec() {
   if (FBrowseOnly && FClosing) return; // nothing can be saved; closing goes on
   RefuseInBrowseMode();
   if (!HasCurrentRecord() || !Allowed(OnBeforePost)) return;
-  WriteRecord(FCurRec, FData);
-  BufferHolds(FCurRec);
+  WriteRecord(FCurRec, FData, CurrentRecordBytes());
+  if (FHeadSize == 0) BufferHolds(FCurRec);
   Fire(OnAfterPost);
+}
+
+void TRecordSet::LimitToHead(std::size_t size) {
+  if (size > std::size_t(FRecSize)) throw std::logic_error("LimitToHead: more bytes than a record has");
+  FHeadSize = size;
+  FBufferRec = 0; // the buffer no longer holds a whole record as the file has it
 }
 
 void TRecordSet::NewRec() {
@@ -407,15 +413,17 @@ void TRecordSet::PutBackMovedRecords(int d, int moved, const std::vector<std::ui
 
 void TRecordSet::ReadRecord(int n, std::uint8_t* data) const { Check(FFile.ReadAt(OffsetOf(n), data, FRecSize), "read"); }
 
-void TRecordSet::WriteRecord(int n, const std::uint8_t* data) {
+void TRecordSet::WriteRecord(int n, const std::uint8_t* data, std::size_t size) {
   const bool kept = FColumnValid && n >= FirstRecord() && std::size_t(n - 1) * FColumnSize <= FColumn.size();
   FColumnValid = false; // until the write is known to have happened
   ++FChanges;
-  Check(FFile.WriteAt(OffsetOf(n), data, FRecSize), "write to");
+  Check(FFile.WriteAt(OffsetOf(n), data, std::int64_t(size)), "write to");
   if (!kept) return;
   const std::size_t at = std::size_t(n - 1) * FColumnSize;
   if (at == FColumn.size()) FColumn.resize(at + FColumnSize);
-  std::memcpy(FColumn.data() + at, data + FColumnOffset, FColumnSize);
+  // The column's bytes the write covers change; the rest of it holds the file's bytes still.
+  if (FColumnOffset < size)
+    std::memcpy(FColumn.data() + at, data + FColumnOffset, std::min(FColumnSize, size - FColumnOffset));
   FColumnValid = true;
 }
 

@@ -42,6 +42,11 @@ public:
   // Saves the position and steps before record 1, so that the next NextRec reads it.
   virtual void RootRec();
   virtual void PostRec();
+  // Until lifted with 0, every read of the current record and every post covers only its
+  // first size bytes; the rest of the buffer is neither read nor written and keeps whatever
+  // it held. For a walk over large records that uses and changes nothing after those bytes:
+  // it lifts the limit before anything else reads or posts a record.
+  void LimitToHead(std::size_t size);
   // Appends a zeroed record and reads it; the new record becomes current.
   virtual void NewRec();
   virtual void GetRec();
@@ -168,7 +173,11 @@ private:
   void PutBackMovedRecords(int d, int moved, const std::vector<std::uint8_t>& removed);
   std::int64_t OffsetOf(int n) const { return std::int64_t(n - 1) * FRecSize; }
   void ReadRecord(int n, std::uint8_t* data) const;
-  void WriteRecord(int n, const std::uint8_t* data);
+  // Writes the first size bytes of record n from data and keeps the field column current.
+  void WriteRecord(int n, const std::uint8_t* data, std::size_t size);
+  void WriteRecord(int n, const std::uint8_t* data) { WriteRecord(n, data, std::size_t(FRecSize)); }
+  // The bytes of each record that reads of the current record and posts cover.
+  std::size_t CurrentRecordBytes() const { return FHeadSize > 0 ? FHeadSize : std::size_t(FRecSize); }
   void Check(const FileStatus& status, const char* action) const;
   void ForgetFieldColumn() {
     FColumnValid = false;
@@ -183,6 +192,7 @@ private:
 
   std::uint64_t FChanges = 0;
   // The record the buffer last held as read or written, and FChanges at that time.
+  std::size_t FHeadSize = 0; // LimitToHead's limit, or 0
   int FBufferRec = 0;
   std::uint64_t FBufferChanges = 0;
   void BufferHolds(int n) {

@@ -111,6 +111,65 @@ TEST_F(PayCycleTest, AutomaticFillsOnlyHoursNotEnteredAndKeepsCheckNumbersWhenNo
   }
 }
 
+// The run reads and writes only the head of each record. Every byte it changes must lie
+// there, and the rest (1095-C data, posted history) must stay each employee's own. After
+// each post the head in the file must equal the one calculated, over a staff that uses
+// every kind of input the calculation has (frequencies, filing statuses, states, deferrals,
+// group-term life, recurring entries and user fields by every action).
+TEST_F(PayCycleTest, AutomaticWritesAllItChangesAndKeepsTheRestOfEachRecord) {
+  Company.StartChkNum = 2001;
+  Company.UserEarnings1 = "BONUS";
+  Company.UserDeduct1 = "UNION";
+  Company.UserLib1 = "PENSION";
+  std::vector<EmployeeData> staff;
+  for (int n = 1; n <= 24; ++n) {
+    EmployeeData e = Employee(n, 1 + n % 4);
+    e.Married = n % 3 == 1;
+    e.HOH = n % 3 == 2;
+    e.Single = !e.Married && !e.HOH;
+    e.StateRecNum = 1 + n % 8;
+    e.StdOverTime = n % 5;
+    e.Plan401kPct = n % 4 == 0 ? 6 : 0;
+    e.GTLIAutoCalc = n % 6 == 0;
+    e.GTLIFaceAmt = 150000;
+    e.DateOfBirth = QStringLiteral("04/12/1960");
+    e.RFringeBen = n % 7 == 0 ? 35 : 0;
+    e.RUserPay1 = 50;
+    e.RUserDeduct1 = 2;
+    e.RUserLib1 = 3;
+    e.UserAction[0] = std::uint8_t(n % 5);
+    e.UserAction[5] = std::uint8_t((n + 1) % 5);
+    e.UserAction[10] = std::uint8_t((n + 2) % 5);
+    for (double& maximum : e.UserMaxAmt) maximum = 999999.99;
+    e.FICAEarnings[3] = 1000.0 * (n % 150);
+    e.F1095CBoxa[0] = "COVERED " + QString::number(n);
+    e.PPPCheckNumber[0] = 100 + n;
+    e.PPPAmount[0][0] = 10.0 * n;
+    staff.push_back(e);
+  }
+  Open(staff);
+  TRecordSet& employees = *Client->Module.RSEmployee;
+  int posts = 0;
+  employees.OnAfterPost = [&](TComponent*) {
+    ++posts;
+    EmployeeData stored{};
+    employees.PeekRec(employees.CurrentRecord(), &stored, sizeof stored);
+    EXPECT_EQ(std::memcmp(&stored, &EmployeeRec, PayRecordHead), 0) << "employee " << EmployeeRec.EmployeeNum;
+  };
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+  EXPECT_EQ(posts, 24);
+  EXPECT_EQ(StoredEmployee(24).CheckNumber, 2024);
+  for (int n = 1; n <= 24; ++n) {
+    const EmployeeData stored = StoredEmployee(n);
+    const auto* after = reinterpret_cast<const char*>(&stored) + PayRecordHead;
+    const auto* before = reinterpret_cast<const char*>(&Staff[std::size_t(n - 1)]) + PayRecordHead;
+    EXPECT_EQ(std::memcmp(after, before, sizeof stored - PayRecordHead), 0) << "employee " << n;
+  }
+  const EmployeeData current = StoredEmployee(employees.CurrentRecord());
+  EXPECT_EQ(std::memcmp(&current, &EmployeeRec, sizeof current), 0); // the walk's end reads it whole
+}
+
 TEST_F(PayCycleTest, AutomaticWithNobodyToPaySaysSoAndLeavesThePayrollPosted) {
   std::vector staff{Employee(1)};
   staff[0].Deceased = true;
