@@ -1,8 +1,8 @@
 // Exporting long reports: a 1,000-page snapshot of dense text and ruled lines written as a
 // PDF file by the program's writer, against Qt's own PDF writer drawing the same pages
-// through the canvas renderer in the same run (the target is a tenth of its time); and HTML
-// export of 200 pages against 20. Prints the times, their ratio and the peak memory; no part
-// of the tests.
+// through the canvas renderer in the same run, interleaved, medians of three rounds (the
+// target is a tenth of its time); and HTML export of 200 pages against 20. Prints the
+// times, their ratio and the peak memory; no part of the tests.
 
 #include "JournalPages.h"
 #include "OffscreenMain.h"
@@ -21,8 +21,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,13 @@ private:
   bool First = true;
 };
 
+constexpr int Rounds = 3;
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 long PeakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -86,20 +96,26 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   QByteArray thousand = ComposeJournal(1000);
   const long before = PeakKilobytes();
-  const double ours = Seconds([&] {
-    qx::TRvRenderPDF pdf(nullptr);
-    Play(pdf, thousand, dir.filePath("ours.pdf"));
-  });
-  const long peakOurs = PeakKilobytes();
-  const double qt = Seconds([&] {
-    QtPdfRender render(dir.filePath("qt.pdf"));
-    QBuffer input(&thousand);
-    input.open(QIODevice::ReadOnly);
-    render.Render(&input);
-  });
-  std::printf("PDF, 1,000 pages: writer %.2f s, QPdfWriter through the canvas renderer %.2f s, ratio %.3f "
-              "(target 0.1)\n",
-              ours, qt, ours / qt);
+  // Interleaved rounds, each writer's median: the machine may be shared with other work.
+  std::vector<double> ours, qt;
+  long peakOurs = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    ours.push_back(Seconds([&] {
+      qx::TRvRenderPDF pdf(nullptr);
+      Play(pdf, thousand, dir.filePath("ours.pdf"));
+    }));
+    if (round == 0) peakOurs = PeakKilobytes();
+    qt.push_back(Seconds([&] {
+      QtPdfRender render(dir.filePath("qt.pdf"));
+      QBuffer input(&thousand);
+      input.open(QIODevice::ReadOnly);
+      render.Render(&input);
+    }));
+  }
+  const double oursMedian = Median(ours), qtMedian = Median(qt);
+  std::printf("PDF, 1,000 pages, median of %d interleaved rounds: writer %.2f s, QPdfWriter through the canvas "
+              "renderer %.2f s, ratio %.3f (target 0.1)\n",
+              Rounds, oursMedian, qtMedian, oursMedian / qtMedian);
   std::printf("peak memory: %ld MB before the export, %ld MB after the writer, %ld MB at the end\n", before / 1024,
               peakOurs / 1024, PeakKilobytes() / 1024);
   std::printf("file sizes: writer %lld bytes, QPdfWriter %lld bytes\n", QFileInfo(dir.filePath("ours.pdf")).size(),

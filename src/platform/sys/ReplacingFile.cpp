@@ -41,6 +41,7 @@ FileStatus ReplacingFile::Open(const QString& target) {
   }
   TargetPath = target;
   Buffer.clear();
+  Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
   WriteError = {};
   QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -69,7 +70,7 @@ FileStatus ReplacingFile::WriteBuffer() {
   if (!status) return status;
   Written = std::max(Written, BufferStart + Buffer.size());
   BufferStart += Buffer.size();
-  Buffer.clear();
+  Buffer.resize(0); // keeps its memory for the next block
   return {};
 }
 
