@@ -56,21 +56,42 @@ void TDLBuffer::Init(int fieldCount) {
   FFieldIndex = 0;
 }
 
-void TDLBuffer::PutString(QStringView text) {
-  const std::int32_t unicodeBytes = std::int32_t(text.size() * 2);
-  const std::int32_t head[] = {qToLittleEndian(TagUnicode), qToLittleEndian(unicodeBytes)};
-  Put(head, sizeof head);
-  qToLittleEndian<char16_t>(text.utf16(), text.size(), FRowBuf.get() + FRowBufPtr);
-  FRowBufPtr += std::size_t(unicodeBytes);
-  // The ANSI bytes go in place after their head, whose count follows once they are known.
-  std::uint8_t* ansiHead = FRowBuf.get() + FRowBufPtr;
-  FRowBufPtr += 8;
-  const qsizetype ansiBytes = ToWin1252(text, reinterpret_cast<char*>(FRowBuf.get() + FRowBufPtr));
-  FRowBufPtr += std::size_t(ansiBytes);
-  qToLittleEndian(TagAnsi, ansiHead);
-  qToLittleEndian(std::int32_t(ansiBytes), ansiHead + 4);
+template <class PutUnicode, class PutAnsi> void TDLBuffer::PutStringValue(PutUnicode putUnicode, PutAnsi putAnsi) {
+  // Each count goes in place after its tag once the bytes behind it are known.
+  const auto put = [this](std::int32_t tag, auto putBytes) {
+    std::uint8_t* head = FRowBuf.get() + FRowBufPtr;
+    FRowBufPtr += 8;
+    const std::size_t bytes = putBytes(FRowBuf.get() + FRowBufPtr);
+    FRowBufPtr += bytes;
+    qToLittleEndian(tag, head);
+    qToLittleEndian(std::int32_t(bytes), head + 4);
+  };
+  put(TagUnicode, putUnicode);
+  put(TagAnsi, putAnsi);
   const std::int32_t end = qToLittleEndian(TagEnd);
   Put(&end, sizeof end);
+}
+
+void TDLBuffer::PutString(QStringView text) {
+  PutStringValue(
+      [text](std::uint8_t* to) {
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), to);
+        return std::size_t(text.size()) * 2;
+      },
+      [text](std::uint8_t* to) { return std::size_t(ToWin1252(text, reinterpret_cast<char*>(to))); });
+}
+
+void TDLBuffer::PutString(QLatin1StringView ascii) {
+  const std::size_t size = std::size_t(ascii.size());
+  PutStringValue(
+      [&](std::uint8_t* to) {
+        for (std::size_t i = 0; i < size; ++i) qToLittleEndian(char16_t(ascii.data()[i]), to + 2 * i);
+        return size * 2;
+      },
+      [&](std::uint8_t* to) {
+        std::memcpy(to, ascii.data(), size);
+        return size;
+      });
 }
 
 namespace {
@@ -105,6 +126,10 @@ void TDLBuffer::WriteNullData() {
 void TDLBuffer::WriteStrData(QStringView formatData, QStringView nativeData) {
   WriteValue(formatData, !formatData.isEmpty() && formatData != nativeData, StringRoom(nativeData),
              [&] { PutString(nativeData); });
+}
+
+void TDLBuffer::WriteAsciiStrData(QLatin1StringView nativeData) {
+  WriteValue({}, false, 20 + std::size_t(nativeData.size()) * 3, [&] { PutString(nativeData); });
 }
 
 void TDLBuffer::WriteLongData(const QString& formatData, std::int32_t nativeData) {

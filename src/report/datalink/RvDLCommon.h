@@ -238,6 +238,9 @@ public:
   void Init(int fieldCount);
   void WriteNullData();
   void WriteStrData(QStringView formatData, QStringView nativeData);
+  // The same for text that is all ASCII, without a formatted text: its bytes are its ANSI
+  // bytes and, widened, its UTF-16.
+  void WriteAsciiStrData(QLatin1StringView nativeData);
   void WriteLongData(const QString& formatData, std::int32_t nativeData);
   void WriteInt64Data(const QString& formatData, std::int64_t nativeData);
   void WriteBoolData(const QString& formatData, bool nativeData);
@@ -261,6 +264,10 @@ private:
   void Room(std::size_t count);
   void Put(const void* data, std::size_t count);
   void PutString(QStringView text);
+  void PutString(QLatin1StringView ascii);
+  // A string value: its UTF-16 bytes, then its ANSI bytes, each under its tag and count.
+  // putUnicode and putAnsi write them at the pointer they are given and answer the count.
+  template <class PutUnicode, class PutAnsi> void PutStringValue(PutUnicode putUnicode, PutAnsi putAnsi);
   void SetSlot(int slot, std::int32_t value);
   // Writes the formatted text when asked, then the native value of nativeSize bytes through
   // putNative, and moves to the next column.

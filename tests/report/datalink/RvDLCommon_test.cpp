@@ -59,6 +59,22 @@ TEST(DLBuffer, AStringHoldsItsUnicodeAndAnsiFormsInBlocks) {
   EXPECT_EQ(Int32At(row, 1), 9);
 }
 
+// ASCII text written as such gives the same bytes as written as any text.
+TEST(DLBuffer, AsciiTextGivesTheBytesOfAnyText) {
+  for (const char* text : {"", "a", "Employee 12345", "~\t\x7f"}) {
+    TDLBuffer general, ascii;
+    for (TDLBuffer* b : {&general, &ascii}) {
+      b->Init(2);
+      if (b == &general) b->WriteStrData(QString(), QString::fromLatin1(text));
+      else b->WriteAsciiStrData(QLatin1StringView(text));
+      b->WriteLongData(QString(), 9);
+    }
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(ascii.Buffer()), ascii.BufferSize()),
+              QByteArray(reinterpret_cast<const char*>(general.Buffer()), general.BufferSize()))
+        << text;
+  }
+}
+
 TEST(DLBuffer, AFormattedTextIsWrittenOnlyWhereItAddsToTheValue) {
   struct Case {
     const char* Name;

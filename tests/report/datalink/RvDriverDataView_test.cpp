@@ -92,6 +92,26 @@ TEST_F(DriverDataView, ReadsTheRowsOfAQueryWithANamedParameter) {
   EXPECT_FALSE(View->DataOpened);
 }
 
+// ASCII text is taken as SQLite holds it, other text through SQLite's UTF-16; both read
+// back as stored, up to a NUL, and a number in a text column reads as its text.
+TEST_F(DriverDataView, TextsOfEveryKindReadBackAsStored) {
+  Database->AuthRun()->SetDatasource(test::MakeSQLiteFile(
+      "texts.db", "create table t(n integer, s text);"
+                  "insert into t values(1, 'Ann'), (2, ''), (3, 'Zo\xc3\xab \xe2\x82\xac" "5'), (4, '\xe6\x97\xa5\xe6\x9c\xac'),"
+                  "  (5, 'a' || char(0) || 'b'), (6, 42), (7, 'Tab\there');"));
+  auto* text = AddField<TDuzoStringField>("s", "Text");
+  View->SetQuery("select s from t order by n");
+  const QString expected[] = {"Ann", "", QString::fromUtf8("Zo\u00eb \u20ac5"), QString::fromUtf8("\u65e5\u672c"),
+                              "a", "42", "Tab\there"};
+  View->First();
+  for (const QString& want : expected) {
+    ASSERT_FALSE(View->Eof()) << qPrintable(want);
+    EXPECT_EQ(text->GetAsString(), want);
+    View->Next();
+  }
+  EXPECT_TRUE(View->Eof());
+}
+
 // Dates and times come as ISO texts or as Julian day numbers, and read as days since
 // 1899-12-30 with the time as the fraction.
 TEST_F(DriverDataView, DatesAndTimesReadAsDaysWhateverTheirForm) {

@@ -30,8 +30,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qx {
@@ -220,8 +222,19 @@ private:
       buffer.WriteBlobData(bytes, sqlite3_column_bytes(Stmt, i));
       break;
     }
-    default: buffer.WriteStrData({}, ColumnView(i)); break;
+    default: WriteText(buffer, i); break;
     }
+  }
+
+  // Text that is all ASCII, the common case, is taken as the statement holds it; other text
+  // goes through SQLite's own conversion to UTF-16. Either way it ends at its first NUL.
+  void WriteText(TDLBuffer& buffer, int i) {
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, i));
+    const std::size_t size = utf8 ? std::strlen(utf8) : 0;
+    if (std::all_of(utf8, utf8 + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      buffer.WriteAsciiStrData(QLatin1StringView(utf8, qsizetype(size)));
+    else
+      buffer.WriteStrData({}, ColumnView(i));
   }
 
   std::int64_t CurrencyUnits(int i) const {
