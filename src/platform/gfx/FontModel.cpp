@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <cmath>
 #include <vector>
 
@@ -52,7 +55,17 @@ QString SubstituteFace(const QString& name) {
 std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold, bool italic,
                                                   int pitch) {
   static std::mutex cacheLock;
+  // Faces by name without regard to case, and the face of each request already answered
+  // (name as given): a report asks for its few faces again and again, and finding them
+  // there spares building and case-folding the key.
   static QMap<QString, std::shared_ptr<const FontFace>> cache;
+  using Request = std::tuple<bool, bool, int, QString>;
+  static std::map<Request, std::shared_ptr<const FontFace>> answered;
+  Request asked{bold, italic, pitch, name};
+  {
+    std::lock_guard guard(cacheLock);
+    if (const auto it = answered.find(asked); it != answered.end()) return it->second;
+  }
   const QString key = QStringLiteral("%1|%2|%3|%4")
                           .arg(name.toLower())
                           .arg(int(bold))
@@ -61,7 +74,7 @@ std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold
   {
     std::lock_guard guard(cacheLock);
     const auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (it != cache.constEnd()) return answered.emplace(std::move(asked), *it).first->second;
   }
   QFont request(SubstituteFace(name));
   request.setBold(bold);
@@ -80,7 +93,7 @@ std::shared_ptr<const FontFace> FontFace::Resolve(const QString& name, bool bold
   std::lock_guard guard(cacheLock);
   auto& slot = cache[key];
   if (!slot) slot = face;
-  return slot;
+  return answered.emplace(std::move(asked), slot).first->second;
 }
 
 void FontFace::Load(const QRawFont& raw, bool wantBold) {

@@ -62,7 +62,10 @@ QString MsgCanvasNotActive() { return Trans(QStringLiteral("Error!  Canvas not y
 
 void ProcessPendingMessages() {
   static QElapsedTimer sinceLast;
+  static unsigned calls = 0;
   constexpr qint64 IntervalMs = 40;
+  // A run calls this after every drawing call: the clock is read only every 32nd time.
+  if (++calls % 32 != 0 && sinceLast.isValid()) return;
   if (sinceLast.isValid() && sinceLast.elapsed() < IntervalMs) return;
   sinceLast.start();
   if (QCoreApplication::instance()) QCoreApplication::processEvents();

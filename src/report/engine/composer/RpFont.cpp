@@ -5,6 +5,7 @@
 #include "platform/sys/Rounding.h"
 
 #include <cstdlib>
+#include <tuple>
 
 namespace qx {
 
@@ -71,12 +72,29 @@ QString TRPFontManager::FontKey(const TCanvasFont& font) {
   return key;
 }
 
+TRPFontManager::Request::Request(const TCanvasFont& font)
+    : Face(font.Name()), Charset(font.Charset()), Bold(font.Style().Bold), Italic(font.Style().Italic),
+      Pitch(int(font.Pitch())) {}
+
+bool TRPFontManager::Request::operator<(const Request& other) const {
+  return std::tie(Charset, Bold, Italic, Pitch, Face) <
+         std::tie(other.Charset, other.Bold, other.Italic, other.Pitch, other.Face);
+}
+
 const TRPBaseFontHandler& TRPFontManager::GetFontHandler(const TCanvasFont& font) {
+  Request request(font);
+  {
+    std::lock_guard guard(FontManagerLock());
+    if (const auto answered = FAnswered.find(request); answered != FAnswered.end()) return *answered->second;
+  }
   const QString key = FontKey(font).toLower();
   {
     std::lock_guard guard(FontManagerLock());
     const auto it = FFontList.find(key);
-    if (it != FFontList.end()) return *it->second;
+    if (it != FFontList.end()) {
+      FAnswered.emplace(std::move(request), it->second.get());
+      return *it->second;
+    }
   }
   // Measured outside the lock; the platform's convention sets the lowest bit of the
   // pitch-and-family byte for a variable-pitch font.
@@ -91,6 +109,7 @@ const TRPBaseFontHandler& TRPFontManager::GetFontHandler(const TCanvasFont& font
   }
   std::lock_guard guard(FontManagerLock());
   auto [it, added] = FFontList.emplace(key, std::move(handler));
+  FAnswered.emplace(std::move(request), it->second.get());
   return *it->second;
 }
 

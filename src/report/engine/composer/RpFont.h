@@ -63,8 +63,20 @@ public:
   std::size_t HandlerCount() const;
 
 private:
+  // A font as asked for: face name as given, character set, bold, italic and pitch.
+  struct Request {
+    QString Face;
+    int Charset;
+    bool Bold, Italic;
+    int Pitch;
+    explicit Request(const TCanvasFont& font);
+    bool operator<(const Request& other) const;
+  };
   // Keys compared without regard to case.
   std::map<QString, std::unique_ptr<TRPBaseFontHandler>> FFontList;
+  // The handler of each request already answered: a report asks for its few fonts again
+  // and again, and finding them here spares building and case-folding the key.
+  std::map<Request, const TRPBaseFontHandler*> FAnswered;
 };
 
 TRPFontManager& FontManager();
