@@ -5,11 +5,12 @@
 
 #include "PageOps.h"
 
+#include "fixtures/PreviewSetupAnswer.h"
+
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/TestDriver.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/windows/CustPreviewForm.h"
-#include "report/engine/windows/RpFormSetup.h"
 #include "report/engine/windows/RpSystem.h"
 
 #include <memory>
@@ -24,11 +25,7 @@ struct PreviewAnswer {
   std::vector<DrawOp> Ops;
 
   void Install(TestDriver& driver) {
-    driver.OnModal("TRPSetupForm", [](TForm& form) {
-      auto& setup = static_cast<TRPSetupForm&>(form);
-      setup.PreviewRB->SetChecked(true);
-      TestDriver::Click(*setup.bbtnOK);
-    });
+    test::AnswerSetupWithPreview(driver);
     driver.OnModal("TFrmReportPreview", [this](TForm& form) {
       auto& preview = static_cast<TFrmReportPreview&>(form);
       Pages = preview.RvRenderPreview->Pages();
