@@ -219,7 +219,7 @@ void TRecordSet::GetRec() {
   FBufferRec = 0; // until the read is known to have happened
   if (KeepRecordsInMemory && !FBrowseOnly) {
     const std::vector<std::uint8_t>& records = FieldColumn(0, std::size_t(FRecSize));
-    std::memcpy(FData, records.data() + std::size_t(FCurRec - 1) * std::size_t(FRecSize), std::size_t(FRecSize));
+    std::memcpy(FData, records.data() + std::size_t(FCurRec - 1) * std::size_t(FRecSize), CurrentRecordBytes());
   } else {
     Check(FFile.ReadAt(OffsetOf(FCurRec), FData, std::int64_t(CurrentRecordBytes())), "read");
   }

@@ -191,8 +191,8 @@ private:
   bool FColumnValid = false;
 
   std::uint64_t FChanges = 0;
-  // The record the buffer last held as read or written, and FChanges at that time.
   std::size_t FHeadSize = 0; // LimitToHead's limit, or 0
+  // The record the buffer last held as read or written, and FChanges at that time.
   int FBufferRec = 0;
   std::uint64_t FBufferChanges = 0;
   void BufferHolds(int n) {

@@ -287,6 +287,34 @@ TEST_F(RecordSetTest, AFieldColumnFollowsPostsAppendsAndDeletes) {
   EXPECT_EQ(column(), fromFile());
 }
 
+// Under a head limit a read fills only the head of the buffer and a post writes only the
+// head of the record; a field column across the limit stays as the file is.
+TEST_F(RecordSetTest, AHeadLimitReadsAndPostsTheHeadAlone) {
+  OpenOn(Records(3));
+  const auto column = [this] {
+    const std::vector<std::uint8_t>& c = Set.FieldColumn(2, 4);
+    return QByteArray(reinterpret_cast<const char*>(c.data()), qsizetype(c.size()));
+  };
+  const auto columnOfFile = [this] {
+    QByteArray expected;
+    for (int n = 0; n < 3; ++n) expected += FileBytes().mid(n * Size + 2, 4);
+    return expected;
+  };
+  Set.FirstRec();
+  Set.LimitToHead(4);
+  Set.NextRec();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Set.RecordBuffer()), Size),
+            Records(2).mid(Size, 4) + Records(1).mid(4));
+  EXPECT_EQ(column(), columnOfFile());
+  std::fill_n(Set.RecordBuffer(), Size, 9);
+  Set.PostRec();
+  EXPECT_EQ(FileBytes(), Records(1) + QByteArray(4, 9) + Records(2).mid(Size + 4) + Records(3).mid(2 * Size));
+  EXPECT_EQ(column(), columnOfFile());
+  Set.LimitToHead(0);
+  Set.GetRec();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Set.RecordBuffer()), Size), FileBytes().mid(Size, Size));
+}
+
 // A table kept in memory reads its file once; every later read answers from memory, which
 // the set's own writes keep as the file is (a post, an append, a delete).
 TEST_F(RecordSetTest, RecordsKeptInMemoryFollowTheSetsOwnWrites) {
