@@ -128,14 +128,17 @@ TEST(Canvas, ShapesExcludeTheirRightAndBottomEdges) {
   EXPECT_EQ(qGray(img.pixel(5, 5)), 255);
 }
 
+// Selecting answers the font selected before, null for the canvas's own, so that a caller
+// puts back exactly what it found.
 TEST(Canvas, SelectedFontMeasuresUntilTheCanvasFontIsSelectedBack) {
   TCanvas canvas;
   canvas.Font.SetName("Arial");
   canvas.Font.SetHeight(-20);
   const int own = canvas.TextWidth("Wide text");
-  canvas.SelectFont(Font("Arial", -40));
+  const HFont large = Font("Arial", -40);
+  EXPECT_EQ(canvas.SelectFont(large), nullptr);
   EXPECT_GT(canvas.TextWidth("Wide text"), own);
-  canvas.SelectFont(nullptr);
+  EXPECT_EQ(canvas.SelectFont(nullptr), large);
   EXPECT_EQ(canvas.TextWidth("Wide text"), own);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace qx {
 
@@ -102,11 +103,7 @@ void TCanvas::SetPainter(QPainter* painter) {
   if (painter) Image = nullptr;
 }
 
-HFont TCanvas::SelectFont(HFont font) {
-  HFont previous = CurrentFont();
-  Selected = std::move(font);
-  return previous;
-}
+HFont TCanvas::SelectFont(HFont font) { return std::exchange(Selected, std::move(font)); }
 
 HFont TCanvas::CurrentFont() const { return Selected ? Selected : Font.Handle(); }
 

@@ -61,8 +61,8 @@ public:
   // A device of exactly two colours.
   bool Monochrome = false;
 
-  // Selects a realised font into the canvas and answers the one selected before; null
-  // selects the font object's own font.
+  // Selects a realised font into the canvas and answers the one selected before, null when
+  // that was the font object's own font; null selects the font object's own font.
   HFont SelectFont(HFont font);
   // The font in use: the selected one, else the font object's.
   HFont CurrentFont() const;

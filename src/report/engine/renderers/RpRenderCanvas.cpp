@@ -178,7 +178,6 @@ void TRvRenderCanvas::OutputText(const QString& text, double x, double y, int al
     if (f.Superscript) y -= f.Height / 2;
     else if (f.Subscript) y += f.Height / 2;
     EnsureFont();
-    const HFont own = canvas.Font.Handle();
     const HFont previous = canvas.SelectFont(FCurrFont);
     canvas.TextColor = ColorToRGB(f.Color);
     // The text is placed from its left edge on the page, so that its characters fall on the
@@ -189,7 +188,7 @@ void TRvRenderCanvas::OutputText(const QString& text, double x, double y, int al
     // The snapshot's texts never fill their background.
     canvas.BkMode = TBkMode::Transparent;
     canvas.ExtTextOut(XI2D(x), YI2D(y), text, DeviceAdvances(text, x));
-    canvas.SelectFont(previous == own ? nullptr : previous);
+    canvas.SelectFont(previous);
   }
   canvas.BkMode = savedMode;
 }
@@ -244,7 +243,6 @@ void TRvRenderCanvas::PrintJustifiedWord(double& x, double& y, const QString& te
 
 void TRvRenderCanvas::TextRect(const TRect& rect, double x, double y, const QString& text) {
   TCanvas& canvas = Canvas();
-  const HFont own = canvas.Font.Handle();
   const HFont previous = canvas.SelectFont(nullptr);
   if (const TRPConverter* player = Converter()) {
     canvas.Font.Assign(player->Font());
@@ -253,7 +251,7 @@ void TRvRenderCanvas::TextRect(const TRect& rect, double x, double y, const QStr
   }
   canvas.TextAlign = TA_LEFT | TA_BASELINE;
   canvas.TextRect(rect, XI2D(x), YI2D(y), text);
-  canvas.SelectFont(previous == own ? nullptr : previous);
+  canvas.SelectFont(previous);
 }
 
 void TRvRenderCanvas::EndDocument() { FCurrFont.reset(); }

@@ -308,7 +308,6 @@ void TRvRenderPreview::DrawRulers(int width, int height) {
   // Pixels per inch of the page as drawn.
   const double stepX = (width - s - FAddX) / PaperWidth / ticksPerInch;
   const double stepY = (height - s - FAddY) / PaperHeight / ticksPerInch;
-  const HFont own = canvas.Font.Handle();
   const HFont previous = canvas.SelectFont(nullptr);
   canvas.Font.SetName(QStringLiteral("Arial"));
   // The labels are 7 points on the screen at every zoom, as their band keeps its size.
@@ -348,7 +347,7 @@ void TRvRenderPreview::DrawRulers(int width, int height) {
       }
     }
   }
-  canvas.SelectFont(previous == own ? nullptr : previous);
+  canvas.SelectFont(previous);
 }
 
 void TRvRenderPreview::DrawGrid(int width, int height) {
