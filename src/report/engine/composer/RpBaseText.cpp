@@ -571,9 +571,7 @@ void TBaseReport::SelectRPFont() {
         FBaseFont.Descent = f.Descent;
         FBaseFont.InternalLeading = f.InternalLeading;
         FBaseFont.Index = f.Index;
-        TSaveFont hit = f;
-        FFontCache.erase(it);
-        FFontCache.insert(FFontCache.begin(), std::move(hit));
+        std::rotate(FFontCache.begin(), it, it + 1); // the font found goes to the front
         break;
       }
     }
