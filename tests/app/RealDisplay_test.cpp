@@ -141,11 +141,17 @@ protected:
   QString Tool(const QStringList& arguments) const { return RunCommand("xdotool", arguments, DisplayEnvironment()); }
 
   // The window of the program whose whole name matches the pattern, once it is shown; 0
-  // when it never is.
+  // when it never is. xdotool's search gives up with an error when a window it looks at
+  // goes away meanwhile (a menu closing), so it is asked again until the time is up.
   qulonglong WindowNamed(const QString& pattern) const {
-    return Tool({"search", "--sync", "--onlyvisible", "--name", "^" + pattern + "$"})
-        .section('\n', 0, 0)
-        .toULongLong();
+    qulonglong window = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+          window = Tool({"search", "--onlyvisible", "--name", "^" + pattern + "$"}).section('\n', 0, 0).toULongLong();
+          return window != 0;
+        },
+        test::StuckAfterMs);
+    return shown ? window : 0;
   }
   QPoint WindowOrigin(qulonglong window) const {
     QPoint origin;
