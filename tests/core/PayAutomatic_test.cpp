@@ -112,7 +112,8 @@ TEST_F(PayCycleTest, AutomaticFillsOnlyHoursNotEnteredAndKeepsCheckNumbersWhenNo
 }
 
 // The run reads and writes only the head of each record. Every byte it changes must lie
-// there, and the rest (1095-C data, posted history) must stay each employee's own. After
+// there (it changes nothing of the buffer after it), and the rest of each record in the
+// file (1095-C data, posted history) must stay that employee's own. After
 // each post the head in the file must equal the one calculated, over a staff that uses
 // every kind of input the calculation has (frequencies, filing statuses, states, deferrals,
 // group-term life, recurring entries and user fields by every action).
@@ -149,12 +150,22 @@ TEST_F(PayCycleTest, AutomaticWritesAllItChangesAndKeepsTheRestOfEachRecord) {
   }
   Open(staff);
   TRecordSet& employees = *Client->Module.RSEmployee;
+  // The rest of the buffer as each read left it: the run must not change it.
+  const auto rest = [] { return QByteArray(reinterpret_cast<const char*>(&EmployeeRec) + PayRecordHead,
+                                           qsizetype(sizeof EmployeeRec - PayRecordHead)); };
+  QByteArray restAtRead;
+  const TNotifyEvent afterRead = employees.OnAfterRead;
+  employees.OnAfterRead = [&](TComponent* sender) {
+    if (afterRead) afterRead(sender);
+    restAtRead = rest();
+  };
   int posts = 0;
   employees.OnAfterPost = [&](TComponent*) {
     ++posts;
     EmployeeData stored{};
     employees.PeekRec(employees.CurrentRecord(), &stored, sizeof stored);
     EXPECT_EQ(std::memcmp(&stored, &EmployeeRec, PayRecordHead), 0) << "employee " << EmployeeRec.EmployeeNum;
+    EXPECT_EQ(rest(), restAtRead) << "employee " << EmployeeRec.EmployeeNum;
   };
   Driver.Answer(MsgOk);
   AutomaticPayroll();
