@@ -58,11 +58,14 @@ QString RunCommand(const QString& program, const QStringList& arguments, const Q
   return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// A process of the test's own, ended when the test ends.
+// A process of the test's own, ended when the test ends: asked to end first, so that Xvfb
+// takes its socket and lock file away with it, and killed when it does not.
 struct OwnProcess {
   QProcess Process;
   ~OwnProcess() {
     if (Process.state() == QProcess::NotRunning) return;
+    Process.terminate();
+    if (Process.waitForFinished(test::StuckAfterMs)) return;
     Process.kill();
     Process.waitForFinished();
   }
@@ -129,7 +132,9 @@ protected:
     ::close(pipeEnds[0]);
     bool ok = false;
     Display = number.trimmed().toInt(&ok);
-    return ok && number.endsWith('\n');
+    // The display is taken as started once a client can open it.
+    return ok && number.endsWith('\n') &&
+           QTest::qWaitFor([this] { return !Tool({"getdisplaygeometry"}).isEmpty(); }, test::StuckAfterMs);
   }
 
   QProcessEnvironment DisplayEnvironment() const {
