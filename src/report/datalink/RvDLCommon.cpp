@@ -96,8 +96,11 @@ void TDLBuffer::PutString(QLatin1StringView ascii) {
 
 namespace {
 
-// Room a string value takes: tags and counts, its UTF-16 bytes and at most two ANSI bytes a character.
-std::size_t StringRoom(QStringView text) { return 20 + std::size_t(text.size()) * 4; }
+// Room a string value takes: its tags and counts, then per character its UTF-16 bytes and
+// at most two ANSI bytes (one for ASCII).
+constexpr std::size_t StringTagBytes = 20;
+std::size_t StringRoom(QStringView text) { return StringTagBytes + std::size_t(text.size()) * 4; }
+std::size_t StringRoom(QLatin1StringView ascii) { return StringTagBytes + std::size_t(ascii.size()) * 3; }
 
 } // namespace
 
@@ -129,7 +132,7 @@ void TDLBuffer::WriteStrData(QStringView formatData, QStringView nativeData) {
 }
 
 void TDLBuffer::WriteAsciiStrData(QLatin1StringView nativeData) {
-  WriteValue({}, false, 20 + std::size_t(nativeData.size()) * 3, [&] { PutString(nativeData); });
+  WriteValue({}, false, StringRoom(nativeData), [&] { PutString(nativeData); });
 }
 
 void TDLBuffer::WriteLongData(const QString& formatData, std::int32_t nativeData) {
