@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -29,6 +30,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 
 namespace qx {
 namespace {
@@ -42,6 +44,10 @@ const QRect PageShown{40, 60, 500, 400};
 // How long the save dialog has to close and the PDF to be written before Return is pressed
 // again.
 constexpr int ReturnAgainAfterMs = 3000;
+// How long the preview must show the same pixels to count as done drawing: it handles
+// waiting events while it draws a page, so a loaded machine can show a page half drawn for
+// a while.
+constexpr qint64 SettledAfterMs = 1000;
 
 // Answers what the command printed, or an empty text when it failed or hung.
 QString RunCommand(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {}) {
@@ -115,12 +121,16 @@ protected:
     if (!StartDisplay()) GTEST_SKIP() << "Xvfb did not start a display: the test on a real display is skipped";
   }
 
-  // Starts Xvfb on a display number it picks itself and tells through a pipe.
+  // Starts Xvfb on a display number it picks itself and tells through a pipe. Without
+  // -noreset the server starts itself over each time its last client leaves, which every
+  // xdotool command does, and the program would connect to a server in the middle of that.
+  // What the server says goes to the test's output, where a failure shows it.
   bool StartDisplay() {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return false;
-    Xvfb.Process.start("Xvfb", {"-displayfd", QString::number(pipeEnds[1]), "-screen", "0", "1920x1080x24", "-fbdir",
-                                Screen.path(), "-nolisten", "tcp"});
+    Xvfb.Process.setProcessChannelMode(QProcess::ForwardedChannels);
+    Xvfb.Process.start("Xvfb", {"-displayfd", QString::number(pipeEnds[1]), "-noreset", "-screen", "0", "1920x1080x24",
+                                "-fbdir", Screen.path(), "-nolisten", "tcp"});
     ::close(pipeEnds[1]);
     QByteArray number;
     pollfd fd{pipeEnds[0], POLLIN, 0};
@@ -178,14 +188,22 @@ protected:
     return status.isEmpty() || page.isEmpty() ? QByteArray() : status + page;
   }
   // Waits until the preview shows something else than before and has finished drawing it
-  // (two looks in a row agree); answers that, or nothing when it never does.
+  // (the pixels stayed the same for a while); answers that, or nothing when it never does.
   QByteArray ShownAfter(const QPoint& origin, const QByteArray& before) {
-    QByteArray now = Shown(origin);
+    QByteArray now;
+    QElapsedTimer unchanged;
     const bool settled = QTest::qWaitFor(
         [&] {
-          const QByteArray previous = now;
-          now = Shown(origin);
-          return !now.isEmpty() && now != before && now == previous;
+          const QByteArray look = Shown(origin);
+          if (look.isEmpty() || look == before) {
+            now.clear();
+            return false;
+          }
+          if (look != now) {
+            now = look;
+            unchanged.start();
+          }
+          return unchanged.elapsed() >= SettledAfterMs;
         },
         test::StuckAfterMs);
     return settled ? now : QByteArray();
@@ -221,7 +239,10 @@ TEST_F(RealDisplayTest, TheMousePagesThePreviewAndExportsItsPdf) {
 
   // File, Print, the roster; then the report dialog's OK and the setup's OK.
   const qulonglong main = WindowNamed("Quillex Version .* - Acme Tools");
-  ASSERT_NE(main, 0u);
+  ASSERT_NE(main, 0u) << (program.Process.state() == QProcess::NotRunning
+                              ? "the program ended (exit code " + std::to_string(program.Process.exitCode()) +
+                                    ") before it showed its window"
+                              : "the program's main window never showed");
   Keys(main, {"alt+f", "p", "Return"});
   const qulonglong reports = WindowNamed("Payroll Report Date");
   ASSERT_NE(reports, 0u);
