@@ -31,12 +31,13 @@ QString Frequency(int frequency) {
   return frequency >= 1 && frequency <= 4 ? QString::fromLatin1(names[frequency - 1]) : QString();
 }
 
-// One line of the page: a label at x 0.5 (left) or 4.5 (right), its value at 2.75 or 6.75.
+// Where the labels and values of the left and right halves of the page start.
 constexpr double LeftLabelX = 0.5;
 constexpr double RightLabelX = 4.5;
 constexpr double LeftValueX = 2.75;
 constexpr double RightValueX = 6.75;
 
+// One line of the page: a label at x 0.5 (left) or 4.5 (right), its value at 2.75 or 6.75.
 struct RosterCell {
   double Y;
   bool Right;
