@@ -41,6 +41,7 @@ void RptDepartmentalPrint(TBaseReport& r, const QString& reportName) {
     PrintDetailHeader(r, reportName, PageLineText(r));
     r.PrintXY(1.0, 1.34, "Department name: " + name);
     SectionPrinter s(r, 1.34 + DetailStep, DetailStep, DetailHeadingGap);
+    s.OnNewPage = [&r] { PrintContinuedPageLine(r, PageLineText(r)); };
     PrintDetailSections(s, sections, amounts);
   }
 }

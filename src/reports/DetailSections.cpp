@@ -115,21 +115,9 @@ void DetailAmounts::Add(const std::vector<DetailSection>& sections, const Employ
 }
 
 void PrintDetailHeader(TBaseReport& r, const QString& reportName, const QString& pageLine) {
-  r.SetFont(QStringLiteral("Arial"), 14);
-  r.SetBold(true);
-  r.GotoXY(1.0, 0.5);
-  r.PrintCenter(CompanyNameLine(), 4.25);
-  r.SetFontSize(12);
-  r.GotoXY(1.0, 0.67);
-  r.PrintCenter(reportName, 4.25);
-  r.GotoXY(1.0, 0.84);
-  r.PrintCenter("As of " + LongDateText(ReportAsOfDate), 4.25);
-  if (!pageLine.isEmpty()) {
-    r.GotoXY(1.0, 1.01);
-    r.PrintCenter(pageLine, 4.25);
-  }
-  r.SetBold(false);
-  r.SetFontSize(10);
+  QStringList lines{reportName, "As of " + LongDateText(ReportAsOfDate)};
+  if (!pageLine.isEmpty()) lines << pageLine;
+  PrintPageHead(r, lines);
 }
 
 void PrintDetailSections(SectionPrinter& s, const std::vector<DetailSection>& sections, const DetailAmounts& a) {

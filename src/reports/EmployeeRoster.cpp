@@ -10,6 +10,7 @@
 #include "platform/sys/Formats.h"
 #include "report/engine/composer/RpBase.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qx {
@@ -29,6 +30,12 @@ QString Frequency(int frequency) {
   static const char* const names[] = {"Weekly", "Biweekly", "Semimonthly", "Monthly"};
   return frequency >= 1 && frequency <= 4 ? QString::fromLatin1(names[frequency - 1]) : QString();
 }
+
+// Where the labels and values of the left and right halves of the page start.
+constexpr double LeftLabelX = 0.5;
+constexpr double RightLabelX = 4.5;
+constexpr double LeftValueX = 2.75;
+constexpr double RightValueX = 6.75;
 
 // One line of the page: a label at x 0.5 (left) or 4.5 (right), its value at 2.75 or 6.75.
 struct RosterCell {
@@ -119,11 +126,25 @@ void PrintHeader(TBaseReport& r, const QString& reportName) {
   r.SetBold(true);
   for (int i = 0; i < 4; ++i) {
     if (i == 1) r.SetFontSize(12);
-    r.GotoXY(1, baselines[i]);
-    r.PrintCenter(lines[i], 4.25);
+    PrintHeadingLine(r, baselines[i], lines[i]);
   }
   r.SetBold(false);
   r.SetFont(QStringLiteral("Arial"), 10);
+}
+
+// A cell's label, then its value, each cut to its room: a label up to its value, a value up
+// to the right-hand label of its line, or else to the printable edge of the page.
+void PrintCell(TBaseReport& r, const RosterCell& cell, const std::vector<RosterCell>& cells) {
+  const double gap = r.TextWidth(QStringLiteral(" "));
+  const bool shared = !cell.Right && std::any_of(cells.begin(), cells.end(), [&](const RosterCell& other) {
+    return other.Right && other.Y == cell.Y;
+  });
+  const double end = shared ? RightLabelX - gap : PrintableRight;
+  const double labelX = cell.Right ? RightLabelX : LeftLabelX;
+  const double valueX = cell.Right ? RightValueX : LeftValueX;
+  r.SetYPos(cell.Y);
+  PrintFitted(r, cell.Label, labelX, pjLeft, (cell.Value.isEmpty() ? end : valueX - gap) - labelX, TTextFit::Cut);
+  if (!cell.Value.isEmpty()) PrintFitted(r, cell.Value, valueX, pjLeft, end - valueX, TTextFit::Cut);
 }
 
 } // namespace
@@ -135,10 +156,8 @@ void RptEmpRosterPrint(TBaseReport& r, const QString& reportName) {
   ForEachEmployee([&] {
     ++i;
     PrintHeader(r, reportName);
-    for (const RosterCell& cell : RosterCells(EmployeeRec)) {
-      r.PrintXY(cell.Right ? 4.5 : 0.5, cell.Y, cell.Label);
-      if (!cell.Value.isEmpty()) r.PrintLeft(cell.Value, cell.Right ? 6.75 : 2.75);
-    }
+    const std::vector<RosterCell> cells = RosterCells(EmployeeRec);
+    for (const RosterCell& cell : cells) PrintCell(r, cell, cells);
     if (i != NumEmployees) r.NewPage();
   });
 }

@@ -16,7 +16,6 @@ namespace qx {
 
 namespace {
 
-constexpr double CenterX = 4.25;
 constexpr double LineStep = 0.17;
 
 using E = EmployeeData;
@@ -103,11 +102,6 @@ std::vector<std::vector<YTDLine>> Sections(const EmployeeData& e) {
 
 double YearToDate(const AmountItem& item) { return item[3]; }
 
-void HeaderLine(TBaseReport& r, double y, const QString& text) {
-  r.GotoXY(1, y);
-  r.PrintCenter(text, CenterX);
-}
-
 } // namespace
 
 QString AsOfLine(const QString& payDateFrom) {
@@ -124,11 +118,11 @@ void ReportSystemPrint(TComponent* sender) {
   r.SetFont(QStringLiteral("Arial"), 14);
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   r.SetBold(true);
-  HeaderLine(r, y, CompanyNameLine());
+  PrintHeadingLine(r, y, CompanyNameLine());
   r.SetFontSize(12);
-  HeaderLine(r, y += LineStep, QStringLiteral("Year-to-Date Payroll Report"));
-  HeaderLine(r, y += LineStep, "Of Employee " + e.EmpFullName.Get());
-  HeaderLine(r, y += LineStep, AsOfLine(CompanyRec.PayDateFrom));
+  PrintHeadingLine(r, y += LineStep, QStringLiteral("Year-to-Date Payroll Report"));
+  PrintHeadingLine(r, y += LineStep, "Of Employee " + e.EmpFullName.Get());
+  PrintHeadingLine(r, y += LineStep, AsOfLine(CompanyRec.PayDateFrom));
   r.SetBold(false);
   r.SetFontSize(10);
 

@@ -15,6 +15,8 @@
 #include "report/engine/windows/RpSystem.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -160,24 +162,14 @@ void DrawDetails(SectionPrinter& body, const RangeFigures& f, bool summary) {
   details(3);
 }
 
-// The centred lines at the top of a detailed page, 0.17 apart from 0.5: the company in
-// 14 points, the others in 12, all bold; afterwards Arial 10, not bold. Gives the baseline
-// of the last line.
-double DrawPageHead(TBaseReport& r, const QStringList& lines) {
-  double y = 0.5;
-  r.GotoXY(1.0, y);
-  r.SetFont(QStringLiteral("Arial"), 14);
-  r.SetBold(true);
-  r.PrintCenter(CompanyNameLine(), 4.25);
-  r.SetFontSize(12);
-  for (const QString& line : lines) {
-    y += 0.17;
-    r.GotoXY(1.0, y);
-    r.PrintCenter(line, 4.25);
-  }
-  r.SetBold(false);
-  r.SetFontSize(10);
-  return y;
+// An employee's detailed page from baseline y on, drawn or only laid out; onNewPage is
+// called on each further page it starts. Gives the pages it takes.
+int EmployeeDetails(TBaseReport& r, double y, const RangeFigures& f, bool drawing, std::function<void()> onNewPage) {
+  SectionPrinter body(r, y, 0.17, 0.33);
+  if (!drawing) body.CountPagesOnly();
+  body.OnNewPage = std::move(onNewPage);
+  DrawDetails(body, f, false);
+  return body.Pages();
 }
 
 } // namespace
@@ -263,29 +255,36 @@ void TFrmCustomPayRpt::RptCustomPayPrint(TComponent* sender) {
   const QString name = ReportName(QStringLiteral("Custom Period Payroll Report"));
   const QString period = PeriodLine(QStringLiteral("For the period "));
   // Counted by the test that gives an employee a page, so that the page lines count the
-  // pages printed and no blank page follows the last one.
+  // pages printed and no blank page follows the last one. The name line stands at 1.34.
+  constexpr double NameY = 1.34;
+  int employees = 0;
   int pages = 0;
-  ForEachEmployee([&] { pages += HasPage(EmployeeFigures(first, last)); });
+  ForEachEmployee([&] {
+    const RangeFigures f = EmployeeFigures(first, last);
+    if (!HasPage(f)) return;
+    ++employees;
+    pages += EmployeeDetails(r, NameY + 0.17, f, false, {});
+  });
 
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   RangeFigures summary;
   int n = 0;
+  int page = 0;
+  auto pageLine = [&] { return QString::asprintf("Page %d of %d", ++page, pages); };
   ForEachEmployee([&] {
     const RangeFigures f = EmployeeFigures(first, last);
     summary.Add(f);
     if (!HasPage(f)) return;
     ++n;
-    const QString pageLine = pages == 1 ? QStringLiteral("Page 1 of 1") : QString::asprintf("Page %d of %d", n, pages);
-    const double y = DrawPageHead(r, {name, period, pageLine}) + 0.33;
-    r.PrintXY(1.0, y, "Employee name: " + EmployeeRec.EmpFullName.Get());
-    r.PrintRight("Social security number: " + MaskSSN(EmployeeRec.SocSecNum), 7.5);
-    SectionPrinter body(r, y + 0.17, 0.17, 0.33);
-    DrawDetails(body, f, false);
-    if (n != pages) r.NewPage();
+    PrintPageHead(r, {name, period, pageLine()});
+    PrintLeftAndRight(r, NameY, 1.0, "Employee name: " + EmployeeRec.EmpFullName.Get(), 7.5,
+                      "Social security number: " + MaskSSN(EmployeeRec.SocSecNum), TTextFit::Cut);
+    EmployeeDetails(r, NameY + 0.17, f, true, [&] { PrintContinuedPageLine(r, pageLine()); });
+    if (n != employees) r.NewPage();
   });
   if (n <= 1) return;
   r.NewPage();
-  const double y = DrawPageHead(r, {name + " Summary", period}) + 0.17 + 0.33;
+  const double y = PrintPageHead(r, {name + " Summary", period}) + 0.17 + 0.33;
   SectionPrinter body(r, y + 0.17, 0.17, 0.33);
   DrawDetails(body, summary, true);
   body.Closing(0.33, QStringLiteral("Total Employees Printed"), QString::asprintf("%d", n));

@@ -2,6 +2,7 @@
 
 #include "reports/History.h"
 #include "reports/HistoryDialog.h"
+#include "reports/ReportDraw.h"
 
 #include "common/ToolBox.h"
 #include "core/PayUtil.h"
@@ -197,15 +198,12 @@ void TFrmTaxLiability::RptTaxLiabilityPrint(TComponent* sender) {
   r.SetBold(true);
   const QString heading[] = {CompanyRec.Name, QStringLiteral("Employer Federal and State Tax Liabilities"),
                              PeriodLine()};
-  for (int i = 0; i < 3; ++i) {
-    r.GotoXY(1.0, 1.0 + 0.2 * i);
-    r.PrintCenter(heading[i], 4.25);
-  }
+  for (int i = 0; i < 3; ++i) PrintHeadingLine(r, 1.0 + 0.2 * i, heading[i]);
   r.SetFontSize(10);
   r.SetBold(false);
   for (const FigureRow& row : Rows) {
-    r.PrintXY(1.5, row.PageY, QString::fromLatin1(row.Caption));
-    r.PrintRight(FigureText(row), row.PageRight);
+    PrintLeftAndRight(r, row.PageY, 1.5, QString::fromLatin1(row.Caption), row.PageRight, FigureText(row),
+                      TTextFit::Amount);
   }
 }
 

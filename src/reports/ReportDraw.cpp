@@ -17,8 +17,47 @@ constexpr double OverflowY = 10.17;
 // The lowest baseline that still prints on a letter page.
 constexpr double LowestBaseline = 10.75;
 constexpr double RestartY = 0.5;
+// The reports are letter pages in portrait, their headings centred on the page.
+constexpr double PageCentre = 4.25;
+constexpr double HeadStep = 0.17;
 
 } // namespace
+
+void PrintHeadingLine(TBaseReport& report, double y, const QString& text) {
+  report.SetYPos(y);
+  PrintFitted(report, text, PageCentre, pjCenter, 2 * (PrintableRight - PageCentre), TTextFit::Shrink);
+}
+
+double PrintPageHead(TBaseReport& report, const QStringList& lines) {
+  double y = RestartY;
+  report.SetFont(QStringLiteral("Arial"), 14);
+  report.SetBold(true);
+  PrintHeadingLine(report, y, CompanyNameLine());
+  report.SetFontSize(12);
+  for (const QString& line : lines) PrintHeadingLine(report, y += HeadStep, line);
+  report.SetBold(false);
+  report.SetFontSize(10);
+  return y;
+}
+
+void PrintContinuedPageLine(TBaseReport& report, const QString& pageLine) {
+  report.SetFontSize(12);
+  report.SetBold(true);
+  PrintHeadingLine(report, RestartY, pageLine);
+  report.SetBold(false);
+  report.SetFontSize(10);
+}
+
+void PrintLeftAndRight(TBaseReport& report, double y, double x, const QString& left, double rightEdge,
+                       const QString& right, TTextFit fit) {
+  const double room = rightEdge - x;
+  double width = report.TextWidth(right);
+  // Fitted, the right-hand text takes at most its room.
+  if (width > room) width = fit == TTextFit::Cut ? report.TextWidth(FitWords(report, right, room)) : room;
+  report.SetYPos(y);
+  PrintFitted(report, left, x, pjLeft, rightEdge - width - report.TextWidth(QStringLiteral(" ")) - x, TTextFit::Cut);
+  PrintFitted(report, right, rightEdge, pjRight, room, fit);
+}
 
 QString CompanyNameLine() { return TrimText(CompanyRec.Name) + ' ' + TrimText(CompanyRec.TradeName); }
 
@@ -46,48 +85,47 @@ SectionPrinter::SectionPrinter(TBaseReport& report, double startY, double step, 
 
 QString SectionPrinter::Amount(double value) { return FormatFloat(QStringLiteral(",0.00"), value); }
 
+void SectionPrinter::StartPage() {
+  ++PagesTaken;
+  Y = RestartY;
+  if (!Drawing) return;
+  Report.NewPage();
+  if (OnNewPage) OnNewPage();
+}
+
 void SectionPrinter::Advance(double advance) {
-  if (Y + advance > LowestBaseline) {
-    Report.NewPage();
-    Y = RestartY;
-  }
+  if (Y + advance > LowestBaseline) StartPage();
   Y += advance;
 }
 
 void SectionPrinter::Printed() {
-  if (Overflow && Y >= OverflowY) {
-    Report.NewPage();
-    Y = RestartY;
-  }
+  if (Overflow && Y >= OverflowY) StartPage();
 }
 
 void SectionPrinter::Heading(const QString& text) {
   if (!First) Advance(HeadingGap);
   First = false;
-  Report.PrintXY(HeadingX, Y, text);
+  if (Drawing) Report.PrintXY(HeadingX, Y, text);
 }
 
 void SectionPrinter::Line(const QString& label, double value, const QString& format) {
   if (value == 0) return;
   Advance(Step);
-  Report.PrintXY(DetailX, Y, label);
-  Report.PrintRight(FormatFloat(format, value), AmountRight);
+  if (Drawing) PrintLeftAndRight(Report, Y, DetailX, label, AmountRight, FormatFloat(format, value), TTextFit::Amount);
   Printed();
 }
 
 void SectionPrinter::Total(const QString& label, const QString& amount) {
-  Advance(Step);
-  Report.PrintXY(HeadingX, Y, label);
-  Report.PrintRight(amount, AmountRight);
+  Closing(Step, label, amount);
 }
 
 void SectionPrinter::Closing(double advance, const QString& label, const QString& value) {
   Advance(advance);
-  Report.PrintXY(HeadingX, Y, label);
-  Report.PrintRight(value, AmountRight);
+  if (Drawing) PrintLeftAndRight(Report, Y, HeadingX, label, AmountRight, value, TTextFit::Amount);
 }
 
 void SectionPrinter::Rule(bool twice) {
+  if (!Drawing) return;
   for (int n = 1; n <= (twice ? 2 : 1); ++n) {
     Report.MoveTo(RuleLeft, Y + 0.03 * n);
     Report.LineTo(AmountRight, Y + 0.03 * n);

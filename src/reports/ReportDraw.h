@@ -5,17 +5,43 @@
 // paper.
 
 #include "core/PayRecords.h"
+#include "report/engine/composer/RpFitText.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace qx {
 
 class TBaseReport;
 struct EmployeeData;
 
+// The right edge of the printable area of the reports' letter pages in portrait, 0.25 in
+// from the paper's edge.
+constexpr double PrintableRight = 8.25;
+
 // The company's name and trade name, each without blanks at its ends, joined by one blank
 // (printed also when the trade name is blank).
 QString CompanyNameLine();
+
+// Prints a line of a page heading centred on the page (x 4.25) at baseline y, in the
+// current font; a line that would reach into the page's 0.25 in margins is made smaller.
+void PrintHeadingLine(TBaseReport& report, double y, const QString& text);
+
+// The heading of a detailed page: the company line at 0.50 in Arial 14 bold, then each of
+// lines 0.17 lower in Arial 12 bold, all centred. Leaves Arial 10, not bold, and gives the
+// baseline of the last line.
+double PrintPageHead(TBaseReport& report, const QStringList& lines);
+
+// The page line alone at the top (0.50) of a page a long section runs on to, centred in
+// Arial 12 bold. Leaves Arial 10, not bold.
+void PrintContinuedPageLine(TBaseReport& report, const QString& pageLine);
+
+// Prints left from x and right ending at rightEdge on baseline y: right is fitted by fit
+// into the room from x to rightEdge, left is cut to end a blank's width before it.
+void PrintLeftAndRight(TBaseReport& report, double y, double x, const QString& left, double rightEdge,
+                       const QString& right, TTextFit fit);
 
 // The filing status ("Married", else "HOH", else "Single"), "/" and the federal
 // allowances with at least two digits: "Married/03".
@@ -36,7 +62,8 @@ QString LongDateText(const QString& date);
 // lines at x 2.5, amounts right at 6.5, each line Step below the one before and a new
 // heading HeadingGap down (two steps unless given). Once the overflow is armed, a printed line that leaves Y at 10.17
 // or more ends the page, and Y restarts at 0.5. Independently, a line whose baseline would
-// fall below 10.75 starts a new page first, Y restarting the same way.
+// fall below 10.75 starts a new page first, Y restarting the same way. A label is cut
+// where it would reach its amount; an amount prints whole.
 class SectionPrinter {
 public:
   SectionPrinter(TBaseReport& report, double startY, double step);
@@ -57,6 +84,13 @@ public:
   void Rule(bool twice = false);
   // From now on, a printed line at Y 10.17 or more ends the page.
   void ArmOverflow() { Overflow = true; }
+  // From now on the lines are only laid out, not drawn, and the pages they would start are
+  // only counted.
+  void CountPagesOnly() { Drawing = false; }
+  // The pages the lines have taken so far, the first one included.
+  int Pages() const { return PagesTaken; }
+  // Called on each page the printer starts, before the line that goes on it.
+  std::function<void()> OnNewPage;
   // A line printed at an advance of its own (the last line of a summary): label at x 2,
   // the text right at 6.5.
   void Closing(double advance, const QString& label, const QString& value);
@@ -67,10 +101,13 @@ private:
   // Moves Y down by advance, first starting a new page when the line would leave the paper.
   void Advance(double advance);
   void Printed();
+  void StartPage();
 
   TBaseReport& Report;
   bool First = true;
   bool Overflow = false;
+  bool Drawing = true;
+  int PagesTaken = 1;
 };
 
 } // namespace qx

@@ -362,10 +362,10 @@ void DrawPayrollSummary(TBaseReport& r, const SummarySource& source, int process
   r.SetFont(QStringLiteral("Arial"), 12);
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   r.SetBold(true);
-  Center(r, 4.25, 0.5, CompanyNameLine());
-  Center(r, 4.25, 0.6667, QStringLiteral("Payroll Summary"));
-  Center(r, 4.25, 0.8334, source.PeriodLine);
-  Center(r, 4.25, 1.0001, source.PayDateLine);
+  PrintHeadingLine(r, 0.5, CompanyNameLine());
+  PrintHeadingLine(r, 0.6667, QStringLiteral("Payroll Summary"));
+  PrintHeadingLine(r, 0.8334, source.PeriodLine);
+  PrintHeadingLine(r, 1.0001, source.PayDateLine);
   r.SetBold(false);
   r.SetFontSize(10);
 

@@ -50,20 +50,15 @@ struct StateTotals {
   }
 };
 
-void PrintCentered(TBaseReport& r, double y, const QString& text) {
-  r.GotoXY(1.0, y);
-  r.PrintCenter(text, 4.25);
-}
-
 // The page header, the totals block and the list heading, the same on every page.
 void PrintPageParts(TBaseReport& r, const QString& reportName, const StateTotals& t) {
   r.SetFont(QStringLiteral("Arial"), 14);
   r.SetBold(true);
-  PrintCentered(r, 0.75, CompanyNameLine());
+  PrintHeadingLine(r, 0.75, CompanyNameLine());
   r.SetFontSize(12);
-  PrintCentered(r, 0.9166, StateRec.StateCode.Get() + ' ' + reportName);
-  PrintCentered(r, 1.0834, "For the quarter ended " + LongDateText(ReportAsOfDate));
-  PrintCentered(r, 1.25, PageLineText(r));
+  PrintHeadingLine(r, 0.9166, StateRec.StateCode.Get() + ' ' + reportName);
+  PrintHeadingLine(r, 1.0834, "For the quarter ended " + LongDateText(ReportAsOfDate));
+  PrintHeadingLine(r, 1.25, PageLineText(r));
   r.SetBold(false);
   r.SetFontSize(10);
 
@@ -89,8 +84,7 @@ void PrintPageParts(TBaseReport& r, const QString& reportName, const StateTotals
       {3.85, "Grand total tax liability", Money(unemp + disb), 2},
   };
   for (const Line& line : lines) {
-    r.PrintXY(2.5, line.Y, QString::fromLatin1(line.Label));
-    r.PrintRight(line.Value, 6.5);
+    PrintLeftAndRight(r, line.Y, 2.5, QString::fromLatin1(line.Label), 6.5, line.Value, TTextFit::Amount);
     for (int n = 1; n <= line.Rules; ++n) {
       r.MoveTo(5.5, line.Y + 0.02 * n);
       r.LineTo(6.5, line.Y + 0.02 * n);
@@ -99,7 +93,7 @@ void PrintPageParts(TBaseReport& r, const QString& reportName, const StateTotals
 
   r.SetBold(true);
   r.SetFontSize(12);
-  PrintCentered(r, 4.47, QStringLiteral("Wage Report"));
+  PrintHeadingLine(r, 4.47, QStringLiteral("Wage Report"));
   r.SetFontSize(10);
   r.GotoXY(1.0, ListTop);
   r.PrintCenter(QStringLiteral("Social Security No."), 1.25);
@@ -135,8 +129,8 @@ void RptStatePrint(TBaseReport& r, const QString& reportName) {
         y += RowStep;
         r.GotoXY(0.5, y);
         r.PrintCenter(e.SocSecNum, 1.25);
-        r.PrintLeft(e.LastName.Get() + ' ' + e.Suffix.Get() + ' ' + e.FirstName.Get(), 2.25);
-        r.PrintRight(Money(WagesOf(e)), 6.5);
+        PrintLeftAndRight(r, y, 2.25, e.LastName.Get() + ' ' + e.Suffix.Get() + ' ' + e.FirstName.Get(), 6.5,
+                          Money(WagesOf(e)), TTextFit::Amount);
         r.PrintRight(QString::number(e.WeeksWorked), 7.75);
         ++rows;
         ++listed;

@@ -8,7 +8,9 @@
 #include "core/PayUtil.h"
 #include "report/engine/composer/RpBase.h"
 
+#include <functional>
 #include <numeric>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -35,32 +37,47 @@ void PrintSummary(TBaseReport& r, const QString& reportName, int column, int pri
   s.Closing(DetailHeadingGap, QStringLiteral("Total employees printed"), QString::asprintf("%d", printed));
 }
 
+// The current employee's sections below the name line, drawn or only laid out; onNewPage
+// is called on each further page they start. Gives the pages they take.
+int EmployeeSections(TBaseReport& r, int column, bool drawing, std::function<void()> onNewPage) {
+  const std::vector<DetailSection> sections = DetailSections(DetailLabels::Employee);
+  DetailAmounts a(sections);
+  a.Add(sections, EmployeeRec, column);
+  SectionPrinter s(r, 1.34 + DetailStep, DetailStep, DetailHeadingGap);
+  if (!drawing) s.CountPagesOnly();
+  s.OnNewPage = std::move(onNewPage);
+  PrintDetailSections(s, sections, a);
+  return s.Pages();
+}
+
 } // namespace
 
 void RptToDatePrint(TBaseReport& r, const QString& reportName) {
   const int column = ReportKind / 2 + 1;
   // Counted from the same recomputed totals the sections print from, so that the page
-  // lines and the sections agree even where stored totals differ from their parts.
+  // lines and the sections agree even where stored totals differ from their parts; a
+  // section that runs on to further pages counts them too.
   int n = 0;
+  int pages = 0;
   ForEachEmployee([&] {
     RecalcEmployeeTotals(column, column);
-    if (PaidInColumn(EmployeeRec, column)) ++n;
+    if (!PaidInColumn(EmployeeRec, column)) return;
+    ++n;
+    pages += EmployeeSections(r, column, false, {});
   });
   r.SetPen(clBlack, TPenStyle::psSolid, 5, TPenMode::pmCopy);
   int k = 0;
+  int page = 0;
+  auto pageLine = [&] { return QString::asprintf("Page %d of %d", ++page, pages); };
   ForEachEmployee([&] {
     RecalcEmployeeTotals(column, column);
     const EmployeeData& e = EmployeeRec;
     if (!PaidInColumn(e, column)) return;
     ++k;
-    PrintDetailHeader(r, reportName, QString::asprintf("Page %d of %d", k, n));
-    r.PrintXY(1.0, 1.34, "Employee name: " + e.EmpFullName.Get());
-    r.PrintRight("Social security number: " + MaskSSN(e.SocSecNum), 7.5);
-    const std::vector<DetailSection> sections = DetailSections(DetailLabels::Employee);
-    DetailAmounts a(sections);
-    a.Add(sections, e, column);
-    SectionPrinter s(r, 1.34 + DetailStep, DetailStep, DetailHeadingGap);
-    PrintDetailSections(s, sections, a);
+    PrintDetailHeader(r, reportName, pageLine());
+    PrintLeftAndRight(r, 1.34, 1.0, "Employee name: " + e.EmpFullName.Get(), 7.5,
+                      "Social security number: " + MaskSSN(e.SocSecNum), TTextFit::Cut);
+    EmployeeSections(r, column, true, [&] { PrintContinuedPageLine(r, pageLine()); });
     if (n > 1 && k != n) r.NewPage();
   });
   if (k >= 2) PrintSummary(r, reportName, column, k);

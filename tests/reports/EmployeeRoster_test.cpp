@@ -82,5 +82,41 @@ TEST_F(EmployeeRosterTest, EveryRecordGetsAPageOfItsSettings) {
   EXPECT_NEAR(c.Only("Ann Lee").Size, 10, 0.1);
 }
 
+TEST_F(EmployeeRosterTest, LongValuesAreCutAtTheNextLabelOrThePageMargin) {
+  Company.Name = QString(45, 'W');
+  Company.TradeName = QString(45, 'M');
+  EmployeeData e{};
+  e.EmpFullName = QString(40, 'W');
+  e.Address = QString(30, 'W');
+  e.EmpCityStateZip = QString(35, 'W');
+  e.Department = QString(20, 'W');
+  e.Position = QString(20, 'W');
+  e.OtherRateDesc = QString(20, 'W');
+  e.Comment1 = QString(60, 'W');
+  e.Comment2 = QString(60, 'W');
+  Open({e});
+  const test::ReportCapture c = Run(0);
+  struct Cell {
+    double X, Y;
+    QString Full;
+  };
+  const Cell cells[] = {
+      {2.75, 2.25, e.EmpFullName},   {6.75, 2.25, e.Address},    {2.75, 2.42, e.EmpCityStateZip},
+      {6.75, 2.75, e.Department},    {2.75, 2.92, e.Position},   {4.5, 6.75, e.OtherRateDesc.Get() + ':'},
+      {0.5, 9.25, e.Comment1.Get() + ' ' + e.Comment2.Get()},
+  };
+  for (const Cell& cell : cells) {
+    const QString shown = At(c, 1, cell.X, cell.Y);
+    EXPECT_TRUE(!shown.isEmpty() && cell.Full.startsWith(shown) && shown.size() < cell.Full.size())
+        << cell.Y << " " << shown.toStdString();
+  }
+  // The labels they would have run over stay whole.
+  EXPECT_EQ(At(c, 1, 4.5, 2.25), "Street address:");
+  EXPECT_EQ(At(c, 1, 4.5, 2.42), "Work state:");
+  const test::CapturedText company = c.Only(Company.Name.Get() + ' ' + Company.TradeName.Get());
+  EXPECT_LT(company.Size, 14);
+  EXPECT_GE(company.X, 0.25);
+}
+
 } // namespace
 } // namespace qx

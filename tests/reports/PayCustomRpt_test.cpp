@@ -128,6 +128,9 @@ TEST_F(CustomPayTest, AFullPageStaysOnThePaper) {
   ASSERT_EQ(c.PageCount(), 2);
   for (const CapturedText& t : c.Texts) EXPECT_LE(t.Baseline, 10.75) << t.Text.toStdString();
   EXPECT_EQ(c.Only("NJ state disability wages").Page, 2);
+  // The page lines count the page the groups run on to, and it carries its own.
+  EXPECT_EQ(c.Only("Page 1 of 2").Page, 1);
+  EXPECT_EQ(c.Only("Page 2 of 2").Page, 2);
 }
 
 TEST_F(CustomPayTest, TheJournalOfARange) {

@@ -104,5 +104,70 @@ TEST_F(ReportDrawTest, TheArmedOverflowEndsThePageAtTheLineReaching1017) {
   EXPECT_NEAR(c.Only("After").Baseline, 0.67, 1e-6);
 }
 
+TEST_F(ReportDrawTest, CountingPagesDrawsNothingAndAgreesWithPrinting) {
+  auto lines = [](SectionPrinter& s) {
+    s.Heading("Earnings:");
+    for (int i = 1; i <= 60; ++i) s.Line(QStringLiteral("Line %1").arg(i), i);
+  };
+  int counted = 0;
+  int printed = 0;
+  const test::ReportCapture c = Draw([&](TBaseReport& r) {
+    SectionPrinter count(r, 1.3335, 0.1667);
+    count.CountPagesOnly();
+    lines(count);
+    counted = count.Pages();
+    SectionPrinter s(r, 1.3335, 0.1667);
+    s.OnNewPage = [&r] { r.PrintXY(1, 0.5, "Continued"); };
+    lines(s);
+    printed = s.Pages();
+  });
+  EXPECT_EQ(counted, 2);
+  EXPECT_EQ(printed, 2);
+  ASSERT_EQ(c.PageCount(), 2);
+  EXPECT_EQ(c.Find("Line 1").size(), 1u);
+  const std::vector<test::CapturedText> second = c.OnPage(2);
+  EXPECT_EQ(second.at(0).Text, "Continued");
+  EXPECT_EQ(second.at(1).Text, "Line 57");
+}
+
+TEST_F(ReportDrawTest, ALabelYieldsToItsAmountAndALongHeadingShrinksIntoTheMargins) {
+  const QString label = QString(40, 'W');
+  const QString amount = QStringLiteral("4,999,999.99");
+  std::vector<double> prefixWidths;  // of label.left(n), n = 0..40
+  double amountWidth = 0;
+  double blank = 0;
+  CompanyRec.Name = QString(45, 'W');
+  CompanyRec.TradeName = QString(45, 'M');
+  const test::ReportCapture c = Draw([&](TBaseReport& r) {
+    r.SetFont("Arial", 10);
+    for (int n = 0; n <= label.size(); ++n) prefixWidths.push_back(r.TextWidth(label.left(n)));
+    amountWidth = r.TextWidth(amount);
+    blank = r.TextWidth(" ");
+    SectionPrinter s(r, 2, 0.17);
+    s.Line(label, 4999999.99);
+    // A total wider than its room between two rules is made smaller, never cut.
+    r.SetFontSize(12);
+    PrintLeftAndRight(r, 3, 5.5, "Total", 6.5, "126,913,575.20", TTextFit::Amount);
+    PrintPageHead(r, {"Report"});
+  });
+  // The widest part of the caption that ends a blank before the amount.
+  const QString shown = c.OnPage(1).at(0).Text;
+  ASSERT_TRUE(label.startsWith(shown));
+  const auto n = std::size_t(shown.size());
+  ASSERT_LT(n, prefixWidths.size() - 1);
+  const double room = 6.5 - amountWidth - blank - 2.5;
+  EXPECT_LE(prefixWidths[n], room);
+  EXPECT_GT(prefixWidths[n + 1], room);
+  EXPECT_NEAR(c.Only(amount).Size, 10, 0.1);
+  const test::CapturedText total = c.Only("126,913,575.20");
+  EXPECT_LT(total.Size, 12);
+  EXPECT_GT(total.Size, 6);
+  // The company line at its longest: smaller, centred within the 0.25 in margins.
+  const test::CapturedText company = c.Only(CompanyNameLine());
+  EXPECT_LT(company.Size, 14);
+  EXPECT_GE(company.X, 0.25);
+  EXPECT_NEAR(c.Only("Report").Size, 12, 0.1);
+}
+
 } // namespace
 } // namespace qx

@@ -138,12 +138,46 @@ TEST_F(ToDateReportTest, NoLineLeavesThePaperAndTheOtherSectionBreaksAt1017) {
     ASSERT_EQ(c.PageCount(), 2);
     EXPECT_EQ(c.Only(k.Heading).Page, 1);
     for (const test::CapturedText& t : c.Texts) EXPECT_LE(t.Baseline, 10.75) << t.Text.toStdString();
-    // The page ends before a line would leave it; the next page has no header.
-    const test::CapturedText first = c.OnPage(2).front();
-    EXPECT_NEAR(first.Baseline, 0.67, 1e-6);
+    // The page ends before a line would leave it; the next page has no header but the
+    // page line, and the page lines count both pages.
+    EXPECT_EQ(Where(c, "Page 1 of 2"), (test::Places{{1, 1.01}}));
+    const std::vector<test::CapturedText> second = c.OnPage(2);
+    ASSERT_GE(second.size(), 2u);
+    EXPECT_EQ(second[0].Text, "Page 2 of 2");
+    EXPECT_NEAR(second[0].Baseline, 0.5, 1e-6);
+    EXPECT_NEAR(second[1].Baseline, 0.67, 1e-6);
     EXPECT_EQ(c.Find("Acme Tools Acme Outlet").size(), 1u);
     EXPECT_EQ(c.Only("Taxable Third-Party Sick Pay").Page, 2);
   }
+}
+
+TEST_F(ToDateReportTest, LongValuesStayInTheirRoomAndPageLinesCountEveryPage) {
+  Company.Name = QString(45, 'W');
+  Company.TradeName = QString(45, 'M');
+  EmployeeData longest = Everything(QString(40, 'W'), QString(20, 'W'), 4);
+  longest.SocSecNum = "212-45-6789";
+  longest.GrossWages[3] = 9999999.98;
+  for (const int kind : {6, 12}) {
+    SCOPED_TRACE(kind);
+    Open({longest, Paid("Bob", 4, 500)});
+    const test::ReportCapture c = Run(kind);
+    ASSERT_GE(c.PageCount(), 3);
+    // The company line is made smaller to stay within the margins, centred as before.
+    for (const test::CapturedText& t : c.Find(Company.Name.Get() + ' ' + Company.TradeName.Get())) {
+      EXPECT_LT(t.Size, 14);
+      EXPECT_GE(t.X, 0.25);
+    }
+    // Three detailed pages, the first employee's section running on to the second.
+    for (int page = 1; page <= 3; ++page)
+      EXPECT_EQ(c.Find(QStringLiteral("Page %1 of 3").arg(page)).at(0).Page, page);
+  }
+  // The name is cut short of the social security number; the number stays whole.
+  Open({longest, Paid("Bob", 4, 500)});
+  const test::ReportCapture c = Run(6);
+  const QString name = "Employee name: " + longest.EmpFullName.Get();
+  const QString shown = At(c, 1, 1.0, 1.34);
+  EXPECT_TRUE(name.startsWith(shown) && shown.size() < name.size()) << shown.toStdString();
+  EXPECT_EQ(Where(c, "Social security number: ***-**-6789"), (test::Places{{1, 1.34}}));
 }
 
 } // namespace
