@@ -4,6 +4,7 @@
 #include "report/engine/composer/RpBase.h"
 #include "report/engine/composer/RpFitText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx {
@@ -103,12 +104,33 @@ void PrintJournalHeader(TBaseReport& r, const JournalPage& page) {
 
 void PrintJournalAmounts(TBaseReport& r, const JournalAmounts& amounts) {
   const MoneyText money;
-  const double room = JournalAmountX(1) - JournalAmountX(0) - SpaceWidth(r);
+  std::array<QString, JournalAmountCount> texts;
+  qsizetype longest = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    texts[i] = money(amounts[i]);
+    longest = std::max(longest, texts[i].size());
+  }
+  // An amount may take its column's pitch less a space. The figures of the journals' faces
+  // are all of one width and the separators and the sign narrower, so when a run of
+  // figures one longer than the longest amount fits with a space, every amount of the row
+  // does. One measure a row keeps a long journal as quick to compose as before; only a
+  // row with a wider amount is measured amount by amount.
+  const double pitch = JournalAmountX(1) - JournalAmountX(0);
+  if (r.TextWidth(QString(longest + 1, QLatin1Char('0')) + ' ') <= pitch) {
+    for (int i = 0; i < JournalAmountCount; ++i) r.PrintRight(texts[std::size_t(i)], JournalAmountX(i));
+    return;
+  }
+  const double room = pitch - SpaceWidth(r);
   for (int i = 0; i < JournalAmountCount; ++i)
-    PrintFitted(r, money(amounts[i]), JournalAmountX(i), pjRight, room, TTextFit::Amount);
+    PrintFitted(r, texts[std::size_t(i)], JournalAmountX(i), pjRight, room, TTextFit::Amount);
 }
 
 void PrintJournalName(TBaseReport& r, const QString& name, const QString& next, double nextEnd) {
+  // Most names fit with a space and the next column's text; one measure tells.
+  if (r.TextWidth(name + ' ' + next) <= nextEnd - NameX) {
+    r.PrintLeft(name, NameX);
+    return;
+  }
   const double room = nextEnd - r.TextWidth(next) - SpaceWidth(r) - NameX;
   PrintFitted(r, name, NameX, pjLeft, room, TTextFit::Cut);
 }
