@@ -143,10 +143,10 @@ TEST_F(PayJournalTest, LongNamesAndNineDigitTotalsKeepClearOfTheirNeighbours) {
     ASSERT_EQ(c.PageCount(), 1);
     const QStringList crowded = test::CrowdedTexts(c);
     EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
-    // The header line is printed smaller, whole; the names are cut; the totals keep all
-    // their digits, printed smaller than the rows' amounts.
+    // The header line is printed smaller and whole, the legend whole; the names are cut;
+    // the totals keep all their digits, printed smaller than "Totals".
     EXPECT_LT(c.Only(header).Size, c.Only("Page 1 of 1").Size);
-    c.Only("Other (5) = WORKERS COMPENSATION");
+    EXPECT_EQ(c.Find("Other (5) = WORKERS COMPENSATION").size(), 1u);
     const QString name = At(c, 1, 0.25, 1.72);
     EXPECT_FALSE(name.isEmpty());
     EXPECT_TRUE(staff[0].EmpFullName.Get().startsWith(name)) << name.toStdString();
