@@ -4,7 +4,9 @@
 // the 17 amount columns from gross pay to net pay ending at 2.75, 3.25 ... 10.75, rows
 // 0.13 apart, 48 to a page, and the totals line under a rule. The journals differ in their
 // header texts, in the columns between the name and the amounts, and in their headings;
-// a JournalPage says how.
+// a JournalPage says how. Texts wider than their room are fitted: the header lines to
+// the legend, the legend to the page's margin, a row's name to the column after it and an
+// amount to its column's pitch.
 
 #include "core/PayRecords.h"
 
@@ -38,6 +40,7 @@ struct JournalPage {
   // The name column's headings at x 0.25; a second line is printed only when given.
   QString NameLine1 = QStringLiteral("Employee name");
   QString NameLine2;
+  // At least one; a row's name ends a space before the first one's text.
   std::vector<JournalColumn> Middle;
   // The second heading lines of the five "Other" columns: "(1)" or "1" ...
   bool OtherNumbersInParentheses = true;
@@ -48,8 +51,12 @@ struct JournalPage {
 // Prints the page header and the headings; afterwards the cursor stands on heading line 2
 // and the font is the journal's face, 7 points, not bold.
 void PrintJournalHeader(TBaseReport& report, const JournalPage& page);
-// The amounts ending at their columns, on the current baseline, formatted ",0.00".
+// The amounts ending at their columns, on the current baseline, formatted ",0.00"; an
+// amount wider than its column's pitch less a space is printed smaller.
 void PrintJournalAmounts(TBaseReport& report, const JournalAmounts& amounts);
+// A row's name at the left of the current baseline, cut to end a space before next, the
+// text that stands right-aligned at nextEnd in the column after it.
+void PrintJournalName(TBaseReport& report, const QString& name, const QString& next, double nextEnd);
 
 // Composes a journal: the header on the first page, rows 0.13 apart, 48 to a page, and
 // the totals. The totals are what Add was given, which may include rows not printed.

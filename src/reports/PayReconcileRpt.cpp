@@ -65,12 +65,6 @@ RegisterRows GatherRows(int first, int last, int records) {
   return rows;
 }
 
-// The room for a name in the current font: up to a space's width before the pay date,
-// which stands right-aligned in the next column, starts.
-double NameRoom(TBaseReport& r, const QString& payDate) {
-  return PayDateX - r.TextWidth(payDate) - r.TextWidth(QStringLiteral(" ")) - NameX;
-}
-
 } // namespace
 
 TFrmReconcileRpt::TFrmReconcileRpt(TComponent* owner) : TForm(owner) {
@@ -153,10 +147,9 @@ void TFrmReconcileRpt::RptReconcilePrint(TComponent* sender) {
   header();
   for (int s = first; s <= last; ++s) {
     const QString payDate = SlotPayDate(s);
-    const double nameRoom = NameRoom(r, payDate);
     for (const RegisterRow& row : rows.BySlot[std::size_t(s - first)]) {
       for (int i = 0; i < JournalAmountCount; ++i) totals[std::size_t(i)] += row.Amounts[std::size_t(i)];
-      r.PrintLeft(r.TruncateText(rows.Names[std::size_t(row.Record - 1)], nameRoom), NameX);
+      PrintJournalName(r, rows.Names[std::size_t(row.Record - 1)], payDate, PayDateX);
       r.PrintRight(payDate, PayDateX);
       r.PrintRight(row.CheckNumber >= 1 ? QString::number(row.CheckNumber) : QStringLiteral("N/A"), 2.25);
       PrintJournalAmounts(r, row.Amounts);

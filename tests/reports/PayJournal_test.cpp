@@ -2,6 +2,9 @@
 // every page and the totals; the to-date columns print totals as their parts add up.
 
 #include "reports/DialogReportCase.h"
+#include "TextExtents.h"
+
+#include "reports/JournalLayout.h"
 
 #include <QFile>
 
@@ -19,6 +22,19 @@ EmployeeData Paid(int number, int column, double wages) {
   e.FederalTax[c] = wages / 10;
   e.TotalDeduct[c] = wages / 10;
   e.NetPay[c] = wages - wages / 10;
+  return e;
+}
+
+// An employee at the fields' limits: a 38-letter name, a six-digit check, and every journal
+// amount of the column (and the wages) at amount.
+EmployeeData AtLimits(int number, int column, double amount) {
+  EmployeeData e{};
+  const auto c = std::size_t(column - 1);
+  e.EmpFullName = "ANNA-MARGARETHE WOLFENSTEIN-MURRAY III";
+  e.SocSecNum = "123-45-6789";
+  e.CheckNumber = 100000 + number;
+  e.Wages[c] = amount;
+  for (AmountItem EmployeeData::*item : JournalAmountItems()) (e.*item)[c] = amount;
   return e;
 }
 
@@ -100,6 +116,45 @@ TEST_F(PayJournalTest, AToDateJournalListsThirdPartySickPayAndAddsTheStoredTotal
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
   EXPECT_EQ(EmployeeRec.EmpFullName.Get(), "Worker 1");
+}
+
+TEST_F(PayJournalTest, LongNamesAndNineDigitTotalsKeepClearOfTheirNeighbours) {
+  Company.Name = "WOLFENSTEIN-MURRAY PRECISION MANUFACTURING CO";
+  Company.TradeName = "NORTHEAST INDUSTRIAL SUPPLY & FABRICATION CO.";
+  for (auto* caption : {&Company.UserDeduct1, &Company.UserDeduct2, &Company.UserDeduct3, &Company.UserDeduct4,
+                        &Company.UserDeduct5})
+    *caption = "WORKERS COMPENSATION";
+  const QString header = QStringLiteral("WOLFENSTEIN-MURRAY PRECISION MANUFACTURING CO NORTHEAST INDUSTRIAL SUPPLY & "
+                                        "FABRICATION CO.");
+  // 30 employees: the current journal prints their stored amounts, every column's total
+  // nine digits; the year-to-date journal adds its totals up again, its net pay ten
+  // digits below zero.
+  struct Case {
+    int Kind;
+    double Amount;
+    QString Gross;
+  };
+  for (const Case& k : {Case{1, 4999999.99, "149,999,999.70"}, Case{7, 9999999.98, "299,999,999.40"}}) {
+    SCOPED_TRACE(k.Kind);
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= 30; ++n) staff.push_back(AtLimits(n, (k.Kind + 1) / 2, k.Amount));
+    Open(staff);
+    const test::ReportCapture c = Run(k.Kind);
+    ASSERT_EQ(c.PageCount(), 1);
+    const QStringList crowded = test::CrowdedTexts(c);
+    EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
+    // The header line is printed smaller and whole, the legend whole; the names are cut;
+    // the totals keep all their digits, printed smaller than "Totals".
+    EXPECT_LT(c.Only(header).Size, c.Only("Page 1 of 1").Size);
+    EXPECT_EQ(c.Find("Other (5) = WORKERS COMPENSATION").size(), 1u);
+    const QString name = At(c, 1, 0.25, 1.72);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(staff[0].EmpFullName.Get().startsWith(name)) << name.toStdString();
+    EXPECT_LT(name.size(), 38);
+    const test::CapturedText totals = c.Only("Totals");
+    EXPECT_EQ(At(c, 1, 2.75, totals.Baseline), k.Gross);
+    for (const test::CapturedText& t : c.Find(k.Gross)) EXPECT_LT(t.Size, totals.Size);
+  }
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 // cut before the pay date, its totals and its page breaks.
 
 #include "HistoryClient.h"
+#include "TextExtents.h"
 
+#include "reports/JournalLayout.h"
 #include "reports/PayReconcileRpt.h"
 
 #include "core/CommandRegistry.h"
-#include "platform/gfx/FontModel.h"
 #include "platform/sys/Formats.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,6 +17,7 @@ namespace {
 
 using test::CapturedText;
 using test::ReportCapture;
+using test::WidthOf;
 
 class RegisterTest : public test::HistoryReportTest {
 protected:
@@ -106,14 +108,6 @@ TEST_F(RegisterTest, AFromDateAfterTheToDateIsRefused) {
   EXPECT_EQ(Driver.Boxes[0].Text, "The pay date from cannot be\rgreater than the pay date to.");
 }
 
-// A text's width in inches, from the advances of its face at its size.
-double WidthOf(const QString& text, const CapturedText& at) {
-  const auto face = FontFace::Resolve(at.Font, at.Bold, false, DEFAULT_PITCH);
-  double units = 0;
-  for (const QChar c : text) units += face->AdvanceUnits(c.unicode());
-  return units / face->UnitsPerEm() * at.Size / 72;
-}
-
 TEST_F(RegisterTest, AWideNameIsCutBeforeThePayDate) {
   const QString full = QStringLiteral("MARGARET WILLIAMSON-HOWARD");
   ASSERT_EQ(full.size(), 26);
@@ -131,6 +125,29 @@ TEST_F(RegisterTest, AWideNameIsCutBeforeThePayDate) {
   // The widest prefix that keeps a space's width clear of the pay date.
   EXPECT_LE(name->X + WidthOf(name->Text, *name) + space, dateLeft + 1e-3) << name->Text.toStdString();
   EXPECT_GT(name->X + WidthOf(full.left(name->Text.size() + 1), *name) + space, dateLeft - 1e-3);
+}
+
+TEST_F(RegisterTest, NineDigitTotalsKeepClearOfTheirNeighbours) {
+  Company.Name = "WOLFENSTEIN-MURRAY PRECISION MANUFACTURING CO";
+  Company.TradeName = "NORTHEAST INDUSTRIAL SUPPLY & FABRICATION CO.";
+  // 30 paychecks of slot 1 with every amount at 4,999,999.99.
+  Staff.clear();
+  for (int n = 1; n <= 30; ++n) {
+    EmployeeData e{};
+    e.EmployeeNum = n;
+    e.EmpFullName = "ANNA-MARGARETHE WOLFENSTEIN-MURRAY III";
+    for (AmountItem EmployeeData::*item : JournalAmountItems()) test::SetSlot(e, item, 1, 4999999.99);
+    e.PPPCheckNumber[0] = 100000 + n;
+    Staff.push_back(e);
+  }
+  const ReportCapture c = Run(1, 1);
+  ASSERT_EQ(c.PageCount(), 1);
+  const QStringList crowded = test::CrowdedTexts(c);
+  EXPECT_TRUE(crowded.isEmpty()) << crowded.join('\n').toStdString();
+  // Every total keeps all its digits, printed smaller than "Totals".
+  const CapturedText totals = c.Only("Totals");
+  for (int i = 0; i < JournalAmountCount; ++i) EXPECT_EQ(At(c, 1, JournalAmountX(i), totals.Baseline), "149,999,999.70");
+  for (const CapturedText& t : c.Find("149,999,999.70")) EXPECT_LT(t.Size, totals.Size);
 }
 
 TEST_F(RegisterTest, APageTakesRowsUntilTheBaselineReachesEightInches) {
