@@ -101,8 +101,9 @@ void TRecordSet::RefuseInBrowseMode() const {
 // ---- Open and close -----------------------------------------------------------------
 
 void TRecordSet::ShowOpenError(const QString& reason) const {
-  const QString text = IsBlankText(FileName) ? OpenErrText
-                                             : OpenErrText + " \"" + QFileInfo(FileName).absoluteFilePath() + "\". " + reason;
+  const QString text = IsBlankText(FileName)
+                           ? OpenErrText
+                           : OpenErrText + " \"" + QFileInfo(FileName).absoluteFilePath() + "\". " + reason;
   ShowAppMessage(text, OpenErrCaption, MB_ICONSTOP);
 }
 

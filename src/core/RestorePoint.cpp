@@ -95,7 +95,8 @@ bool ParseHeadMarker(const QByteArray& bytes, HeadMarker& marker) {
   HeadMarkerHeader& h = marker.Header;
   if (std::size_t(bytes.size()) < sizeof h) return false;
   std::memcpy(&h, bytes.constData(), sizeof h);
-  const std::uint64_t size = sizeof h + std::uint64_t(h.CommandSize) + h.CompanySize + std::uint64_t(h.Count) * h.HeadSize;
+  const std::uint64_t size =
+      sizeof h + std::uint64_t(h.CommandSize) + h.CompanySize + std::uint64_t(h.Count) * h.HeadSize;
   if (std::memcmp(h.Magic, HeadMarkerMagic, sizeof h.Magic) != 0 || h.HeadSize == 0 || h.HeadSize > h.RecordSize ||
       h.CompanySize == 0 || size != std::uint64_t(bytes.size()))
     return false;
@@ -171,7 +172,8 @@ FileStatus WriteRecordsBack(const QString& path, std::int64_t recordSize, std::i
 bool PutBackHeads(const QString& clientFile, const HeadMarker& marker, QString& reason) {
   const HeadMarkerHeader& h = marker.Header;
   FileStatus status = WriteRecordsBack(clientFile, h.RecordSize, h.Count, h.HeadSize, marker.Heads);
-  if (status) status = WriteRecordsBack(SiblingFileName(clientFile, ".C21"), h.CompanySize, 1, h.CompanySize, marker.Company);
+  if (status)
+    status = WriteRecordsBack(SiblingFileName(clientFile, ".C21"), h.CompanySize, 1, h.CompanySize, marker.Company);
   if (!status) {
     reason = status.Reason;
     return false;
@@ -290,7 +292,8 @@ bool RestoreInterruptedClient(const QString& clientFile) {
     HeadMarker marker;
     marker.Command = QStringLiteral("The last automatic payroll processing");
     QString reason;
-    if (!PutBackHeadsFromMarker(clientFile, marker, reason)) return RefuseInterruptedClient(marker.Command, "employees", reason);
+    if (!PutBackHeadsFromMarker(clientFile, marker, reason))
+      return RefuseInterruptedClient(marker.Command, "employees", reason);
     ShowAppMessage(marker.Command + " of this client did not finish.~The employees have been put back as they were "
                                     "before it began.~Run it again.",
                    AppTitle, MB_ICONWARNING);
