@@ -1,14 +1,19 @@
 #include "core/PayAutomatic.h"
 
+#include "common/ToolBox.h"
 #include "core/MsgWin.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QFileInfo>
+
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -58,6 +63,35 @@ QString DamagedAmountsText(const EmployeeData& e) {
          e.EmpFullName.Get().trimmed() + " are damaged:~one is not a number or lies beyond 999,999,999,999.99.";
 }
 
+// The company's rates and wage bases the run uses (those of its own state), each with the
+// largest value its field on the company form takes.
+struct CompanyAmount {
+  const char* Caption;
+  double (CompanyData::*Amounts)[StateCount];
+  double Limit;
+  const char* LimitText;
+};
+constexpr CompanyAmount CompanyAmounts[] = {
+    {"Unemployment Rate %", &CompanyData::UnempTaxRate, 99.999999, "99.999999"},
+    {"Unemployment Base", &CompanyData::UnempMaxWage, 999999999.99, "999,999,999.99"},
+    {"Disability Rate %", &CompanyData::DisbTaxRate, 99.999999, "99.999999"},
+    {"Disability Base", &CompanyData::DisbMaxWage, 999999999.99, "999,999,999.99"},
+};
+
+// The message naming the first amount of the company the run would use that is not a
+// number or lies beyond its field's range; empty when all are sound.
+QString DamagedCompanyText(const CompanyData& c) {
+  if (c.CurrentState < 1 || c.CurrentState > StateCount) return {}; // no state: no rates are used
+  const auto state = std::size_t(c.CurrentState - 1);
+  for (const CompanyAmount& amount : CompanyAmounts)
+    if (!(std::fabs((c.*amount.Amounts)[state]) <= amount.Limit))
+      return QStringLiteral("Unable to process the payroll.~The %1 of %2 in the company file %3 is damaged:~it is "
+                            "not a number or lies beyond %4.")
+          .arg(QLatin1String(amount.Caption), QLatin1String(StateCodes[state]),
+               QFileInfo(CompanyFileName).absoluteFilePath(), QLatin1String(amount.LimitText));
+  return {};
+}
+
 } // namespace
 
 void AutomaticPayroll() {
@@ -66,26 +100,32 @@ void AutomaticPayroll() {
   int processed = 0;
   {
     const auto normalCursor = HourglassUntilDone();
+    if (const QString damaged = DamagedCompanyText(CompanyRec); !damaged.isEmpty()) {
+      ShowAppMessage(damaged, AppTitle, MB_ICONSTOP);
+      return;
+    }
     if (const std::unique_ptr<EmployeeData> damaged = FirstDamagedEmployee()) {
       ShowAppMessage(DamagedAmountsText(*damaged), AppTitle, MB_ICONSTOP);
       return;
     }
-    CompanyData& company = CompanyRec;
-    if (company.StartChkNum > 0) company.LastChkNum = company.StartChkNum - 1;
-    TRecordSet& employees = *FrmDataModule->RSEmployee;
-    int withCurrentPay = 0;
-    ForEachEmployee([&] {
-      if (CheckEmployeeSelectable(false) == srSelectable) { // others are not paid and not written
-        ++processed;
-        if (company.StartChkNum > 0) EmployeeRec.CheckNumber = ++company.LastChkNum;
-        FillStandardHours(EmployeeRec);
-        CalculatePayroll();
-        employees.PostRec();
-      }
-      if (HasCurrentPay(EmployeeRec)) ++withCurrentPay;
-    }, PayRecordHead);
-    if (withCurrentPay > 0) company.PayrollPosted = false;
-    FrmDataModule->RSCompany->PostRec();
+    // A run that fails or dies part-way is undone, so that no posting ever sees it half done.
+    RunWithHeadRestorePoint(QStringLiteral("Automatic payroll processing"), PayRecordHead, [&] {
+      CompanyData& company = CompanyRec;
+      if (company.StartChkNum > 0) company.LastChkNum = company.StartChkNum - 1;
+      int withCurrentPay = 0;
+      ForEachEmployee([&] {
+        if (CheckEmployeeSelectable(false) == srSelectable) { // others are not paid and not written
+          ++processed;
+          if (company.StartChkNum > 0) EmployeeRec.CheckNumber = ++company.LastChkNum;
+          FillStandardHours(EmployeeRec);
+          CalculatePayroll();
+          PostWalkedEmployee();
+        }
+        if (HasCurrentPay(EmployeeRec)) ++withCurrentPay;
+      }, PayRecordHead);
+      if (withCurrentPay > 0) company.PayrollPosted = false;
+      FrmDataModule->RSCompany->PostRec();
+    });
   }
   if (processed == 0) ShowAppMessage("Unable to find any valid employees for processing", AppTitle, 16);
 }

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -99,7 +100,12 @@ void TRecordSet::RefuseInBrowseMode() const {
 
 // ---- Open and close -----------------------------------------------------------------
 
-void TRecordSet::ShowOpenError() const { ShowAppMessage(OpenErrText, OpenErrCaption, MB_ICONSTOP); }
+void TRecordSet::ShowOpenError(const QString& reason) const {
+  const QString text = IsBlankText(FileName)
+                           ? OpenErrText
+                           : OpenErrText + " \"" + QFileInfo(FileName).absoluteFilePath() + "\". " + reason;
+  ShowAppMessage(text, OpenErrCaption, MB_ICONSTOP);
+}
 
 void TRecordSet::OpenRecSet() {
   if (FActive) return;
@@ -107,7 +113,7 @@ void TRecordSet::OpenRecSet() {
   if (IsBlankText(OpenErrCaption)) OpenErrCaption = ApplicationTitle();
   if (IsBlankText(AppTitle)) AppTitle = ApplicationTitle();
   if (!Allowed(OnBeforeOpen)) return;
-  if (IsBlankText(FileName)) return ShowOpenError();
+  if (IsBlankText(FileName)) return ShowOpenError({}); // no file to name
   FBrowseOnly = false;
   FileStatus status = FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
   const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
@@ -124,7 +130,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     FBrowseOnly = bool(status);
   }
   if (!status) {
-    ShowOpenError();
+    ShowOpenError(status.Reason);
     return false;
   }
   FActive = true;
@@ -135,7 +141,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     // handlers would keep the previous file's record as if it were this one's.
     FActive = false;
     static_cast<void>(FFile.Close()); // the damage is the error to report
-    ShowOpenError();
+    ShowOpenError(QStringLiteral("The file is shorter than one record: it is damaged."));
     return false;
   }
   if (FBrowseOnly && ShowOpenMode)
@@ -150,9 +156,11 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
 // new file is removed again and the set stays closed, so no half-made file is left behind
 // to be taken for a complete one at the next open.
 bool TRecordSet::CreateNewFile() {
-  if (!AutoCreate ||
-      !FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew)) {
-    ShowOpenError();
+  const FileStatus created =
+      AutoCreate ? FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew)
+                 : FileStatus{FileResult::Missing, SystemErrorText(ENOENT)};
+  if (!created) {
+    ShowOpenError(created.Reason);
     return false;
   }
   std::fill_n(FData, FRecSize, 0);

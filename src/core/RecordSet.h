@@ -99,6 +99,7 @@ public:
   int MaxRec = 10000;
   bool AutoCreate = true;
   bool ShowOpenMode = true;
+  // Shown when the file cannot be opened, with the file's name and the reason after it.
   QString OpenErrText = QStringLiteral("Unable to open database file");
   QString OpenErrCaption;
   QString NewErrText = QStringLiteral("Unable to create new record.~You have reached the maximum number of "
@@ -164,7 +165,8 @@ private:
   void Fire(const TNotifyEvent& event);
   bool HasCurrentRecord() const;
   void RefuseInBrowseMode() const;
-  void ShowOpenError() const;
+  // Shows OpenErrText naming the file (unless FileName is blank) and reason.
+  void ShowOpenError(const QString& reason) const;
   bool OpenExistingFile(FileStatus status);
   bool CreateNewFile();
   void RemoveNewFile();

@@ -6,9 +6,14 @@
 // files are put back from the copies at once; when the program dies part-way (killed, power
 // lost), the next open of the client finds the marker and puts them back then. Either way the
 // client is as it was before the command, never half changed.
+//
+// A command that writes only the company record and the first bytes (the head) of employee
+// records (the automatic pay run) keeps just those: its marker holds the company record and
+// every employee's head as they were, and putting back writes them over the files.
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace qx {
@@ -25,13 +30,26 @@ QString RestoreMarkerName(const QString& clientFile);
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
+// The marker of a command under a head restore point, beside a client's employee file; it
+// holds what is put back.
+QString HeadRestoreMarkerName(const QString& clientFile);
+
+// Runs change on the open client as RunWithRestorePoint does, under a restore point that
+// keeps the company record and the first headSize bytes of every employee record as the
+// files hold them now: change may write nothing else of the client. They are saved beside
+// the client and synced before change begins, and put back from there when change raises
+// or the program dies before it ends.
+void RunWithHeadRestorePoint(const QString& command, std::size_t headSize, const std::function<void()>& change);
+
 // Posts EmployeeRec in a walk of a command under a restore point, and every so many records
 // starts writing the file to the disk, so that the wait for it at the end of the command is
 // short.
 void PostWalkedEmployee();
 
 // Called before a client is opened. When the marker of a command that did not finish lies
-// beside clientFile, puts both files back from its copies, removes it and tells the user.
+// beside clientFile, puts the client back as it was before the command (both files from
+// the copies, or the saved company record and employee heads), removes the marker and tells
+// the user.
 // False when they could not be put back (the user is told why): the client must not open.
 bool RestoreInterruptedClient(const QString& clientFile);
 

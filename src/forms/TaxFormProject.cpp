@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
+#include "report/project/RvUtil.h"
 
 #include <QFileInfo>
 
@@ -24,13 +25,15 @@ void TRvTaxFormProject::Open() {
   TRvProject& project = Project();
   if (!project.Active()) {
     // Every form needs the file whole: an empty file, or one the reader stops in, is not taken
-    // for a project without reports, and the reader's complaints come in the one message below.
+    // for a project without reports, and the reader's complaints come in the one message below,
+    // with whatever it quotes of the damaged file shown as printable text.
     project.GetProjMan()->StrictLoad = true;
     try {
       project.Open();
     } catch (const Exception& e) {
-      throw EInOutError(QStringLiteral("The tax-form file \"%1\" is damaged or missing.\r\r%2")
-                            .arg(QFileInfo(project.ProjectFile()).absoluteFilePath(), e.message()));
+      throw EInOutError(
+          QStringLiteral("The tax-form file \"%1\" is damaged or missing.\r\r%2")
+              .arg(QFileInfo(project.ProjectFile()).absoluteFilePath(), PrintableText(e.message(), true)));
     }
   }
   project.ClearParams();

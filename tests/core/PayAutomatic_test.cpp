@@ -1,25 +1,34 @@
-// Automatic processing over a client file, cancel, and clearing one amount column.
+// Automatic processing over a client file, cancel, and clearing one amount column; a run
+// that fails or is killed part-way is undone.
 
 #include "core/PayAutomatic.h"
 
 #include "common/ToolBox.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
+#include "core/PayPost.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/PayPeriodClient.h"
 #include "fixtures/PayrollCase.h"
+#include "fixtures/PostingClient.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace qx {
@@ -238,6 +247,55 @@ TEST_F(PayCycleTest, AutomaticStopsAtAnEmployeeWithDamagedAmountsBeforeWritingAn
   }
 }
 
+// A damaged company file: a rate or wage base of the company's own state that the run would
+// use is not a number or lies beyond its field's range. The run names the field and the
+// file and writes nothing; the entries of the other states are not used and stop nothing.
+TEST_F(PayCycleTest, AutomaticStopsAtADamagedCompanyRateOrWageBaseBeforeWritingAnything) {
+  using Amounts = double(CompanyData::*)[StateCount];
+  const struct {
+    const char* Name;
+    Amounts Field;
+    double Value;
+    const char* Field_Limit; // as the message names them
+  } cases[] = {
+      {"HugeUnemploymentRate", &CompanyData::UnempTaxRate, 1e300, "Unemployment Rate %|99.999999"},
+      {"NaNUnemploymentBase", &CompanyData::UnempMaxWage, std::numeric_limits<double>::quiet_NaN(),
+       "Unemployment Base|999,999,999.99"},
+      {"DisabilityRateBelowItsRange", &CompanyData::DisbTaxRate, -100, "Disability Rate %|99.999999"},
+      {"DisabilityBaseJustBeyondItsRange", &CompanyData::DisbMaxWage, 1e9, "Disability Base|999,999,999.99"},
+  };
+  Company.CurrentState = 5; // CA
+  Company.StartChkNum = 1001;
+  const CompanyData sound = Company;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Company = sound;
+    (Company.*c.Field)[4] = c.Value;
+    Open({Employee(1), Employee(2)});
+    const QString companyFile = QFileInfo(Dir.filePath("ACME.C21")).absoluteFilePath();
+    const QByteArray employees = FileBytes(EmployeeFile), company = FileBytes(companyFile);
+    Driver.Answer(MsgOk);
+    AutomaticPayroll();
+    const QStringList field = QString::fromLatin1(c.Field_Limit).split('|');
+    ASSERT_EQ(Driver.Boxes.size(), 2u);
+    EXPECT_EQ(Driver.Boxes[1].Text, TildeToLineBreak("Unable to process the payroll.~The " + field[0] + " of CA in the "
+                                                     "company file " + companyFile + " is damaged:~it is not a "
+                                                     "number or lies beyond " + field[1] + "."));
+    EXPECT_EQ(Driver.Boxes[1].Flags, 16u);
+    Client.reset(); // closing writes back what the program holds
+    EXPECT_EQ(FileBytes(EmployeeFile), employees);
+    EXPECT_EQ(FileBytes(companyFile), company);
+    Driver.Boxes.clear();
+  }
+  Company = sound;
+  for (const auto& c : cases) (Company.*c.Field)[0] = c.Value; // AK's entries
+  Open({Employee(1)});
+  Driver.Answer(MsgOk);
+  AutomaticPayroll();
+  EXPECT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(StoredEmployee(1).CheckNumber, 1001);
+}
+
 TEST_F(PayCycleTest, AutomaticPaysTheOthersWhenTheDamagedEmployeeIsNotPaid) {
   std::vector staff{Employee(1), Employee(2, 2), Employee(3)};
   staff[1].RegularRate = std::numeric_limits<double>::quiet_NaN(); // biweekly: not in this weekly run
@@ -341,6 +399,160 @@ TEST_F(PayCycleTest, ABrowseOnlyClientRefusesAutomaticAndCancelBeforeAsking) {
   EXPECT_TRUE(Driver.Boxes.empty());
   Client.reset();
   EXPECT_TRUE(Unchanged(1));
+}
+
+// ---- A run that fails or dies part-way -------------------------------------------------------
+
+// A client opened the way the program opens it, so that a run can close and reopen it.
+class AutomaticRunTest : public test::PostingClientTest {
+protected:
+  static std::vector<EmployeeData> Staff(int count) {
+    std::vector<EmployeeData> staff;
+    for (int n = 1; n <= count; ++n) staff.push_back(Employee(n));
+    return staff;
+  }
+  bool Marked() const { return QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)); }
+  // Runs the automatic payroll; the error message when it failed.
+  std::optional<QString> Run() {
+    Driver.Answer(MsgOk);
+    try {
+      AutomaticPayroll();
+      return std::nullopt;
+    } catch (const Exception& e) {
+      return e.message();
+    }
+  }
+  void RunAndPost() {
+    ASSERT_EQ(Run(), std::nullopt);
+    MnuPostingClick(nullptr);
+  }
+};
+
+TEST_F(AutomaticRunTest, AFailureAtAnyWriteLeavesTheClientAsItWasAndARetryPaysEveryone) {
+  const std::vector<EmployeeData> staff = Staff(3);
+  Open(staff);
+  ASSERT_EQ(Run(), std::nullopt);
+  Close();
+  const ClientBytes paid = Files();
+  int n = 1;
+  for (;; ++n) {
+    ASSERT_LT(n, 40) << "every write fails";
+    Open(staff);
+    FailNthFileWrite(n);
+    const std::optional<QString> error = Run();
+    FailNthFileWrite(0);
+    if (!error) break; // past the run's last write
+    EXPECT_FALSE(Marked()) << n;
+    EXPECT_TRUE(FileIsOpen) << n; // reopened as it was
+    Close();
+    EXPECT_TRUE(Files() == Before) << "write " << n << ": " << error->toStdString();
+    Reopen();
+    EXPECT_EQ(Run(), std::nullopt) << n;
+    Close();
+    EXPECT_TRUE(Files() == paid) << n;
+  }
+  EXPECT_GT(n, 4); // three employees and the company at least
+}
+
+// The child half of the next test: runs the automatic payroll on the client of the folder its
+// parent names, and kills itself once the run has made as many writes as the parent says
+// (0: right before the first).
+TEST_F(AutomaticRunTest, DISABLED_ChildDiesPartWayThroughTheRun) {
+  const QString dir = qEnvironmentVariable("QX_PAYRUN_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  const int killAt = qEnvironmentVariableIntValue("QX_PAYRUN_KILL_AT");
+  Module->OpenClientFile(dir + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  int writes = 0;
+  for (TRecordSet* set : {Module->RSEmployee, Module->RSCompany}) {
+    const TNotifyEvent beforePost = set->OnBeforePost;
+    set->OnBeforePost = [=, &writes](TComponent* sender) {
+      if (writes == killAt) ::kill(::getpid(), SIGKILL);
+      beforePost(sender);
+    };
+    set->OnAfterPost = [&](TComponent*) {
+      if (++writes == killAt) ::kill(::getpid(), SIGKILL);
+    };
+  }
+  Run();
+}
+
+// Killed with nothing written yet, after the first employee, half-way, after the last
+// employee and after the company record: the next open puts the client back as it was and
+// says so, and the run done again and posted gives what an unbroken run and posting give.
+TEST_F(AutomaticRunTest, ARunKilledPartWayIsUndoneAtTheNextOpen) {
+  constexpr int Count = 40;
+  const std::vector<EmployeeData> staff = Staff(Count);
+  Open(staff);
+  RunAndPost();
+  Close();
+  const ClientBytes posted = Files();
+
+  for (const int killAt : {0, 1, Count / 2, Count, Count + 1}) {
+    SCOPED_TRACE(killAt);
+    Open(staff);
+    Close();
+    Driver.Boxes.clear();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QX_PAYRUN_CHILD_DIR", Dir.path());
+    environment.insert("QX_PAYRUN_KILL_AT", QString::number(killAt));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was not killed";
+    ASSERT_TRUE(Marked());
+    EXPECT_EQ(Files() == Before, killAt == 0);
+
+    Reopen(); // puts the client back
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text,
+              TildeToLineBreak("Automatic payroll processing of this client did not finish.~The employees have been "
+                               "put back as they were before it began.~Run it again."));
+    EXPECT_EQ(Driver.Boxes[0].Flags, 48u);
+    EXPECT_FALSE(Marked());
+    Close();
+    EXPECT_TRUE(Files() == Before);
+    Reopen();
+    RunAndPost();
+    Close();
+    EXPECT_TRUE(Files() == posted);
+  }
+}
+
+// What an unfinished run leaves at the next open: a marker that was never completed (the run
+// died while saving, before it wrote anything) is removed without a word; a marker that
+// cannot be read keeps the client closed and stays.
+TEST_F(AutomaticRunTest, AnUnfinishedMarkerIsRemovedAndADamagedOneKeepsTheClientClosed) {
+  Open(Staff(2));
+  Close();
+  const QString marker = HeadRestoreMarkerName(EmployeeFile);
+  const auto write = [](const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("QXHEADS") == 7);
+  };
+  write(marker + ".part");
+  Reopen();
+  EXPECT_TRUE(Driver.Boxes.empty());
+  EXPECT_FALSE(QFileInfo::exists(marker + ".part"));
+  Close();
+
+  write(marker);
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            TildeToLineBreak("The last automatic payroll processing of this client did not finish, and its employees "
+                             "could not be put back:~The file " + marker + " cannot be read.~~The client cannot be "
+                             "opened until they are."));
+  EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+  EXPECT_TRUE(Marked());
+  EXPECT_TRUE(Files() == Before);
 }
 
 } // namespace

@@ -47,6 +47,11 @@ protected:
     EXPECT_TRUE(Driver.UnexpectedForms.empty());
   }
   QString Client(const QString& name) const { return DataFolder + name; }
+  // The message of a client file that cannot be opened: it names the file and the reason.
+  QString OpenError(const QString& name, const QString& reason) const {
+    return "Unable to open database file \"" + QFileInfo(Client(name)).absoluteFilePath() + "\". " + reason;
+  }
+  static constexpr const char* ShortFile = "The file is shorter than one record: it is damaged.";
   static QByteArray Contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -205,7 +210,7 @@ TEST_F(DataModuleTest, EmployeeFileThatCannotOpenLeavesNoHalfOpenClient) {
   EXPECT_FALSE(FileIsOpen);
   EXPECT_FALSE(Module->RSCompany->Active());
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_EQ(Driver.Boxes[0].Text, "Unable to open database file");
+  EXPECT_EQ(Driver.Boxes[0].Text, OpenError("BAD.P21", "Is a directory"));
 }
 
 TEST_F(DataModuleTest, CompanyFileThatCannotOpenAsksNoPasswordAgainstStaleData) {
@@ -236,7 +241,7 @@ TEST_F(DataModuleTest, ClientFileCutShortIsRefusedRatherThanFilledFromTheLastCli
     EXPECT_FALSE(Module->RSEmployee->Active());
     EXPECT_TRUE(Driver.ShownForms.empty()); // no password asked against the other client's
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, "Unable to open database file");
+    EXPECT_EQ(Driver.Boxes[0].Text, OpenError("CUT" + extension, ShortFile));
     EXPECT_EQ(QFileInfo(Client("CUT" + extension)).size(), 0);
     QFile::remove(Client("CUT.P21"));
     QFile::remove(Client("CUT.C21"));
@@ -502,7 +507,7 @@ TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
     EXPECT_FALSE(FileIsOpen);
     EXPECT_FALSE(Module->RSCompany->Active());
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, "Unable to open database file");
+    EXPECT_EQ(Driver.Boxes[0].Text, OpenError("NOTES.P21", ShortFile));
     EXPECT_EQ(folder(), before);
   }
 }

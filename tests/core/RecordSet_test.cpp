@@ -102,6 +102,10 @@ public:
       Set.Cancel();
     };
   }
+  // The message of a file that cannot be opened: it names the file and the reason.
+  QString OpenError(const QString& reason) const {
+    return "Unable to open database file \"" + QFileInfo(Set.FileName).absoluteFilePath() + "\". " + reason;
+  }
   void ExpectBox(std::size_t index, const QString& text, unsigned flags) const {
     ASSERT_LT(index, Driver.Boxes.size());
     EXPECT_EQ(Driver.Boxes[index].Text, TildeToLineBreak(text));
@@ -167,6 +171,7 @@ struct OpenCase {
   bool AutoCreate;
   bool Vetoed;
   bool Opens;
+  const char* Reason; // of the refusal; none for a blank name, which names no file
 };
 
 class Opening : public RecordSetTest, public testing::WithParamInterface<OpenCase> {};
@@ -192,15 +197,17 @@ TEST_P(Opening, CreatesAMissingFileOrRefuses) {
   EXPECT_EQ(Events, Log{"BeforeOpen"});
   EXPECT_FALSE(FileExists(Set.FileName));
   if (c.Vetoed) EXPECT_TRUE(Driver.Boxes.empty());
-  else ExpectBox(0, "Unable to open database file", MB_ICONSTOP);
+  else ExpectBox(0, *c.Reason ? OpenError(c.Reason) : QStringLiteral("Unable to open database file"), MB_ICONSTOP);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordSet, Opening,
-                         testing::Values(OpenCase{"MissingFileIsCreated", "NEW.P21", true, false, true},
-                                         OpenCase{"MissingFileWithoutAutoCreate", "NEW.P21", false, false, false},
-                                         OpenCase{"BlankFileName", "  ", true, false, false},
-                                         OpenCase{"MissingFolder", "none/NEW.P21", true, false, false},
-                                         OpenCase{"VetoedByBeforeOpen", "NEW.P21", true, true, false}),
+                         testing::Values(OpenCase{"MissingFileIsCreated", "NEW.P21", true, false, true, ""},
+                                         OpenCase{"MissingFileWithoutAutoCreate", "NEW.P21", false, false, false,
+                                                  "No such file or directory"},
+                                         OpenCase{"BlankFileName", "  ", true, false, false, ""},
+                                         OpenCase{"MissingFolder", "none/NEW.P21", true, false, false,
+                                                  "No such file or directory"},
+                                         OpenCase{"VetoedByBeforeOpen", "NEW.P21", true, true, false, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A file whose creation handler fails (it could not write the records it adds) is removed
@@ -231,7 +238,7 @@ TEST_F(RecordSetTest, AnExistingFileWithoutOneWholeRecordIsRefused) {
     Set.OpenRecSet();
     EXPECT_FALSE(Set.Active());
     EXPECT_EQ(Events, Log{"BeforeOpen"});
-    ExpectBox(0, "Unable to open database file", MB_ICONSTOP);
+    ExpectBox(0, OpenError("The file is shorter than one record: it is damaged."), MB_ICONSTOP);
     EXPECT_EQ(FileBytes(), QByteArray(bytes, char(0x11)));
     SharedFile other; // the refused file is not held
     EXPECT_TRUE(other.Open(Set.FileName, FileAccess::ReadWrite, FileSharing::DenyWrite));
@@ -599,7 +606,7 @@ TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) 
   denyNone.OpenRecSet();
   EXPECT_FALSE(denyNone.Active());
   ASSERT_EQ(Driver.Boxes.size(), 2u);
-  ExpectBox(1, "Unable to open database file", MB_ICONSTOP);
+  ExpectBox(1, OpenError(SharingViolationText), MB_ICONSTOP);
 
   other.Release();
   Set.OpenRecSet();

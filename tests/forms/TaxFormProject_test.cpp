@@ -29,7 +29,8 @@ namespace {
 class TaxFormRoad : public ::testing::Test {
 protected:
   void SetUp() override {
-    // A project with the one report "ScheduleB", which prints the parameter "CompName".
+    // A project with the one report "ScheduleB", which prints the parameter "CompName" to the
+    // right.
     const QString path = QDir(test::TestHome()).filePath("TAXFORMS.ZUV");
     {
       TRvProject source(nullptr);
@@ -39,6 +40,7 @@ protected:
       text->SetParent(report->FirstPage());
       text->SetName("CompName");
       text->SetDataField("Param.CompName");
+      text->SetFontJustify(pjRight);
       text->SetBoundsRect({1, 1, 4, 1.2});
       source.GetProjMan()->SetFileName(path);
       source.GetProjMan()->Save();
@@ -121,6 +123,9 @@ TEST_F(TaxFormRoad, AProjectFileThatCannotBeReadWholeStopsTheRunWithOneMessageNa
   QByteArray unknownClass = sound;
   unknownClass.replace("TDuzoDataText", "TDuzoDataTexx");
   ASSERT_NE(unknownClass, sound);
+  QByteArray unknownValue = sound; // with a byte that is no printable character
+  unknownValue.replace("pjRight", QByteArray("pjRi\x01ht"));
+  ASSERT_NE(unknownValue, sound);
   struct Case {
     const char* Name;
     std::optional<QByteArray> Content; // none: the file is missing
@@ -132,8 +137,10 @@ TEST_F(TaxFormRoad, AProjectFileThatCannotBeReadWholeStopsTheRunWithOneMessageNa
       {"truncated", sound.left(sound.size() / 2), ""},
       {"garbage", QByteArray(200, '\x5A'), "Invalid Project Format"},
       {"unknown class", unknownClass,
-       "Unknown class \"TDuzoDataTexx\" found.  You will need to include the unit containing this component to "
-       "your uses clause."},
+       "The project file is damaged: it holds a component of the unknown class \"TDuzoDataTexx\"."},
+      {"unknown value", unknownValue,
+       "The project file is damaged: the property FontJustify of \"CompName\" holds the unknown value "
+       "\"pjRi\\x01ht\"."},
   };
   const QString heading = "The tax-form file \"" + Path() + "\" is damaged or missing.\r\r";
   for (const Case& c : cases) {

@@ -340,13 +340,14 @@ TDuzoComponent* TDuzoReader::ReadComponent(TDuzoComponent* owner, TDuzoComponent
   TDuzoComponent* accepted = nullptr;
   std::optional<LoadingScope> loading;
   if (!object) {
-    if (!absorbing) {
-      const QString message = Trans(QStringLiteral("Unknown class \"%1\" found.  You will need to include the unit "
-                                                   "containing this component to your uses clause.")
-                                        .arg(className));
-      if (FStreamHelper.RejectUnknownClasses) RaiseProjectError(message);
-      ShowMessage(message);
-    }
+    if (!absorbing && FStreamHelper.RejectUnknown)
+      RaiseProjectError(Trans(QStringLiteral("The project file is damaged: it holds a component of the unknown "
+                                             "class \"%1\".")
+                                  .arg(PrintableText(className))));
+    if (!absorbing)
+      ShowMessage(Trans(QStringLiteral("Unknown class \"%1\" found.  You will need to include the unit containing "
+                                       "this component to your uses clause.")
+                            .arg(className)));
   } else if (!absorbing && object->AcceptParent(parent->ClassInfo()) && parent->AcceptChild(*info)) {
     accepted = object;
     loading.emplace(accepted);
@@ -414,13 +415,24 @@ std::int64_t TDuzoReader::ReadOrdinal(std::uint8_t tag) {
   }
 }
 
-std::int64_t TDuzoReader::ReadSet(const QStringList* names) {
+std::int64_t TDuzoReader::ReadSet(const QStringList* names, QString& unknown) {
   std::int64_t bits = 0;
   for (QString member = FStreamHelper.ReadString(); !member.isEmpty(); member = FStreamHelper.ReadString()) {
     const qsizetype at = names ? names->indexOf(member, 0) : -1;
     if (at >= 0 && at < 32) bits |= std::int64_t(1) << at;
+    else if (names && unknown.isEmpty()) unknown = member;
   }
   return bits;
+}
+
+void TDuzoReader::RefuseUnknownValue(const TPublished* instance, const TPropInfo& prop, const QString& value) const {
+  if (!FStreamHelper.RejectUnknown) return;
+  const auto* component = dynamic_cast<const TDuzoComponent*>(instance);
+  if (!component) component = FCurrentComp;
+  RaiseProjectError(Trans(QStringLiteral("The project file is damaged: the property %1 of \"%2\" holds the unknown "
+                                         "value \"%3\"."))
+                        .arg(prop.Name, PrintableText(component ? component->Name() : QString()),
+                             PrintableText(value)));
 }
 
 TDuzoComponent* TDuzoReader::ResolveReference(const QString& name) const {
@@ -447,9 +459,10 @@ void TDuzoReader::ReadProperty(TPublished* instance, const TPropInfo* prop) {
     const std::uint8_t value = FStreamHelper.ReadByte();
     if (store) prop->Set(*instance, std::int64_t(value));
   } else if (kind == TTypeKindInfo::Enumeration) {
-    // A name the type does not know leaves the property as it was.
+    // A name the type does not know leaves the property as it was, or is refused.
     const QString value = FStreamHelper.ReadString();
     const qsizetype at = prop && prop->Names ? prop->Names->indexOf(value) : -1;
+    if (store && at < 0 && prop->Names) RefuseUnknownValue(instance, *prop, value);
     if (store && at >= 0) prop->Set(*instance, std::int64_t(at));
   } else if (kind == TTypeKindInfo::Float) {
     const double value = ReadFloat();
@@ -458,7 +471,9 @@ void TDuzoReader::ReadProperty(TPublished* instance, const TPropInfo* prop) {
     const QString value = FStreamHelper.ReadString();
     if (store) prop->Set(*instance, value);
   } else if (kind == TTypeKindInfo::Set) {
-    const std::int64_t value = ReadSet(prop ? prop->Names : nullptr);
+    QString unknown;
+    const std::int64_t value = ReadSet(prop ? prop->Names : nullptr, unknown);
+    if (store && !unknown.isEmpty()) RefuseUnknownValue(instance, *prop, unknown);
     if (store) prop->Set(*instance, value);
   } else if (kind == TTypeKindInfo::Class) {
     ReadObjectValue(instance, prop, tag, store);

@@ -115,7 +115,10 @@ private:
   TDuzoComponent* ResolveReference(const QString& name) const;
   void AddForwardRef(const QString& name, TPublished* instance, const TPropInfo* prop, int index);
   std::int64_t ReadOrdinal(std::uint8_t tag);
-  std::int64_t ReadSet(const QStringList* names);
+  // The members of a set value as bits; unknown gets the first member names lacks.
+  std::int64_t ReadSet(const QStringList* names, QString& unknown);
+  // Under RejectUnknown, raises the error of a value that prop's type does not know.
+  void RefuseUnknownValue(const TPublished* instance, const TPropInfo& prop, const QString& value) const;
   void ReadObjectValue(TPublished* instance, const TPropInfo* prop, std::uint8_t tag, bool store);
   void ReadPropertiesOf(TPublished* instance);
 

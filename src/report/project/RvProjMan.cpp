@@ -462,7 +462,7 @@ void TDuzoProjectManager::Save() {
 
 void TDuzoProjectManager::LoadFromStream(QIODevice& stream) {
   TStreamHelper helper(stream);
-  helper.RejectUnknownClasses = StrictLoad;
+  helper.RejectUnknown = StrictLoad;
   LoadFromStreamHelper(helper);
 }
 

@@ -450,6 +450,21 @@ QString ExtractNumericText(const QString& s) {
   return out;
 }
 
+QString PrintableText(const QString& text, bool keepLineBreaks) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c.isPrint() || (keepLineBreaks && (c == QLatin1Char('\r') || c == QLatin1Char('\n')))) {
+      out += c;
+      continue;
+    }
+    const bool byte = c.unicode() <= 0xFF;
+    out += (byte ? QLatin1String("\\x") : QLatin1String("\\u")) +
+           QString::number(c.unicode(), 16).toUpper().rightJustified(byte ? 2 : 4, QLatin1Char('0'));
+  }
+  return out;
+}
+
 double StrToFloatDefault(const QString& s, double fallback) {
   QString text = s;
   const QString separator = QLocale::system().decimalPoint();

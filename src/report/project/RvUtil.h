@@ -102,8 +102,9 @@ public:
 
   std::uint8_t CompressMethod = DefaultCompressMethod;
   // When set, a component of an unregistered class ends the read with an error instead of
-  // being skipped after a message box.
-  bool RejectUnknownClasses = false;
+  // being skipped after a message box, and so does a value an enumeration or a set does not
+  // know instead of leaving its property as it was.
+  bool RejectUnknown = false;
 
 private:
   void ReadExactly(char* data, qint64 count);
@@ -174,6 +175,11 @@ QString AngleQuoteName(const QString& s);
 // The quoted literal at the start of source (a doubled quote stands for one), removed from
 // source; empty and source unchanged when source does not start with the quote.
 QString ReadQuotedLiteral(QString& source, QChar quote);
+
+// The text as a message may show it when it comes from a file that may be damaged: printable
+// characters as they are, every other one as \xNN (or \uNNNN beyond U+00FF); line breaks
+// stay when keepLineBreaks.
+QString PrintableText(const QString& text, bool keepLineBreaks = false);
 
 // Fixed-point text with the given decimals, without trailing zeros and a trailing ".".
 QString FloatToStrTrim(double value, int digits);

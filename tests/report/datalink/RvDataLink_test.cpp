@@ -80,7 +80,9 @@ TEST_F(DataLinks, DriverFailuresReachTheHookWithTheDriversText) {
   EXPECT_EQ(resultSet, -1);
   ASSERT_EQ(Errors.size(), 2u);
   EXPECT_EQ(Errors[0].first, "DataConnectionOpen");
-  EXPECT_TRUE(Errors[0].second.endsWith("missing.db: unable to open database file")) << Errors[0].second.toStdString();
+  // The file and why the system refused it.
+  EXPECT_TRUE(Errors[0].second.endsWith("missing.db: unable to open database file: No such file or directory"))
+      << Errors[0].second.toStdString();
   // The result set's own text, fetched with its handle and no connection handle.
   EXPECT_EQ(Errors[1], std::make_pair(QString("DataResultSetOpen"), QString("no such table: nosuch")));
 

@@ -103,7 +103,10 @@ public:
     const int rc = sqlite3_open_v2(QFile::encodeName(dataSource).constData(), &Db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) return;
-    const QString message = Db ? QString::fromUtf8(sqlite3_errmsg(Db)) : QStringLiteral("out of memory");
+    QString message = Db ? QString::fromUtf8(sqlite3_errmsg(Db)) : QStringLiteral("out of memory");
+    // The system's reason, when the system refused: SQLite's own text does not say why.
+    if (const int error = Db ? sqlite3_system_errno(Db) : 0; error != 0)
+      message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     Disconnect();
     throw EDataLinkError(dataSource + QStringLiteral(": ") + message);
   }
