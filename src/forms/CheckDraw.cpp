@@ -6,6 +6,11 @@
 #include "forms/TaxFormProject.h"
 #include "platform/sys/Formats.h"
 #include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpFitText.h"
+#include "reports/ReportDraw.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace qx {
 
@@ -23,6 +28,21 @@ void SetBoldFont(TBaseReport& report, const QString& name, double size, bool bol
 }
 
 QString Upper(const QString& text) { return text.trimmed().toUpper(); }
+
+constexpr double CompanyX = 2.25;
+constexpr double BankX = 4.75;
+
+// The bank block's lines by their offsets below the check's top, in Arial 7 (the font
+// this sets), each cut to the room centred on BankX that stays clear of the date.
+std::array<std::pair<double, QString>, 4> BankLines(TBaseReport& report) {
+  const CompanyData& c = CompanyRec;
+  report.SetFont(QStringLiteral("Arial"), 7);
+  const double room = 2 * RoomBetween(report, BankX, GeneratorFace::DateX);
+  return {{{0.63, FitWords(report, Upper(c.BankName), room)},
+           {0.76, FitWords(report, Upper(c.BankAddress1), room)},
+           {0.89, FitWords(report, Upper(c.BankAddress2), room)},
+           {1.17, FitWords(report, c.BankFraction.Get().trimmed(), room)}}};
+}
 
 } // namespace
 
@@ -59,38 +79,65 @@ QString CheckAmountText(double amount) { return QStringLiteral("***") + FormatFl
 
 void PrintCompanyBlock(TBaseReport& report, double top, double nameSize) {
   const CompanyData& c = CompanyRec;
-  constexpr double x = 2.25;
+  // The block's lines stand beside the bank block's, so each stays clear of the widest of
+  // them, and of the paper's edge on the left.
+  double bankLeft = BankX;
+  for (const auto& [offset, text] : BankLines(report)) bankLeft = std::min(bankLeft, BankX - report.TextWidth(text) / 2);
+  const auto room = [&] {
+    return 2 * std::min(RoomBetween(report, CompanyX, bankLeft), CompanyX - PrintableLeft);
+  };
   double y = top + 0.63;
   SetBoldFont(report, QStringLiteral("Arial"), nameSize, true);
+  const double nameRoom = room();
   report.SetYPos(y);
-  report.PrintCenter(Upper(c.Name), x);
+  PrintFitted(report, Upper(c.Name), CompanyX, pjCenter, nameRoom, TTextFit::Shrink);
   if (!IsBlankText(c.TradeName)) {
     report.SetYPos(y += 0.17);
-    report.PrintCenter(Upper(c.TradeName), x);
+    PrintFitted(report, Upper(c.TradeName), CompanyX, pjCenter, nameRoom, TTextFit::Shrink);
   }
   report.SetFont(QStringLiteral("Arial"), 9);
+  const double lineRoom = room();
   const QString address = IsBlankText(c.SuiteNum) ? c.Address.Get() : c.Address.Get() + " STE " + c.SuiteNum.Get();
   const std::pair<double, QString> lines[] = {
       {0.17, Upper(address)}, {0.15, Upper(CompanyCityLine)}, {0.15, c.PhoneNumber.Get().trimmed()}};
   for (const auto& [step, line] : lines) {
     report.SetYPos(y += step);
-    report.PrintCenter(line, x);
+    PrintFitted(report, line, CompanyX, pjCenter, lineRoom, TTextFit::Cut);
   }
 }
 
 void PrintBankBlock(TBaseReport& report, double top) {
-  const CompanyData& c = CompanyRec;
-  report.SetFont(QStringLiteral("Arial"), 7);
-  const std::pair<double, QString> lines[] = {
-      {0.63, Upper(c.BankName)},
-      {0.76, Upper(c.BankAddress1)},
-      {0.89, Upper(c.BankAddress2)},
-      {1.17, c.BankFraction.Get().trimmed()},
-  };
-  for (const auto& [offset, text] : lines) {
+  for (const auto& [offset, text] : BankLines(report)) {
     report.SetYPos(top + offset);
-    report.PrintCenter(text, 4.75);
+    report.PrintCenter(text, BankX);
   }
+}
+
+void PrintAmountInWords(TBaseReport& report, const QString& words, double x, double y, double room) {
+  report.SetYPos(y);
+  const qsizetype middle = words.size() / 2;
+  qsizetype split = -1;
+  for (qsizetype blank = words.indexOf(' '); blank >= 0; blank = words.indexOf(' ', blank + 1))
+    if (split < 0 || std::abs(blank - middle) < std::abs(split - middle)) split = blank;
+  if (FittingFontSize(report, words, room) > 0 || split < 0) {
+    PrintFitted(report, words, x, pjLeft, room, TTextFit::Amount);
+    return;
+  }
+  const QString first = words.left(split);
+  const QString second = words.mid(split + 1);
+  // The lines share the size at which both fit; below the floor if they must, since an
+  // amount is never cut.
+  constexpr double smallest = 1;
+  const double points = std::min(FittingFontSize(report, first, room, smallest),
+                                 FittingFontSize(report, second, room, smallest));
+  const double height = report.FontHeight();
+  report.SetFontSize(points > 0 ? points : smallest);
+  // One line height (1.2 ems) above the baseline, so that the amount ends on its line.
+  report.SetYPos(y - report.FontSize() * 1.2 / 72);
+  report.PrintLeft(first, x);
+  report.SetYPos(y);
+  report.PrintLeft(second, x);
+  report.SetFontHeight(height);
 }
 
 void PrintMicrLine(TBaseReport& report, double y, const QString& checkNumber) {
@@ -112,12 +159,17 @@ void PrintStubHeader(TBaseReport& report, double stubTop, const StubHeaderValues
   report.SetFont(QStringLiteral("Arial"), 8);
   for (int line = 0; line < 4; ++line) {
     report.SetYPos(stubTop + 0.12 * line);
+    double rightLabel = 0;  // where the label of the right side begins
     for (int side = 0; side < 2; ++side) {
       const int i = line * 2 + side;
+      const double x = side == 0 ? 1.45 : 6.7;
       report.SetBold(true);
+      if (side == 0) rightLabel = 6.65 - report.TextWidth(QString::fromLatin1(Labels[i + 1]));
       report.PrintRight(QString::fromLatin1(Labels[i]), side == 0 ? 1.4 : 6.65);
       report.SetBold(false);
-      report.PrintLeft(values[i], side == 0 ? 1.45 : 6.7);
+      // A value on the left stays clear of the right side's label.
+      const double room = side == 0 ? RoomBetween(report, x, rightLabel) : PrintableRight - x;
+      PrintFitted(report, values[i], x, pjLeft, room, TTextFit::Cut);
     }
   }
 }

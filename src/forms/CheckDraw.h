@@ -49,6 +49,9 @@ inline constexpr double Address2Y = 2.33;   // street; the city line 0.1667 lowe
 inline constexpr double DateX = 6.1, DateY = 0.75;
 inline constexpr double AmountX = 6.3, AmountY = 1.4;
 inline constexpr double WordsX = 0.3, WordsY = 1.83;
+inline constexpr double WordsEndX = 8.15;  // where the amount-in-words rule ends
+inline constexpr double AmountEndX = 8.18; // the right side of the amount's frame
+inline constexpr double MemoX = 4.75;      // the memo caption, right of the address block
 inline constexpr double StubX = 0.1;
 inline constexpr double CheckNumberX = 7.5; // centred, on the date's baseline
 inline constexpr double MicrY = 3.25;
@@ -62,10 +65,17 @@ void ApplyGeneratorLayout(CompanyData& company);
 QString CheckAmountText(double amount);
 
 // The company block centred on x 2.25 from B + 0.63: the name (and trade name) in Arial
-// nameSize bold, then address, city line and phone in Arial 9, from CompanyRec.
+// nameSize bold, then address, city line and phone in Arial 9, from CompanyRec. Its lines
+// stay clear of the bank block: the names made smaller (cut below the floor size), the
+// other lines cut.
 void PrintCompanyBlock(TBaseReport& report, double top, double nameSize);
-// The bank block in Arial 7 centred on x 4.75, from CompanyRec.
+// The bank block in Arial 7 centred on x 4.75, from CompanyRec; its lines are cut to stay
+// clear of the date.
 void PrintBankBlock(TBaseReport& report, double top);
+// An amount in words from x on baseline y, in the report's font, within room: made smaller
+// until it fits; one that does not fit at the floor size goes on two lines split at the
+// blank nearest its middle, the first one line higher. It is never cut.
+void PrintAmountInWords(TBaseReport& report, const QString& words, double x, double y, double room);
 // The MICR line on baseline y in the font "MICR" 10, with the check number where
 // CompanyRec.ChkNumPos puts it: between on-us symbols ending at x 2.7 (1), or after the
 // account number (any other value). The routing and account text starts at x 2.8.

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "report/components/RpBars.h"
 #include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/engine/windows/RpSystem.h"
 #include "report/project/RpLabel.h"
 #include "reports/ReportForms.h"
@@ -70,9 +71,10 @@ void TEmpLabels::EmpLabelsShellLabelPrint(TBaseReport& report) {
   const EmployeeData& e = EmployeeRec;
   const bool barCode = IsValidZipPlus4(e.ZipCode);
   report.SetYPos(barCode ? 0.25 : 0.38);
-  report.Println(e.EmpFullName);
-  report.Println(e.Address);
-  report.Println(e.EmpCityStateZip);
+  // Each line is cut to the label's width less its inner margin: the shell's section.
+  const double room = report.SectionRight() - report.SectionLeft();
+  for (const QString& line : {e.EmpFullName.Get(), e.Address.Get(), e.EmpCityStateZip.Get()})
+    report.Println(FitWords(report, line, room));
   if (!barCode) return;
   LabelBarCode->SetText(e.ZipCode);
   LabelBarCode->SetBarBottom(report.YPos() + 0.13);

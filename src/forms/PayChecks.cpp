@@ -18,9 +18,12 @@
 #include "platform/ui/StdCtrls.h"
 #include "report/components/RpBars.h"
 #include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/engine/windows/RpSystem.h"
+#include "reports/ReportDraw.h"
 #include "reports/ReportForms.h"
 
+#include <cmath>
 #include <optional>
 
 namespace qx {
@@ -34,12 +37,26 @@ QString RateOrHours(double value) { return FormatFloat(QStringLiteral(",0.000000
 // since the period is not posted yet.
 double YearToDate(const AmountItem& item) { return item[3] + item[0]; }
 
+// A figure right-aligned at x in the stub's column that begins at the rule at left, made
+// smaller where it would reach the rule.
+void PrintFigure(TBaseReport& report, const QString& text, double left, double x) {
+  PrintFitted(report, text, x, pjRight, RoomBetween(report, left, x), TTextFit::Amount);
+}
+
+// Where one side of the stub prints: the description from its x up to the rule at its end,
+// the current and year-to-date figures right-aligned at theirs, each from the rule at its
+// start.
+struct StubSide {
+  double DescriptionX, DescriptionEnd;
+  double CurrentStart, CurrentX;
+  double YearStart, YearX;
+};
+
 // One side of the stub: rows go down from the first line, each printed row after the first
 // one step lower; a skipped first row leaves its line empty.
 class StubColumn {
 public:
-  StubColumn(TBaseReport& report, double firstLine, double descriptionX, double currentX, double yearX)
-      : Report(report), Y(firstLine), DescriptionX(descriptionX), CurrentX(currentX), YearX(yearX) {}
+  StubColumn(TBaseReport& report, double firstLine, const StubSide& side) : Report(report), Y(firstLine), Side(side) {}
 
   // Prints the row when its current amount or its year-to-date figure is not 0; gives
   // whether it printed.
@@ -49,16 +66,17 @@ public:
     if (item[0] == 0 && YearToDate(item) == 0) return false;
     if (!first) Y += 0.125;
     Report.SetYPos(Y);
-    Report.PrintLeft(description, DescriptionX);
-    if (item[0] != 0) Report.PrintRight(Money(item[0]), CurrentX);
-    Report.PrintRight(Money(YearToDate(item)), YearX);
+    PrintFitted(Report, description, Side.DescriptionX, pjLeft,
+                RoomBetween(Report, Side.DescriptionX, Side.DescriptionEnd), TTextFit::Cut);
+    if (item[0] != 0) PrintFigure(Report, Money(item[0]), Side.CurrentStart, Side.CurrentX);
+    PrintFigure(Report, Money(YearToDate(item)), Side.YearStart, Side.YearX);
     return true;
   }
 
 private:
   TBaseReport& Report;
   double Y;
-  const double DescriptionX, CurrentX, YearX;
+  const StubSide Side;
   bool First = true;
 };
 
@@ -73,7 +91,7 @@ void PrintEarnings(TBaseReport& report, double firstLine) {
   const EmployeeData& e = EmployeeRec;
   const CompanyData& c = CompanyRec;
   const bool hourly = !e.Salaried;
-  StubColumn column(report, firstLine, 0.6, 4.05, 4.9);
+  StubColumn column(report, firstLine, {0.6, 1.8, 3.2, 4.05, 4.1, 4.9});
   const auto timed = [&](double current, double hours) {
     return RateAndHours{hourly && current != 0, e.RegularRate, hourly && current != 0, hours};
   };
@@ -103,8 +121,8 @@ void PrintEarnings(TBaseReport& report, double firstLine) {
   };
   for (const auto& row : rows) {
     if (!column.Row(row.Description, row.Item)) continue;
-    if (row.Rate.Shown) report.PrintRight(RateOrHours(row.Rate.Rate), 2.45);
-    if (row.Rate.HoursShown) report.PrintRight(RateOrHours(row.Rate.Hours), 3.15);
+    if (row.Rate.Shown) PrintFigure(report, RateOrHours(row.Rate.Rate), 1.8, 2.45);
+    if (row.Rate.HoursShown) PrintFigure(report, RateOrHours(row.Rate.Hours), 2.5, 3.15);
   }
 }
 
@@ -112,7 +130,7 @@ void PrintDeductions(TBaseReport& report, double firstLine) {
   const EmployeeData& e = EmployeeRec;
   const CompanyData& c = CompanyRec;
   const QString state = e.StateName.Get();
-  StubColumn column(report, firstLine, 5.1, 7.05, 7.9);
+  StubColumn column(report, firstLine, {5.1, 6.2, 6.2, 7.05, 7.1, 7.9});
   const std::pair<QString, const AmountItem&> rows[] = {
       {QStringLiteral("F.I.C.A. Tax"), e.FICATax},
       {QStringLiteral("Federal Tax"), e.FederalTax},
@@ -361,11 +379,23 @@ void TFrmCheck::PrintCheckFace(TBaseReport& report, bool advice) {
   const EmployeeData& e = EmployeeRec;
   const QString payee = e.EmpFullName.Get().toUpper();
   report.SetFont(QStringLiteral("Arial"), 10);
-  if (!c.GenerateChk) report.PrintXY(c.vpFullName, c.hpFullName, payee);
-  if (c.vpAddress1 > 0 && c.hpAddress1 > 0) report.PrintXY(c.vpAddress1, c.hpAddress1, payee);
+  // On preprinted stock a text runs up to the amount figure where that stands on its line
+  // further right, else to the printable area's edge; on blank stock the address block
+  // stays clear of the memo caption.
+  const auto preprinted = [&](double x, double y) {
+    const bool beforeAmount = c.vpAmount > x && std::abs(c.hpAmount - y) < report.FontHeight();
+    return beforeAmount ? RoomBetween(report, x, c.vpAmount) : PrintableRight - x;
+  };
+  const auto words = [&](double x, double y, const QString& text) {
+    report.SetYPos(y);
+    const double room = c.GenerateChk ? RoomBetween(report, x, GeneratorFace::MemoX) : preprinted(x, y);
+    PrintFitted(report, text, x, pjLeft, room, TTextFit::Cut);
+  };
+  if (!c.GenerateChk) words(c.vpFullName, c.hpFullName, payee);
+  if (c.vpAddress1 > 0 && c.hpAddress1 > 0) words(c.vpAddress1, c.hpAddress1, payee);
   if (c.vpAddress2 > 0 && c.hpAddress2 > 0) {
-    report.PrintXY(c.vpAddress2, c.hpAddress2, e.Address.Get().toUpper());
-    report.PrintXY(c.vpAddress2, c.hpAddress2 + 0.1667, e.EmpCityStateZip.Get().toUpper());
+    words(c.vpAddress2, c.hpAddress2, e.Address.Get().toUpper());
+    words(c.vpAddress2, c.hpAddress2 + 0.1667, e.EmpCityStateZip.Get().toUpper());
     if (CheckBarCode) {
       CheckBarCode->SetLeft(c.vpAddress2);
       CheckBarCode->SetBarBottom(c.hpAddress2 + 0.4167);
@@ -383,8 +413,14 @@ void TFrmCheck::PrintCheckFace(TBaseReport& report, bool advice) {
     report.PrintXY(c.vpAmountText, c.hpAmountText,
                    QStringLiteral("***VOID***THIS IS NOT A CHECK***VOID***THIS IS NOT A CHECK***"));
   } else {
-    report.PrintXY(c.vpAmount, c.hpAmount, CheckAmountText(e.NetPay[0]) + (c.GenerateChk ? "***" : ""));
-    report.PrintXY(c.vpAmountText, c.hpAmountText, GetAmount(e.NetPay[0], c.GenerateChk));
+    report.SetYPos(c.hpAmount);
+    PrintFitted(report, CheckAmountText(e.NetPay[0]) + (c.GenerateChk ? "***" : ""), c.vpAmount, pjLeft,
+                c.GenerateChk ? RoomBetween(report, c.vpAmount, GeneratorFace::AmountEndX)
+                              : PrintableRight - c.vpAmount,
+                TTextFit::Amount);
+    PrintAmountInWords(report, GetAmount(e.NetPay[0], c.GenerateChk), c.vpAmountText, c.hpAmountText,
+                       c.GenerateChk ? GeneratorFace::WordsEndX - c.vpAmountText
+                                     : preprinted(c.vpAmountText, c.hpAmountText));
   }
 }
 

@@ -17,8 +17,9 @@ namespace qx {
 class TBaseReport;
 struct EmployeeData;
 
-// The right edge of the printable area of the reports' letter pages in portrait, 0.25 in
-// from the paper's edge.
+// The edges of the printable area of the reports' letter pages in portrait, 0.25 in from
+// the paper's edges.
+constexpr double PrintableLeft = 0.25;
 constexpr double PrintableRight = 8.25;
 
 // The company's name and trade name, each without blanks at its ends, joined by one blank

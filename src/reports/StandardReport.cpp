@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/engine/windows/RpSystem.h"
 
 #include <optional>
@@ -41,9 +42,10 @@ void Center(TBaseReport& r, double x, double y, const QString& text) {
   r.PrintCenter(text, x);
 }
 
-void Right(TBaseReport& r, double x, double y, const QString& text) {
+// Words from x on baseline y, cut to room.
+void Cut(TBaseReport& r, double x, double y, const QString& text, double room) {
   r.SetYPos(y);
-  r.PrintRight(text, x);
+  PrintFitted(r, text, x, pjLeft, room, TTextFit::Cut);
 }
 
 struct Segment {
@@ -124,11 +126,21 @@ std::vector<StatementRow> DeductionRows(const EmployeeData& e) {
   };
 }
 
-// Where a box's columns stand: the label's x, and the right edges of rate, hours, this
-// period and to date.
-struct BoxColumns {
-  double Label, Rate, Hours, ThisPeriod, ToDate;
+// A column of a box: a label from Left up to the rule at Right, or a figure right-aligned at
+// Right from the rule at Left.
+struct BoxColumn {
+  double Left, Right;
 };
+// Where a box's columns stand: the label, rate, hours, this period and to date.
+struct BoxColumns {
+  BoxColumn Label, Rate, Hours, ThisPeriod, ToDate;
+};
+
+// A figure right-aligned in its column, made smaller where it would reach the rule.
+void Figure(TBaseReport& r, const BoxColumn& column, double y, const QString& text) {
+  r.SetYPos(y);
+  PrintFitted(r, text, column.Right, pjRight, RoomBetween(r, column.Left, column.Right), TTextFit::Amount);
+}
 
 // The rows of one box from baseline r: the first row of the table at r, each later row
 // that prints 0.125 lower; a row prints when this period or to date is not 0.
@@ -141,11 +153,11 @@ void DrawRows(TBaseReport& report, double r, const std::vector<StatementRow>& ro
     const double toDate = columns.ToDate(*row.Item);
     if (thisPeriod == 0 && toDate == 0) continue;
     if (i > 0) y += 0.125;
-    Left(report, at.Label, y, row.Label);
-    if (row.Rate) Right(report, at.Rate, y, Hours(*row.Rate));
-    if (row.Hours) Right(report, at.Hours, y, Hours(*row.Hours));
-    if (thisPeriod != 0) Right(report, at.ThisPeriod, y, Money(thisPeriod));
-    Right(report, at.ToDate, y, Money(toDate));
+    Cut(report, at.Label.Left, y, row.Label, RoomBetween(report, at.Label.Left, at.Label.Right));
+    if (row.Rate) Figure(report, at.Rate, y, Hours(*row.Rate));
+    if (row.Hours) Figure(report, at.Hours, y, Hours(*row.Hours));
+    if (thisPeriod != 0) Figure(report, at.ThisPeriod, y, Money(thisPeriod));
+    Figure(report, at.ToDate, y, Money(toDate));
   }
 }
 
@@ -188,37 +200,46 @@ void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& co
   r.SetBold(false);
   r.SetFontSize(10);
 
-  // The company block; a blank trade name gives its line to the address.
+  // The company block; a blank trade name gives its line to the address. Its lines stay
+  // clear of the pay period's labels at 5.25.
+  const double company = RoomBetween(r, 0.5, 5.25);
   const bool noTradeName = IsBlankText(c.TradeName);
   const double y1 = y0 + 0.2;
   const double y2 = y1 + 0.15;
-  Left(r, 0.5, y1, TrimText(c.Name).toUpper());
+  Cut(r, 0.5, y1, TrimText(c.Name).toUpper(), company);
   Left(r, 5.25, y1, QStringLiteral("Pay Period:"));
   Left(r, 6.25, y1, period.DateFrom + " to " + period.DateTo);
-  Left(r, 0.5, y2, TrimText(c.TradeName).toUpper());
+  Cut(r, 0.5, y2, TrimText(c.TradeName).toUpper(), company);
   Left(r, 5.25, y2, QStringLiteral("Pay Date:"));
   Left(r, 6.25, y2, period.PayDate);
-  Left(r, 0.5, noTradeName ? y2 : y2 + 0.15, c.Address.Get().toUpper());
-  if (!IsBlankText(c.SuiteNum)) r.Print(" STE " + c.SuiteNum.Get());
+  const QString street = FitWords(r, c.Address.Get().toUpper(), company);
+  Left(r, 0.5, noTradeName ? y2 : y2 + 0.15, street);
+  if (!IsBlankText(c.SuiteNum)) {
+    const QString suite = FitWords(r, " STE " + c.SuiteNum.Get(), company - r.TextWidth(street));
+    if (!suite.isEmpty()) r.Print(suite);
+  }
   const double yc = y2 + 0.15;
   if (period.CheckNumber > 0) {
     Left(r, 5.25, yc, QStringLiteral("Check #:"));
     Left(r, 6.25, yc, QString::number(period.CheckNumber));
   }
   const double yt = noTradeName ? yc : yc + 0.15;
-  Left(r, 0.5, yt, CompanyCityLine.toUpper());
+  Cut(r, 0.5, yt, CompanyCityLine.toUpper(), company);
 
   // The employee block.
   const double ye = yt + 0.3;
   Left(r, 0.5, ye, QStringLiteral("Employee Number:"));
   Left(r, 2.25, ye, QString::asprintf("%.3d", int(e.EmployeeNum)));
-  Left(r, 5.25, ye, e.EmpFullName.Get().toUpper());
+  // The employee's name and address run up to the printable area's edge, the department
+  // and position up to the address.
+  const double employee = PrintableRight - 5.25;
+  Cut(r, 5.25, ye, e.EmpFullName.Get().toUpper(), employee);
   Left(r, 0.5, ye + 0.15, QStringLiteral("Department/Position:"));
-  Left(r, 2.25, ye + 0.15, e.Department.Get() + '/' + e.Position.Get());
-  Left(r, 5.25, ye + 0.15, e.Address.Get().toUpper());
+  Cut(r, 2.25, ye + 0.15, e.Department.Get() + '/' + e.Position.Get(), RoomBetween(r, 2.25, 5.25));
+  Cut(r, 5.25, ye + 0.15, e.Address.Get().toUpper(), employee);
   Left(r, 0.5, ye + 0.3, QStringLiteral("Social Security Number:"));
   Left(r, 2.25, ye + 0.3, MaskSSN(e.SocSecNum));
-  Left(r, 5.25, ye + 0.3, e.EmpCityStateZip.Get().toUpper());
+  Cut(r, 5.25, ye + 0.3, e.EmpCityStateZip.Get().toUpper(), employee);
   Left(r, 0.5, ye + 0.45, QStringLiteral("Marital Status:"));
   Left(r, 2.25, ye + 0.45, MaritalStatusText(e));
 
@@ -243,8 +264,9 @@ void DrawEarningsStatement(TBaseReport& r, double y0, const StatementColumns& co
   for (const Heading& h : headings) Center(r, h.X, h2, QString::fromLatin1(h.Text));
 
   const double rows = h2 + 0.1667;
-  DrawRows(r, rows, EarningsRows(e, columns), {0.6, 2.45, 3.15, 4.05, 4.9}, columns);
-  DrawRows(r, rows, DeductionRows(e), {5.1, 0, 0, 7.05, 7.9}, columns);
+  DrawRows(r, rows, EarningsRows(e, columns), {{0.6, 1.8}, {1.8, 2.45}, {2.5, 3.15}, {3.2, 4.05}, {4.1, 4.9}},
+           columns);
+  DrawRows(r, rows, DeductionRows(e), {{5.1, 6.2}, {}, {}, {6.2, 7.05}, {7.1, 7.9}}, columns);
 
   r.SetBold(true);
   const double t = h2 + 2.3333;

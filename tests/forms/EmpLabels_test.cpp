@@ -13,6 +13,8 @@
 #include "report/engine/windows/RpSettings.h"
 #include "report/project/RpLabel.h"
 
+#include "reports/TextExtents.h"
+
 #include "CheckFixture.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,31 @@ TEST_F(EmpLabelsTest, AZipPlus4GetsABarCodeAndFiveDigitsPrintLower) {
     EXPECT_NEAR(v[4].toDouble(), city.Baseline + lineHeight + 0.13, 1e-4);
   }
   EXPECT_NEAR(bars[0].split(' ')[1].toDouble(), 0.188 + 0.13, 1e-5);
+}
+
+TEST_F(EmpLabelsTest, EveryLineStaysWithinItsLabel) {
+  std::vector<EmployeeData> staff;
+  for (int n = 1; n <= 3; ++n) {
+    EmployeeData e = test::PaidEmployee(n, 0);
+    e.EmpFullName = QStringLiteral("ANNA-MARGARETHE WOLFENSTEIN-MURRAY III");
+    e.Address = QStringLiteral("12345 WOLFENSTEIN-MURRAY BLVD.");
+    staff.push_back(e);
+  }
+  Open(CompanyData{}, staff);
+  const ReportCapture c = Print();
+  ASSERT_EQ(c.Texts.size(), 9u);
+  for (std::size_t i = 0; i < c.Texts.size(); ++i) {
+    SCOPED_TRACE(c.Texts[i].Text.toStdString());
+    // Three labels across, 2.625 wide at a pitch of 2.75 from 0.188, each with its margin.
+    const double label = 0.188 + double(i / 3) * 2.75;
+    const test::TextBox box = test::BoxOf(c.Texts[i]);
+    EXPECT_NEAR(box.Left, label + 0.13, 1e-5);
+    EXPECT_LE(box.Right, label + 2.625 - 0.13 + 1e-3);
+  }
+  // The name is cut, the lines that fit are whole.
+  EXPECT_TRUE(c.Texts[0].Text.startsWith("ANNA-MARGARETHE WOLFENSTEIN"));
+  EXPECT_NE(c.Texts[0].Text, "ANNA-MARGARETHE WOLFENSTEIN-MURRAY III");
+  EXPECT_EQ(c.Find("Princeton, NJ 08540-1234").size(), 3u);
 }
 
 TEST_F(EmpLabelsTest, AStoredLandscapeSetupStillPrintsPortrait) {

@@ -9,6 +9,7 @@
 #include "common/DollarEdit.h"
 #include "core/RecordSet.h"
 #include "fixtures/ReportCapture.h"
+#include "reports/TextExtents.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -269,6 +270,99 @@ TEST_F(PayChecksTest, StubRows) {
   EXPECT_NEAR(on2("15.000000").X, 2.45, 1e-5);
   EXPECT_NEAR(on2("20.000000").X, 3.15, 1e-5);
   EXPECT_NEAR(on2("PA State TDI Tax").Baseline, row1 + 0.125, 1e-5);
+}
+
+// A client at the limits of its fields: the longest names and captions, and a net pay whose
+// amount in words is the longest there is.
+CompanyData LongValueCompany(bool generator) {
+  CompanyData c = BlankStockCompany();
+  c.GenerateChk = generator;
+  c.Name = QStringLiteral("MASSACHUSETTS WHOLESALE MERCHANDISE WAREHOUSE");
+  c.TradeName = QStringLiteral("WOLFENSTEIN-MURRAY BUILDING SUPPLY & HARDWARE");
+  c.Address = QStringLiteral("98765 WESTMINSTER-WOODWARD AVE");
+  c.BankName = QStringLiteral("WORCESTER MUTUAL SAVINGS & LOAN COMPANY");
+  c.UserEarnings1 = QStringLiteral("WEEKEND DIFFERENTIAL");
+  c.UserDeduct1 = QStringLiteral("WORKERS COMPENSATION");
+  return c;
+}
+EmployeeData LongValueEmployee() {
+  EmployeeData e = test::PaidEmployee(1, 7777777.77);
+  e.EmpFullName = QStringLiteral("ANNA-MARGARETHE WOLFENSTEIN-MURRAY III");
+  e.Address = QStringLiteral("12345 WOLFENSTEIN-MURRAY BLVD.");
+  e.EmpCityStateZip = QStringLiteral("WESTHAMPTON BEACH, NY 11978-1234");
+  e.UserPay1 = {4999999.99, 0, 0, 4999999.99};
+  e.UserDeduct1 = {4999999.99, 0, 0, 4999999.99};
+  return e;
+}
+
+TEST_F(PayChecksTest, LongValuesStayInTheirRoomOnABlankStockCheck) {
+  Open(LongValueCompany(true), {LongValueEmployee()});
+  const ReportCapture c = PrintAll();
+  ASSERT_EQ(c.PageCount(), 1);
+  // No text over another or past the paper's margin, the project's page mark aside: the
+  // company's names beside the bank's, the stub's company beside its pay period.
+  QStringList crowded = test::CrowdedTexts(c);
+  crowded.removeIf([](const QString& fault) { return fault.contains("[CheckMiddle]"); });
+  EXPECT_EQ(crowded.join('\n').toStdString(), "");
+  // The amount in words is complete, smaller, and ends on its rule.
+  const CapturedText words = c.Only(GetAmount(7777777.77, true));
+  EXPECT_LT(words.Size, 10);
+  EXPECT_LE(test::BoxOf(words).Right, GeneratorFace::WordsEndX + 1e-3);
+  EXPECT_EQ(c.Find("***7,777,777.77***").size(), 1u);
+  // Clear of what the check's art and the stub's frame draw: the memo caption right of the
+  // address block (above the stub at 7.22), the column rules right of the captions.
+  const struct {
+    const char* Prefix;
+    bool OnStub;
+    double Limit;
+  } sides[] = {
+      {"ANNA-", false, GeneratorFace::MemoX},
+      {"12345 WOLF", false, GeneratorFace::MemoX},
+      {"WEEKEND", true, 1.8},
+      {"WORKERS", true, 6.2},
+  };
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.Prefix);
+    std::vector<CapturedText> found;
+    for (const CapturedText& t : c.Texts)
+      if ((t.Baseline > 7.2) == side.OnStub) found.push_back(t);
+    EXPECT_LT(test::BoxOf(test::StartingWith(found, side.Prefix)).Right, side.Limit);
+  }
+}
+
+TEST_F(PayChecksTest, AnAmountInWordsIsMadeSmallerAndGoesOnTwoLinesOnlyWhenItMust) {
+  const QString words = GetAmount(7777777.77, false);
+  const struct {
+    double X;
+    int Lines;
+  } cases[] = {{0.5, 1}, {5.0, 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.X);
+    CompanyData company = LongValueCompany(false);
+    company.PrintStub = false;
+    company.vpFullName = 1, company.hpFullName = 1;
+    company.vpCheckDate = 6, company.hpCheckDate = 0.5;
+    company.vpAmount = 6, company.hpAmount = 1;
+    company.vpAmountText = k.X, company.hpAmountText = 1.5;
+    Open(company, {LongValueEmployee()});
+    const ReportCapture c = PrintAll();
+    std::vector<CapturedText> lines;
+    for (const CapturedText& t : c.Texts)
+      if (t.Text.startsWith("***SEVEN") || t.Text.endsWith("77/100***")) lines.push_back(t);
+    ASSERT_EQ(int(lines.size()), k.Lines);
+    QStringList parts;
+    for (const CapturedText& t : lines) {
+      parts << t.Text;
+      EXPECT_NEAR(t.X, k.X, 1e-6);
+      EXPECT_LE(test::BoxOf(t).Right, 8.25 + 1e-3);
+    }
+    // Never cut: the lines hold every word; the last one stands on the amount's line.
+    EXPECT_EQ(parts.join(' '), words);
+    EXPECT_NEAR(lines.back().Baseline, 1.5, 1e-6);
+    if (k.Lines == 2) {
+      EXPECT_LT(lines.front().Baseline, 1.5 - 0.05);
+    }
+  }
 }
 
 TEST_F(PayChecksTest, PrintAllBreaksBetweenChecksOnlyAndPrintOneNever) {

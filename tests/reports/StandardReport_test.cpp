@@ -4,6 +4,7 @@
 #include "reports/PayrollReports.h"
 #include "reports/ReportForms.h"
 #include "reports/StandardReport.h"
+#include "reports/TextExtents.h"
 
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
@@ -201,6 +202,38 @@ TEST_F(StandardReportTest, RowsFollowThePayOfTheEmployee) {
   EXPECT_EQ(c.Only("CA State TDI Tax").Page, 1);
   EXPECT_EQ(At(c, 1, 0.5, 0.975), "ACME OUTLET");
   EXPECT_EQ(At(c, 1, 0.5, 1.125), "12 MAIN ST");
+}
+
+TEST_F(StandardReportTest, LongValuesStayInTheirRoom) {
+  Company.Name = "MASSACHUSETTS WHOLESALE MERCHANDISE WAREHOUSE";
+  Company.TradeName = "WOLFENSTEIN-MURRAY BUILDING SUPPLY & HARDWARE";
+  Company.Address = "98765 WESTMINSTER-WOODWARD AVE";
+  Company.SuiteNum = "W-1234";
+  Company.UserDeduct1 = "WORKERS COMPENSATION";
+  EmployeeData e = Paid(1, 4999999.99);
+  e.EmpFullName = "ANNA-MARGARETHE WOLFENSTEIN-MURRAY III";
+  e.Department = "WAREHOUSE OPERATIONS";
+  e.Position = "WAREHOUSE SUPERVISOR";
+  e.Address = "12345 WOLFENSTEIN-MURRAY BLVD.";
+  e.EmpCityStateZip = "WESTHAMPTON BEACH, NY 11978-1234";
+  e.OtherRateDesc = "WEEKEND DIFFERENTIAL";
+  e.OtherRate = 999.99;
+  e.OtherTime = 99;
+  e.OtherTimePay[0] = 98999.01;
+  e.UserDeduct1 = {4999999.99, 0, 0, 4999999.99};
+  Driver.Answer(IDNO);
+  const test::ReportCapture c = Run({e});
+  // No text over another or past the paper's margin: the company block beside the pay
+  // period's labels, the department beside the address, the caption beside its rate.
+  EXPECT_EQ(test::CrowdedTexts(c).join('\n').toStdString(), "");
+  const std::vector<test::CapturedText> page = c.OnPage(1);
+  const auto extent = [&](const QString& prefix) { return test::BoxOf(test::StartingWith(page, prefix)); };
+  // The captions stay clear of the column rules.
+  EXPECT_LT(extent("WEEKEND").Right, 1.8);
+  EXPECT_LT(extent("WORKERS").Right, 6.2);
+  // The employee's name keeps its start, cut at the printable area's edge.
+  EXPECT_NEAR(extent("ANNA-MARGARETHE").Left, 5.25, 1e-6);
+  EXPECT_TRUE(c.Find("ANNA-MARGARETHE WOLFENSTEIN-MURRAY III").empty());
 }
 
 TEST_F(StandardReportTest, WithoutStatementsTheSummaryTakesThePageItself) {

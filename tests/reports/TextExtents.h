@@ -7,6 +7,10 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <vector>
+
 namespace qx::test {
 
 // A text's width in inches, from the advances of its face at its size.
@@ -28,6 +32,19 @@ inline TextBox BoxOf(const CapturedText& t) {
   const double left = t.Align == "right" ? t.X - width : t.Align == "center" ? t.X - width / 2 : t.X;
   const double em = t.Size / 72;
   return {left, left + width, t.Baseline - 0.72 * em, t.Baseline + 0.21 * em};
+}
+
+// The one text of texts that starts with prefix (a text cut to its room keeps its start); a
+// test failure and an empty text when there is not exactly one.
+inline CapturedText StartingWith(const std::vector<CapturedText>& texts, const QString& prefix) {
+  std::vector<CapturedText> found;
+  for (const CapturedText& t : texts)
+    if (t.Text.startsWith(prefix)) found.push_back(t);
+  if (found.size() != 1) {
+    ADD_FAILURE() << '"' << prefix.toStdString() << "...\" is drawn " << found.size() << " times";
+    return {};
+  }
+  return found.front();
 }
 
 // One line for each pair of texts whose boxes overlap and for each text that reaches past

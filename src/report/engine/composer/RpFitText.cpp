@@ -25,6 +25,10 @@ void PrintAt(TBaseReport& report, const QString& text, double pos, TPrintJustify
 
 } // namespace
 
+double RoomBetween(TBaseReport& report, double from, double to) {
+  return to - from - report.TextWidth(QStringLiteral(" "));
+}
+
 QString FitWords(TBaseReport& report, const QString& text, double room) {
   return report.TruncateText(text, room);
 }

@@ -24,6 +24,11 @@ enum class TTextFit {
 // heading is cut, and an amount in words is better set on two lines.
 constexpr double FitFloorPoints = 6;
 
+// The room of a text between from and to (report units) that must stay clear of what
+// stands at the far end (the next column, a rule, another text): their distance less one
+// blank in the report's font.
+double RoomBetween(TBaseReport& report, double from, double to);
+
 // The widest leading part of text that fits in room (report units) in the report's font.
 QString FitWords(TBaseReport& report, const QString& text, double room);
 
