@@ -421,7 +421,7 @@ protected:
   }
   static void Finish(Run& run) {
     QProcess& child = *run.Child;
-    EXPECT_TRUE(child.waitForFinished(90000));
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(90000));
     run.Killed = child.exitStatus() == QProcess::CrashExit;
     EXPECT_TRUE(run.Killed || child.exitCode() == 0) << "the child failed at step " << run.Step;
   }
