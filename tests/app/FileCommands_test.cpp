@@ -206,8 +206,11 @@ TEST_F(FileCommandsTest, ABackupThatCannotCopyBothFilesKeepsThePreviousBackupPai
   ASSERT_TRUE(QFile::remove(DataFolder + "Acme.C21")); // the company file is gone
   Driver.Boxes.clear();
   Main->MnuBackup->Click();
-  ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  // The reopen after the copy does not make a blank company file in place of the lost one.
+  ASSERT_EQ(Driver.Boxes.size(), 2u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The company file " + DataFolder + "Acme.C21 of this client is missing."));
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_TRUE(Driver.Boxes[1].Text.startsWith("The following error occured during the copy file process:"));
   EXPECT_FALSE(BackupDone);
   EXPECT_EQ(Contents(backup + "/Acme.P21"), employees);
   EXPECT_EQ(Contents(backup + "/Acme.C21"), company);
