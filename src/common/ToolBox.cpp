@@ -2,6 +2,7 @@
 
 #include "platform/sys/DecimalDigits.h"
 #include "platform/sys/FileOps.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDate>
@@ -523,7 +524,34 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 }
 
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
-  CopyOrRaise([&](QString& reason) { return CopyFilesAllOrNone(copies, reason); });
+  QStringList sources, targets;
+  for (const FileCopy& c : copies) {
+    sources << c.Source;
+    targets << c.Target;
+  }
+  CopyOrRaise([&](QString& reason) {
+    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason);
+  });
+}
+
+bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {
+  QStringList texts;
+  for (const QStringList& files : fileSets) {
+    InterruptedCopy found;
+    if (!FinishInterruptedCopy(files, found, reason)) return false;
+    if (found == InterruptedCopy::None) continue;
+    QStringList names;
+    for (const QString& file : files) names << QFileInfo(file).fileName();
+    const QString last = names.takeLast();
+    const QString named = names.isEmpty() ? last : names.join(", ") + " and " + last;
+    texts << "Copying " + named + " into " + QFileInfo(files.front()).absolutePath() + " did not finish.~" +
+                 (found == InterruptedCopy::Completed
+                      ? "It has now been completed: the files are the new copies."
+                      : "The files have been put back as they were before the copy began.");
+  }
+  if (!texts.isEmpty())
+    ShowAppMessage(texts.join("~~"), Application ? Application->Title : QString(), MB_ICONWARNING);
+  return true;
 }
 
 bool PickFolder(const QString& caption, QString& folder) { return BrowseForFolder(caption, folder); }

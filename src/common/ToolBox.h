@@ -115,8 +115,13 @@ QString AmountInWords(double amount);
 extern bool CopyFailed;
 void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists);
 // Copies source/target pairs so that all targets are replaced or none; raises like
-// CopyFileOrRaise.
+// CopyFileOrRaise. An earlier copy onto the sources or the targets that did not finish is
+// finished first, and the user told (FinishInterruptedCopies).
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
+// Finishes an interrupted copy onto each set of files (FinishInterruptedCopy) and tells the
+// user in one message what each set was left as. False with the reason when one could not
+// be finished.
+bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason);
 bool PickFolder(const QString& caption, QString& folder);
 
 // ---- Exception family ----------------------------------------------------------------

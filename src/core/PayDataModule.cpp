@@ -9,6 +9,7 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
+#include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
@@ -98,6 +99,30 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
   if (!set.BrowseOnly()) set.PostRec();
 }
 
+// Finishes a copy onto the client's files that died part-way, telling the user what the
+// files were left as. False when it could not be finished (the user is told why).
+bool FinishInterruptedClientCopy(const QString& clientFile) {
+  QString reason;
+  if (FinishInterruptedCopies({{clientFile, SiblingFileName(clientFile, ".C21")}}, reason)) return true;
+  ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" +
+                     reason + "~~The client cannot be opened until it is.",
+                 AppTitle, MB_ICONSTOP);
+  return false;
+}
+
+// An existing client opens only with both its files: a missing one is never made afresh
+// (a blank company record, or one blank employee in place of the real ones). With neither
+// there, the client is a new one, which the open makes whole.
+bool BothClientFilesOrNone(const QString& clientFile) {
+  const QString companyFile = SiblingFileName(clientFile, ".C21");
+  const bool hasEmployees = FileExists(clientFile), hasCompany = FileExists(companyFile);
+  if (hasEmployees == hasCompany) return true;
+  ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
+                     " of this client is missing.~The client cannot be opened without it.",
+                 AppTitle, MB_ICONSTOP);
+  return false;
+}
+
 } // namespace
 
 QString SiblingFileName(const QString& fileName, const QString& extension) {
@@ -174,8 +199,9 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
-  // A posting or quarter closing that died part-way is undone before anyone sees its files.
-  if (!RestoreInterruptedClient(path)) {
+  // A posting or quarter closing that died part-way is undone before anyone sees its files,
+  // and so is a copy onto them (a restore) that died part-way.
+  if (!RestoreInterruptedClient(path) || !FinishInterruptedClientCopy(path) || !BothClientFilesOrNone(path)) {
     FileIsOpen = false;
     return;
   }

@@ -35,7 +35,9 @@ public:
   // FileIsOpen tells whether it opened; a half-opened client is closed again, and a client
   // file this open created is removed, so a failed open leaves the folder as it was. A
   // client whose posting or quarter closing died part-way is first put back as it was
-  // before it (RestoreInterruptedClient), and stays closed when that fails.
+  // before it (RestoreInterruptedClient), a copy onto its files that died part-way is
+  // finished (FinishInterruptedCopies), and it stays closed when that fails. A client with
+  // only one of its two files stays closed too: the missing one is never made afresh.
   void OpenClientFile(const QString& path);
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.

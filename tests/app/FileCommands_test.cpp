@@ -10,6 +10,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "fixtures/ClientFiles.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
@@ -26,13 +27,23 @@
 #include "setup/PayPostDlg.h"
 #include "setup/SetupCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <memory>
+#include <random>
+#include <ranges>
+#include <string>
 
 namespace qx {
 namespace {
@@ -195,8 +206,11 @@ TEST_F(FileCommandsTest, ABackupThatCannotCopyBothFilesKeepsThePreviousBackupPai
   ASSERT_TRUE(QFile::remove(DataFolder + "Acme.C21")); // the company file is gone
   Driver.Boxes.clear();
   Main->MnuBackup->Click();
-  ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the copy file process:"));
+  // The reopen after the copy does not make a blank company file in place of the lost one.
+  ASSERT_EQ(Driver.Boxes.size(), 2u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The company file " + DataFolder + "Acme.C21 of this client is missing."));
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_TRUE(Driver.Boxes[1].Text.startsWith("The following error occured during the copy file process:"));
   EXPECT_FALSE(BackupDone);
   EXPECT_EQ(Contents(backup + "/Acme.P21"), employees);
   EXPECT_EQ(Contents(backup + "/Acme.C21"), company);
@@ -339,6 +353,160 @@ TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOf
   EXPECT_TRUE(FileIsOpen);
   EXPECT_EQ(Contents(backup + "/Acme.C21"), Contents(DataFolder + "Acme.C21"));
 }
+
+// The child half of the crash tests below: backs up the client of the folder
+// QX_PAIR_CHILD_DIR into its folder "usb", or restores it from there, as
+// QX_PAIR_CHILD_COMMAND says.
+TEST_F(FileCommandsTest, DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_PAIR_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  DataModule->OpenClientFile(dir + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  const bool backup = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "backup";
+  AnswerFolderDialog(backup ? "TFrmBackup" : "TFrmRestore", dir + "/usb");
+  if (backup) Main->MnuBackupClick();
+  else Main->MnuRestoreClick();
+}
+
+// Backup or Restore (the parameter) killed in a child process: right after each write,
+// rename or removal of its copy, and at random moments while it copies.
+class KilledCopyTest : public FileCommandsTest, public testing::WithParamInterface<std::string> {
+protected:
+  struct Pair {
+    QByteArray Company, Employees;
+    bool operator==(const Pair&) const = default;
+  };
+  // One run: the client in Dir, its backup in Dir/usb; before and after the command, the
+  // pair of the folder it copies into.
+  struct Run {
+    QString Dir;
+    int Step = 0;
+    Pair Before, After;
+    std::unique_ptr<QProcess> Child;
+    bool Killed = false;
+  };
+
+  bool Backup() const { return GetParam() == "backup"; }
+  QString Into(const Run& run) const { return Backup() ? run.Dir + "/usb" : run.Dir; }
+  static Pair PairIn(const QString& folder) { return {Contents(folder + "/ACME.C21"), Contents(folder + "/ACME.P21")}; }
+  static QStringList Leftovers(const QString& folder) {
+    return QDir(folder).entryList({"*.qx*"}, QDir::Files | QDir::Hidden);
+  }
+
+  // Writes the client and its backup, told apart in every record, count employees each, and
+  // starts the command on them; with step > 0 the child kills itself after its step-th
+  // file step.
+  Run Start(const QString& dir, int step, int count) {
+    Run run{dir, step, {}, {}, std::make_unique<QProcess>()};
+    for (const QString& folder : {dir, dir + "/usb"}) {
+      EXPECT_TRUE(QDir().mkpath(folder));
+      CompanyData company{};
+      company.Name = folder == dir ? "The client now" : "From the backup";
+      EmployeeData e{};
+      e.FirstName = company.Name;
+      test::WriteClient(folder + "/ACME.P21", company, std::vector<EmployeeData>(std::size_t(count), e));
+    }
+    run.Before = PairIn(Into(run));
+    run.After = PairIn(Backup() ? dir : dir + "/usb");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QX_PAIR_CHILD_DIR", dir);
+    environment.insert("QX_PAIR_CHILD_COMMAND", QString::fromStdString(GetParam()));
+    if (step > 0) environment.insert("QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
+    QProcess& child = *run.Child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder"});
+    EXPECT_TRUE(child.waitForStarted());
+    return run;
+  }
+  static void Finish(Run& run) {
+    QProcess& child = *run.Child;
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(90000));
+    run.Killed = child.exitStatus() == QProcess::CrashExit;
+    EXPECT_TRUE(run.Killed || child.exitCode() == 0) << "the child failed at step " << run.Step;
+  }
+
+  // What next uses the files (Restore from the backup folder; opening the client) finds both
+  // from before the copy or both new, says which, and no copy or kept file stays behind.
+  void Check(const Run& run) {
+    SCOPED_TRACE("killed at step " + std::to_string(run.Step));
+    Driver.Boxes.clear();
+    DataModule->OpenClientFile(run.Dir + "/ACME.P21");
+    ASSERT_TRUE(FileIsOpen);
+    if (Backup()) {
+      AnswerFolderDialog("TFrmRestore", run.Dir + "/usb");
+      Main->MnuRestoreClick();
+    }
+    DataModule->RSEmployee->CloseRecSet();
+    const Pair now = PairIn(Into(run));
+    EXPECT_TRUE(now == run.Before || now == run.After);
+    const QStringList texts = BoxTexts();
+    if (!texts.isEmpty() && texts[0].startsWith("Copying ")) {
+      EXPECT_TRUE(run.Killed);
+      EXPECT_EQ(texts[0], "Copying ACME.P21 and ACME.C21 into " + Into(run) + " did not finish.\r" +
+                              (now == run.After ? "It has now been completed: the files are the new copies."
+                                                : "The files have been put back as they were before the copy began."));
+    } else {
+      EXPECT_TRUE(now == run.After); // nothing to finish: the copy had finished
+    }
+    if (Backup()) {
+      EXPECT_TRUE(PairIn(run.Dir) == now); // restored from what the folder holds
+    }
+    EXPECT_EQ(Leftovers(run.Dir), QStringList());
+    EXPECT_EQ(Leftovers(run.Dir + "/usb"), QStringList());
+  }
+
+  QTemporaryDir Root;
+};
+
+TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
+  // Every step, a few children at a time: those past the last step finish the command.
+  constexpr int MaxSteps = 14, AtOnce = 7;
+  std::vector<Run> runs;
+  for (int step = 1; step <= MaxSteps; ++step) {
+    runs.push_back(Start(Root.filePath("step" + QString::number(step)), step, 1));
+    if (step % AtOnce == 0)
+      for (Run& run : runs | std::views::drop(step - AtOnce)) Finish(run);
+  }
+  const auto firstWhole = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return !r.Killed; });
+  EXPECT_GE(firstWhole - runs.begin(), 10) << "fewer file steps than a copy of two files makes";
+  EXPECT_TRUE(std::none_of(firstWhole, runs.end(), [](const Run& r) { return r.Killed; }));
+
+  // Random moments once the copy has begun, in clients large enough to be caught copying.
+  std::random_device seeds;
+  const unsigned seed = seeds();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("random moments from seed " + std::to_string(seed));
+  constexpr int Moments = 3;
+  std::vector<qint64> killAt(Moments, -1); // microseconds on the clock below
+  for (int moment = 1; moment <= Moments; ++moment)
+    runs.push_back(Start(Root.filePath("moment" + QString::number(moment)), 0, 300));
+  const auto moments = runs | std::views::drop(MaxSteps);
+  QElapsedTimer clock;
+  for (clock.start(); clock.elapsed() < 90000;) {
+    bool running = false;
+    for (int m = 0; m < Moments; ++m) {
+      QProcess& child = *moments[m].Child;
+      if (killAt[m] == 0 || child.state() == QProcess::NotRunning || child.waitForFinished(0)) continue;
+      running = true;
+      const qint64 now = clock.nsecsElapsed() / 1000;
+      if (killAt[m] < 0 && !Leftovers(Into(moments[m])).isEmpty()) killAt[m] = now + random() % 100000;
+      if (killAt[m] > 0 && now >= killAt[m]) {
+        ::kill(pid_t(child.processId()), SIGKILL);
+        killAt[m] = 0;
+      }
+    }
+    if (!running) break;
+    QThread::usleep(200);
+  }
+  for (Run& run : moments) Finish(run);
+  for (const Run& run : runs) Check(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackupAndRestore, KilledCopyTest, testing::Values("backup", "restore"));
 
 } // namespace
 } // namespace qx

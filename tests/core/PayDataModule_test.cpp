@@ -346,28 +346,27 @@ TEST_F(DataModuleTest, RecordSetsCarryTheirSizesLimitsAndTexts) {
   EXPECT_EQ(Module->PasswordDialog->Prompt, "Enter File Password");
 }
 
-TEST_F(DataModuleTest, AnEmployeeFileWithoutItsCompanyFileGetsOneWithTheDefaults) {
-  EmployeeData ann{};
-  ann.FirstName = "Ann";
-  EmployeeData bob{};
-  bob.FirstName = "Bob";
-  test::WriteClient(Client("ACME.P21"), CompanyData{}, {ann, bob});
-  ASSERT_TRUE(QFile::remove(Client("ACME.C21")));
-  const QByteArray employees = Contents(Client("ACME.P21"));
-  CompanyRec.Name = "Previous Client Inc";
-
-  Module->OpenClientFile(Client("ACME.P21"));
-  ASSERT_TRUE(FileIsOpen);
-  EXPECT_EQ(NumEmployeeRecords, 2);
-  EXPECT_EQ(EmployeeRec.FirstName.Get(), "Ann");
-  Module->RSEmployee->CloseRecSet();
-  EXPECT_EQ(Contents(Client("ACME.P21")), employees);
-  ASSERT_EQ(QFileInfo(Client("ACME.C21")).size(), 13216);
-  CompanyData expected{};
-  expected.PayrollPosted = true;
-  expected.CurrentState = 1;
-  EXPECT_EQ(Contents(Client("ACME.C21")),
-            QByteArray(reinterpret_cast<const char*>(&expected), sizeof expected));
+// A client with one of its two files gone does not open, and the missing file is not made
+// afresh: a blank company record or one blank employee would stand in for the real ones.
+TEST_F(DataModuleTest, AClientWithOneOfItsFilesMissingDoesNotOpenAndNamesIt) {
+  const struct {
+    const char* Missing;
+    const char* Kind;
+  } cases[] = {{"ACME.C21", "company"}, {"ACME.P21", "employee"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Missing);
+    test::WriteClient(Client("ACME.P21"), CompanyData{}, {EmployeeData{}});
+    ASSERT_TRUE(QFile::remove(Client(c.Missing)));
+    Driver.Boxes.clear();
+    Module->OpenClientFile(Client("ACME.P21"));
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+    EXPECT_EQ(Driver.Boxes[0].Text, QStringLiteral("The %1 file %2 of this client is missing.\rThe client cannot be "
+                                                   "opened without it.")
+                                        .arg(c.Kind, Client(c.Missing)));
+    EXPECT_FALSE(QFileInfo::exists(Client(c.Missing)));
+  }
 }
 
 // Bytes of count records of type Record, every byte (padding and reserved spans included)
@@ -507,7 +506,10 @@ TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
     EXPECT_FALSE(FileIsOpen);
     EXPECT_FALSE(Module->RSCompany->Active());
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, OpenError("NOTES.P21", ShortFile));
+    EXPECT_EQ(Driver.Boxes[0].Text, companyThere ? OpenError("NOTES.P21", ShortFile)
+                                                 : "The company file " + Client("NOTES.C21") +
+                                                       " of this client is missing.\rThe client cannot be opened "
+                                                       "without it.");
     EXPECT_EQ(folder(), before);
   }
 }

@@ -4,8 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +50,127 @@ bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
   if (status || status.Result == FileResult::Missing) return true;
   error = status.Reason;
   return false;
+}
+
+// Test seam for crash tests: with QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the
+// process kills itself right after the nth write, rename or removal of the copies below,
+// where a crash or a power cut could stop it.
+void FileStepTaken() {
+  static const int killAfter = qEnvironmentVariableIntValue("QX_TEST_KILL_AFTER_FILE_STEP");
+  static int taken = 0;
+  if (killAfter > 0 && ++taken == killAfter) ::raise(SIGKILL);
+}
+
+bool RenameFile(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+  FileStepTaken();
+  return true;
+}
+
+bool RemoveFile(const QString& path) {
+  if (::unlink(QFile::encodeName(path).constData()) != 0) return false;
+  FileStepTaken();
+  return true;
+}
+
+// The names a replacement gives the files beside a target: its new copy, the new copy
+// while it is being written, and the target kept aside until the new one is in place.
+QString Staged(const QString& target) { return target + ".qxnew"; }
+QString Partial(const QString& target) { return target + ".qxcopy"; }
+QString Kept(const QString& target) { return target + ".qxold"; }
+QString JournalOf(const QString& target) { return target + ".qxreplace"; }
+
+// One line of a replacement's journal: a target, and whether it existed before.
+struct JournalEntry {
+  QString Target;
+  bool HadTarget = false;
+};
+
+// The journal ends with a line of its own, so that one cut short is known: it was being
+// written when the copy died, before anything else was.
+constexpr char JournalEnd[] = "end";
+
+QByteArray JournalText(const std::vector<JournalEntry>& entries) {
+  QByteArray text;
+  for (const JournalEntry& e : entries) text += (e.HadTarget ? "1 " : "0 ") + e.Target.toUtf8() + '\n';
+  return text + JournalEnd + '\n';
+}
+
+bool ReadJournal(const QString& journal, std::vector<JournalEntry>& entries) {
+  QFile file(journal);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  QList<QByteArray> lines = file.readAll().split('\n');
+  if (lines.size() < 2 || !lines.back().isEmpty() || lines[lines.size() - 2] != JournalEnd) return false;
+  lines.resize(lines.size() - 2);
+  for (const QByteArray& line : lines) {
+    if (line.size() < 3 || (line[0] != '0' && line[0] != '1') || line[1] != ' ') return false;
+    entries.push_back({QString::fromUtf8(line.mid(2)), line[0] == '1'});
+  }
+  return true;
+}
+
+bool SyncTargetFolders(const std::vector<JournalEntry>& entries, QString& error) {
+  QSet<QString> folders;
+  for (const JournalEntry& e : entries) folders.insert(QFileInfo(e.Target).absolutePath());
+  return std::all_of(folders.begin(), folders.end(), [&](const QString& f) { return SyncFolder(f, error); });
+}
+
+// True when the target already holds its new copy.
+bool Swapped(const JournalEntry& e) { return e.HadTarget ? FileExists(Kept(e.Target)) : FileExists(e.Target); }
+
+// Puts every new copy in its target's place (replacing the target where it is still there).
+bool RollForward(const std::vector<JournalEntry>& entries, QString& error) {
+  for (const JournalEntry& e : entries) {
+    if (FileExists(Staged(e.Target)) && !RenameFile(Staged(e.Target), e.Target)) {
+      error = "Unable to replace " + e.Target + ".";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts every target back as it was before and removes the new copies.
+bool RollBack(const std::vector<JournalEntry>& entries, QString& error) {
+  for (const JournalEntry& e : entries) {
+    const bool back = e.HadTarget ? !FileExists(Kept(e.Target)) || RenameFile(Kept(e.Target), e.Target)
+                                  : !Swapped(e) || RemoveFile(e.Target);
+    if (!back) {
+      error = "Unable to put back " + e.Target + ".";
+      return false;
+    }
+    for (const QString& copy : {Staged(e.Target), Partial(Staged(e.Target))})
+      if (FileExists(copy) && !RemoveFile(copy)) {
+        error = "Unable to delete " + copy + ".";
+        return false;
+      }
+  }
+  return true;
+}
+
+// Once every target is settled: the settled names reach the disk before the journal goes,
+// and its removal reaches the disk before the kept targets go.
+bool EndJournal(const QString& journal, const std::vector<JournalEntry>& entries, QString& error) {
+  if (!SyncTargetFolders(entries, error)) return false;
+  if (!RemoveFile(journal)) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  return SyncFolder(QFileInfo(journal).absolutePath(), error);
+}
+
+// Removes what a replacement that has no journal any more left beside file: copies cut
+// short or not yet moved in, and the target kept aside after the new one was in place (the
+// copy had completed). Tells what it found through found.
+void RemoveLeftovers(const QString& file, InterruptedCopy& found) {
+  for (const QString& copy : {Partial(file), Staged(file), Partial(Staged(file))}) {
+    if (!FileExists(copy)) continue;
+    RemoveFile(copy); // what stays is removed at the next finish
+    if (found == InterruptedCopy::None) found = InterruptedCopy::Undone;
+  }
+  if (FileExists(Kept(file)) && FileExists(file)) {
+    RemoveFile(Kept(file));
+    found = InterruptedCopy::Completed;
+  }
 }
 
 } // namespace
@@ -109,6 +234,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
       ::unlink(temp.constData());
       return false;
     }
+    FileStepTaken();
   }
   // The copy is closed whether or not it reached the disk; the first failure is reported.
   int failure = ::fsync(out.fd) == 0 ? 0 : errno;
@@ -119,7 +245,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     ::unlink(temp.constData());
     return false;
   }
-  if (::rename(temp.constData(), dst.constData()) != 0) {
+  if (!RenameFile(QFile::decodeName(temp), target)) {
     error = SystemErrorText(errno);
     ::unlink(temp.constData());
     return false;
@@ -145,48 +271,85 @@ bool WriteFileDurably(const QString& path, const QByteArray& data, QString& erro
   return SyncFolder(QFileInfo(path).absolutePath(), error);
 }
 
+bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error) {
+  found = InterruptedCopy::None;
+  QStringList settled = files;
+  for (const QString& file : files) {
+    const QString journal = JournalOf(file);
+    if (!QFileInfo::exists(journal)) continue;
+    // A journal held is that of a copy still running in another process.
+    SharedFile hold;
+    if (const FileStatus status = hold.Open(journal, FileAccess::ReadWrite, FileSharing::Exclusive); !status) {
+      if (status.Result == FileResult::Missing) continue;
+      error = status.Reason;
+      return false;
+    }
+    // A journal cut short died before anything else was written: nothing to settle.
+    std::vector<JournalEntry> entries;
+    const bool whole = ReadJournal(journal, entries);
+    const bool forward =
+        whole && std::all_of(entries.begin(), entries.end(),
+                             [](const JournalEntry& e) { return FileExists(Staged(e.Target)) || Swapped(e); });
+    if (whole && !(forward ? RollForward(entries, error) : RollBack(entries, error))) return false;
+    if (!EndJournal(journal, entries, error)) return false;
+    found = forward ? InterruptedCopy::Completed : InterruptedCopy::Undone;
+    for (const JournalEntry& e : entries) settled << e.Target;
+  }
+  InterruptedCopy leftovers = InterruptedCopy::None;
+  for (const QString& file : settled) RemoveLeftovers(file, leftovers);
+  if (found == InterruptedCopy::None) found = leftovers;
+  return true;
+}
+
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
-  const auto staged = [](const FileCopy& c) { return c.Target + ".qxnew"; };
-  const auto kept = [](const FileCopy& c) { return c.Target + ".qxold"; };
-  const auto discard = [&](std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) DeleteFileIfExists(staged(copies[i]));
-  };
+  if (copies.empty()) return true;
+  QStringList files;
+  for (const FileCopy& c : copies) files << c.Source << c.Target;
+  InterruptedCopy earlier;
+  if (!FinishInterruptedCopy(files, earlier, error)) return false;
   std::vector<SharedFile> holds(copies.size());
+  std::vector<JournalEntry> entries;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     if (IsSameFile(copies[i].Source, copies[i].Target)) {
       error = "The source and the destination are the same file.";
-      discard(i);
       return false;
     }
-    if (!HoldTarget(holds[i], copies[i].Target, error)) {
-      discard(i);
-      return false;
-    }
-    if (!CopyFileTo(copies[i].Source, staged(copies[i]), false, error)) {
-      discard(i + 1);
-      return false;
-    }
+    if (!HoldTarget(holds[i], copies[i].Target, error)) return false;
+    entries.push_back({copies[i].Target, FileExists(copies[i].Target)});
   }
-  // Every copy is complete: swap them in, keeping the old targets until all are in place.
-  std::vector<bool> hadTarget(copies.size(), false);
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    const FileCopy& c = copies[i];
-    hadTarget[i] = QFileInfo::exists(c.Target);
-    // A kept copy left by an earlier run that died midway would block the move aside.
-    DeleteFileIfExists(kept(c));
-    const bool moved = (!hadTarget[i] || QFile::rename(c.Target, kept(c))) && QFile::rename(staged(c), c.Target);
-    if (moved) continue;
-    error = "Unable to replace " + c.Target + ".";
-    for (std::size_t j = 0; j <= i; ++j) { // put back what was there before
-      const FileCopy& done = copies[j];
-      if (j < i) QFile::remove(done.Target);
-      if (hadTarget[j] && QFileInfo::exists(kept(done))) QFile::rename(kept(done), done.Target);
-    }
-    discard(copies.size());
+  // The journal is created held, before anything is written, so that no other process
+  // takes this running copy for one that died.
+  const QString journal = JournalOf(copies.front().Target);
+  SharedFile journalHold;
+  if (const FileStatus status =
+          journalHold.Open(journal, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
+      !status) {
+    error = status.Reason;
     return false;
   }
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    if (hadTarget[i]) QFile::remove(kept(copies[i]));
+  if (!WriteFileDurably(journal, JournalText(entries), error)) {
+    DeleteFileIfExists(journal);
+    return false;
+  }
+  FileStepTaken();
+  const auto undo = [&] {
+    QString ignored; // the first failure is the one reported; the next finish retries
+    if (RollBack(entries, ignored)) EndJournal(journal, entries, ignored);
+    return false;
+  };
+  for (const FileCopy& c : copies)
+    if (!CopyFileTo(c.Source, Staged(c.Target), false, error)) return undo();
+  if (!SyncTargetFolders(entries, error)) return undo();
+  // Every copy is complete: swap them in, keeping the old targets until all are in place.
+  for (const JournalEntry& e : entries) {
+    if ((e.HadTarget && !RenameFile(e.Target, Kept(e.Target))) || !RenameFile(Staged(e.Target), e.Target)) {
+      error = "Unable to replace " + e.Target + ".";
+      return undo();
+    }
+  }
+  if (!EndJournal(journal, entries, error)) return false;
+  for (const JournalEntry& e : entries)
+    if (e.HadTarget) RemoveFile(Kept(e.Target)); // one left is removed at the next finish
   return true;
 }
 
