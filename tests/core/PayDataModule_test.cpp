@@ -486,8 +486,8 @@ TEST_F(DataModuleTest, AFailureWhileOpeningLeavesNoClientOpen) {
 }
 
 // An employee file that is no client (shorter than one record) is refused, and the folder
-// is left exactly as it was: the company file this open made for it is removed again, one
-// that was there before keeps every byte.
+// is left exactly as it was: without its company file it is refused before anything is
+// made, and a company file that was there keeps every byte.
 TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
   const auto folder = [this] {
     std::map<QString, QByteArray> files;
