@@ -1,9 +1,9 @@
 // Every printed run at the limits of the client's fields, exported as the preview exports it
 // and read back with poppler: no word over another word on its line, no word within a
 // quarter inch of the page's edges, every text of the snapshot among the PDF's words, and
-// every "Page n of m" true. The payroll reports, the labels and the checks run through their
-// own commands over the limit client; the reports of the shipped tax-form project run with
-// the longest values of their boxes.
+// every "Page n of m" true. The payroll reports, the labels, the checks and the tax forms run
+// through their own commands and windows over the limit client; each report of the shipped
+// tax-form project also runs alone with the longest values of its boxes.
 
 #include "ShippedForms.h"
 
@@ -77,8 +77,8 @@ namespace {
 using test::CapturedText;
 using test::ReportCapture;
 
-// How far a word may pass a limit, in points: the PDF rounds each advance to a thousandth of
-// the font size, and poppler's boxes carry that.
+// How far a word may pass a limit or reach into its neighbour, in points: the PDF rounds
+// each advance to a thousandth of the font size, and poppler's boxes carry that.
 constexpr double Tolerance = 0.5;
 constexpr double Margin = 0.25 * 72;
 
@@ -159,9 +159,13 @@ bool AllowedInMarginOf(const std::string& run, const Word& w) {
   });
 }
 
+// What the walk asks of a run's page lines: nothing, where they are sample values; that each
+// is true, pages without one by the report's design; or that, from the first on, every page
+// has one (the detailed reports, which number the pages of the whole run).
+enum class PageLines { Unchecked, Unnumbered, OnEveryPage };
+
 // What is wrong with the run's pages once exported: one line per fault.
-// pageLines: whether the run's "Page n of m" lines are its own, to be checked.
-QStringList Faults(const std::string& run, const ReportCapture& capture, bool pageLines) {
+QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines) {
   QStringList faults;
   QBuffer snapshot;
   snapshot.setData(capture.Snapshot);
@@ -204,31 +208,26 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, bool pa
     for (const QString& line : page.Lines)
       for (const QRegularExpressionMatch& m : pageLineRx.globalMatch(line)) numbered[p] << m.captured(0);
   }
-  // From its first numbered page on, a run numbers every page, each "Page n of m" one of m
-  // pages that follow each other, counted from 1.
-  if (pageLines) {
-    std::size_t p = 0;
-    while (p < pages.size() && numbered[p].isEmpty()) ++p;
-    while (p < pages.size()) {
-      const QRegularExpressionMatch m = pageLineRx.match(numbered[p].value(0));
-      const int count = m.hasMatch() ? m.captured(2).toInt() : 1;
-      int n = 1;
-      for (; n <= count && p < pages.size(); ++n, ++p) {
-        const QString expected = QStringLiteral("Page %1 of %2").arg(n).arg(count);
-        if (numbered[p] != QStringList{expected})
-          faults << QStringLiteral("page %1: \"%2\" where \"%3\" belongs")
-                        .arg(p + 1)
-                        .arg(numbered[p].join("\", \""))
-                        .arg(expected);
-      }
-      if (n <= count) faults << QStringLiteral("the run ends before \"Page %1 of %2\"").arg(n).arg(count);
+  // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
+  if (pageLines != PageLines::Unchecked) {
+    std::size_t first = 0;
+    while (first < pages.size() && numbered[first].isEmpty()) ++first;
+    for (std::size_t p = first; p < pages.size(); ++p) {
+      const QString expected = QStringLiteral("Page %1 of %2").arg(p - first + 1).arg(pages.size() - first);
+      if (numbered[p].isEmpty() && pageLines == PageLines::Unnumbered) continue;
+      if (numbered[p] != QStringList{expected})
+        faults << QStringLiteral("page %1: \"%2\" where \"%3\" belongs")
+                      .arg(p + 1)
+                      .arg(numbered[p].join("\", \""))
+                      .arg(expected);
     }
   }
   return faults;
 }
 
 // said: the messages the run showed, which tell why it printed nothing.
-void ExpectFits(const std::string& run, const ReportCapture& capture, bool pageLines, const QStringList& said = {}) {
+void ExpectFits(const std::string& run, const ReportCapture& capture, PageLines pageLines,
+                const QStringList& said = {}) {
   ASSERT_TRUE(capture.Previewed || !capture.Snapshot.isEmpty())
       << run << ": nothing was printed; the program said: " << said.join(" | ").toStdString();
   ASSERT_GT(capture.PageCount(), 0) << run;
@@ -342,6 +341,7 @@ struct PrintRun {
   // Forms printed a page or a part of one for each employee take eight, enough to fill
   // their pages, and keep the run short.
   int Employees = 40;
+  PageLines Numbering = PageLines::Unnumbered;
 };
 
 ReportCapture Checks(FitWalk& t) {
@@ -351,11 +351,11 @@ ReportCapture Checks(FitWalk& t) {
 const PrintRun Runs[] = {
     {"EmployeeRoster", Stock::Preprinted, [](FitWalk& t) { return t.Kind(0); }},
     {"EmployeePayrollJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(1); }},
-    {"MonthToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(2); }},
+    {"MonthToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(2); }, 40, PageLines::OnEveryPage},
     {"MonthToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(3); }},
-    {"QuarterToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(4); }},
+    {"QuarterToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(4); }, 40, PageLines::OnEveryPage},
     {"QuarterToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(5); }},
-    {"YearToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(6); }},
+    {"YearToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(6); }, 40, PageLines::OnEveryPage},
     {"YearToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(7); }},
     {"StateUnemploymentAndDisability", Stock::Preprinted, [](FitWalk& t) { return t.Kind(8); }},
     {"CurrentByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(9); }},
@@ -372,7 +372,8 @@ const PrintRun Runs[] = {
          f.CustPayPerRptName->SetText(RunName);
          TestDriver::Click(*f.BtnOk);
        });
-     }},
+     },
+     40, PageLines::OnEveryPage},
     {"CustomPeriodJournal", Stock::Preprinted,
      [](FitWalk& t) {
        return t.Window<TFrmCustomPayRpt>("TFrmCustomPayRpt", [](TFrmCustomPayRpt& f) {
@@ -512,7 +513,7 @@ TEST_P(PayrollRuns, EveryTextInItsRoom) {
   const ReportCapture capture = run.Print(*this);
   QStringList said;
   for (const ShownBox& box : Driver.Boxes) said << box.Text;
-  ExpectFits(run.Name, capture, true, said);
+  ExpectFits(run.Name, capture, run.Numbering, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, PayrollRuns, testing::ValuesIn(Runs),
@@ -524,7 +525,8 @@ class TaxFormRuns : public testing::TestWithParam<std::string> {};
 TEST_P(TaxFormRuns, EveryTextInItsRoom) {
   const taxforms::Table& table = taxforms::test::Forms().TableOf(QString::fromStdString(GetParam()));
   // Their page numbers are among the sample values, not counted by the run.
-  ExpectFits(GetParam(), ReportCapture(taxforms::test::Execute(table, taxforms::test::LongestValues(table))), false);
+  ExpectFits(GetParam(), ReportCapture(taxforms::test::Execute(table, taxforms::test::LongestValues(table))),
+             PageLines::Unchecked);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns, testing::ValuesIn(taxforms::test::ReportsWithTables()),
