@@ -147,9 +147,6 @@ struct Allowed {
   const char* Reason;
 };
 const Allowed AllowedInMargin[] = {
-    {"Form1095CInst", "Form 1095-C (2021)", "the IRS footer, where the IRS form has it"},
-    {"PrinterGrid", "CHECK PRINTING POSITION GRID (INCHES FROM THE LEFT AND TOP EDGES OF THE PAGE)",
-     "the alignment grid's title, above the grid that spans the printable page"},
     {"PrinterGrid", "10.75", "the grid's scale label at the last line it names, 10.75 in down"},
 };
 
@@ -160,9 +157,10 @@ bool AllowedInMarginOf(const std::string& run, const Word& w) {
 }
 
 // What the walk asks of a run's page lines: nothing, where they are sample values; that each
-// is true, pages without one by the report's design; or that, from the first on, every page
-// has one (the detailed reports, which number the pages of the whole run).
-enum class PageLines { Unchecked, Unnumbered, OnEveryPage };
+// counts the pages of the run, some of which carry none by the report's design; or that
+// every page carries one up to the summary pages at the end, which carry none and are not
+// counted (the detailed reports).
+enum class PageLines { Unchecked, OfTheRun, BeforeSummary };
 
 // What is wrong with the run's pages once exported: one line per fault.
 QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines) {
@@ -210,11 +208,14 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, PageLin
   }
   // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
   if (pageLines != PageLines::Unchecked) {
-    std::size_t first = 0;
+    std::size_t first = 0, last = 0;
     while (first < pages.size() && numbered[first].isEmpty()) ++first;
-    for (std::size_t p = first; p < pages.size(); ++p) {
-      const QString expected = QStringLiteral("Page %1 of %2").arg(p - first + 1).arg(pages.size() - first);
-      if (numbered[p].isEmpty() && pageLines == PageLines::Unnumbered) continue;
+    for (std::size_t p = first; p < pages.size(); ++p)
+      if (!numbered[p].isEmpty()) last = p;
+    const std::size_t end = pageLines == PageLines::BeforeSummary ? last + 1 : pages.size();
+    for (std::size_t p = first; p < end; ++p) {
+      if (numbered[p].isEmpty() && pageLines == PageLines::OfTheRun) continue;
+      const QString expected = QStringLiteral("Page %1 of %2").arg(p - first + 1).arg(end - first);
       if (numbered[p] != QStringList{expected})
         faults << QStringLiteral("page %1: \"%2\" where \"%3\" belongs")
                       .arg(p + 1)
@@ -341,7 +342,7 @@ struct PrintRun {
   // Forms printed a page or a part of one for each employee take eight, enough to fill
   // their pages, and keep the run short.
   int Employees = 40;
-  PageLines Numbering = PageLines::Unnumbered;
+  PageLines Numbering = PageLines::OfTheRun;
 };
 
 ReportCapture Checks(FitWalk& t) {
@@ -351,11 +352,11 @@ ReportCapture Checks(FitWalk& t) {
 const PrintRun Runs[] = {
     {"EmployeeRoster", Stock::Preprinted, [](FitWalk& t) { return t.Kind(0); }},
     {"EmployeePayrollJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(1); }},
-    {"MonthToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(2); }, 40, PageLines::OnEveryPage},
+    {"MonthToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(2); }, 40, PageLines::BeforeSummary},
     {"MonthToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(3); }},
-    {"QuarterToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(4); }, 40, PageLines::OnEveryPage},
+    {"QuarterToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(4); }, 40, PageLines::BeforeSummary},
     {"QuarterToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(5); }},
-    {"YearToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(6); }, 40, PageLines::OnEveryPage},
+    {"YearToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(6); }, 40, PageLines::BeforeSummary},
     {"YearToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(7); }},
     {"StateUnemploymentAndDisability", Stock::Preprinted, [](FitWalk& t) { return t.Kind(8); }},
     {"CurrentByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(9); }},
@@ -373,7 +374,7 @@ const PrintRun Runs[] = {
          TestDriver::Click(*f.BtnOk);
        });
      },
-     40, PageLines::OnEveryPage},
+     40, PageLines::BeforeSummary},
     {"CustomPeriodJournal", Stock::Preprinted,
      [](FitWalk& t) {
        return t.Window<TFrmCustomPayRpt>("TFrmCustomPayRpt", [](TFrmCustomPayRpt& f) {
