@@ -1,0 +1,541 @@
+// Every printed run at the limits of the client's fields, exported as the preview exports it
+// and read back with poppler: no word over another word on its line, no word within a
+// quarter inch of the page's edges, every text of the snapshot among the PDF's words, and
+// every "Page n of m" true. The payroll reports, the labels, the checks and the tax forms run
+// through their own commands and windows over the limit client; each report of the shipped
+// tax-form project also runs alone with the longest values of its boxes.
+
+#include "ShippedForms.h"
+
+#include "forms/CheckDraw.h"
+#include "forms/Form1094C.h"
+#include "forms/Form1095C.h"
+#include "forms/Form940.h"
+#include "forms/Form941.h"
+#include "forms/Form944.h"
+#include "forms/FormCommands.h"
+#include "forms/FormW2.h"
+#include "forms/FormW3.h"
+#include "forms/PayCheckSetup.h"
+#include "forms/PayFormCopy.h"
+#include "forms/PayFormType.h"
+#include "forms/PayNJUDI.h"
+#include "forms/PayNJUIDIRateAdjt.h"
+#include "forms/PayNJW3.h"
+#include "forms/ScheduleB.h"
+#include "forms/PayChecks.h"
+#include "forms/TaxFormProject.h"
+#include "reports/PayCustomRpt.h"
+#include "reports/PayIndEmpPayRpt.h"
+#include "reports/PayPriorPayDates.h"
+#include "reports/PayReconcileRpt.h"
+#include "reports/PayReports.h"
+#include "reports/PayTaxLiability.h"
+#include "reports/PayrollReports.h"
+#include "report/export/PreviewExport.h"
+
+#include "ExportTools.h"
+#include "common/DollarEdit.h"
+#include "common/DateEdit.h"
+#include "common/TabListBox.h"
+#include "core/CommandRegistry.h"
+#include "common/ToolBox.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/RecordSet.h"
+#include "core/StateList.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/FakePrintSystem.h"
+#include "fixtures/LimitClient.h"
+#include "fixtures/ProgramState.h"
+#include "fixtures/ReportCapture.h"
+#include "fixtures/TestHome.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+#include "report/project/RvProject.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qx {
+namespace {
+
+using test::CapturedText;
+using test::ReportCapture;
+
+// How far a word may pass a limit or reach into its neighbour, in points: the PDF rounds
+// each advance to a thousandth of the font size, and poppler's boxes carry that.
+constexpr double Tolerance = 0.5;
+constexpr double Margin = 0.25 * 72;
+
+struct Word {
+  double XMin, YMin, XMax, YMax;
+  QString Text;
+};
+struct PdfPage {
+  double Width = 0, Height = 0;
+  std::vector<Word> Words;
+  QStringList Lines;  // each line's words joined by blanks, as poppler groups them
+};
+
+QString Unescaped(QString text) {
+  return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace(
+      "&amp;", "&");
+}
+
+// The pages of the PDF file as `pdftotext -bbox-layout` reads them.
+std::vector<PdfPage> ReadPdf(const QString& file) {
+  const QString xml = test::RunTool("pdftotext", {"-bbox-layout", file, "-"}).Output;
+  static const QRegularExpression pageRx(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  static const QRegularExpression lineRx(R"re(<line [^>]*>(.*?)</line>)re",
+                                         QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression wordRx(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfPage> pages;
+  const QStringList parts = xml.split("<page ");
+  for (qsizetype p = 1; p < parts.size(); ++p) {
+    const QRegularExpressionMatch size = pageRx.match("<page " + parts[p]);
+    PdfPage page;
+    page.Width = size.captured(1).toDouble();
+    page.Height = size.captured(2).toDouble();
+    for (const QRegularExpressionMatch& line : lineRx.globalMatch(parts[p])) {
+      QStringList words;
+      for (const QRegularExpressionMatch& w : wordRx.globalMatch(line.captured(1))) {
+        page.Words.push_back({w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                              w.captured(4).toDouble(), Unescaped(w.captured(5))});
+        words << page.Words.back().Text;
+      }
+      page.Lines << words.join(' ');
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::string Inches(double points) { return QString::number(points / 72, 'f', 2).toStdString(); }
+std::string Describe(const Word& w) {
+  return "\"" + w.Text.toStdString() + "\" (x " + Inches(w.XMin) + "-" + Inches(w.XMax) + " in, y " +
+         Inches(w.YMin) + "-" + Inches(w.YMax) + " in)";
+}
+
+// Two words share a line when each covers most of the other's height.
+bool SameLine(const Word& a, const Word& b) {
+  const double common = std::min(a.YMax, b.YMax) - std::max(a.YMin, b.YMin);
+  return common > 0.5 * std::min(a.YMax - a.YMin, b.YMax - b.YMin);
+}
+
+// Captions of a pre-printed page that stand within the margin by the page's design.
+// Poppler's boxes run from the font's ascent to its descent, so a caption whose ink keeps to
+// the margin may still reach into it by a point.
+struct Allowed {
+  const char* Run;
+  const char* Words;
+  const char* Reason;
+};
+const Allowed AllowedInMargin[] = {
+    {"PrinterGrid", "10.75", "the grid's scale label at the last line it names, 10.75 in down"},
+};
+
+bool AllowedInMarginOf(const std::string& run, const Word& w) {
+  return std::any_of(std::begin(AllowedInMargin), std::end(AllowedInMargin), [&](const Allowed& allowed) {
+    return run == allowed.Run && QString::fromLatin1(allowed.Words).split(' ').contains(w.Text);
+  });
+}
+
+// What the walk asks of a run's page lines: nothing, where they are sample values; that each
+// counts the pages of the run, some of which carry none by the report's design; or that
+// every page carries one up to the summary pages at the end, which carry none and are not
+// counted (the detailed reports).
+enum class PageLines { Unchecked, OfTheRun, BeforeSummary };
+
+// What is wrong with the run's pages once exported: one line per fault.
+QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines) {
+  QStringList faults;
+  QBuffer snapshot;
+  snapshot.setData(capture.Snapshot);
+  snapshot.open(QIODevice::ReadOnly);
+  const QString file = QDir(test::TestHome()).filePath(QString::fromStdString(run) + ".pdf");
+  ExportPreviewToPDF(snapshot, file, QStringLiteral("Quillex 2021"));
+  const std::vector<PdfPage> pages = ReadPdf(file);
+  if (int(pages.size()) != capture.PageCount())
+    faults << QStringLiteral("the PDF has %1 pages, the snapshot %2").arg(pages.size()).arg(capture.PageCount());
+
+  static const QRegularExpression pageLineRx(R"re(\bPage (\d+) of (\d+)\b)re");
+  std::vector<QStringList> numbered(pages.size());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const PdfPage& page = pages[p];
+    const QString where = QStringLiteral("page %1: ").arg(p + 1);
+    // Off the page or within its margin.
+    for (const Word& w : page.Words)
+      if (w.XMin < Margin - Tolerance || w.YMin < Margin - Tolerance || w.XMax > page.Width - Margin + Tolerance ||
+          w.YMax > page.Height - Margin + Tolerance)
+        if (!AllowedInMarginOf(run, w)) faults << where + "past the margin: " + QString::fromStdString(Describe(w));
+    // Over another word of its line.
+    for (std::size_t i = 0; i < page.Words.size(); ++i)
+      for (std::size_t j = i + 1; j < page.Words.size(); ++j) {
+        const Word& a = page.Words[i];
+        const Word& b = page.Words[j];
+        if (!SameLine(a, b)) continue;
+        if (std::min(a.XMax, b.XMax) - std::max(a.XMin, b.XMin) <= Tolerance) continue;
+        faults << where + "over each other: " + QString::fromStdString(Describe(a) + " and " + Describe(b));
+      }
+    // The snapshot's words, each as often as it is drawn.
+    std::map<QString, int> printed;
+    for (const Word& w : page.Words) ++printed[w.Text];
+    std::map<QString, int> drawn;
+    for (const CapturedText& t : capture.OnPage(int(p) + 1))
+      for (const QString& w : t.Text.split(' ', Qt::SkipEmptyParts)) ++drawn[w];
+    for (const auto& [word, count] : drawn)
+      if (printed[word] < count)
+        faults << where + QStringLiteral("\"%1\" drawn %2 times, in the PDF %3").arg(word).arg(count).arg(
+                              printed[word]);
+    for (const QString& line : page.Lines)
+      for (const QRegularExpressionMatch& m : pageLineRx.globalMatch(line)) numbered[p] << m.captured(0);
+  }
+  // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
+  if (pageLines != PageLines::Unchecked) {
+    std::size_t first = 0, last = 0;
+    while (first < pages.size() && numbered[first].isEmpty()) ++first;
+    for (std::size_t p = first; p < pages.size(); ++p)
+      if (!numbered[p].isEmpty()) last = p;
+    const std::size_t end = pageLines == PageLines::BeforeSummary ? last + 1 : pages.size();
+    for (std::size_t p = first; p < end; ++p) {
+      if (numbered[p].isEmpty() && pageLines == PageLines::OfTheRun) continue;
+      const QString expected = QStringLiteral("Page %1 of %2").arg(p - first + 1).arg(end - first);
+      if (numbered[p] != QStringList{expected})
+        faults << QStringLiteral("page %1: \"%2\" where \"%3\" belongs")
+                      .arg(p + 1)
+                      .arg(numbered[p].join("\", \""))
+                      .arg(expected);
+    }
+  }
+  return faults;
+}
+
+// said: the messages the run showed, which tell why it printed nothing.
+void ExpectFits(const std::string& run, const ReportCapture& capture, PageLines pageLines,
+                const QStringList& said = {}) {
+  ASSERT_TRUE(capture.Previewed || !capture.Snapshot.isEmpty())
+      << run << ": nothing was printed; the program said: " << said.join(" | ").toStdString();
+  ASSERT_GT(capture.PageCount(), 0) << run;
+  const QStringList faults = Faults(run, capture, pageLines);
+  EXPECT_TRUE(faults.isEmpty()) << run << ": " << faults.size() << " faults\n" << faults.join('\n').toStdString();
+}
+
+// The client at its limits, open, with the payroll reports, the forms and the shipped
+// tax-form project behind the checks.
+class FitWalk : public testing::Test {
+protected:
+  FitWalk() {
+    test::ResetProgramState();
+    ProgramFolder = AddTrailingPathDelimiter(test::TestProgramFolder());
+    Application->Title = AppTitle;
+    ReportFileName = QDir(test::TestHome()).filePath("QUILLEX.RPT");
+    RegisterPayrollReports();
+    RegisterFormWindows();
+    Shipped.SetProjectFile(taxforms::test::ShippedProject);
+    SetTaxFormProject(std::make_unique<TRvTaxFormProject>([this]() -> TRvProject& { return Shipped; }));
+  }
+  ~FitWalk() override {
+    Client.reset();
+    SetTaxFormProject(nullptr);
+  }
+
+public:
+  // The limit client with its first employees (the first has the longest name).
+  void Open(const CompanyData& company, int employees) {
+    std::vector<EmployeeData> staff = test::LimitStaff();
+    staff.resize(std::size_t(employees));
+    test::WriteClient(EmployeeFile, company, staff);
+    Client.emplace(EmployeeFile);
+    RecIndexDirty = true;
+    CompanyCityLine = company.City.Get() + " " + company.State.Get() + " " + company.ZipCode.Get();
+    TRecordSet& states = *Client->Module.RSState;
+    states.FileName = Dir.filePath("QUILLEX.ST");
+    states.OpenRecSet();
+  }
+  // A kind of the report dialog, as of the current pay date.
+  ReportCapture Kind(int kind) {
+    ReportKind = std::uint8_t(kind);
+    Driver.OnModal("TFrmReports", [](TForm& form) {
+      auto& dialog = static_cast<TFrmReports&>(form);
+      dialog.ReportDate->SetText(test::LimitDate(test::LimitPayDate));
+      TestDriver::Click(*dialog.BtnOk);
+    });
+    Driver.OnModal("TFrmStateList", [](TForm& form) {
+      auto& picker = static_cast<TFrmStateList&>(form);
+      picker.StateListBox->SetItemIndex(test::LimitState() - 1);
+      TestDriver::Click(*picker.BtnOk);
+    });
+    return ReportCapture(Driver, [] { RunWindow(QStringLiteral("TFrmReports")); });
+  }
+  // A tax form's Print, the file copy chosen; before acts on the form first, as a user who
+  // makes its figures agree.
+  template <class Form> ReportCapture TaxForm(const char* className, std::function<void(Form&)> before = {}) {
+    Driver.OnModal("TFrmFormCopy", [](TForm& form) {
+      auto& dialog = static_cast<TFrmFormCopy&>(form);
+      dialog.RbFileCopy->SetChecked(true);
+      TestDriver::Click(*dialog.BtnOk);
+    });
+    return Window<Form>(className, [before](Form& f) {
+      if (before) before(f);
+      TestDriver::Click(*f.BtnPrint);
+    });
+  }
+  // Every employee's W-2, each looked at first, the copy chosen by its button on the type
+  // dialog.
+  ReportCapture W2(TRadioButton* TFrmFormType::*copy) {
+    Driver.OnModal("TFrmFormType", [copy](TForm& form) {
+      auto& dialog = static_cast<TFrmFormType&>(form);
+      (dialog.*copy)->SetChecked(true);
+      TestDriver::Click(*dialog.BtnOk);
+    });
+    return Window<TFrmW2>("TFrmW2", [](TFrmW2& f) {
+      f.FW2Checked.assign(f.FW2Checked.size(), true);
+      f.UpdatePrintAll();
+      TestDriver::Click(*f.BtnPrintAll);
+    });
+  }
+  ReportCapture Command(const char* command) {
+    return ReportCapture(Driver, [command] { RunCommand(QString::fromLatin1(command), nullptr); });
+  }
+  // Shows the window of that class, fill choosing and pressing what prints.
+  template <class Form> ReportCapture Window(const char* className, std::function<void(Form&)> fill) {
+    Driver.OnModal(className, [fill](TForm& form) { fill(static_cast<Form&>(form)); });
+    return ReportCapture(Driver, [className] { RunWindow(QString::fromLatin1(className)); });
+  }
+
+  test::ScopedPrintSystem Spooler{test::TwoPrinters()};
+  TestDriver Driver;
+  TRvProject Shipped{nullptr};
+  QTemporaryDir Dir;
+  const QString EmployeeFile = Dir.filePath("WOLF.P21");
+  std::optional<test::OpenClient> Client;
+};
+
+// The longest name the period dialogs take.
+const QString RunName = test::Filled(QStringLiteral("YEAR-END BONUS AND HOLIDAY SETTLEMENT "), 65);
+constexpr int LastSlot = test::LimitPostedPeriods;
+
+// The check stock the company prints on: preprinted forms with the positions of a check at
+// the top of the sheet, or blank paper with a check in the middle.
+enum class Stock { Preprinted, Blank };
+
+struct PrintRun {
+  const char* Name;
+  Stock Checks;
+  std::function<ReportCapture(FitWalk&)> Print;
+  // Forms printed a page or a part of one for each employee take eight, enough to fill
+  // their pages, and keep the run short.
+  int Employees = 40;
+  PageLines Numbering = PageLines::OfTheRun;
+};
+
+ReportCapture Checks(FitWalk& t) {
+  return t.Window<TFrmCheck>("TFrmCheck", [](TFrmCheck& f) { TestDriver::Click(*f.BtnPrintAll); });
+}
+
+const PrintRun Runs[] = {
+    {"EmployeeRoster", Stock::Preprinted, [](FitWalk& t) { return t.Kind(0); }},
+    {"EmployeePayrollJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(1); }},
+    {"MonthToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(2); }, 40, PageLines::BeforeSummary},
+    {"MonthToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(3); }},
+    {"QuarterToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(4); }, 40, PageLines::BeforeSummary},
+    {"QuarterToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(5); }},
+    {"YearToDateDetailed", Stock::Preprinted, [](FitWalk& t) { return t.Kind(6); }, 40, PageLines::BeforeSummary},
+    {"YearToDateJournal", Stock::Preprinted, [](FitWalk& t) { return t.Kind(7); }},
+    {"StateUnemploymentAndDisability", Stock::Preprinted, [](FitWalk& t) { return t.Kind(8); }},
+    {"CurrentByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(9); }},
+    {"MonthToDateByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(10); }},
+    {"QuarterToDateByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(11); }},
+    {"YearToDateByDepartment", Stock::Preprinted, [](FitWalk& t) { return t.Kind(12); }},
+    {"EarningsStatements", Stock::Preprinted, [](FitWalk& t) { return t.Command("MnuStandardClick"); }},
+    {"ManualYearToDate", Stock::Preprinted, [](FitWalk& t) { return t.Command("TFrmManual.BtnYTDClick"); }},
+    {"CustomPeriodDetailed", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmCustomPayRpt>("TFrmCustomPayRpt", [](TFrmCustomPayRpt& f) {
+         f.CbxPayDateFrom->SetItemIndex(LastSlot - 4);
+         f.CbxPayDateTo->SetItemIndex(LastSlot - 1);
+         f.CustPayPerRptName->SetText(RunName);
+         TestDriver::Click(*f.BtnOk);
+       });
+     },
+     40, PageLines::BeforeSummary},
+    {"CustomPeriodJournal", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmCustomPayRpt>("TFrmCustomPayRpt", [](TFrmCustomPayRpt& f) {
+         f.CbxPayDateFrom->SetItemIndex(LastSlot - 4);
+         f.CbxPayDateTo->SetItemIndex(LastSlot - 1);
+         f.CustPayPerRptName->SetText(RunName);
+         f.ChkJournal->SetChecked(true);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"IndividualStatements", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmIndEmpPayRpt>("TFrmIndEmpPayRpt", [](TFrmIndEmpPayRpt& f) {
+         f.CbxEmployeeName->SetItemIndex(0);
+         f.CbxPayDateTo->SetItemIndex(3);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"IndividualJournal", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmIndEmpPayRpt>("TFrmIndEmpPayRpt", [](TFrmIndEmpPayRpt& f) {
+         f.CbxEmployeeName->SetItemIndex(0);
+         f.ChkJournal->SetChecked(true);
+         f.CbxPayDateFrom->SetItemIndex(0);
+         f.CbxPayDateTo->SetItemIndex(LastSlot - 1);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"PriorDateStatements", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmPriorPayDatesRpt>("TFrmPriorPayDatesRpt", [](TFrmPriorPayDatesRpt& f) {
+         f.CbxPayDate->SetItemIndex(LastSlot - 1);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"PriorDateJournal", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmPriorPayDatesRpt>("TFrmPriorPayDatesRpt", [](TFrmPriorPayDatesRpt& f) {
+         f.CbxPayDate->SetItemIndex(LastSlot - 1);
+         f.ChkJournal->SetChecked(true);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"PayrollRegister", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmReconcileRpt>("TFrmReconcileRpt", [](TFrmReconcileRpt& f) {
+         f.CbxPayDateFrom->SetItemIndex(LastSlot - 4);
+         f.CbxPayDateTo->SetItemIndex(LastSlot - 1);
+         f.CustPayPerRpt->SetText(RunName);
+         TestDriver::Click(*f.BtnOk);
+       });
+     }},
+    {"TaxLiabilities", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmTaxLiability>("TFrmTaxLiability", [](TFrmTaxLiability& f) { f.BtnPrint->Click(); });
+     }},
+    {"EmployeeLabels", Stock::Preprinted, [](FitWalk& t) { return t.Command("MnuEmployeeLabelsClick"); }},
+    {"ChecksOnPreprintedStock", Stock::Preprinted, Checks},
+    {"ChecksOnBlankStock", Stock::Blank, Checks},
+    {"PrinterGrid", Stock::Preprinted,
+     [](FitWalk& t) {
+       t.Driver.OnModal("TFrmCheckSetup", [](TForm& form) {
+         TestDriver::Click(*static_cast<TFrmCheckSetup&>(form).BtnGrid);
+       });
+       return t.Window<TFrmCheck>("TFrmCheck", [](TFrmCheck& f) { TestDriver::Click(*f.BtnSetup); });
+     }},
+    {"Form941", Stock::Preprinted,
+     [](FitWalk& t) {
+       // The quarter's liability record holds the return's total.
+       return t.TaxForm<TFrm941>("TFrm941", [](TFrm941&) {
+         CompanyData& c = CompanyRec;
+         c.TaxLibMonth1[0] = c.TaxLibMonth1[31] = c.TaxLibQtr = c.F941Amount[18];
+       });
+     }},
+    {"ScheduleB", Stock::Preprinted,
+     [](FitWalk& t) {
+       // A liability of nearly 10 million every day of the quarter, nine digits a month.
+       CompanyData& c = CompanyRec;
+       c.TaxLibQtr = 0;
+       for (double* month : {c.TaxLibMonth1, c.TaxLibMonth2, c.TaxLibMonth3}) {
+         month[31] = 0;
+         for (int day = 0; day < 31; ++day) month[31] += month[day] = 9999999.99 - day;
+         c.TaxLibQtr += month[31];
+       }
+       c.F941Amount[18] = c.TaxLibQtr;
+       return t.TaxForm<TFrmScheduleB>("TFrmScheduleB");
+     }},
+    {"Form940", Stock::Preprinted,
+     [](FitWalk& t) {
+       // The year's FUTA liability, all of it in the first quarter.
+       return t.TaxForm<TFrm940>("TFrm940", [](TFrm940& f) { f.F940Amount[14]->SetValue(CompanyRec.F940Amount[9]); });
+     }},
+    {"Form944", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrm944>("TFrm944"); }},
+    {"FormW3", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrmW3>("TFrmW3"); }},
+    {"Form1094C", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrm1094C>("TFrm1094C"); }},
+    {"FormW2", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployee); }, 8},
+    {"FormW2CopyD", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployer); }, 8},
+    {"FormW2CopyA", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbSSA); }, 8},
+    {"Form1095C", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrm1095C>("TFrm1095C", [](TFrm1095C& f) {
+         f.F1095CChecked.assign(f.F1095CChecked.size(), true);
+         f.UpdatePrintAll();
+         TestDriver::Click(*f.BtnPrintAll);
+       });
+     },
+     8},
+    {"Form1095CInst", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrm1095C>("TFrm1095C", [](TFrm1095C& f) { TestDriver::Click(*f.BtnPrintInst); });
+     }},
+    {"FormNJ927AndWR30", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmNJUDI>("TFrmNJUDI", [](TFrmNJUDI& f) { TestDriver::Click(*f.BtnPrint); });
+     }},
+    {"FormNJW3", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmNJW3>("TFrmNJW3", [](TFrmNJW3& f) { TestDriver::Click(*f.BtnPrint); });
+     }},
+    {"NJUIDIRateAdjustment", Stock::Preprinted,
+     [](FitWalk& t) {
+       return t.Window<TFrmNJUIDIRA>("TFrmNJUIDIRA", [](TFrmNJUIDIRA& f) { TestDriver::Click(*f.BtnOk); });
+     }},
+};
+
+void PrintTo(const PrintRun& run, std::ostream* os) { *os << run.Name; }
+
+class PayrollRuns : public FitWalk, public testing::WithParamInterface<PrintRun> {};
+
+TEST_P(PayrollRuns, EveryTextInItsRoom) {
+  const PrintRun& run = GetParam();
+  CompanyData company = test::LimitCompany();
+  company.GenerateChk = run.Checks == Stock::Blank;
+  company.CheckPos = company.GenerateChk ? 1 : 0;
+  ApplyGeneratorLayout(company);
+  Open(company, run.Employees);
+  const ReportCapture capture = run.Print(*this);
+  QStringList said;
+  for (const ShownBox& box : Driver.Boxes) said << box.Text;
+  ExpectFits(run.Name, capture, run.Numbering, said);
+}
+
+INSTANTIATE_TEST_SUITE_P(FitWalk, PayrollRuns, testing::ValuesIn(Runs),
+                         [](const testing::TestParamInfo<PrintRun>& info) { return std::string(info.param.Name); });
+
+// The reports of the shipped tax-form project, each box at its longest value.
+class TaxFormRuns : public testing::TestWithParam<std::string> {};
+
+TEST_P(TaxFormRuns, EveryTextInItsRoom) {
+  const taxforms::Table& table = taxforms::test::Forms().TableOf(QString::fromStdString(GetParam()));
+  // Their page numbers are among the sample values, not counted by the run.
+  ExpectFits(GetParam(), ReportCapture(taxforms::test::Execute(table, taxforms::test::LongestValues(table))),
+             PageLines::Unchecked);
+}
+
+INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns, testing::ValuesIn(taxforms::test::ReportsWithTables()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+} // namespace
+} // namespace qx
