@@ -203,11 +203,12 @@ QString FullText(const TLabel& label) {
   return label.ShowAccelChar ? StripAccelerators(label.Caption()) : label.Caption();
 }
 
-// The width a label's text takes in its font, as an auto-sized label measures it.
+// The width a label's text takes in its font, as an auto-sized label measures it (an empty
+// text as one blank).
 int TextWidth(const TLabel& label, const QString& text) {
   QLabel& shown = Shown(label);
   shown.setText(text);
-  return text.isEmpty() ? 0 : shown.sizeHint().width();
+  return text.isEmpty() ? shown.fontMetrics().horizontalAdvance(u' ') : shown.sizeHint().width();
 }
 
 // The widest leading part of text that is at most room pixels wide in the label's font.
