@@ -18,6 +18,8 @@ namespace {
 
 constexpr char16_t Backspace = 8;
 constexpr double LargestValue = 999999999999.99;
+// The smallest size, in points, an amount is written in to fit its box.
+constexpr double MinimumAmountPoints = 6;
 const QColor Yellow(255, 255, 0);
 const QColor Red(255, 0, 0);
 
@@ -90,6 +92,8 @@ void TDollarEdit::Display() {
   TFont font = Font();
   font.Color = RoundToPlaces(Stored, Cents) < 0 ? Red : FontColor;
   SetFont(font);
+  // An amount is never cut: one too wide for its box is written smaller.
+  ShrinkToFit(MinimumAmountPoints);
 }
 
 void TDollarEdit::ReadBack() {

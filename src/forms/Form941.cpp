@@ -28,12 +28,8 @@ namespace {
 
 using K = TBoxKind;
 
-// The first page's picture begins above the form's title row, so that the title can be
-// scrolled into view: everything laid on the pages stands this much lower than the positions
-// below, which are measured from the row under the title.
-constexpr int TitleRow = 30;
-
-// The boxes over the pictures of the form's three pages, in tab order.
+// The boxes over the pictures of the form's three pages, in tab order, measured from the row
+// under the title.
 const TBoxSpec Boxes941[] = {
     {"CompFederalID1", K::TextComputed, 162, 17, 23},
     {"CompFederalID2", K::TextComputed, 195, 17, 24},
@@ -140,7 +136,7 @@ TFrm941::TFrm941(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 941")
   SetCaption("Form 941");
   Frm941 = this;
   ScrollBox->SetBounds(0, 0, 756, 617);
-  AddPagePicture(this, ScrollBox, "ImgForm941Pg1", "F941P1.png", {0, 0, 736, 918 + TitleRow});
+  AddPagePicture(this, ScrollBox, "ImgForm941Pg1", "F941P1.png", {0, 0, 738, 918 + TitleRow});
   AddPagePicture(this, ScrollBox, "ImgForm941Pg2", "F941P2.png", {0, 921 + TitleRow, 736, 898});
   AddPagePicture(this, ScrollBox, "ImgForm941Pg3", "F941P3.png", {0, 1820 + TitleRow, 736, 397});
   AddBoxes(ScrollBox, Boxes941, TitleRow);
@@ -251,18 +247,7 @@ void TFrm941::FormShow() {
   SetCaption("Form 941 for 2021: Employer's QUARTERLY Federal Tax Return");
   EinDigitText = EinDigits();
   for (int i = 1; i <= 9; ++i) CompFederalID[i]->SetText(EinDigitText.mid(i - 1, 1));
-  auto show = [this](const char* name, const QString& text) { FormControl<TFilterEdit>(*this, name).SetText(text); };
-  show("CompName", c.Name.Get());
-  show("CompTradeName", c.TradeName.Get());
-  show("CompAddress", c.Address.Get());
-  show("CompSuiteNum", c.SuiteNum.Get());
-  show("CompCity", c.City.Get());
-  const bool foreign = c.ForeignAdr;
-  show("CompState", foreign ? QString() : c.State.Get());
-  show("CompZipCode", foreign ? QString() : c.ZipCode.Get());
-  show("CompForeignCountry", foreign ? c.ForeignCountry.Get() : QString());
-  show("CompForeignProvCo", foreign ? c.ForeignProvCo.Get() : QString());
-  show("CompForeignZipCode", foreign ? c.ForeignZipCode.Get() : QString());
+  ShowCompanyBoxes(*this);
   CbxSelectQtr->ClearItems();
   for (const char* item : {"Select Quarter", "1st Quarter", "2nd Quarter", "3rd Quarter", "4th Quarter"})
     CbxSelectQtr->AddItem(item);

@@ -24,6 +24,8 @@ namespace {
 
 using K = TBoxKind;
 
+// The boxes over the pictures of the form's three pages, in tab order, measured from the row
+// under the title.
 const TBoxSpec Boxes944[] = {
     {"CompFederalID1", K::TextComputed, 201, 18, 23},
     {"CompFederalID2", K::TextComputed, 234, 18, 24},
@@ -34,6 +36,16 @@ const TBoxSpec Boxes944[] = {
     {"CompFederalID7", K::TextComputed, 425, 18, 23},
     {"CompFederalID8", K::TextComputed, 460, 18, 23},
     {"CompFederalID9", K::TextComputed, 494, 18, 23},
+    {"CompName", K::TextComputed, 143, 47, 369},
+    {"CompTradeName", K::TextComputed, 104, 80, 408},
+    {"CompAddress", K::TextComputed, 64, 112, 346},
+    {"CompSuiteNum", K::TextComputed, 425, 112, 88},
+    {"CompCity", K::TextComputed, 64, 153, 283},
+    {"CompState", K::TextComputed, 367, 153, 48},
+    {"CompZipCode", K::TextComputed, 425, 153, 88},
+    {"CompForeignCountry", K::TextComputed, 64, 195, 245},
+    {"CompForeignProvCo", K::TextComputed, 319, 195, 103},
+    {"CompForeignZipCode", K::TextComputed, 424, 195, 89},
     {"F944Amount1", K::AmountComputed, 583, 317, 150},
     {"F944Amount2", K::AmountComputed, 583, 350, 150},
     {"F944ChkMark1", K::Check, 558, 377},
@@ -104,18 +116,6 @@ const TBoxSpec Boxes944[] = {
     {"F944_Amount47", K::Amount, 583, 2211, 150},
 };
 
-// The header labels: name, left, top.
-struct HeaderLabel {
-  const char* Name;
-  int Left, Top;
-};
-const HeaderLabel Header944[] = {
-    {"CompanyName", 143, 51},    {"CompanyTradeName", 104, 84}, {"CompanyAddress", 64, 116},
-    {"CompanySuiteNum", 425, 116}, {"CompanyCity", 64, 157},    {"CompanyState", 367, 157},
-    {"CompanyZipCode", 425, 157}, {"ForeignCountry", 64, 199},  {"ForeignProvCo", 319, 199},
-    {"ForeignZipCode", 424, 199},
-};
-
 // The history item of an amount group of the employee record.
 int HistoryItem(const char* group) {
   for (int i = 0; i < NumHistoryItems; ++i)
@@ -130,13 +130,12 @@ TFrm944::TFrm944(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 944")
   SetCaption("Form 944");
   Frm944 = this;
   ScrollBox->SetBounds(0, 0, 758, 677);
-  AddPagePicture(this, ScrollBox, "Form944Pg1", "F944P1.png", {0, 0, 735, 915});
-  AddPagePicture(this, ScrollBox, "Form944Pg2", "F944P2.png", {0, 922, 735, 819});
-  AddPagePicture(this, ScrollBox, "Form944Pg3", "F944P3.png", {0, 1746, 735, 492});
-  for (const HeaderLabel& h : Header944) AddLabel(this, ScrollBox, "", {h.Left, h.Top})->SetName(h.Name);
-  AddBoxes(ScrollBox, Boxes944);
-  AddCover(this, ScrollBox, "Shape1", {558, 1118, 177, 25});
-  AddCover(this, ScrollBox, "Shape2", {558, 1150, 177, 26});
+  AddPagePicture(this, ScrollBox, "Form944Pg1", "F944P1.png", {0, 0, 735, 915 + TitleRow});
+  AddPagePicture(this, ScrollBox, "Form944Pg2", "F944P2.png", {0, 922 + TitleRow, 735, 819});
+  AddPagePicture(this, ScrollBox, "Form944Pg3", "F944P3.png", {0, 1746 + TitleRow, 735, 492});
+  AddBoxes(ScrollBox, Boxes944, TitleRow);
+  AddCover(this, ScrollBox, "Shape1", {558, 1118 + TitleRow, 177, 25});
+  AddCover(this, ScrollBox, "Shape2", {558, 1150 + TitleRow, 177, 26});
   CompFederalID = BoxArray<TFilterEdit>("CompFederalID%1", 1, 9);
   for (int i = 1; i <= 9; ++i) CompFederalID[i]->SetAlignment(TAlignment::taCenter);
   F944Amount = BoxArray<TDollarEdit>("F944Amount%1", 1, 38);
@@ -258,7 +257,7 @@ void TFrm944::FormShow() {
   SetCaption("Form 944 for 2021: Employer's ANNUAL Federal Tax Return");
   EinDigitText = EinDigits();
   for (int i = 1; i <= 9; ++i) CompFederalID[i]->SetText(EinDigitText.mid(i - 1, 1));
-  ShowCompanyAddress(*this);
+  ShowCompanyBoxes(*this);
   Calc944Totals();
   LoadBoxes();
   NoPrintPrepInfo->SetChecked(NoPrintPrepInfoFlag);
@@ -289,8 +288,8 @@ void TFrm944::Calculate() {
 
 void TFrm944::BoxEntered(TWinControl& box) {
   if (&box == ChkMark[1]) ScrollTo(0);
-  else if (&box == F944Amount[13]) ScrollTo(680);
-  else if (&box == F944Amount[32]) ScrollTo(1192);
+  else if (&box == F944Amount[13]) ScrollTo(680 + TitleRow);
+  else if (&box == F944Amount[32]) ScrollTo(1192 + TitleRow);
 }
 
 void TFrm944::BoxLeft(TWinControl&) {
@@ -305,7 +304,7 @@ void TFrm944::Validate() {
     Fail(0, ChkMark[1],
          "Unable to print Form 944.~You have checked the box on line 3, however, line 4e is greater than  0.");
   if (Line(19) > 0.99 && !ChkMark[2]->Checked() && !ChkMark[3]->Checked())
-    Fail(679, ChkMark[2],
+    Fail(679 + TitleRow, ChkMark[2],
          "Unable to print Form 944.~Line 12 shows an overpayment, however, you have notchecked to have it applied to "
          "next return or refunded.");
   // The monthly liability is compared only when the return prints it (line 13, box 5).
@@ -315,10 +314,10 @@ void TFrm944::Validate() {
     Fail(LastPosition(), F944EndDate, "Unable to print Form 944.~The final date wages paid is invalid.");
   const int cobra = TextToInteger(F944COBRANum->Text());
   if (Line(27) > 0 && cobra == 0)
-    Fail(922, F944COBRANum,
+    Fail(922 + TitleRow, F944COBRANum,
          "Unable to print Form 944.~When Line 8e shows an amount, then you must enter a number on Line 8f.");
   if (Line(27) == 0 && cobra > 0)
-    Fail(922, F944Amount[27],
+    Fail(922 + TitleRow, F944Amount[27],
          "Unable to print Form 944.~When Line 8f shows a number, then you must enter an amount on Line 8e.");
   NoPrintPrepInfoFlag = NoPrintPrepInfo->Checked();
 }

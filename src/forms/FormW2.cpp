@@ -200,9 +200,13 @@ std::vector<int> RecordRange(int first, int last) {
 
 // ---- The page -----------------------------------------------------------------------------
 
+// A value shown in its box: a longer one ends at the box's width rather than running over
+// the boxes beside it.
 TLabel* Shown(TFrmW2* form, TWinControl* page, const char* name, TPlace at) {
   auto* label = AddLabel(form, page, QString(), at);
   label->SetName(name);
+  label->SetAutoSize(false);
+  label->SetBounds(at.Left, at.Top, at.Width, at.Height);
   return label;
 }
 

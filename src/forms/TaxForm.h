@@ -114,6 +114,11 @@ public:
   const QString& FormName() const { return Title; }
 
 protected:
+  // The first page's picture of Forms 941 and 944 begins above the form's title row, so
+  // that the title can be scrolled into view: everything laid on their pages stands this
+  // much lower than their box tables, which are measured from the row under the title.
+  static constexpr int TitleRow = 30;
+
   // reportComponent: the report-run component's row of the report components' table
   // ("TFrm941.Rpt941").
   TTaxForm(TComponent* owner, const QString& formName, const QString& reportComponent, int helpContext);

@@ -160,4 +160,20 @@ void ShowCompanyAddress(const TForm& form) {
   show("ForeignZipCode", foreign ? DoubleAmpersands(c.ForeignZipCode.Get()) : QString());
 }
 
+void ShowCompanyBoxes(const TForm& form) {
+  const CompanyData& c = CompanyRec;
+  auto show = [&form](const char* name, const QString& text) { FormControl<TFilterEdit>(form, name).SetText(text); };
+  show("CompName", c.Name.Get());
+  show("CompTradeName", c.TradeName.Get());
+  show("CompAddress", c.Address.Get());
+  show("CompSuiteNum", c.SuiteNum.Get());
+  show("CompCity", c.City.Get());
+  const bool foreign = c.ForeignAdr;
+  show("CompState", foreign ? QString() : c.State.Get());
+  show("CompZipCode", foreign ? QString() : c.ZipCode.Get());
+  show("CompForeignCountry", foreign ? c.ForeignCountry.Get() : QString());
+  show("CompForeignProvCo", foreign ? c.ForeignProvCo.Get() : QString());
+  show("CompForeignZipCode", foreign ? c.ForeignZipCode.Get() : QString());
+}
+
 } // namespace qx

@@ -60,5 +60,8 @@ TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& na
 // ("CompanyName" .. "ForeignZipCode"): the state and ZIP code for a domestic address, the
 // country, province and postal code for a foreign one.
 void ShowCompanyAddress(const TForm& form);
+// The same in the form's computed text boxes "CompName" .. "CompForeignZipCode", laid over
+// the printed boxes of the form's picture, which keep their text clear of the boxes' rules.
+void ShowCompanyBoxes(const TForm& form);
 
 } // namespace qx

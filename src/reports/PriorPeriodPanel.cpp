@@ -9,7 +9,10 @@
 #include "platform/ui/FormPrint.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QLabel>
+
 #include <algorithm>
+#include <functional>
 
 namespace qx {
 
@@ -153,6 +156,20 @@ TFont PanelFont(bool bold, const QString& name = QStringLiteral("Arial")) {
   return font;
 }
 
+// A label on parent in the windows' face, named when a name is given.
+template <class Label>
+Label* PanelLabel(TForm& form, TWinControl* parent, const QString& name, const QString& caption, int left, int top,
+                  bool bold) {
+  auto* label = new Label(&form);
+  if (!name.isEmpty()) label->SetName(name);
+  label->SetParent(parent);
+  label->SetFont(PanelFont(bold));
+  label->SetBounds(left + (parent == &form ? BorderWidth : 0), top + (parent == &form ? BorderWidth : 0), 0,
+                   LabelHeight);
+  label->SetCaption(caption);
+  return label;
+}
+
 // A one-pixel black rule, or an empty framed box.
 void AddRule(TForm& form, TScrollBox& box, int left, int top, int width, int height) {
   auto* rule = new TPanel(&form);
@@ -162,10 +179,61 @@ void AddRule(TForm& form, TScrollBox& box, int left, int top, int width, int hei
   rule->SetColor(Qt::black);
 }
 
-// A value box ends at right and starts after its caption, at most ValueWidth wide.
-void FitValueBox(const PanelRow& row, int right) {
-  const int left = std::max(right - ValueWidth, row.Caption->Left() + row.Caption->Width() + CaptionGap);
-  row.Value->SetBounds(left, row.Value->Top(), right - left, LabelHeight);
+// A label of a panel row, its caption or its value: whenever its text or font changes, the
+// row is laid out again.
+class TRowLabel : public TLabel {
+public:
+  using TLabel::TLabel;
+  std::function<void()> RowChanged;
+
+protected:
+  void CaptionChanged() override {
+    TLabel::CaptionChanged();
+    if (RowChanged) RowChanged();
+  }
+  void FontChanged() override {
+    TLabel::FontChanged();
+    if (RowChanged) RowChanged();
+  }
+};
+
+QLabel& Shown(const TLabel& label) { return *static_cast<QLabel*>(label.Widget()); }
+
+QString FullText(const TLabel& label) {
+  return label.ShowAccelChar ? StripAccelerators(label.Caption()) : label.Caption();
+}
+
+// The width a label's text takes in its font, as an auto-sized label measures it (an empty
+// text as one blank).
+int TextWidth(const TLabel& label, const QString& text) {
+  QLabel& shown = Shown(label);
+  shown.setText(text);
+  return text.isEmpty() ? shown.fontMetrics().horizontalAdvance(u' ') : shown.sizeHint().width();
+}
+
+// The widest leading part of text that is at most room pixels wide in the label's font.
+QString LeadingPart(const TLabel& label, const QString& text, int room) {
+  const QFontMetrics metrics = Shown(label).fontMetrics();
+  qsizetype n = text.size();
+  while (n > 0 && metrics.horizontalAdvance(text.left(n)) > room) --n;
+  return text.left(n);
+}
+
+// Lays out a row whose value box ends at right: the value box starts after its caption, at
+// most ValueWidth wide, but always holds its whole text, so that an amount never loses a
+// digit; the caption yields, showing the widest leading part of its text that ends
+// CaptionGap before the value box. captionBox is the caption's fixed width, 0 when it
+// takes its text's.
+void FitRow(TLabel& caption, TLabel& value, int captionBox, int right) {
+  const QString text = FullText(caption);
+  const int wanted = captionBox ? captionBox : TextWidth(caption, text);
+  const int valueWidth = std::max(std::min(ValueWidth, right - (caption.Left() + wanted + CaptionGap)),
+                                  TextWidth(value, FullText(value)));
+  const int left = right - valueWidth;
+  value.SetBounds(left, value.Top(), valueWidth, LabelHeight);
+  const int room = std::max(0, std::min(wanted, left - CaptionGap - caption.Left()));
+  caption.SetBounds(caption.Left(), caption.Top(), room, caption.Height());
+  Shown(caption).setText(LeadingPart(caption, text, room));
 }
 
 void AddFrame(TForm& form, TScrollBox& box, int left, int top, int width, int height) {
@@ -215,19 +283,28 @@ PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTo
                                            : netRow;
     QString boxName = QString::fromLatin1(r.Box);
     if (kind == PanelKind::Totals && r.Group == &E::GTLIAmount) boxName = QStringLiteral("PPPLifeIns");
-    TLabel* caption = NewPanelLabel(form, &box, QString(), r.Caption ? QString::fromLatin1(r.Caption) : QString(),
-                                    c.Left + c.CaptionLeft, top);
+    auto* caption = PanelLabel<TRowLabel>(form, &box, QString(),
+                                          r.Caption ? QString::fromLatin1(r.Caption) : QString(),
+                                          c.Left + c.CaptionLeft, top, false);
     if (r.Narrow) caption->SetFont(PanelFont(false, QStringLiteral("Helvetica Narrow")));
+    // A caption keeps the height of its text and, but for Other Wages, the width.
+    int captionBox = 0;
+    int captionHeight = caption->Height();
     if (r.Group == &E::OtherTimePay) {
       caption->SetName(QStringLiteral("LblOtherWages"));
-      caption->SetAutoSize(false);
-      caption->SetBounds(caption->Left(), top, OtherWagesWidth, LabelHeight);
+      captionBox = OtherWagesWidth;
+      captionHeight = LabelHeight;
     }
-    TLabel* value = NewPanelLabel(form, &box, boxName, QString(), 0, top);
+    caption->SetAutoSize(false);
+    caption->SetHeight(captionHeight);
+    auto* value = PanelLabel<TRowLabel>(form, &box, boxName, QString(), 0, top, false);
     value->SetAutoSize(false);
     value->SetAlignment(TAlignment::taRightJustify);
+    const auto fit = [caption, value, captionBox, right = c.ValueRight] { FitRow(*caption, *value, captionBox, right); };
+    caption->RowChanged = fit;
+    value->RowChanged = fit;
+    fit();
     panel.Rows.push_back({caption, value, r.Group ? HistoryItem(r.Group) : -1, r.User});
-    FitValueBox(panel.Rows.back(), c.ValueRight);
     if (!r.Group) {
       TLabel*& derived = r.In == Earnings      ? panel.GrossPay
                          : r.In == Liabilities ? panel.TotalLiabilities
@@ -245,7 +322,6 @@ void ShowUserCaptions(const PriorPeriodPanel& panel) {
     if (!row.UserCaption) continue;
     const QString caption = (CompanyRec.*row.UserCaption).Get();
     row.Caption->SetCaption(DoubleAmpersands(caption));
-    FitValueBox(row, row.Value->Left() + row.Value->Width());
     row.Value->SetVisible(!IsBlankText(caption));
   }
 }
@@ -294,14 +370,7 @@ TScrollBox* NewPanelBox(TForm& form, int width, int height) {
 
 TLabel* NewPanelLabel(TForm& form, TWinControl* parent, const QString& name, const QString& caption, int left,
                       int top, bool bold) {
-  auto* label = new TLabel(&form);
-  if (!name.isEmpty()) label->SetName(name);
-  label->SetParent(parent);
-  label->SetFont(PanelFont(bold));
-  label->SetBounds(left + (parent == &form ? BorderWidth : 0), top + (parent == &form ? BorderWidth : 0), 0,
-                   LabelHeight);
-  label->SetCaption(caption);
-  return label;
+  return PanelLabel<TLabel>(form, parent, name, caption, left, top, bold);
 }
 
 TLabel* NewTitleLabel(TForm& form, TScrollBox& box, const QString& name, int top) {

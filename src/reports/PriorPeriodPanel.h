@@ -43,7 +43,9 @@ struct PriorPeriodPanel {
   TLabel* TotalLiabilities;
 };
 
-// Builds the panel on box with the column heads at top headsTop.
+// Builds the panel on box with the column heads at top headsTop. A row's value box always
+// holds its whole amount, whatever is shown in it later; a caption too long for what that
+// leaves shows the widest leading part of its text that fits.
 PriorPeriodPanel BuildPriorPeriodPanel(TForm& form, TScrollBox& box, int headsTop, PanelKind kind);
 // The user rows take their captions from the company with every "&" doubled, their value
 // boxes starting after them; a row whose caption is blank hides its value.

@@ -1,6 +1,6 @@
 // Where the shipped reports put things, against fixed places: the program's own items on
 // the check pages, the anchors the forms' code relies on, the IRS reference rectangles, and
-// the boxes the tax-form windows lay over their pictures.
+// the boxes the tax-form windows lay over their pictures and the lines those pictures hold.
 
 #include "ShippedForms.h"
 
@@ -201,6 +201,26 @@ TEST_P(WindowPictures, WindowBoxesLieOnThePrintedBoxes) {
       EXPECT_TRUE(EdgeNear(picture, b.X, b.Y, b.H, false, -6, 6)) << "left";
       EXPECT_TRUE(EdgeNear(picture, b.X + b.W, b.Y, b.H, false, -6, 24)) << "right";
     }
+  }
+}
+
+// A picture shows each printed line of its page that it shows at all whole across: the
+// centre of every rule and box edge within its height lies on a pixel column of the picture.
+TEST_P(WindowPictures, PicturesHoldTheirPrintedLinesAcross) {
+  const Table& table = Forms().TableOf(QString::fromStdString(GetParam()));
+  for (const Page& page : table.Pages) {
+    if (!page.Window) continue;
+    const Picture& p = *page.Window;
+    const auto column = [&p](double x) { return int(std::floor((x - p.X0) * 96 * p.Scale)); };
+    const double bottom = p.Y0 + p.Height / (96 * p.Scale);
+    const auto check = [&](double x1, double y1, double x2, double y2, const Origin& at) {
+      if (std::max(y1, y2) < p.Y0 || std::min(y1, y2) > bottom) return;
+      EXPECT_GE(column(std::min(x1, x2)), 0) << at.Where().toStdString() << " begins left of " << p.File.toStdString();
+      EXPECT_LT(column(std::max(x1, x2)), p.Width)
+          << at.Where().toStdString() << " ends right of " << p.File.toStdString() << ", " << p.Width << " wide";
+    };
+    for (const Rule& r : page.Rules) check(r.X1, r.Y1, r.X2, r.Y2, r.At);
+    for (const Box& b : page.Boxes) check(b.X, b.Y, b.X + b.W, b.Y + b.H, b.At);
   }
 }
 

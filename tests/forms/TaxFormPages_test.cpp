@@ -1,6 +1,8 @@
 // The tax-form windows' pages: scrolled to their top-left and bottom-right ends, each shows
 // the matching corner of its page (pictures and the boxes laid over them), as shown on the
-// screen the tests run on.
+// screen the tests run on. Scrolled to the start, the picture of the printed form's first
+// page (on the windows that show one) shows whole across, clear of the scroll bar, and
+// begins above the form's title row, so that no printed line is cut at its top.
 
 #include "TaxFormFixture.h"
 
@@ -18,6 +20,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 
 namespace qx {
@@ -29,6 +33,23 @@ QRect PageOf(const TScrollBox& box) {
   for (int i = 0; i < box.ControlCount(); ++i)
     if (const TControl& c = *box.ControlAt(i); c.Visible()) page |= c.Widget()->geometry();
   return page;
+}
+
+// The picture at the top of the page.
+const TImage* TopPicture(const TScrollBox& box) {
+  const TImage* top = nullptr;
+  for (int i = 0; i < box.ControlCount(); ++i)
+    if (const auto* image = dynamic_cast<const TImage*>(box.ControlAt(i)); image && image->Visible())
+      if (!top || image->Top() < top->Top()) top = image;
+  return top;
+}
+
+// The number of rows at the top of the image with nothing printed on them.
+int BlankRowsAtTop(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) return y;
+  return image.height();
 }
 
 // Scrolls both ways to the start (or the end) and gives back the part of the page in view.
@@ -60,6 +81,13 @@ protected:
       EXPECT_TRUE(end.contains(page.bottomRight()))
           << "bottom-right " << page.right() << "," << page.bottom() << " not in view; the view ends at "
           << end.right() << "," << end.bottom();
+      const TImage* picture = TopPicture(*box);
+      if (!picture) return; // a page spelled out in controls
+      const QRect across = picture->Widget()->geometry();
+      EXPECT_LE(across.right(), start.right()) << picture->Name().toStdString() << " ends at " << across.right()
+                                               << ", under the scroll bar; the view ends at " << start.right();
+      const QImage image = static_cast<const QLabel*>(picture->Widget())->pixmap().toImage();
+      EXPECT_GE(BlankRowsAtTop(image), 2) << picture->Name().toStdString() << " cuts a printed line at its top";
     });
     Form form(Application);
     form.ShowModal();

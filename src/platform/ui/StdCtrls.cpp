@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -165,6 +166,23 @@ void TEdit::SetMaxLength(int length) {
 void TEdit::SetAlignment(TAlignment alignment) {
   TextAlignment = alignment;
   LineEdit()->setAlignment(QtAlignment(alignment));
+}
+
+void TEdit::ShrinkToFit(double minimumPoints) {
+  QLineEdit& edit = *LineEdit();
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.rect = edit.contentsRect();
+  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  option.state |= QStyle::State_Sunken;
+  // Inside its frame and text margins the edit keeps two pixels on either side of the text,
+  // and it scrolls once the text and the cursor after it outgrow what is left.
+  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+  const int room = contents.marginsRemoved(edit.textMargins()).width() - 2 * 2 - 1;
+  QFont font = edit.font();
+  while (font.pointSizeF() - 0.5 >= minimumPoints && QFontMetrics(font).horizontalAdvance(edit.text()) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  edit.setFont(font);
 }
 
 void TEdit::SetPasswordChar(QChar c) {

@@ -98,6 +98,10 @@ public:
   int SelLength() const;
   TAlignment Alignment() const { return TextAlignment; }
   void SetAlignment(TAlignment alignment);
+  // Shows the whole text without scrolling it: while the text outgrows the edit, the edit
+  // writes it half a point smaller, down to minimumPoints. The control's font stays as set;
+  // setting it again shows the text in it.
+  void ShrinkToFit(double minimumPoints);
   bool ClicksOnMouseUp() const override { return true; }
   TNotifyEvent OnChange;
 

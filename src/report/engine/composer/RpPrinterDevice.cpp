@@ -458,6 +458,8 @@ void TRpPrinterDevice::EndPage() {
 
 void TRpPrinterDevice::BeginDocSelect() {
   CheckNotPrinting();
+  // Without a printer there is no spooler to ask: say so, in the words of the setup window.
+  if (Printers()->isEmpty()) RaiseReportError(DeviceMessage("No printers installed!"));
   ResetHandle(false);
   SetState(dsDC);
   FAborted = false;

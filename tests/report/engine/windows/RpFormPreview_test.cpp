@@ -1,9 +1,11 @@
 // The standard preview window on the offscreen screen, driven by keys and commands: paging
 // and its page line, the scroll keys at the ends of pages, the zoom edit, the window's
-// letters, printing copies, Save As, Open, Go to Page and the run's options.
+// letters, printing copies and printing with no printer installed, Save As, Open, Go to
+// Page and the run's options.
 
 #include "SnapshotFixture.h"
 
+#include "report/engine/composer/RpPrinterDevice.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
 #include "report/engine/windows/RpFormPreview.h"
@@ -322,6 +324,17 @@ TEST_F(RpFormPreviewTest, OpenShowsAnotherFileOrTheReadersError) {
   ASSERT_EQ(Driver.Boxes.size(), 1u);
   EXPECT_EQ(Driver.Boxes[0].Text, "Unexpected header code [110] found in report file.");
   EXPECT_TRUE(Form->Widget()->isVisible());
+}
+
+TEST_F(RpFormPreviewTest, PrintWithNoPrinterInstalledSaysSo) {
+  test::ScopedPrintSystem none{std::make_unique<test::FakePrintSystem>()};
+  Open();
+  Driver.OnModal("TRPSetupForm", [](TForm& form) { TestDriver::Click(*static_cast<TRPSetupForm&>(form).bbtnOK); });
+  Key('P', ssCtrl);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, "No printers installed!");
+  EXPECT_TRUE(none->Log->Calls.empty());
+  EXPECT_FALSE(GlobalPrinterDevice().Printing());
 }
 
 TEST_F(RpFormPreviewTest, AFileShownWithoutARunMayBePrintedAndSaved) {
