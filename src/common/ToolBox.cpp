@@ -534,20 +534,32 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
   });
 }
 
+QString InterruptedCopyText(const QStringList& files, InterruptedCopy found) {
+  QStringList names;
+  for (const QString& file : files) names << QFileInfo(file).fileName();
+  const QString last = names.takeLast();
+  const QString named = names.isEmpty() ? last : names.join(", ") + " and " + last;
+  return "Copying " + named + " into " + QFileInfo(files.front()).absolutePath() + " did not finish.~" +
+         (found == InterruptedCopy::Completed ? "It has now been completed: the files are the new copies."
+                                              : "The files have been put back as they were before the copy began.");
+}
+
+QString UnusableMarkerText(const QString& marker) {
+  return "The file " + marker + " was left by a command that did not finish, but it is damaged or it is not this "
+         "client's, so it cannot be used.~The client's files have been left as that command left them.~~Restore the "
+         "client from a backup, or move " + marker + " to another folder to use the client's files as they are.";
+}
+
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {
   QStringList texts;
   for (const QStringList& files : fileSets) {
     InterruptedCopy found;
-    if (!FinishInterruptedCopy(files, found, reason)) return false;
-    if (found == InterruptedCopy::None) continue;
-    QStringList names;
-    for (const QString& file : files) names << QFileInfo(file).fileName();
-    const QString last = names.takeLast();
-    const QString named = names.isEmpty() ? last : names.join(", ") + " and " + last;
-    texts << "Copying " + named + " into " + QFileInfo(files.front()).absolutePath() + " did not finish.~" +
-                 (found == InterruptedCopy::Completed
-                      ? "It has now been completed: the files are the new copies."
-                      : "The files have been put back as they were before the copy began.");
+    if (!FinishInterruptedCopy(files, found, reason)) {
+      if (found == InterruptedCopy::InUse) reason = QString::fromLatin1(SharingViolationText);
+      if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));
+      return false;
+    }
+    if (found != InterruptedCopy::None) texts << InterruptedCopyText(files, found);
   }
   if (!texts.isEmpty())
     ShowAppMessage(texts.join("~~"), Application ? Application->Title : QString(), MB_ICONWARNING);

@@ -122,6 +122,12 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
 // user in one message what each set was left as. False with the reason when one could not
 // be finished.
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason);
+// What the user is told of an interrupted copy onto files that was found and finished.
+QString InterruptedCopyText(const QStringList& files, InterruptedCopy found);
+// Why a marker or journal left beside a client by a command that did not finish cannot be
+// used (it is damaged, or not the client's own), what the client's files were left as, and
+// what the user can do.
+QString UnusableMarkerText(const QString& marker);
 bool PickFolder(const QString& caption, QString& folder);
 
 // ---- Exception family ----------------------------------------------------------------

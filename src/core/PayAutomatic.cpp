@@ -109,7 +109,7 @@ void AutomaticPayroll() {
       return;
     }
     // A run that fails or dies part-way is undone, so that no posting ever sees it half done.
-    RunWithHeadRestorePoint(QStringLiteral("Automatic payroll processing"), PayRecordHead, [&] {
+    RunWithHeadRestorePoint(QStringLiteral("Automatic payroll processing"), [&] {
       CompanyData& company = CompanyRec;
       if (company.StartChkNum > 0) company.LastChkNum = company.StartChkNum - 1;
       int withCurrentPay = 0;

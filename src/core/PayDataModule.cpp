@@ -99,17 +99,6 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
   if (!set.BrowseOnly()) set.PostRec();
 }
 
-// Finishes a copy onto the client's files that died part-way, telling the user what the
-// files were left as. False when it could not be finished (the user is told why).
-bool FinishInterruptedClientCopy(const QString& clientFile) {
-  QString reason;
-  if (FinishInterruptedCopies({{clientFile, SiblingFileName(clientFile, ".C21")}}, reason)) return true;
-  ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" +
-                     reason + "~~The client cannot be opened until it is.",
-                 AppTitle, MB_ICONSTOP);
-  return false;
-}
-
 // An existing client opens only with both its files: a missing one is never made afresh
 // (a blank company record, or one blank employee in place of the real ones). With neither
 // there, the client is a new one, which the open makes whole.
@@ -199,9 +188,9 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
-  // A posting or quarter closing that died part-way is undone before anyone sees its files,
-  // and so is a copy onto them (a restore) that died part-way.
-  if (!RestoreInterruptedClient(path) || !FinishInterruptedClientCopy(path) || !BothClientFilesOrNone(path)) {
+  // A posting, quarter closing, pay run or copy onto the files (a restore) that died
+  // part-way is undone or completed before anyone sees the files.
+  if (!RestoreInterruptedClient(path) || !BothClientFilesOrNone(path)) {
     FileIsOpen = false;
     return;
   }

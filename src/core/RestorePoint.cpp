@@ -1,6 +1,8 @@
 #include "core/RestorePoint.h"
 
 #include "common/ToolBox.h"
+#include "core/PayClose.h"
+#include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/RecordSet.h"
@@ -8,79 +10,146 @@
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
 namespace qx {
 namespace {
 
-// What a marker records: the command and the copies of the company and the employee file.
+// Tells that another running copy of the program is changing the client (its marker is
+// held), and answers false: the client must not open now.
+bool RefuseClientInUse(const QString& clientFile) {
+  ShowAppMessage(QFileInfo(clientFile).absoluteFilePath() +
+                     " is already in use!~~Another copy of the program is changing this client. Open it again when "
+                     "that copy has finished.",
+                 AppTitle, MB_ICONSTOP);
+  return false;
+}
+
+// Tells that a marker left beside the client cannot be used, and answers false: the client
+// must not open, and nothing is changed.
+bool RefuseUnusableMarker(const QString& marker) {
+  ShowAppMessage(UnusableMarkerText(marker), AppTitle, MB_ICONSTOP);
+  return false;
+}
+
+// Tells that command did not finish and what of the client could not be put back (what),
+// and answers false: the client must not open.
+bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& reason) {
+  ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
+                     "~~The client cannot be opened until they are.",
+                 AppTitle, MB_ICONSTOP);
+  return false;
+}
+
+// Writes and holds the marker of a command; raises when it cannot.
+void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
+  QString reason;
+  if (!marker.Create(path, data, reason))
+    throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
+}
+
+// What taking hold of a marker left beside a client found.
+enum class MarkerFound { None, Held, Refused };
+
+// Takes hold of the marker path that a command which died left beside clientFile; an
+// unfinished one (its command died before it changed anything) is removed first. Refused
+// when the client must not open: the user has been told that a running copy of the program
+// holds the marker, or that it cannot be used.
+MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& clientFile) {
+  FileStatus status = RemoveUnfinishedMarker(path);
+  if (status) status = marker.Take(path);
+  switch (status.Result) {
+  case FileResult::Done:
+    return MarkerFound::Held;
+  case FileResult::Missing:
+    return MarkerFound::None;
+  case FileResult::InUse:
+    RefuseClientInUse(clientFile);
+    return MarkerFound::Refused;
+  case FileResult::Failed:
+    break;
+  }
+  RefuseUnusableMarker(path);
+  return MarkerFound::Refused;
+}
+
+// The client's own file names, bare: its company file and its employee file.
+QString CompanyNameOf(const QString& clientFile) { return QFileInfo(SiblingFileName(clientFile, ".C21")).fileName(); }
+QString EmployeeNameOf(const QString& clientFile) { return QFileInfo(clientFile).fileName(); }
+
+// ---- The restore point of both files ----
+
+// The commands that run under a restore point, and where each keeps its copies of the
+// client, under the client's own names (Close Quarter marks them with the quarter): a marker
+// that names any other file is not this client's.
+struct CopyPlace {
+  const char* Command;
+  const QString& Folder;
+  bool QuarterMarked;
+};
+const CopyPlace CopyPlaces[] = {{"Posting", BackupFolder, false}, {"Close Quarter", QuarterlyFolder, true}};
+
+// What a marker records: the command and the bare names of its copies of the company and
+// the employee file, one a line.
 struct MarkerContents {
   QString Command;
   QString CompanyCopy;
   QString EmployeeCopy;
 };
 
-void WriteMarker(const QString& marker, const MarkerContents& contents) {
-  const QByteArray text =
-      (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
-  QString reason;
-  if (!WriteFileDurably(marker, text, reason)) {
-    DeleteFileIfExists(marker);
-    throw EInOutError(TildeToLineBreak("Unable to write the file " + marker + "~") + reason);
+QByteArray MarkerText(const MarkerContents& contents) {
+  return (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
+}
+
+// Takes the marker's text apart and answers where its copies lie; false when the text is
+// not a whole marker of one of the commands, naming this client's copies where that command
+// keeps them.
+bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
+  const QStringList lines = QString::fromUtf8(text).split('\n');
+  if (lines.size() != 4 || !lines[3].isEmpty()) return false;
+  for (const CopyPlace& place : CopyPlaces) {
+    if (lines[0] != QLatin1String(place.Command)) continue;
+    for (int quarter = 0; quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
+      if (lines[1] != QuarterMarkedName(CompanyNameOf(clientFile), quarter) ||
+          lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
+        continue;
+      contents = {lines[0], place.Folder + lines[1], place.Folder + lines[2]};
+      return true;
+    }
   }
+  return false;
 }
 
-bool ReadMarker(const QString& marker, MarkerContents& contents) {
-  QFile file(marker);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  if (lines.size() < 3) return false;
-  contents = {lines[0], lines[1], lines[2]};
-  return true;
-}
-
-// Removes the marker and waits until its removal has reached the disk.
-bool RemoveMarker(const QString& marker, QString& reason) {
-  if (QFileInfo::exists(marker) && !QFile::remove(marker)) {
-    reason = QFile(marker).errorString();
-    return false;
-  }
-  return SyncFolder(QFileInfo(marker).absolutePath(), reason);
-}
-
-// Puts both files of the client back from the copies, as a pair, and removes the marker.
+// Puts both files of the client back from the copies, as a pair.
 bool PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
-  if (!FileExists(contents.CompanyCopy) || !FileExists(contents.EmployeeCopy)) {
+  if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
     reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " are missing.";
     return false;
   }
   return CopyFilesAllOrNone({{contents.CompanyCopy, SiblingFileName(clientFile, ".C21")},
                              {contents.EmployeeCopy, clientFile}},
-                            reason) &&
-         RemoveMarker(RestoreMarkerName(clientFile), reason);
+                            reason);
 }
 
 // ---- The head restore point ----
 
-// The head marker: this header, the command's name (UTF-8), the company record, then the
-// head of every employee record in file order.
+// The head marker: this header, the command's name and the client's employee file name
+// (UTF-8), the company record, then the head of every employee record in file order.
 struct HeadMarkerHeader {
   char Magic[8];
   std::uint32_t CommandSize;
+  std::uint32_t ClientNameSize;
   std::uint32_t CompanySize;
   std::uint32_t RecordSize; // of an employee record
   std::uint32_t HeadSize;
   std::uint32_t Count; // employee records
 };
-constexpr char HeadMarkerMagic[8] = {'Q', 'X', 'H', 'E', 'A', 'D', 'S', '1'};
+constexpr char HeadMarkerMagic[8] = {'Q', 'X', 'H', 'E', 'A', 'D', 'S', '2'};
 
 // The saved records of a head marker, as views into its bytes.
 struct HeadMarker {
@@ -90,67 +159,62 @@ struct HeadMarker {
   const char* Heads = nullptr;
 };
 
-// Takes the marker's bytes apart; false when they are not a whole marker.
-bool ParseHeadMarker(const QByteArray& bytes, HeadMarker& marker) {
+// The employee records the client's employee file holds; -1 when it is not a plain file.
+std::int64_t EmployeeRecordsIn(const QString& clientFile) {
+  if (!IsPlainFile(clientFile)) return -1;
+  return QFileInfo(clientFile).size() / std::int64_t(sizeof(EmployeeData));
+}
+
+// Takes the marker's bytes apart; false when they are not a whole marker of this client:
+// the program's record sizes, the client's own name and as many employees as its file.
+bool ParseHeadMarker(const QByteArray& bytes, const QString& clientFile, HeadMarker& marker) {
   HeadMarkerHeader& h = marker.Header;
   if (std::size_t(bytes.size()) < sizeof h) return false;
   std::memcpy(&h, bytes.constData(), sizeof h);
-  const std::uint64_t size =
-      sizeof h + std::uint64_t(h.CommandSize) + h.CompanySize + std::uint64_t(h.Count) * h.HeadSize;
-  if (std::memcmp(h.Magic, HeadMarkerMagic, sizeof h.Magic) != 0 || h.HeadSize == 0 || h.HeadSize > h.RecordSize ||
-      h.CompanySize == 0 || size != std::uint64_t(bytes.size()))
+  const std::uint64_t size = sizeof h + std::uint64_t(h.CommandSize) + h.ClientNameSize + h.CompanySize +
+                             std::uint64_t(h.Count) * h.HeadSize;
+  if (std::memcmp(h.Magic, HeadMarkerMagic, sizeof h.Magic) != 0 || h.CompanySize != sizeof(CompanyData) ||
+      h.RecordSize != sizeof(EmployeeData) || h.HeadSize != PayRecordHead || size != std::uint64_t(bytes.size()) ||
+      std::int64_t(h.Count) != EmployeeRecordsIn(clientFile) || !IsPlainFile(SiblingFileName(clientFile, ".C21")))
     return false;
   const char* at = bytes.constData() + sizeof h;
   marker.Command = QString::fromUtf8(at, qsizetype(h.CommandSize));
-  marker.Company = at + h.CommandSize;
+  at += h.CommandSize;
+  if (QString::fromUtf8(at, qsizetype(h.ClientNameSize)) != EmployeeNameOf(clientFile)) return false;
+  marker.Company = at + h.ClientNameSize;
   marker.Heads = marker.Company + h.CompanySize;
   return true;
 }
 
-// The open client's company record and the first headSize bytes of each employee record,
-// as the files hold them, in a head marker for command.
-QByteArray HeadMarkerOfOpenClient(const QString& command, std::size_t headSize) {
+// The open client's company record and the head of each employee record, as the files hold
+// them, in a head marker for command.
+QByteArray HeadMarkerOfOpenClient(const QString& command) {
   const TRecordSet& company = *FrmDataModule->RSCompany;
   const TRecordSet& employees = *FrmDataModule->RSEmployee;
-  const QByteArray name = command.toUtf8();
+  const QByteArray name = command.toUtf8(), client = EmployeeNameOf(ClientFileName).toUtf8();
   HeadMarkerHeader h{};
   std::memcpy(h.Magic, HeadMarkerMagic, sizeof h.Magic);
   h.CommandSize = std::uint32_t(name.size());
+  h.ClientNameSize = std::uint32_t(client.size());
   h.CompanySize = std::uint32_t(company.RecSize());
   h.RecordSize = std::uint32_t(employees.RecSize());
-  h.HeadSize = std::uint32_t(headSize);
+  h.HeadSize = std::uint32_t(PayRecordHead);
   h.Count = std::uint32_t(employees.LastRecord());
-  QByteArray bytes(qsizetype(sizeof h + h.CommandSize + h.CompanySize + std::size_t(h.Count) * headSize),
+  QByteArray bytes(qsizetype(sizeof h + h.CommandSize + h.ClientNameSize + h.CompanySize +
+                             std::size_t(h.Count) * PayRecordHead),
                    Qt::Uninitialized);
   char* at = bytes.data();
   std::memcpy(at, &h, sizeof h);
   at += sizeof h;
-  std::memcpy(at, name.constData(), std::size_t(name.size()));
-  at += name.size();
+  for (const QByteArray& text : {name, client}) {
+    std::memcpy(at, text.constData(), std::size_t(text.size()));
+    at += text.size();
+  }
   company.PeekRec(company.FirstRecord(), at, h.CompanySize);
   at += h.CompanySize;
-  for (int n = employees.FirstRecord(); n <= employees.LastRecord(); ++n, at += headSize)
-    employees.PeekField(n, 0, at, headSize);
+  for (int n = employees.FirstRecord(); n <= employees.LastRecord(); ++n, at += PayRecordHead)
+    employees.PeekField(n, 0, at, PayRecordHead);
   return bytes;
-}
-
-// The head marker's name while it is being written: a run that dies then has changed nothing.
-QString UnfinishedMarkerName(const QString& marker) { return marker + ".part"; }
-
-// Writes the marker whole under another name, then gives it its own, so that a marker is
-// only ever found complete; both the marker and its entry reach the disk first.
-void WriteHeadMarker(const QString& marker, const QByteArray& bytes) {
-  const QString unfinished = UnfinishedMarkerName(marker);
-  QString reason;
-  bool written = WriteFileDurably(unfinished, bytes, reason);
-  if (written && ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(marker).constData()) != 0) {
-    reason = SystemErrorText(errno);
-    written = false;
-  }
-  if (!written || !SyncFolder(QFileInfo(marker).absolutePath(), reason)) {
-    DeleteFileIfExists(unfinished);
-    throw EInOutError(TildeToLineBreak("Unable to write the file " + marker + "~") + reason);
-  }
 }
 
 FileStatus WriteRecordsBack(const QString& path, std::int64_t recordSize, std::int64_t count, std::int64_t size,
@@ -168,29 +232,14 @@ FileStatus WriteRecordsBack(const QString& path, std::int64_t recordSize, std::i
 }
 
 // Writes the saved employee heads and company record of the head marker back over the
-// client's files and removes the marker.
+// client's files.
 bool PutBackHeads(const QString& clientFile, const HeadMarker& marker, QString& reason) {
   const HeadMarkerHeader& h = marker.Header;
   FileStatus status = WriteRecordsBack(clientFile, h.RecordSize, h.Count, h.HeadSize, marker.Heads);
   if (status)
     status = WriteRecordsBack(SiblingFileName(clientFile, ".C21"), h.CompanySize, 1, h.CompanySize, marker.Company);
-  if (!status) {
-    reason = status.Reason;
-    return false;
-  }
-  return RemoveMarker(HeadRestoreMarkerName(clientFile), reason);
-}
-
-bool PutBackHeadsFromMarker(const QString& clientFile, HeadMarker& marker, QString& reason) {
-  const QString name = HeadRestoreMarkerName(clientFile);
-  QFile file(name);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || !ParseHeadMarker(bytes, marker)) {
-    reason = "The file " + name + " cannot be read.";
-    return false;
-  }
-  return PutBackHeads(clientFile, marker, reason);
+  if (!status) reason = status.Reason;
+  return bool(status);
 }
 
 // Lets go of the client's files. Closing writes the buffers back, which may fail as the
@@ -214,8 +263,9 @@ QString MessageOf(const std::exception& error) {
 // Runs change while marker lies beside the client (the caller has written it and what it
 // names), waits until change has reached the disk and removes the marker. When change
 // raises, puts the client back with putBack and reopens it before the error goes on; when
-// that fails, the client stays closed and the error says so.
-void RunUnderMarker(const QString& command, const QString& marker, const std::function<bool(QString&)>& putBack,
+// that fails, the client stays closed, the marker stays for the next open and the error says
+// so.
+void RunUnderMarker(const QString& command, HeldMarker& marker, const std::function<bool(QString&)>& putBack,
                     const std::function<void()>& change) {
   QString reason;
   try {
@@ -224,7 +274,7 @@ void RunUnderMarker(const QString& command, const QString& marker, const std::fu
     FrmDataModule->RSCompany->SyncToDisk();
   } catch (const std::exception& error) {
     CloseClientFiles();
-    if (!putBack(reason))
+    if (!putBack(reason) || !marker.Remove(reason))
       throw ECustomException(TildeToLineBreak(MessageOf(error) + "~~" + command +
                                               " could not be undone, and the client stays closed: " + reason +
                                               "~The client will be put back as it was before " + command +
@@ -232,15 +282,72 @@ void RunUnderMarker(const QString& command, const QString& marker, const std::fu
     FrmDataModule->ReopenClientQuietly();
     throw;
   }
-  if (!RemoveMarker(marker, reason))
-    throw EInOutError(TildeToLineBreak("Unable to delete the file " + marker + "~") + reason);
+  if (!marker.Remove(reason))
+    throw EInOutError(TildeToLineBreak("Unable to delete the file " + marker.Path() + "~") + reason);
 }
 
-// Tells that command did not finish and what of the client could not be put back (what),
-// and answers false: the client must not open.
-bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& reason) {
-  ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are.",
+// Settles the marker path that a command which died left beside clientFile (one of
+// commands): putBack takes the marker apart, answering the command it names, and puts the
+// client back. It answers
+// false with an empty reason when the marker is not the client's own (nothing is changed),
+// or with the reason when the client could not be put back. Then the marker goes and the
+// user is told that the command did not finish and what (done) was put back.
+bool RestoreFromMarker(const QString& clientFile, const QString& path, const QString& commands, const QString& what,
+                       const QString& done, const std::function<bool(const QByteArray&, QString& command, QString& reason)>& putBack) {
+  HeldMarker held;
+  if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
+    return found == MarkerFound::None;
+  QByteArray bytes;
+  QString command = commands, reason;
+  constexpr std::int64_t LongestMarker = std::int64_t(1) << 31;
+  if (!held.Read(bytes, LongestMarker, reason)) return RefuseInterruptedClient(command, what, reason);
+  if (!putBack(bytes, command, reason))
+    return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, reason);
+  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, reason);
+  ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
+  return true;
+}
+
+// Puts the client back from the head marker that a run which died left beside it.
+bool RestoreHeads(const QString& clientFile) {
+  return RestoreFromMarker(clientFile, HeadRestoreMarkerName(clientFile), "The last automatic payroll processing",
+                           "employees",
+                           "The employees have been put back as they were before it began.~Run it again.",
+                           [&](const QByteArray& bytes, QString& command, QString& reason) {
+                             HeadMarker marker;
+                             if (!ParseHeadMarker(bytes, clientFile, marker)) return false;
+                             command = marker.Command;
+                             return PutBackHeads(clientFile, marker, reason);
+                           });
+}
+
+// Puts both files of the client back from the copies named by the marker that a posting or
+// quarter closing which died left beside it.
+bool RestoreBothFiles(const QString& clientFile) {
+  return RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), "The last posting or quarter closing", "files",
+                           "Both client files have been put back as they were before it began.",
+                           [&](const QByteArray& bytes, QString& command, QString& reason) {
+                             MarkerContents contents;
+                             if (!ParseMarker(bytes, clientFile, contents)) return false;
+                             command = contents.Command;
+                             return PutBack(clientFile, contents, reason);
+                           });
+}
+
+// Finishes a copy onto the client's files that died part-way, telling the user what the
+// files were left as.
+bool FinishClientCopy(const QString& clientFile) {
+  const QStringList pair{clientFile, SiblingFileName(clientFile, ".C21")};
+  InterruptedCopy found;
+  QString reason;
+  if (FinishInterruptedCopy(pair, found, reason)) {
+    if (found != InterruptedCopy::None) ShowAppMessage(InterruptedCopyText(pair, found), AppTitle, MB_ICONWARNING);
+    return true;
+  }
+  if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
+  if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
+  ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" + reason +
+                     "~~The client cannot be opened until it is.",
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -263,52 +370,31 @@ QString HeadRestoreMarkerName(const QString& clientFile) { return clientFile + "
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const QString marker = RestoreMarkerName(clientFile);
   const MarkerContents contents{command, companyCopy, employeeCopy};
   QString reason;
   // The copies must be on the disk before the marker that names them.
   if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
       !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
     throw EInOutError(reason);
-  WriteMarker(marker, contents);
+  HeldMarker marker;
+  CreateMarker(marker, RestoreMarkerName(clientFile),
+               MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}));
   RunUnderMarker(command, marker, [&](QString& why) { return PutBack(clientFile, contents, why); }, change);
 }
 
-void RunWithHeadRestorePoint(const QString& command, std::size_t headSize, const std::function<void()>& change) {
+void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const QString marker = HeadRestoreMarkerName(clientFile);
-  const QByteArray saved = HeadMarkerOfOpenClient(command, headSize);
-  WriteHeadMarker(marker, saved);
+  const QByteArray saved = HeadMarkerOfOpenClient(command);
+  HeldMarker marker;
+  CreateMarker(marker, HeadRestoreMarkerName(clientFile), saved);
   RunUnderMarker(command, marker, [&](QString& why) {
     HeadMarker parsed;
-    return ParseHeadMarker(saved, parsed) && PutBackHeads(clientFile, parsed, why);
+    return ParseHeadMarker(saved, clientFile, parsed) && PutBackHeads(clientFile, parsed, why);
   }, change);
 }
 
 bool RestoreInterruptedClient(const QString& clientFile) {
-  const QString heads = HeadRestoreMarkerName(clientFile);
-  DeleteFileIfExists(UnfinishedMarkerName(heads)); // its command died before it changed anything
-  if (QFileInfo::exists(heads)) {
-    HeadMarker marker;
-    marker.Command = QStringLiteral("The last automatic payroll processing");
-    QString reason;
-    if (!PutBackHeadsFromMarker(clientFile, marker, reason))
-      return RefuseInterruptedClient(marker.Command, "employees", reason);
-    ShowAppMessage(marker.Command + " of this client did not finish.~The employees have been put back as they were "
-                                    "before it began.~Run it again.",
-                   AppTitle, MB_ICONWARNING);
-  }
-  const QString marker = RestoreMarkerName(clientFile);
-  if (!QFileInfo::exists(marker)) return true;
-  MarkerContents contents{"The last posting or quarter closing", {}, {}};
-  QString reason = "The file " + marker + " cannot be read.";
-  if (ReadMarker(marker, contents) && PutBack(clientFile, contents, reason)) {
-    ShowAppMessage(contents.Command + " of this client did not finish.~Both client files have been put back as "
-                                      "they were before it began.",
-                   AppTitle, MB_ICONWARNING);
-    return true;
-  }
-  return RefuseInterruptedClient(contents.Command, "files", reason);
+  return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 
 } // namespace qx

@@ -5,7 +5,9 @@
 // removed once every change has reached the disk. When the command fails part-way, both
 // files are put back from the copies at once; when the program dies part-way (killed, power
 // lost), the next open of the client finds the marker and puts them back then. Either way the
-// client is as it was before the command, never half changed.
+// client is as it was before the command, never half changed. A marker is held locked by
+// the running command from its creation until its removal, so that another running copy of
+// the program never takes a live command for one that died.
 //
 // A command that writes only the company record and the first bytes (the head) of employee
 // records (the automatic pay run) keeps just those: its marker holds the company record and
@@ -13,7 +15,6 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <functional>
 
 namespace qx {
@@ -26,7 +27,9 @@ QString RestoreMarkerName(const QString& clientFile);
 // the client is closed, both files are put back from the copies and the client is reopened
 // (without the password prompt) before the error goes on to the caller; if the files cannot
 // be put back, the client stays closed, the marker stays for the next open, and the error
-// says so. command names the command in the messages ("Posting").
+// says so. command names the command in the messages: "Posting", whose copies lie in
+// BackupFolder, or "Close Quarter", whose copies lie in QuarterlyFolder with the quarter's
+// mark; each under the client's own file names, as the marker records them.
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
@@ -35,11 +38,11 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
 QString HeadRestoreMarkerName(const QString& clientFile);
 
 // Runs change on the open client as RunWithRestorePoint does, under a restore point that
-// keeps the company record and the first headSize bytes of every employee record as the
-// files hold them now: change may write nothing else of the client. They are saved beside
-// the client and synced before change begins, and put back from there when change raises
-// or the program dies before it ends.
-void RunWithHeadRestorePoint(const QString& command, std::size_t headSize, const std::function<void()>& change);
+// keeps the company record and the head (PayRecordHead bytes) of every employee record as
+// the files hold them now: change may write nothing else of the client. They are saved
+// beside the client with its name and synced before change begins, and put back from there
+// when change raises or the program dies before it ends.
+void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change);
 
 // Posts EmployeeRec in a walk of a command under a restore point, and every so many records
 // starts writing the file to the disk, so that the wait for it at the end of the command is
@@ -49,8 +52,11 @@ void PostWalkedEmployee();
 // Called before a client is opened. When the marker of a command that did not finish lies
 // beside clientFile, puts the client back as it was before the command (both files from
 // the copies, or the saved company record and employee heads), removes the marker and tells
-// the user.
-// False when they could not be put back (the user is told why): the client must not open.
+// the user; so too a copy onto the client's files (FinishInterruptedCopy). A marker is only
+// taken when it is the client's own: one that is damaged, or names other files, another
+// client or other record sizes, changes nothing. False when the client must not open (the
+// user is told why): its files could not be put back, a marker cannot be used, or another
+// running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
 
 } // namespace qx

@@ -3,6 +3,7 @@
 
 #include "app/PayMain.h"
 #include "common/FilterEdit.h"
+#include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
@@ -14,6 +15,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/StoppedChild.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/SharedFile.h"
@@ -40,10 +42,12 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <random>
 #include <ranges>
 #include <string>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -284,6 +288,35 @@ TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHo
   EXPECT_EQ(QDir(usb).entryList(QDir::Files), (QStringList{"Acme.C21", "Acme.P21"}));
 }
 
+// A journal in the backup folder that names a file elsewhere (copied in, or damaged) is
+// not finished: the restore stops before it changes anything and says which file to move.
+TEST_F(FileCommandsTest, RestoreFromAFolderWithAForeignJournalChangesNothing) {
+  NewClient("Acme");
+  const QString usb = test::TestHome() + "/usb", victim = test::TestHome() + "/victim.P21";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  const QString journal = usb + "/Acme.P21.qxreplace";
+  for (const auto& [path, bytes] : {std::pair{journal, "direction C\n1 " + victim.toUtf8() + "\nend\n"},
+                                    std::pair{victim, QByteArray("someone else's")},
+                                    std::pair{victim + ".qxnew", QByteArray("not theirs")}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  }
+  const QByteArray employees = Contents(DataFolder + "Acme.P21");
+  Driver.Boxes.clear();
+  AnswerFolderDialog("TFrmRestore", usb);
+  Main->MnuRestore->Click();
+  EXPECT_EQ(BoxTexts(), QStringList{"The following error occured during the copy file process:\r" +
+                                    TildeToLineBreak(UnusableMarkerText(journal))});
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_EQ(Contents(victim), "someone else's");
+  EXPECT_EQ(Contents(victim + ".qxnew"), "not theirs");
+  EXPECT_TRUE(QFileInfo::exists(journal));
+  FrmDataModule->RSEmployee->CloseRecSet();
+  EXPECT_EQ(Contents(DataFolder + "Acme.P21"), employees);
+}
+
 TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankOne) {
   NewClient("Acme");
   Driver.OnModal("TFrmRestore", [](TForm& form) {
@@ -355,21 +388,23 @@ TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOf
 }
 
 // The child half of the crash tests below: backs up the client of the folder
-// QX_PAIR_CHILD_DIR into its folder "usb", or restores it from there, as
-// QX_PAIR_CHILD_COMMAND says.
+// QX_PAIR_CHILD_DIR into its folder "usb", restores it from there, or only opens it (which
+// finishes what a copy onto it left), as QX_PAIR_CHILD_COMMAND says.
 TEST_F(FileCommandsTest, DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_PAIR_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
+  const QString command = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND");
   DataModule->OpenClientFile(dir + "/ACME.P21");
+  if (command == "open") return;
   ASSERT_TRUE(FileIsOpen);
-  const bool backup = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "backup";
+  const bool backup = command == "backup";
   AnswerFolderDialog(backup ? "TFrmBackup" : "TFrmRestore", dir + "/usb");
   if (backup) Main->MnuBackupClick();
   else Main->MnuRestoreClick();
 }
 
-// Backup or Restore (the parameter) killed in a child process: right after each write,
-// rename or removal of its copy, and at random moments while it copies.
+// Backup or Restore (the parameter) killed or stopped in a child process: right after each
+// write, rename or removal of its copy, and at random moments while it copies.
 class KilledCopyTest : public FileCommandsTest, public testing::WithParamInterface<std::string> {
 protected:
   struct Pair {
@@ -394,10 +429,16 @@ protected:
   }
 
   // Writes the client and its backup, told apart in every record, count employees each, and
-  // starts the command on them; with step > 0 the child kills itself after its step-th
-  // file step.
+  // starts the command on them (the parameter); with step > 0 the child kills itself after
+  // its step-th file step.
   Run Start(const QString& dir, int step, int count) {
-    Run run{dir, step, {}, {}, std::make_unique<QProcess>()};
+    Run run = Prepare(dir, step, count);
+    run.Child = StartChild(dir, GetParam(), step > 0 ? "QX_TEST_KILL_AFTER_FILE_STEP" : "", step);
+    return run;
+  }
+  // Writes the client and its backup as Start does.
+  Run Prepare(const QString& dir, int step, int count) const {
+    Run run{dir, step, {}, {}, nullptr};
     for (const QString& folder : {dir, dir + "/usb"}) {
       EXPECT_TRUE(QDir().mkpath(folder));
       CompanyData company{};
@@ -408,34 +449,42 @@ protected:
     }
     run.Before = PairIn(Into(run));
     run.After = PairIn(Backup() ? dir : dir + "/usb");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QX_PAIR_CHILD_DIR", dir);
-    environment.insert("QX_PAIR_CHILD_COMMAND", QString::fromStdString(GetParam()));
-    if (step > 0) environment.insert("QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
-    QProcess& child = *run.Child;
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder"});
-    EXPECT_TRUE(child.waitForStarted());
     return run;
   }
-  static void Finish(Run& run) {
-    QProcess& child = *run.Child;
-    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(90000));
-    run.Killed = child.exitStatus() == QProcess::CrashExit;
-    EXPECT_TRUE(run.Killed || child.exitCode() == 0) << "the child failed at step " << run.Step;
+  // Starts the child on the client of dir; with a variable named, sets it to step.
+  static std::unique_ptr<QProcess> StartChild(const QString& dir, const std::string& command, const char* variable,
+                                              int step) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QX_PAIR_CHILD_DIR", dir);
+    environment.insert("QX_PAIR_CHILD_COMMAND", QString::fromStdString(command));
+    if (*variable) environment.insert(variable, QString::number(step));
+    child->setProcessEnvironment(environment);
+    child->setStandardOutputFile(QProcess::nullDevice());
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder"});
+    EXPECT_TRUE(child->waitForStarted());
+    return child;
   }
+  // Waits for the child; true when it was killed.
+  static bool Finish(QProcess& child, int step) {
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(90000));
+    const bool killed = child.exitStatus() == QProcess::CrashExit;
+    EXPECT_TRUE(killed || child.exitCode() == 0) << "the child failed at step " << step;
+    return killed;
+  }
+  static void Finish(Run& run) { run.Killed = Finish(*run.Child, run.Step); }
 
-  // What next uses the files (Restore from the backup folder; opening the client) finds both
-  // from before the copy or both new, says which, and no copy or kept file stays behind.
-  void Check(const Run& run) {
-    SCOPED_TRACE("killed at step " + std::to_string(run.Step));
+  // Opens the client (and restores it from the backup folder, after a backup) as the next
+  // use of the files does: they are both from before the copy or both new, the message says
+  // which, and no copy or kept file stays behind. Answers the pair found.
+  Pair Check(const Run& run) {
     Driver.Boxes.clear();
     DataModule->OpenClientFile(run.Dir + "/ACME.P21");
-    ASSERT_TRUE(FileIsOpen);
+    EXPECT_TRUE(FileIsOpen);
+    if (!FileIsOpen) return {};
     if (Backup()) {
       AnswerFolderDialog("TFrmRestore", run.Dir + "/usb");
       Main->MnuRestoreClick();
@@ -449,14 +498,13 @@ protected:
       EXPECT_EQ(texts[0], "Copying ACME.P21 and ACME.C21 into " + Into(run) + " did not finish.\r" +
                               (now == run.After ? "It has now been completed: the files are the new copies."
                                                 : "The files have been put back as they were before the copy began."));
-    } else {
-      EXPECT_TRUE(now == run.After); // nothing to finish: the copy had finished
     }
     if (Backup()) {
       EXPECT_TRUE(PairIn(run.Dir) == now); // restored from what the folder holds
     }
     EXPECT_EQ(Leftovers(run.Dir), QStringList());
     EXPECT_EQ(Leftovers(run.Dir + "/usb"), QStringList());
+    return now;
   }
 
   QTemporaryDir Root;
@@ -464,7 +512,7 @@ protected:
 
 TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   // Every step, a few children at a time: those past the last step finish the command.
-  constexpr int MaxSteps = 14, AtOnce = 7;
+  constexpr int MaxSteps = 16, AtOnce = 8;
   std::vector<Run> runs;
   for (int step = 1; step <= MaxSteps; ++step) {
     runs.push_back(Start(Root.filePath("step" + QString::number(step)), step, 1));
@@ -473,6 +521,7 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   }
   const auto firstWhole = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return !r.Killed; });
   EXPECT_GE(firstWhole - runs.begin(), 10) << "fewer file steps than a copy of two files makes";
+  EXPECT_NE(firstWhole, runs.end()) << "more file steps than a copy of two files makes";
   EXPECT_TRUE(std::none_of(firstWhole, runs.end(), [](const Run& r) { return r.Killed; }));
 
   // Random moments once the copy has begun, in clients large enough to be caught copying.
@@ -503,10 +552,162 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
     QThread::usleep(200);
   }
   for (Run& run : moments) Finish(run);
-  for (const Run& run : runs) Check(run);
+  for (const Run& run : runs) {
+    SCOPED_TRACE("killed at step " + std::to_string(run.Step));
+    const Pair now = Check(run);
+    EXPECT_TRUE(run.Killed || now == run.After);
+  }
+}
+
+// Copies the folder from, with its files and folders, as to.
+void CopyFolder(const QString& from, const QString& to) {
+  ASSERT_TRUE(QDir().mkpath(to));
+  const auto entries = QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) {
+      CopyFolder(entry.filePath(), to + "/" + entry.fileName());
+    } else {
+      ASSERT_TRUE(QFile::copy(entry.filePath(), to + "/" + entry.fileName()));
+    }
+  }
+}
+
+// A Restore killed right after each of its renames, whose finish at the next open is killed
+// after each of its own file steps and at a random moment: the open after that finishes it
+// the same way as an unbroken finish does, and says so.
+class KilledFinishTest : public KilledCopyTest {
+protected:
+  // The files run left, copied into a folder of their own with a run of their own.
+  static Run CopyOf(const Run& run, const QString& suffix) {
+    Run copy{run.Dir + suffix, run.Step, run.Before, run.After, nullptr, run.Killed};
+    CopyFolder(run.Dir, copy.Dir);
+    return copy;
+  }
+};
+
+TEST_P(KilledFinishTest, IsFinishedTheWayItsFirstFinishBegan) {
+  constexpr int CopySteps = 16;
+  std::vector<Run> cuts;
+  for (int step = 1; step <= CopySteps; ++step)
+    cuts.push_back(Start(Root.filePath("cut" + QString::number(step)), step, 1));
+  // The cuts right after a rename: one name of the folder changed, none came or went.
+  std::vector<const Run*> renamed;
+  QStringList previous{"ACME.C21", "ACME.P21"};
+  for (Run& run : cuts) {
+    Finish(run);
+    const QStringList names = QDir(run.Dir).entryList(QDir::Files | QDir::Hidden);
+    if (run.Killed && names.size() == previous.size() && names != previous && !Leftovers(run.Dir).isEmpty())
+      renamed.push_back(&run);
+    previous = names;
+  }
+  EXPECT_GE(renamed.size(), 5u) << "fewer renames than a copy of two files makes";
+
+  std::random_device seeds;
+  const unsigned seed = seeds();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("random moments from seed " + std::to_string(seed));
+  std::map<const Run*, Pair> settled; // by an unbroken finish
+  for (const Run* cut : renamed) settled[cut] = Check(CopyOf(*cut, "-whole"));
+  // Round n kills each finish after its nth step, until none has that many; the first round
+  // also kills one of each at a random moment after its first step.
+  for (int step = 1; !renamed.empty(); ++step) {
+    std::vector<std::pair<const Run*, Run>> finishes;
+    for (const Run* cut : renamed) {
+      const QString name = "-finish" + QString::number(step);
+      finishes.emplace_back(cut, CopyOf(*cut, name));
+      finishes.back().second.Child = StartChild(finishes.back().second.Dir, "open", "QX_TEST_KILL_AFTER_FILE_STEP", step);
+      if (step > 1) continue;
+      finishes.emplace_back(cut, CopyOf(*cut, name + "-moment"));
+      QProcess& child = *(finishes.back().second.Child = StartChild(finishes.back().second.Dir, "open",
+                                                                    "QX_TEST_STOP_AFTER_FILE_STEP", 1));
+      if (test::WaitUntilStopped(child)) {
+        ::kill(pid_t(child.processId()), SIGCONT);
+        QThread::usleep(unsigned(random() % 3000));
+        ::kill(pid_t(child.processId()), SIGKILL);
+      }
+    }
+    renamed.clear();
+    for (auto& [cut, finish] : finishes) {
+      SCOPED_TRACE("restore cut at step " + std::to_string(cut->Step) + ", its finish at step " + std::to_string(step));
+      finish.Step = step;
+      Finish(finish);
+      EXPECT_TRUE(Check(finish) == settled[cut]);
+      const bool moment = finish.Dir.endsWith("-moment");
+      if (finish.Killed && !moment) renamed.push_back(cut);
+    }
+  }
+}
+
+// Backup or Restore stopped in a child process after each file step while its copy is
+// under way: this copy of the program opens the client (and after a backup restores from
+// the backup folder). It is told that the client is in use, nothing it finds is removed or
+// changed, and the stopped copy then goes on to the end.
+class StoppedCopyTest : public KilledCopyTest {
+protected:
+  // The files of the folders of the run, by path.
+  static std::map<QString, QByteArray> FilesOf(const Run& run) {
+    std::map<QString, QByteArray> files;
+    for (const QString& folder : {run.Dir, run.Dir + "/usb"})
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        files[folder + "/" + name] = Contents(folder + "/" + name);
+    return files;
+  }
+  // Opens the client, and after a backup restores it from the backup folder: what the user
+  // is told.
+  QStringList OpenAndRestore(const Run& run) {
+    Driver.Boxes.clear();
+    DataModule->OpenClientFile(run.Dir + "/ACME.P21");
+    QStringList told;
+    if (Backup() && FileIsOpen) {
+      AnswerFolderDialog("TFrmRestore", run.Dir + "/usb");
+      try {
+        Main->MnuRestoreClick();
+      } catch (const Exception& e) {
+        told << e.message();
+      }
+    }
+    if (FileIsOpen) DataModule->RSEmployee->CloseRecSet();
+    return BoxTexts() + told;
+  }
+};
+
+TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
+  constexpr int MaxSteps = 16;
+  std::vector<Run> runs;
+  for (int step = 1; step <= MaxSteps; ++step) {
+    runs.push_back(Prepare(Root.filePath("stop" + QString::number(step)), step, 1));
+    runs.back().Child = StartChild(runs.back().Dir, GetParam(), "QX_TEST_STOP_AFTER_FILE_STEP", step);
+  }
+  const QString inUse = Backup() ? "The following error occured during the copy file process:\r" +
+                                       QString::fromLatin1(SharingViolationText)
+                                 : "/ACME.P21 is already in use!\r\rAnother copy of the program is changing this "
+                                   "client. Open it again when that copy has finished.";
+  int stopped = 0;
+  for (Run& run : runs) {
+    SCOPED_TRACE("stopped at step " + std::to_string(run.Step));
+    if (!test::WaitUntilStopped(*run.Child)) continue; // past the copy's last step
+    ++stopped;
+    if (!Leftovers(Into(run)).isEmpty()) { // under way
+      const auto before = FilesOf(run);
+      const QStringList told = OpenAndRestore(run);
+      EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const QString& t) { return t.endsWith(inUse); }))
+          << told.join(" | ").toStdString();
+      EXPECT_TRUE(FilesOf(run) == before);
+    }
+    ::kill(pid_t(run.Child->processId()), SIGCONT);
+  }
+  EXPECT_GE(stopped, 10) << "fewer file steps than a copy of two files makes";
+  for (Run& run : runs) {
+    SCOPED_TRACE("stopped at step " + std::to_string(run.Step));
+    EXPECT_FALSE(Finish(*run.Child, run.Step));
+    EXPECT_TRUE(PairIn(Into(run)) == run.After);
+    EXPECT_EQ(Leftovers(Into(run)), QStringList());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, KilledCopyTest, testing::Values("backup", "restore"));
+INSTANTIATE_TEST_SUITE_P(Restore, KilledFinishTest, testing::Values("restore"));
+INSTANTIATE_TEST_SUITE_P(BackupAndRestore, StoppedCopyTest, testing::Values("backup", "restore"));
 
 } // namespace
 } // namespace qx

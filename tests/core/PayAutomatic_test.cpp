@@ -14,9 +14,11 @@
 #include "fixtures/PayPeriodClient.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/PostingClient.h"
+#include "fixtures/StoppedChild.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,7 +29,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -426,6 +430,19 @@ protected:
     ASSERT_EQ(Run(), std::nullopt);
     MnuPostingClick(nullptr);
   }
+  // Starts DISABLED_ChildDiesPartWayThroughTheRun on the client, with these variables set.
+  void StartChild(QProcess& child, const std::vector<std::pair<QString, QString>>& variables) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QX_PAYRUN_CHILD_DIR", Dir.path());
+    for (const auto& [name, value] : variables) environment.insert(name, value);
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun"});
+    ASSERT_TRUE(child.waitForStarted());
+  }
 };
 
 TEST_F(AutomaticRunTest, AFailureAtAnyWriteLeavesTheClientAsItWasAndARetryPaysEveryone) {
@@ -454,24 +471,37 @@ TEST_F(AutomaticRunTest, AFailureAtAnyWriteLeavesTheClientAsItWasAndARetryPaysEv
   EXPECT_GT(n, 4); // three employees and the company at least
 }
 
-// The child half of the next test: runs the automatic payroll on the client of the folder its
+// The child half of the next tests: runs the automatic payroll on the client of the folder its
 // parent names, and kills itself once the run has made as many writes as the parent says
-// (0: right before the first).
+// (0: right before the first; -1: never), or stops itself there with QX_PAYRUN_STOP set.
 TEST_F(AutomaticRunTest, DISABLED_ChildDiesPartWayThroughTheRun) {
   const QString dir = qEnvironmentVariable("QX_PAYRUN_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
   const int killAt = qEnvironmentVariableIntValue("QX_PAYRUN_KILL_AT");
+  const int signal = qEnvironmentVariableIsSet("QX_PAYRUN_STOP") ? SIGSTOP : SIGKILL;
   Module->OpenClientFile(dir + "/ACME.P21");
   ASSERT_TRUE(FileIsOpen);
-  int writes = 0;
+  // The hooks outlive this body: a run that goes on to its end closes the client after it.
+  // The signal is sent once, at the first hook that finds the run at killAt writes.
+  struct Progress {
+    int Writes = 0;
+    bool Signalled = false;
+  };
+  const auto progress = std::make_shared<Progress>();
+  const auto signalAt = [=] {
+    if (progress->Writes != killAt || progress->Signalled) return;
+    progress->Signalled = true;
+    ::kill(::getpid(), signal);
+  };
   for (TRecordSet* set : {Module->RSEmployee, Module->RSCompany}) {
     const TNotifyEvent beforePost = set->OnBeforePost;
-    set->OnBeforePost = [=, &writes](TComponent* sender) {
-      if (writes == killAt) ::kill(::getpid(), SIGKILL);
+    set->OnBeforePost = [=](TComponent* sender) {
+      signalAt();
       beforePost(sender);
     };
-    set->OnAfterPost = [&](TComponent*) {
-      if (++writes == killAt) ::kill(::getpid(), SIGKILL);
+    set->OnAfterPost = [=](TComponent*) {
+      ++progress->Writes;
+      signalAt();
     };
   }
   Run();
@@ -494,16 +524,7 @@ TEST_F(AutomaticRunTest, ARunKilledPartWayIsUndoneAtTheNextOpen) {
     Close();
     Driver.Boxes.clear();
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QX_PAYRUN_CHILD_DIR", Dir.path());
-    environment.insert("QX_PAYRUN_KILL_AT", QString::number(killAt));
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun"});
-    ASSERT_TRUE(child.waitForStarted());
+    StartChild(child, {{"QX_PAYRUN_KILL_AT", QString::number(killAt)}});
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was not killed";
     ASSERT_TRUE(Marked());
@@ -525,9 +546,55 @@ TEST_F(AutomaticRunTest, ARunKilledPartWayIsUndoneAtTheNextOpen) {
   }
 }
 
+// A run stopped in a child process, as a copy of the program still at work: after each step
+// of writing its marker, and before and after writes of its records. Opening the client here
+// meanwhile is refused as in use, and puts back or removes nothing; the run then goes on to
+// end as an unbroken one does.
+TEST_F(AutomaticRunTest, ARunStillAtWorkIsLeftAloneByASecondCopy) {
+  constexpr int Count = 40;
+  const std::vector<EmployeeData> staff = Staff(Count);
+  Open(staff);
+  ASSERT_EQ(Run(), std::nullopt);
+  Close();
+  const ClientBytes paid = Files();
+  const QString inUse = TildeToLineBreak(EmployeeFile + " is already in use!~~Another copy of the program is changing "
+                                                        "this client. Open it again when that copy has finished.");
+  const std::vector<std::pair<QString, QString>> stops[] = {
+      {{"QX_PAYRUN_KILL_AT", "-1"}, {"QX_TEST_STOP_AFTER_FILE_STEP", "1"}}, // the marker written, not yet named
+      {{"QX_PAYRUN_KILL_AT", "-1"}, {"QX_TEST_STOP_AFTER_FILE_STEP", "2"}}, // the marker in place
+      {{"QX_PAYRUN_KILL_AT", "1"}, {"QX_PAYRUN_STOP", "1"}},
+      {{"QX_PAYRUN_KILL_AT", QString::number(Count)}, {"QX_PAYRUN_STOP", "1"}},
+      {{"QX_PAYRUN_KILL_AT", QString::number(Count + 1)}, {"QX_PAYRUN_STOP", "1"}},
+  };
+  for (const auto& stop : stops) {
+    SCOPED_TRACE((stop[0].second + " " + stop[1].first).toStdString());
+    Open(staff);
+    Close();
+    QProcess child;
+    StartChild(child, stop);
+    ASSERT_TRUE(test::WaitUntilStopped(child));
+    const QStringList names = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    std::vector<QByteArray> before;
+    for (const QString& name : names) before.push_back(Contents(Dir.filePath(name)));
+    Driver.Boxes.clear();
+    Module->OpenClientFile(EmployeeFile);
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, inUse);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), names);
+    for (std::size_t n = 0; n < before.size(); ++n) EXPECT_EQ(Contents(Dir.filePath(names[qsizetype(n)])), before[n]);
+    ::kill(pid_t(child.processId()), SIGCONT);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_FALSE(Marked());
+    EXPECT_TRUE(Files() == paid);
+  }
+}
+
 // What an unfinished run leaves at the next open: a marker that was never completed (the run
 // died while saving, before it wrote anything) is removed without a word; a marker that
-// cannot be read keeps the client closed and stays.
+// cannot be used keeps the client closed and stays, and the user is told how to go on.
 TEST_F(AutomaticRunTest, AnUnfinishedMarkerIsRemovedAndADamagedOneKeepsTheClientClosed) {
   Open(Staff(2));
   Close();
@@ -546,10 +613,7 @@ TEST_F(AutomaticRunTest, AnUnfinishedMarkerIsRemovedAndADamagedOneKeepsTheClient
   Module->OpenClientFile(EmployeeFile);
   EXPECT_FALSE(FileIsOpen);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_EQ(Driver.Boxes[0].Text,
-            TildeToLineBreak("The last automatic payroll processing of this client did not finish, and its employees "
-                             "could not be put back:~The file " + marker + " cannot be read.~~The client cannot be "
-                             "opened until they are."));
+  EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
   EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
   EXPECT_TRUE(Marked());
   EXPECT_TRUE(Files() == Before);

@@ -410,7 +410,8 @@ TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
   Open({ProcessedEmployee(1, 1000)});
   Close();
   QFile marker(RestoreMarkerName(EmployeeFile));
-  ASSERT_TRUE(marker.open(QIODevice::WriteOnly) && marker.write("Posting\n/gone/ACME.C21\n/gone/ACME.P21\n") > 0);
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly) && marker.write("Posting\nACME.C21\nACME.P21\n") > 0);
+  ASSERT_FALSE(QFileInfo::exists(BackupFolder + "ACME.P21"));
   marker.close();
   Module->OpenClientFile(EmployeeFile);
   EXPECT_FALSE(FileIsOpen);

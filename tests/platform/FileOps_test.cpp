@@ -91,6 +91,24 @@ TEST(FileOps, CopyingTogetherReplacesEveryTargetOrNone) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no staged or kept copies left
 }
 
+// A kept old file whose target is missing, left by hand or by an earlier version, may be the
+// only copy of that file: a copy onto the target does not remove it, and says how to go on.
+TEST(FileOps, AKeptFileWhoseTargetIsMissingIsLeftForTheUser) {
+  QTemporaryDir dir;
+  const QString p21 = dir.filePath("ACME.P21"), c21 = dir.filePath("ACME.C21");
+  const QString b21 = dir.filePath("b.P21"), bc21 = dir.filePath("b.C21");
+  WriteFile(p21 + ".qxold", "the only employees");
+  WriteFile(c21, "current company");
+  WriteFile(b21, "backup employees");
+  WriteFile(bc21, "backup company");
+  QString error;
+  EXPECT_FALSE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error));
+  EXPECT_TRUE(error.contains(p21 + ".qxold")) << error.toStdString();
+  EXPECT_EQ(ReadFile(p21 + ".qxold"), "the only employees");
+  EXPECT_EQ(ReadFile(c21), "current company");
+  EXPECT_FALSE(QFile::exists(p21));
+}
+
 // A running copy of the program holds its client open denying writes: no copy may replace
 // either of its files, alone or as one of a pair, until it lets go.
 TEST(FileOps, CopyOntoAFileAnotherProcessHoldsIsRefusedAndLeavesItAsItWas) {

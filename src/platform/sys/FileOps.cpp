@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QDir>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -53,12 +53,18 @@ bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
 }
 
 // Test seam for crash tests: with QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the
-// process kills itself right after the nth write, rename or removal of the copies below,
-// where a crash or a power cut could stop it.
+// process kills itself right after the nth write, rename or removal of the copies and
+// markers below, where a crash or a power cut could stop it; with
+// QX_TEST_STOP_AFTER_FILE_STEP=n it stops there instead, as a copy of the program that is
+// still at work, until it is sent SIGCONT.
 void FileStepTaken() {
   static const int killAfter = qEnvironmentVariableIntValue("QX_TEST_KILL_AFTER_FILE_STEP");
+  static const int stopAfter = qEnvironmentVariableIntValue("QX_TEST_STOP_AFTER_FILE_STEP");
   static int taken = 0;
-  if (killAfter > 0 && ++taken == killAfter) ::raise(SIGKILL);
+  if (killAfter <= 0 && stopAfter <= 0) return;
+  ++taken;
+  if (taken == killAfter) ::raise(SIGKILL);
+  if (taken == stopAfter) ::raise(SIGSTOP);
 }
 
 bool RenameFile(const QString& from, const QString& to) {
@@ -73,6 +79,17 @@ bool RemoveFile(const QString& path) {
   return true;
 }
 
+// What lies at a path, links not followed.
+enum class PathKind { Absent, Plain, Other };
+
+PathKind KindOf(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT ? PathKind::Absent : PathKind::Other;
+  return S_ISREG(st.st_mode) ? PathKind::Plain : PathKind::Other;
+}
+
+QString UnfinishedName(const QString& marker) { return marker + ".part"; }
+
 // The names a replacement gives the files beside a target: its new copy, the new copy
 // while it is being written, and the target kept aside until the new one is in place.
 QString Staged(const QString& target) { return target + ".qxnew"; }
@@ -82,94 +99,193 @@ QString JournalOf(const QString& target) { return target + ".qxreplace"; }
 
 // One line of a replacement's journal: a target, and whether it existed before.
 struct JournalEntry {
-  QString Target;
+  QString Target; // the whole path: the journal's folder and the name it records
   bool HadTarget = false;
 };
 
-// The journal ends with a line of its own, so that one cut short is known: it was being
-// written when the copy died, before anything else was.
-constexpr char JournalEnd[] = "end";
+// Which way a replacement goes: decided once, and recorded before a target is touched.
+enum class Direction : char { Undecided = '?', Complete = 'C', Undo = 'U' };
 
-QByteArray JournalText(const std::vector<JournalEntry>& entries) {
-  QByteArray text;
-  for (const JournalEntry& e : entries) text += (e.HadTarget ? "1 " : "0 ") + e.Target.toUtf8() + '\n';
+struct Journal {
+  Direction Way = Direction::Undecided;
+  std::vector<JournalEntry> Entries;
+};
+
+// The journal's text: its direction, a line for each target ("1 " when it existed, then its
+// bare name) and a closing line, so that one cut short is known.
+//   direction ?
+//   1 ACME.P21
+//   1 ACME.C21
+//   end
+constexpr char DirectionLine[] = "direction ";
+constexpr std::int64_t DirectionAt = sizeof DirectionLine - 1; // the direction's byte
+constexpr char JournalEnd[] = "end";
+constexpr std::int64_t LongestJournal = 64 * 1024;
+
+QByteArray JournalText(const Journal& journal) {
+  QByteArray text = DirectionLine + QByteArray(1, char(journal.Way)) + '\n';
+  for (const JournalEntry& e : journal.Entries)
+    text += (e.HadTarget ? "1 " : "0 ") + QFileInfo(e.Target).fileName().toUtf8() + '\n';
   return text + JournalEnd + '\n';
 }
 
-bool ReadJournal(const QString& journal, std::vector<JournalEntry>& entries) {
-  QFile file(journal);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  QList<QByteArray> lines = file.readAll().split('\n');
-  if (lines.size() < 2 || !lines.back().isEmpty() || lines[lines.size() - 2] != JournalEnd) return false;
-  lines.resize(lines.size() - 2);
-  for (const QByteArray& line : lines) {
+// The path of name in folder when it is one of files; empty when name has a folder part or
+// is none of them.
+QString AllowedPath(const QString& folder, const QString& name, const QStringList& files) {
+  if (name.isEmpty() || name.contains('/') || name.contains(QChar(0)) || name == "." || name == "..") return {};
+  const QString path = QDir::cleanPath(folder + '/' + name);
+  for (const QString& file : files)
+    if (QDir::cleanPath(QFileInfo(file).absoluteFilePath()) == path) return path;
+  return {};
+}
+
+// Takes a journal apart; false when it is not one whole journal whose targets are all among
+// files, each once, in the journal's own folder.
+bool ParseJournal(const QByteArray& text, const QString& folder, const QStringList& files, Journal& journal) {
+  QList<QByteArray> lines = text.split('\n');
+  if (lines.size() < 4 || !lines.back().isEmpty() || lines[lines.size() - 2] != JournalEnd) return false;
+  const QByteArray& first = lines.front();
+  if (first.size() != DirectionAt + 1 || !first.startsWith(DirectionLine)) return false;
+  journal.Way = Direction(first.back());
+  if (journal.Way != Direction::Undecided && journal.Way != Direction::Complete && journal.Way != Direction::Undo)
+    return false;
+  for (const QByteArray& line : lines.mid(1, lines.size() - 3)) {
     if (line.size() < 3 || (line[0] != '0' && line[0] != '1') || line[1] != ' ') return false;
-    entries.push_back({QString::fromUtf8(line.mid(2)), line[0] == '1'});
+    const QString target = AllowedPath(folder, QString::fromUtf8(line.mid(2)), files);
+    if (target.isEmpty() || std::any_of(journal.Entries.begin(), journal.Entries.end(),
+                                        [&](const JournalEntry& e) { return e.Target == target; }))
+      return false;
+    journal.Entries.push_back({target, line[0] == '1'});
   }
   return true;
 }
 
-bool SyncTargetFolders(const std::vector<JournalEntry>& entries, QString& error) {
-  QSet<QString> folders;
-  for (const JournalEntry& e : entries) folders.insert(QFileInfo(e.Target).absolutePath());
-  return std::all_of(folders.begin(), folders.end(), [&](const QString& f) { return SyncFolder(f, error); });
+bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
+
+// True when the files beside the target are plain files (no link is followed) in a state
+// that a copy going the journal's way can have left them in, so that settling renames and
+// removes only what the copy itself made. A copy swaps a target in two renames (the target
+// aside, then the new copy into its name), so each state below has one meaning.
+bool Settleable(const JournalEntry& e, Direction way) {
+  const QString& t = e.Target;
+  for (const QString& path : {t, Kept(t), Staged(t), Partial(Staged(t))})
+    if (KindOf(path) == PathKind::Other) return false;
+  const bool target = Present(t), kept = Present(Kept(t)), staged = Present(Staged(t));
+  switch (way) {
+  case Direction::Undecided: // no target has been touched
+    return e.HadTarget ? target && !kept : !target;
+  case Direction::Complete: // every new copy is whole, waiting or in place
+    if (!e.HadTarget) return staged != target;
+    return staged ? target != kept : target;
+  case Direction::Undo: // every old target is in place or kept aside
+    return e.HadTarget ? target || kept : !(target && staged);
+  }
+  return false;
 }
 
-// True when the target already holds its new copy.
-bool Swapped(const JournalEntry& e) { return e.HadTarget ? FileExists(Kept(e.Target)) : FileExists(e.Target); }
-
-// Puts every new copy in its target's place (replacing the target where it is still there).
-bool RollForward(const std::vector<JournalEntry>& entries, QString& error) {
-  for (const JournalEntry& e : entries) {
-    if (FileExists(Staged(e.Target)) && !RenameFile(Staged(e.Target), e.Target)) {
-      error = "Unable to replace " + e.Target + ".";
+// Takes each target the journal's way, one repeatable step at a time: completing puts
+// each new copy in its target's place, setting the old target aside first; undoing puts
+// each old target back and removes the new copies. Then the kept old targets (completing)
+// or the copies (undoing) go.
+bool SettleTargets(const Journal& journal, QString& error) {
+  for (const JournalEntry& e : journal.Entries) {
+    const QString& t = e.Target;
+    bool done = true;
+    if (journal.Way == Direction::Complete) {
+      if (Present(Staged(t)))
+        done = (!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t);
+    } else if (e.HadTarget) {
+      done = !Present(Kept(t)) || RenameFile(Kept(t), t);
+    } else {
+      done = !Present(t) || Present(Staged(t)) || RemoveFile(t);
+    }
+    if (!done) {
+      error = (journal.Way == Direction::Complete ? "Unable to replace " : "Unable to put back ") + t + ".";
       return false;
     }
   }
-  return true;
-}
-
-// Puts every target back as it was before and removes the new copies.
-bool RollBack(const std::vector<JournalEntry>& entries, QString& error) {
-  for (const JournalEntry& e : entries) {
-    const bool back = e.HadTarget ? !FileExists(Kept(e.Target)) || RenameFile(Kept(e.Target), e.Target)
-                                  : !Swapped(e) || RemoveFile(e.Target);
-    if (!back) {
-      error = "Unable to put back " + e.Target + ".";
-      return false;
-    }
-    for (const QString& copy : {Staged(e.Target), Partial(Staged(e.Target))})
-      if (FileExists(copy) && !RemoveFile(copy)) {
-        error = "Unable to delete " + copy + ".";
+  for (const JournalEntry& e : journal.Entries) {
+    QStringList leftovers{Partial(Staged(e.Target))};
+    leftovers << (journal.Way == Direction::Complete ? Kept(e.Target) : Staged(e.Target));
+    for (const QString& leftover : leftovers)
+      if (Present(leftover) && !RemoveFile(leftover)) {
+        error = "Unable to delete " + leftover + ".";
         return false;
       }
   }
   return true;
 }
 
-// Once every target is settled: the settled names reach the disk before the journal goes,
-// and its removal reaches the disk before the kept targets go.
-bool EndJournal(const QString& journal, const std::vector<JournalEntry>& entries, QString& error) {
-  if (!SyncTargetFolders(entries, error)) return false;
-  if (!RemoveFile(journal)) {
-    error = SystemErrorText(errno);
-    return false;
+// Settles the targets of the journal held by marker, and once they and their folder are on
+// the disk, removes the journal.
+bool Settle(Journal& journal, HeldMarker& marker, QString& error) {
+  if (journal.Way == Direction::Undecided) {
+    // Nothing was swapped in: undoing removes only the copies.
+    if (!marker.WriteByte(DirectionAt, char(Direction::Undo), error)) return false;
+    journal.Way = Direction::Undo;
   }
-  return SyncFolder(QFileInfo(journal).absolutePath(), error);
+  return SettleTargets(journal, error) && SyncFolder(QFileInfo(marker.Path()).absolutePath(), error) &&
+         marker.Remove(error);
 }
 
-// Removes what a replacement that has no journal any more left beside file: copies cut
-// short or not yet moved in, and the target kept aside after the new one was in place (the
-// copy had completed). Tells what it found through found.
-void RemoveLeftovers(const QString& file, InterruptedCopy& found) {
-  for (const QString& copy : {Partial(file), Staged(file), Partial(Staged(file))}) {
-    if (!FileExists(copy)) continue;
-    RemoveFile(copy); // what stays is removed at the next finish
-    if (found == InterruptedCopy::None) found = InterruptedCopy::Undone;
+// Finishes the copy whose journal lies at path, found beside one of files.
+bool FinishJournal(const QString& path, const QStringList& files, InterruptedCopy& found, QString& error) {
+  if (IsAbsent(path)) return true;
+  HeldMarker marker;
+  if (const FileStatus status = marker.Take(path); !status) {
+    if (status.Result == FileResult::Missing) return true; // finished meanwhile
+    const bool plain = IsPlainFile(path);
+    if (status.Result == FileResult::InUse || !plain)
+      found = plain ? InterruptedCopy::InUse : InterruptedCopy::Refused;
+    error = found == InterruptedCopy::None ? status.Reason : path;
+    return false;
   }
-  if (FileExists(Kept(file)) && FileExists(file)) {
-    RemoveFile(Kept(file));
-    found = InterruptedCopy::Completed;
+  QByteArray text;
+  if (!marker.Read(text, LongestJournal, error)) return false;
+  Journal journal;
+  if (!ParseJournal(text, QFileInfo(path).absolutePath(), files, journal) ||
+      !std::all_of(journal.Entries.begin(), journal.Entries.end(),
+                   [&](const JournalEntry& e) { return Settleable(e, journal.Way); })) {
+    found = InterruptedCopy::Refused;
+    error = path;
+    return false;
+  }
+  if (!Settle(journal, marker, error)) return false;
+  found = journal.Way == Direction::Complete ? InterruptedCopy::Completed : InterruptedCopy::Undone;
+  return true;
+}
+
+// Before a copy writes its journal: removes what a copy onto target made without one (an
+// earlier version's leftovers, or a copy made by hand): new copies, and a kept old target
+// once the target is in place. A kept file whose target is missing may be the only copy of
+// it, and is left for the user.
+bool RemoveStrayCopies(const QString& target, QString& error) {
+  if (!Present(target) && Present(Kept(target))) {
+    error = "The file " + Kept(target) + " was kept by an earlier copy onto " + target +
+            " that did not finish, and that file is missing. Rename " + Kept(target) + " to " +
+            QFileInfo(target).fileName() + ", or move it to another folder, to go on.";
+    return false;
+  }
+  for (const QString& stray : {Staged(target), Partial(Staged(target)), Kept(target)}) {
+    if (KindOf(stray) == PathKind::Absent) continue;
+    if (!RemoveFile(stray)) {
+      error = "Unable to delete " + stray + ".";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The reason a copy cannot begin while an earlier one onto its files is left as found says.
+QString UnfinishedCopyReason(InterruptedCopy found, const QString& error) {
+  switch (found) {
+  case InterruptedCopy::InUse:
+    return QString::fromLatin1(SharingViolationText);
+  case InterruptedCopy::Refused:
+    return "The file " + error + " of a copy that did not finish is damaged or names other files: nothing has "
+           "been changed. Move it to another folder to go on.";
+  default:
+    return error;
   }
 }
 
@@ -185,6 +301,10 @@ bool IsSameFile(const QString& a, const QString& b) {
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool IsPlainFile(const QString& path) { return KindOf(path) == PathKind::Plain; }
+
+bool IsAbsent(const QString& path) { return KindOf(path) == PathKind::Absent; }
 
 void DeleteFileIfExists(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
@@ -262,42 +382,116 @@ bool SyncFolder(const QString& folder, QString& error) {
   return true;
 }
 
-bool WriteFileDurably(const QString& path, const QByteArray& data, QString& error) {
-  FileDescriptor out(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.fd < 0 || !WriteAll(out.fd, data.constData(), std::size_t(data.size())) || ::fsync(out.fd) != 0) {
+// ---- Markers ----
+
+bool HeldMarker::Create(const QString& path, const QByteArray& data, QString& error) {
+  const QString unfinished = UnfinishedName(path);
+  FileStatus status = File.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
+  if (!status) {
+    error = status.Reason;
+    return false;
+  }
+  status = File.WriteAt(0, data.constData(), data.size());
+  if (status) status = File.Sync();
+  if (status) FileStepTaken();
+  if (status && !RenameFile(unfinished, path)) status = {FileResult::Failed, SystemErrorText(errno)};
+  if (status && !SyncFolder(QFileInfo(path).absolutePath(), error)) status = {FileResult::Failed, error};
+  if (status) {
+    MarkerPath = path;
+    return true;
+  }
+  error = status.Reason;
+  ::unlink(QFile::encodeName(unfinished).constData());
+  static_cast<void>(File.Close()); // the failure above is the one reported
+  return false;
+}
+
+FileStatus HeldMarker::Take(const QString& path) {
+  switch (KindOf(path)) {
+  case PathKind::Absent:
+    return {FileResult::Missing, SystemErrorText(ENOENT)};
+  case PathKind::Other:
+    return {FileResult::Failed, "The file " + path + " is not a plain file."};
+  case PathKind::Plain:
+    break;
+  }
+  const FileStatus status = File.Open(path, FileAccess::ReadWrite, FileSharing::Exclusive);
+  if (status) MarkerPath = path;
+  return status;
+}
+
+bool HeldMarker::Read(QByteArray& data, std::int64_t limit, QString& error) const {
+  std::int64_t size = 0;
+  FileStatus status = File.Size(size);
+  if (status && size > limit) status = {FileResult::Failed, "The file " + Path() + " is too long."};
+  if (status) {
+    data.resize(qsizetype(size));
+    status = File.ReadAt(0, data.data(), size);
+  }
+  if (!status) error = status.Reason;
+  return bool(status);
+}
+
+bool HeldMarker::WriteByte(std::int64_t offset, char byte, QString& error) {
+  FileStatus status = File.WriteAt(offset, &byte, 1);
+  if (status) status = File.Sync();
+  if (!status) {
+    error = status.Reason;
+    return false;
+  }
+  FileStepTaken();
+  return true;
+}
+
+bool HeldMarker::Remove(QString& error) {
+  if (!RemoveFile(Path())) {
     error = SystemErrorText(errno);
     return false;
   }
-  return SyncFolder(QFileInfo(path).absolutePath(), error);
+  const bool synced = SyncFolder(QFileInfo(Path()).absolutePath(), error);
+  static_cast<void>(File.Close()); // nothing was left to write
+  return synced;
 }
+
+FileStatus RemoveUnfinishedMarker(const QString& marker) {
+  const QString unfinished = UnfinishedName(marker);
+  switch (KindOf(unfinished)) {
+  case PathKind::Absent:
+    return {};
+  case PathKind::Other: // never made by the program: a link is removed, not followed
+    break;
+  case PathKind::Plain: {
+    SharedFile writing;
+    if (const FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
+        !status && status.Result != FileResult::Missing)
+      return status;
+    break;
+  }
+  }
+  if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT)
+    return {FileResult::Failed, SystemErrorText(errno)};
+  return {};
+}
+
+// ---- Copying files as one ----
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error) {
   found = InterruptedCopy::None;
-  QStringList settled = files;
   for (const QString& file : files) {
     const QString journal = JournalOf(file);
-    if (!QFileInfo::exists(journal)) continue;
-    // A journal held is that of a copy still running in another process.
-    SharedFile hold;
-    if (const FileStatus status = hold.Open(journal, FileAccess::ReadWrite, FileSharing::Exclusive); !status) {
-      if (status.Result == FileResult::Missing) continue;
-      error = status.Reason;
+    if (const FileStatus status = RemoveUnfinishedMarker(journal); !status) {
+      const bool inUse = status.Result == FileResult::InUse;
+      if (inUse) found = InterruptedCopy::InUse;
+      error = inUse ? UnfinishedName(journal) : status.Reason;
       return false;
     }
-    // A journal cut short died before anything else was written: nothing to settle.
-    std::vector<JournalEntry> entries;
-    const bool whole = ReadJournal(journal, entries);
-    const bool forward =
-        whole && std::all_of(entries.begin(), entries.end(),
-                             [](const JournalEntry& e) { return FileExists(Staged(e.Target)) || Swapped(e); });
-    if (whole && !(forward ? RollForward(entries, error) : RollBack(entries, error))) return false;
-    if (!EndJournal(journal, entries, error)) return false;
-    found = forward ? InterruptedCopy::Completed : InterruptedCopy::Undone;
-    for (const JournalEntry& e : entries) settled << e.Target;
+    InterruptedCopy finished = InterruptedCopy::None;
+    if (!FinishJournal(journal, files, finished, error)) {
+      found = finished;
+      return false;
+    }
+    if (finished != InterruptedCopy::None) found = finished;
   }
-  InterruptedCopy leftovers = InterruptedCopy::None;
-  for (const QString& file : settled) RemoveLeftovers(file, leftovers);
-  if (found == InterruptedCopy::None) found = leftovers;
   return true;
 }
 
@@ -306,51 +500,51 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   QStringList files;
   for (const FileCopy& c : copies) files << c.Source << c.Target;
   InterruptedCopy earlier;
-  if (!FinishInterruptedCopy(files, earlier, error)) return false;
+  if (!FinishInterruptedCopy(files, earlier, error)) {
+    error = UnfinishedCopyReason(earlier, error);
+    return false;
+  }
+  const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
-  std::vector<JournalEntry> entries;
+  Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (IsSameFile(copies[i].Source, copies[i].Target)) {
+    const QString& target = copies[i].Target;
+    if (IsSameFile(copies[i].Source, target)) {
       error = "The source and the destination are the same file.";
       return false;
     }
-    if (!HoldTarget(holds[i], copies[i].Target, error)) return false;
-    entries.push_back({copies[i].Target, FileExists(copies[i].Target)});
+    if (QFileInfo(target).absolutePath() != folder) {
+      error = "The files to replace together are not in one folder.";
+      return false;
+    }
+    if (!HoldTarget(holds[i], target, error) || !RemoveStrayCopies(target, error)) return false;
+    journal.Entries.push_back({target, FileExists(target)});
   }
-  // The journal is created held, before anything is written, so that no other process
-  // takes this running copy for one that died.
-  const QString journal = JournalOf(copies.front().Target);
-  SharedFile journalHold;
-  if (const FileStatus status =
-          journalHold.Open(journal, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
-      !status) {
-    error = status.Reason;
-    return false;
-  }
-  if (!WriteFileDurably(journal, JournalText(entries), error)) {
-    DeleteFileIfExists(journal);
-    return false;
-  }
-  FileStepTaken();
+  // The journal is held from before anything is written, so that no other process takes
+  // this running copy for one that died.
+  HeldMarker marker;
+  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), error)) return false;
   const auto undo = [&] {
     QString ignored; // the first failure is the one reported; the next finish retries
-    if (RollBack(entries, ignored)) EndJournal(journal, entries, ignored);
+    if (marker.WriteByte(DirectionAt, char(Direction::Undo), ignored)) {
+      journal.Way = Direction::Undo;
+      Settle(journal, marker, ignored);
+    }
     return false;
   };
   for (const FileCopy& c : copies)
     if (!CopyFileTo(c.Source, Staged(c.Target), false, error)) return undo();
-  if (!SyncTargetFolders(entries, error)) return undo();
-  // Every copy is complete: swap them in, keeping the old targets until all are in place.
-  for (const JournalEntry& e : entries) {
+  if (!SyncFolder(folder, error)) return undo();
+  // Every copy is whole on the disk: from here on the copy is to be completed.
+  if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();
+  journal.Way = Direction::Complete;
+  for (const JournalEntry& e : journal.Entries) {
     if ((e.HadTarget && !RenameFile(e.Target, Kept(e.Target))) || !RenameFile(Staged(e.Target), e.Target)) {
       error = "Unable to replace " + e.Target + ".";
       return undo();
     }
   }
-  if (!EndJournal(journal, entries, error)) return false;
-  for (const JournalEntry& e : entries)
-    if (e.HadTarget) RemoveFile(Kept(e.Target)); // one left is removed at the next finish
-  return true;
+  return Settle(journal, marker, error);
 }
 
 } // namespace qx

@@ -1,10 +1,15 @@
 #pragma once
 // File operations with the results the program needs: a copy that never harms its
-// source, deletion that reports nothing, and the same-file test behind both.
+// source, copies that replace files together across a crash, the markers that commands in
+// progress leave beside the files they change, deletion that reports nothing, and the
+// same-file test behind them.
+
+#include "platform/sys/SharedFile.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace qx {
@@ -28,11 +33,12 @@ struct FileCopy {
 // Copies every source onto its target so that either all targets are replaced or none is:
 // nothing is touched until every source has been copied beside its target and no target
 // is held by another process (as CopyFileTo), and a failed swap puts back the targets
-// already replaced. Before its first write a journal beside the first target, synced to
-// the disk and held while the copy runs, records that the targets are being replaced; so
-// a copy that dies part-way (the program killed, the power lost) is finished by the next
-// FinishInterruptedCopy of any of its files, which it runs itself first on its sources
-// and targets. On failure returns false with the reason.
+// already replaced. The targets must lie in one folder. Before its first write a journal
+// beside the first target (a HeldMarker) names the targets by their bare names; before the
+// first target is touched it records that the copy is to be completed, so a copy that dies
+// part-way (the program killed, the power lost) is finished by the next
+// FinishInterruptedCopy of any of its files, which it runs itself first on its sources and
+// targets. On failure returns false with the reason.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
 // What FinishInterruptedCopy found and did.
@@ -40,18 +46,55 @@ enum class InterruptedCopy {
   None,      // no copy of these files was interrupted
   Undone,    // the files are as they were before the copy began
   Completed, // the files are the new copies
+  InUse,     // a copy of these files is still running in another process: nothing was touched
+  Refused,   // a journal beside them is damaged, or names files that are not these: nothing
+             // was touched
 };
 
-// Finishes a CopyFilesAllOrNone of any of files that died part-way: when every new copy
-// had been written in full the replacement is completed, otherwise the files from before
-// are put back; either way the copies and kept files it left beside them are removed.
-// A copy still running in another process is left alone (a sharing violation). On
-// failure returns false with the reason.
+// Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
+// records (completed when the copy had begun to swap the new copies in, undone otherwise),
+// and removes the copies and kept files it left beside them. Finishing writes its direction
+// into the journal before it touches a file, and every step can be taken again, so a finish
+// that dies part-way is finished the same way by the next one. A journal is only taken for
+// files among files, in its own folder; links are never followed. Returns false on InUse
+// and Refused, with error naming the journal, and on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
 
-// Writes data as the whole file path and waits until both the file and its entry in the
-// folder have reached the disk. On failure returns false with the reason.
-bool WriteFileDurably(const QString& path, const QByteArray& data, QString& error);
+// A marker of a command in progress, beside the files it changes. It is written whole under
+// a working name ("<marker>.part") and synced before it takes its own, so that a marker is
+// only ever found whole, and it is held locked from its creation until its removal, so that
+// another running copy tells a live command from one that died. When the object goes
+// without Remove, the marker stays for the next run to settle.
+class HeldMarker {
+public:
+  // Creates the marker path holding data. On failure nothing is left and error says why.
+  bool Create(const QString& path, const QByteArray& data, QString& error);
+  // Takes hold of the marker path that a command which died left. Missing when there is
+  // none, InUse while a running command holds it, Failed for one that is not a plain file
+  // (a link is never followed) or that cannot be opened.
+  FileStatus Take(const QString& path);
+  // The whole marker; false when it is longer than limit bytes or cannot be read.
+  bool Read(QByteArray& data, std::int64_t limit, QString& error) const;
+  // Overwrites the byte at offset and waits until it has reached the disk.
+  bool WriteByte(std::int64_t offset, char byte, QString& error);
+  // Removes the marker and waits until its removal has reached the disk, then lets go.
+  bool Remove(QString& error);
+  const QString& Path() const { return MarkerPath; }
+
+private:
+  SharedFile File;
+  QString MarkerPath;
+};
+
+// Removes "<marker>.part", the marker of a command that died while it wrote the marker,
+// before it changed anything. InUse while a running command is writing it.
+FileStatus RemoveUnfinishedMarker(const QString& marker);
+
+// True when path is a file of its own: neither missing nor a link, a folder or a device.
+bool IsPlainFile(const QString& path);
+// True when nothing at all is at path (not even a link).
+bool IsAbsent(const QString& path);
+
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
 

@@ -1,0 +1,244 @@
+// What the open of a client does with the journals and markers that a command which died
+// leaves beside it, when they are not the client's own: damaged, naming other files or
+// another client, links, or copied in from elsewhere. Every file in the client's folder and
+// beside it is hashed before and after.
+
+#include "common/ToolBox.h"
+#include "core/PayCompute.h"
+#include "core/RestorePoint.h"
+#include "fixtures/PostingClient.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace qx {
+namespace {
+
+class ForeignMarkerTest : public test::PostingClientTest {
+protected:
+  void SetUp() override {
+    PostingClientTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(Outside));
+    Open({test::ProcessedEmployee(1, 1000), test::ProcessedEmployee(2, 2000)});
+    Close();
+    CompanyData other = Company;
+    other.Name = "Another client";
+    test::WriteClient(Dir.filePath("BETA.P21"), other, {test::ProcessedEmployee(3, 3000)});
+    for (const char* name : {"BETA.P21", "BETA.C21", "ACME.P21", "ACME.C21"})
+      ASSERT_TRUE(QFile::copy(Dir.filePath(name), BackupFolder + name));
+    Write(Victim, "a file that is nobody's client");
+  }
+
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+  }
+  static void Link(const QString& target, const QString& link) {
+    ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
+  }
+
+  // Every file under the folder of the client, and the folder beside it: its bytes, or
+  // where it links to.
+  std::map<QString, QByteArray> Tree() const {
+    std::map<QString, QByteArray> tree;
+    for (const QString& root : {Dir.path(), Outside}) {
+      QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        tree[path] = info.isSymLink() ? ("link to " + info.symLinkTarget()).toUtf8()
+                                      : QCryptographicHash::hash(Contents(path), QCryptographicHash::Sha256);
+      }
+    }
+    return tree;
+  }
+
+  // A pay run's marker as the program writes it, with each field open to forgery: it saves
+  // the company record and each employee's head of the other client BETA.
+  struct Heads {
+    QByteArray Client = "ACME.P21";
+    std::uint32_t CompanySize = sizeof(CompanyData);
+    std::uint32_t RecordSize = sizeof(EmployeeData);
+    std::uint32_t HeadSize = PayRecordHead;
+    std::uint32_t Count = 2;
+    char Version = '2';
+  };
+  QByteArray HeadsMarker(const Heads& h) const {
+    const QByteArray command = "Automatic payroll processing";
+    const std::uint32_t header[] = {std::uint32_t(command.size()), std::uint32_t(h.Client.size()), h.CompanySize,
+                                    h.RecordSize, h.HeadSize, h.Count};
+    QByteArray bytes = QByteArray("QXHEADS") + h.Version;
+    bytes += QByteArray(reinterpret_cast<const char*>(header), sizeof header) + command + h.Client;
+    bytes += Contents(Dir.filePath("BETA.C21")).leftJustified(qsizetype(h.CompanySize), 0, true);
+    for (std::uint32_t n = 0; n < h.Count; ++n)
+      bytes += Contents(Dir.filePath("BETA.P21")).leftJustified(qsizetype(h.HeadSize), 0, true);
+    return bytes;
+  }
+
+  const QString Outside = QDir::cleanPath(Dir.filePath("../" + QFileInfo(Dir.path()).fileName() + "-outside"));
+  const QString Victim = Outside + "/victim.P21";
+};
+
+// Each journal or marker below is refused: the client does not open, the user is told which
+// file to move away, and not one file changes.
+TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
+  const auto text = [](const QByteArray& bytes) {
+    return [bytes](const QString& marker) {
+      QFile file(marker);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    };
+  };
+  const auto journal = [&](const QByteArray& lines) { return text("direction C\n" + lines + "end\n"); };
+  const auto heads = [&](Heads h) { return text(HeadsMarker(h)); };
+  Heads otherClient, moreEmployees, otherRecords, otherHead, oldFormat;
+  otherClient.Client = "BETA.P21";
+  moreEmployees.Count = 3;
+  otherRecords.RecordSize += 1;
+  otherHead.HeadSize = sizeof(EmployeeData);
+  oldFormat.Version = '1';
+  const QString abs = Victim;
+  struct Case {
+    const char* Name;
+    const char* Marker;
+    std::function<void(const QString& marker)> Write;
+    std::function<void()> Beside = [] {};
+  };
+  const std::vector<Case> cases = {
+      {"journal naming a file by its whole path", "ACME.P21.qxreplace", journal("1 " + abs.toUtf8() + "\n"),
+       [&] { Write(Victim + ".qxnew", "new"); }},
+      {"journal naming a file in a folder", "ACME.P21.qxreplace", journal("1 outside/victim.P21\n")},
+      {"journal naming a file above the folder", "ACME.P21.qxreplace", journal("1 ../ACME.P21\n")},
+      {"journal naming another client", "ACME.P21.qxreplace", journal("1 BETA.P21\n1 BETA.C21\n"),
+       [&] { Write(Dir.filePath("BETA.P21.qxnew"), "new"); }},
+      {"journal naming a working file", "ACME.P21.qxreplace", journal("1 ACME.P21.qxold\n")},
+      {"journal naming a file twice", "ACME.C21.qxreplace", journal("1 ACME.P21\n1 ACME.P21\n"),
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+      {"journal whose new copy is a link", "ACME.P21.qxreplace", journal("1 ACME.P21\n1 ACME.C21\n"),
+       [&] {
+         Link(Victim, Dir.filePath("ACME.P21.qxnew"));
+         Write(Dir.filePath("ACME.C21.qxnew"), "new");
+       }},
+      {"journal that is a link", "ACME.P21.qxreplace",
+       [&](const QString& marker) {
+         Write(Outside + "/j", "direction U\n1 ACME.P21\nend\n");
+         Link(Outside + "/j", marker);
+       },
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+      {"journal cut short", "ACME.P21.qxreplace", text("direction C\n1 ACME.P21\n1 ACME.C"),
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+      {"journal garbled after a good line", "ACME.P21.qxreplace", text("direction U\n1 ACME.P21\n\x01\x02\nend\n"),
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+      {"journal of an unknown direction", "ACME.P21.qxreplace", text("direction X\n1 ACME.P21\nend\n")},
+      {"journal whose files do not fit it", "ACME.P21.qxreplace", text("direction ?\n0 ACME.P21\nend\n")},
+      {"posting marker naming files by their whole paths", "ACME.P21.qxrestore",
+       text("Posting\n" + (BackupFolder + "BETA.C21\n" + BackupFolder + "BETA.P21\n").toUtf8())},
+      {"posting marker naming another client", "ACME.P21.qxrestore", text("Posting\nBETA.C21\nBETA.P21\n")},
+      {"posting marker naming a folder", "ACME.P21.qxrestore", text("Posting\nBackup/ACME.C21\nBackup/ACME.P21\n")},
+      {"quarter marker naming copies of two quarters", "ACME.P21.qxrestore",
+       text("Close Quarter\nACME_2Q.C21\nACME_3Q.P21\n")},
+      {"marker of an unknown command", "ACME.P21.qxrestore", text("Payroll\nACME.C21\nACME.P21\n")},
+      {"marker that is a link", "ACME.P21.qxrestore",
+       [&](const QString& marker) {
+         Write(Outside + "/m", "Posting\nACME.C21\nACME.P21\n");
+         Link(Outside + "/m", marker);
+       }},
+      {"pay run marker of another client", "ACME.P21.qxheads", heads(otherClient)},
+      {"pay run marker of more employees", "ACME.P21.qxheads", heads(moreEmployees)},
+      {"pay run marker of other record sizes", "ACME.P21.qxheads", heads(otherRecords)},
+      {"pay run marker of another head size", "ACME.P21.qxheads", heads(otherHead)},
+      {"pay run marker of an earlier format", "ACME.P21.qxheads", heads(oldFormat)},
+      {"pay run marker cut short", "ACME.P21.qxheads", text(HeadsMarker({}).chopped(1))},
+      {"pay run marker that is a link", "ACME.P21.qxheads",
+       [&](const QString& marker) {
+         Write(Outside + "/h", HeadsMarker({}));
+         Link(Outside + "/h", marker);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString marker = Dir.filePath(c.Marker);
+    c.Write(marker);
+    c.Beside();
+    const auto before = Tree();
+    Driver.Boxes.clear();
+    Module->OpenClientFile(EmployeeFile);
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
+    EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+    EXPECT_TRUE(Tree() == before);
+    // Moved away, the client opens as it is.
+    for (const QString& planted : QDir(Dir.path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden | QDir::System))
+      ASSERT_TRUE(QFile::remove(Dir.filePath(planted)));
+    Driver.Boxes.clear();
+    Reopen();
+    EXPECT_TRUE(Driver.Boxes.empty());
+    Close();
+    EXPECT_TRUE(Files() == Before);
+  }
+}
+
+// A posting marker naming the client's own copies, and the marker of the client's own pay
+// run, are taken: the rule that refuses a foreign one refuses no more.
+TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
+  const QByteArray copied = Contents(Dir.filePath("BETA.P21")) + Contents(Dir.filePath("BETA.P21"));
+  Write(BackupFolder + "ACME.P21", copied);
+  Write(RestoreMarkerName(EmployeeFile), "Posting\nACME.C21\nACME.P21\n");
+  Module->OpenClientFile(EmployeeFile);
+  ASSERT_TRUE(FileIsOpen);
+  Close();
+  EXPECT_EQ(Contents(EmployeeFile), copied);
+  EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
+
+  Write(HeadRestoreMarkerName(EmployeeFile), HeadsMarker({}));
+  const QByteArray company = Contents(Dir.filePath("BETA.C21"));
+  Driver.Boxes.clear();
+  Reopen();
+  Close();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Automatic payroll processing of this client did not finish."));
+  EXPECT_EQ(Contents(CompanyFile), company);
+  EXPECT_FALSE(QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)));
+}
+
+// A client folder copied with the journal of a copy that died in it is settled from its
+// own files: the folder it was copied from, and everything else, stay as they were.
+TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
+  const QString copy = Outside + "/copy";
+  ASSERT_TRUE(QDir().mkpath(copy));
+  // A restore that died between its renames: ACME.P21 swapped in, ACME.C21 still to come.
+  Write(Dir.filePath("ACME.P21.qxreplace"), "direction C\n1 ACME.P21\n1 ACME.C21\nend\n");
+  ASSERT_TRUE(QFile::rename(EmployeeFile, EmployeeFile + ".qxold"));
+  const QByteArray employees = Contents(Dir.filePath("BETA.P21")), company = Contents(Dir.filePath("BETA.C21"));
+  Write(EmployeeFile, employees);
+  Write(CompanyFile + ".qxnew", company);
+  for (const QString& name : QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden))
+    ASSERT_TRUE(QFile::copy(Dir.filePath(name), copy + "/" + name));
+  Write(Victim + ".qxnew", "not the copy's");
+  const auto before = Tree();
+
+  Module->OpenClientFile(copy + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  Close();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            TildeToLineBreak("Copying ACME.P21 and ACME.C21 into " + copy +
+                             " did not finish.~It has now been completed: the files are the new copies."));
+  EXPECT_EQ(Contents(copy + "/ACME.P21"), employees);
+  EXPECT_EQ(Contents(copy + "/ACME.C21"), company);
+  EXPECT_EQ(QDir(copy).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+  std::map<QString, QByteArray> after = Tree();
+  for (const auto& [path, bytes] : before) {
+    if (path.startsWith(copy + "/")) continue;
+    EXPECT_EQ(after[path], bytes) << path.toStdString();
+  }
+}
+
+} // namespace
+} // namespace qx
