@@ -132,6 +132,13 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
        "[F1]\nF1Amount\n", "F1.txt:3", "its longest value \"-999999999.99\" needs 1.108 in"},
       {"revision \"R\"\npage\nfield F1Amount 1 1 1.11 0.2 right \"Courier New\" 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "", ""},
+      // A fitted name needs its room only at the smallest size it may print in.
+      {"revision \"R\"\npage\nfield CompName 1 1 1.4 0.2 left \"Courier New\" 10 \"name\"\n", "[F1]\nCompName\n",
+       "F1.txt:3", "its longest value \"WWWWWWWWWWWWWWWWWWWW\" needs"},
+      {"revision \"R\"\npage\nfield CompName 1 1 1.4 0.2 left \"Courier New\" 10 fitted \"name\"\n", "[F1]\nCompName\n",
+       "", ""},
+      {"revision \"R\"\npage\nfield CompName 1 1 1.0 0.2 left \"Courier New\" 10 fitted \"name\"\n", "[F1]\nCompName\n",
+       "F1.txt:3", "and does not fit even smaller"},
       {"revision \"R\"\npage\nfield EIN1 1 1 0.9 0.2 comb 2 \"Courier New\" 10 \"EIN\"\n", "[F1]\nEIN1\n", "", ""},
       {"revision \"R\"\npage\nfield CompName 1 1 1.9 0.2 comb 19 \"Courier New\" 10 \"name\"\n",
        "[F1]\nCompName\n", "F1.txt:3", "has 19 cells of 0.100 in for its longest value"},

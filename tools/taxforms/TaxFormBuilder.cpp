@@ -3,6 +3,7 @@
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsDraw.h"
 #include "report/components/RvCsStd.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/engine/renderers/RpRenderCanvas.h"
 #include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
@@ -117,6 +118,9 @@ double BaselineDrop(TBaseReport& composer, const TCanvasFont& font) {
 constexpr double CapHeight = 0.68;
 // Left- and right-aligned values keep this far from their area's sides.
 constexpr double SidePad = 0.015;
+// A name or address keeps the room the windows' text boxes keep between their frame and
+// their text, 4 pixels at 96 per inch, from its area's sides whatever its alignment.
+constexpr double BoxPad = 4.0 / 96;
 constexpr TColor ShadeColor = 0xE0E0E0;
 
 class ReportBuilder {
@@ -216,15 +220,17 @@ private:
       width = f.W - (cell - glyph);
       justify = f.Cells > 1 ? pjBlock : pjLeft;
     } else {
-      if (f.Alignment != Align::Centre) {
-        left += SidePad;
-        width -= 2 * SidePad;
-      }
-      if (needed > width + Fit)
+      const double pad = f.Fitted ? BoxPad : f.Alignment != Align::Centre ? SidePad : 0;
+      left += pad;
+      width -= 2 * pad;
+      // A fitted value only has to fit at the smallest size it may shrink to.
+      const bool fits = f.Fitted ? FittingFontSize(Composer, longest, width + Fit) > 0 : needed <= width + Fit;
+      if (!fits)
         throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) +
                                    " in wide; its longest value \"" + longest + "\" needs " +
                                    QString::number(needed + f.W - width, 'f', 3) + " in in " + f.Font + " " +
-                                   QString::number(f.Size));
+                                   QString::number(f.Size) + (f.Fitted ? " and does not fit even smaller" : ""));
+      text->SetShrinkToFit(f.Fitted);
     }
     const double baseline = f.Y + (f.H + CapHeight * f.Size / 72.0) / 2;
     text->SetFontJustify(justify);

@@ -38,8 +38,8 @@ Sources ReadSources(const QString& folder);
 void CheckTable(const Table& table, const ReportParams& params);
 
 // Builds one report per table into the project (which should hold none yet), refusing a
-// field too narrow for its longest sample value or a caption that leaves the page, as the
-// report library measures them.
+// field too narrow for its longest sample value (a fitted one even at the smallest size it
+// may print in) or a caption that leaves the page, as the report library measures them.
 void BuildReports(const Sources& sources, TDuzoProjectManager& project);
 
 // The project file's bytes.

@@ -190,6 +190,7 @@ Field ReadField(Record& r) {
   field.Size = r.Positive("size");
   field.Boxed = r.Optional({"boxed"}).has_value();
   field.Again = r.Optional({"again"}).has_value();
+  field.Fitted = r.Optional({"fitted"}).has_value();
   field.Label = r.Text("line or box label");
   r.End();
   return field;

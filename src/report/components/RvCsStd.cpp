@@ -2,6 +2,7 @@
 
 #include "report/components/RpMemo.h"
 #include "report/engine/composer/RpBase.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvFiler.h"
 
@@ -221,7 +222,8 @@ const TDuzoClassInfo& TDuzoText::StaticClass() {
   static const TDuzoClassInfo info{
       "TDuzoText", &TDuzoCustomText::StaticClass(),
       {prop::Make("Rotation", K::Integer, &C::Rotation, &C::SetRotation, 0),
-       ObjectProp("OnGetText", &C::OnGetText, &C::SetOnGetText, &TDuzoStringEvent::StaticClass)},
+       ObjectProp("OnGetText", &C::OnGetText, &C::SetOnGetText, &TDuzoStringEvent::StaticClass),
+       prop::Make("ShrinkToFit", K::Enumeration, &C::ShrinkToFit, &C::SetShrinkToFit, 0, &BooleanNames)},
       [](TComponent* owner) -> TPublished* { return new C(owner); }};
   return info;
 }
@@ -236,6 +238,12 @@ void TDuzoText::PrintSelf(TBaseReport* report) {
   report->AssignFont(SelectedFont());
   report->SetFontRotation(FRotation);
   report->SetLineTop(GetPageTop());
+  if (FShrinkToFit) {
+    const TPrintJustify justify = GetFontJustify();
+    const double pos = GetPageLeft() + (justify == pjRight ? GetWidth() : justify == pjCenter ? GetWidth() / 2 : 0);
+    PrintFitted(*report, text, pos, justify, GetWidth(), TTextFit::Shrink);
+    return;
+  }
   if (Truncate()) text = report->TruncateText(text, GetWidth());
   report->PrintJustify(text, report->XU2I(GetPageLeft()), GetFontJustify(), 0, report->XU2I(GetWidth()));
 }

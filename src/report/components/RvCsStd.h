@@ -138,9 +138,14 @@ public:
 
   std::int64_t Rotation() const { return FRotation; }
   void SetRotation(std::int64_t value) { FRotation = std::int32_t(value); }
+  // A text wider than the control prints smaller, on the same baseline, by the report
+  // library's rule for a heading (RpFitText), instead of being cut by Truncate.
+  bool ShrinkToFit() const { return FShrinkToFit; }
+  void SetShrinkToFit(bool value) { FShrinkToFit = value; }
 
 private:
   std::int32_t FRotation = 0;
+  bool FShrinkToFit = false;
 };
 
 // The OnPrint event of a section: its script draws with Report.

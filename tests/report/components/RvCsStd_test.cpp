@@ -1,9 +1,11 @@
-// The standard components: texts at their page place in their font, sections that hand their
-// area to a script, pictures fitted into their box or replaced by the placeholder box, the
-// page-number reset, and every component through the project file.
+// The standard components: texts at their page place in their font (smaller where one set
+// to shrink to fit is too wide), sections that hand their area to a script, pictures fitted
+// into their box or replaced by the placeholder box, the page-number reset, and every
+// component through the project file.
 
 #include "report/components/RvCsStd.h"
 #include "report/components/RvCsRpt.h"
+#include "report/engine/composer/RpFitText.h"
 #include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvFiler.h"
 #include "report/project/RvProjMan.h"
@@ -77,6 +79,57 @@ TEST(RvCsStd, ATextPrintsAtItsPageCornerInItsJustification) {
     EXPECT_TRUE(drawn[0].startsWith(c.Expected)) << drawn[0].toStdString();
     EXPECT_TRUE(drawn[0].endsWith("Arial 10")) << drawn[0].toStdString();
     EXPECT_NEAR(lineTop, 2.25, 1e-9);
+  }
+}
+
+// A text set to shrink to fit prints as any other while it fits its width; a longer one
+// prints smaller, on the same baseline and within the width, in its justification, and is
+// not cut.
+TEST(RvCsStd, AShrinkToFitTextPrintsSmallerOnlyWhenTooWide) {
+  const QString longText = QStringLiteral("Gross pay for the whole quarter to date");
+  const struct {
+    QString Text;
+    TPrintJustify Justify;
+    const char* Kind;
+    double X;
+  } cases[] = {{"Pay", pjLeft, "LeftText", 1.5},
+               {longText, pjRight, "RightText", 3.5},
+               {longText, pjCenter, "CenterText", 2.5}};
+  QString fittingBaseline;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.toStdString());
+    Project project;
+    auto* section = project.Add<TDuzoSection>();
+    section->SetBoundsRect({1, 2, 5, 4});
+    auto* text = project.Add<TDuzoText>(section);
+    text->SetPos(0.5, 0.25);
+    text->SetWidth(2);
+    text->SetText(c.Text);
+    text->SetFontJustify(c.Justify);
+    text->SetShrinkToFit(true);
+    double width = 0;  // of the text in the font it printed in
+    const QStringList drawn = Drawn(Printed([&](TRvNDRWriter& w) { text->PrintSelf(&w); }));
+    ASSERT_EQ(drawn.size(), 1);
+    // "Kind 'text' x baseline font size"
+    const QStringList tail = drawn[0].mid(drawn[0].lastIndexOf('\'') + 2).split(' ');
+    ASSERT_EQ(tail.size(), 4) << drawn[0].toStdString();
+    EXPECT_TRUE(drawn[0].startsWith(QStringLiteral("%1 '%2' ").arg(c.Kind, c.Text))) << drawn[0].toStdString();
+    EXPECT_DOUBLE_EQ(tail[0].toDouble(), c.X);
+    if (fittingBaseline.isEmpty()) fittingBaseline = tail[1];
+    EXPECT_EQ(tail[1], fittingBaseline);
+    const double size = tail[3].toDouble();
+    Printed([&](TRvNDRWriter& w) {
+      w.AssignFont(text->SelectedFont());
+      w.SetFontSize(size);
+      width = w.TextWidth(c.Text);
+    });
+    if (c.Text == longText) {
+      EXPECT_LT(size, 10);
+      EXPECT_GE(size, FitFloorPoints);
+      EXPECT_LE(width, 2);
+    } else {
+      EXPECT_EQ(size, 10);
+    }
   }
 }
 
@@ -482,6 +535,7 @@ TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   text->SetText("Gross pay");
   text->SetFontJustify(pjRight);
   text->SetTruncate(true);
+  text->SetShrinkToFit(true);
   text->SetRotation(90);
   text->SetBoundsRect({1, 2, 3.5, 2.2});
   text->Font()->SetColor(clMaroon);
@@ -538,6 +592,7 @@ TEST(RvCsStd, EveryComponentComesBackFromTheProjectFile) {
   EXPECT_EQ(textCopy->Font()->Color(), clMaroon);
   EXPECT_EQ(textCopy->Font()->Size(), 10);
   EXPECT_TRUE(textCopy->Truncate());
+  EXPECT_TRUE(textCopy->ShrinkToFit());
   const auto* mirrorCopy = static_cast<TDuzoText*>(copies[2]);
   EXPECT_EQ(mirrorCopy->FontMirror(), copies[0]);
   EXPECT_EQ(mirrorCopy->Font()->Color(), clBlack);

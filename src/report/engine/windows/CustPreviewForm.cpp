@@ -120,7 +120,8 @@ void TFrmReportPreview::CreateControls() {
       {&TFrmReportPreview::BtnExit, u"\u2715", "Exit Preview Screen"},
   }};
   // The tool bar lines its controls up in the order they are put on it: the buttons in
-  // groups, the page status after the export buttons.
+  // groups, and after the export buttons the page status, a group of its own, so that no
+  // glyph runs into its box.
   for (const TToolButtonSpec& spec : buttons) {
     auto* button = new TSpeedButton(this);
     button->SetBounds(0, 0, spec.Button == &TFrmReportPreview::BtnZoomActual ? 40 : 25, 25);
@@ -130,6 +131,7 @@ void TFrmReportPreview::CreateControls() {
     button->SetHint(QString::fromLatin1(spec.Hint));
     this->*spec.Button = button;
     if (spec.Button == &TFrmReportPreview::BtnExportHTML) {
+      ToolBar1->AddSeparator();
       StatusBar = new TStatusBar(this);
       StatusBar->SetWidth(120);
       StatusBar->SetHeight(25);
