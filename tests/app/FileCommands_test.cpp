@@ -388,16 +388,14 @@ TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOf
 }
 
 // The child half of the crash tests below: backs up the client of the folder
-// QX_PAIR_CHILD_DIR into its folder "usb", restores it from there, or only opens it (which
-// finishes what a copy onto it left), as QX_PAIR_CHILD_COMMAND says.
+// QX_PAIR_CHILD_DIR into its folder "usb", or restores it from there, as
+// QX_PAIR_CHILD_COMMAND says.
 TEST_F(FileCommandsTest, DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_PAIR_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
-  const QString command = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND");
   DataModule->OpenClientFile(dir + "/ACME.P21");
-  if (command == "open") return;
   ASSERT_TRUE(FileIsOpen);
-  const bool backup = command == "backup";
+  const bool backup = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "backup";
   AnswerFolderDialog(backup ? "TFrmBackup" : "TFrmRestore", dir + "/usb");
   if (backup) Main->MnuBackupClick();
   else Main->MnuRestoreClick();
@@ -559,85 +557,6 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   }
 }
 
-// Copies the folder from, with its files and folders, as to.
-void CopyFolder(const QString& from, const QString& to) {
-  ASSERT_TRUE(QDir().mkpath(to));
-  const auto entries = QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-  for (const QFileInfo& entry : entries) {
-    if (entry.isDir()) {
-      CopyFolder(entry.filePath(), to + "/" + entry.fileName());
-    } else {
-      ASSERT_TRUE(QFile::copy(entry.filePath(), to + "/" + entry.fileName()));
-    }
-  }
-}
-
-// A Restore killed right after each of its renames, whose finish at the next open is killed
-// after each of its own file steps and at a random moment: the open after that finishes it
-// the same way as an unbroken finish does, and says so.
-class KilledFinishTest : public KilledCopyTest {
-protected:
-  // The files run left, copied into a folder of their own with a run of their own.
-  static Run CopyOf(const Run& run, const QString& suffix) {
-    Run copy{run.Dir + suffix, run.Step, run.Before, run.After, nullptr, run.Killed};
-    CopyFolder(run.Dir, copy.Dir);
-    return copy;
-  }
-};
-
-TEST_P(KilledFinishTest, IsFinishedTheWayItsFirstFinishBegan) {
-  constexpr int CopySteps = 16;
-  std::vector<Run> cuts;
-  for (int step = 1; step <= CopySteps; ++step)
-    cuts.push_back(Start(Root.filePath("cut" + QString::number(step)), step, 1));
-  // The cuts right after a rename: one name of the folder changed, none came or went.
-  std::vector<const Run*> renamed;
-  QStringList previous{"ACME.C21", "ACME.P21"};
-  for (Run& run : cuts) {
-    Finish(run);
-    const QStringList names = QDir(run.Dir).entryList(QDir::Files | QDir::Hidden);
-    if (run.Killed && names.size() == previous.size() && names != previous && !Leftovers(run.Dir).isEmpty())
-      renamed.push_back(&run);
-    previous = names;
-  }
-  EXPECT_GE(renamed.size(), 5u) << "fewer renames than a copy of two files makes";
-
-  std::random_device seeds;
-  const unsigned seed = seeds();
-  std::mt19937 random(seed);
-  SCOPED_TRACE("random moments from seed " + std::to_string(seed));
-  std::map<const Run*, Pair> settled; // by an unbroken finish
-  for (const Run* cut : renamed) settled[cut] = Check(CopyOf(*cut, "-whole"));
-  // Round n kills each finish after its nth step, until none has that many; the first round
-  // also kills one of each at a random moment after its first step.
-  for (int step = 1; !renamed.empty(); ++step) {
-    std::vector<std::pair<const Run*, Run>> finishes;
-    for (const Run* cut : renamed) {
-      const QString name = "-finish" + QString::number(step);
-      finishes.emplace_back(cut, CopyOf(*cut, name));
-      finishes.back().second.Child = StartChild(finishes.back().second.Dir, "open", "QX_TEST_KILL_AFTER_FILE_STEP", step);
-      if (step > 1) continue;
-      finishes.emplace_back(cut, CopyOf(*cut, name + "-moment"));
-      QProcess& child = *(finishes.back().second.Child = StartChild(finishes.back().second.Dir, "open",
-                                                                    "QX_TEST_STOP_AFTER_FILE_STEP", 1));
-      if (test::WaitUntilStopped(child)) {
-        ::kill(pid_t(child.processId()), SIGCONT);
-        QThread::usleep(unsigned(random() % 3000));
-        ::kill(pid_t(child.processId()), SIGKILL);
-      }
-    }
-    renamed.clear();
-    for (auto& [cut, finish] : finishes) {
-      SCOPED_TRACE("restore cut at step " + std::to_string(cut->Step) + ", its finish at step " + std::to_string(step));
-      finish.Step = step;
-      Finish(finish);
-      EXPECT_TRUE(Check(finish) == settled[cut]);
-      const bool moment = finish.Dir.endsWith("-moment");
-      if (finish.Killed && !moment) renamed.push_back(cut);
-    }
-  }
-}
-
 // Backup or Restore stopped in a child process after each file step while its copy is
 // under way: this copy of the program opens the client (and after a backup restores from
 // the backup folder). It is told that the client is in use, nothing it finds is removed or
@@ -706,7 +625,6 @@ TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, KilledCopyTest, testing::Values("backup", "restore"));
-INSTANTIATE_TEST_SUITE_P(Restore, KilledFinishTest, testing::Values("restore"));
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, StoppedCopyTest, testing::Values("backup", "restore"));
 
 } // namespace

@@ -7,15 +7,25 @@
 #include "core/PayCompute.h"
 #include "core/RestorePoint.h"
 #include "fixtures/PostingClient.h"
+#include "fixtures/StoppedChild.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -237,6 +247,163 @@ TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
   for (const auto& [path, bytes] : before) {
     if (path.startsWith(copy + "/")) continue;
     EXPECT_EQ(after[path], bytes) << path.toStdString();
+  }
+}
+
+// ---- A copy onto the client, and its finish, killed part-way ----
+
+// A client in a folder of its own with a backup in its folder "usb", told apart in every
+// record, copied back as Restore copies it, by child processes killed at chosen file steps.
+class InterruptedCopyTest : public test::PostingClientTest {
+protected:
+  struct Pair {
+    QByteArray Company, Employees;
+    bool operator==(const Pair&) const = default;
+  };
+  static Pair PairIn(const QString& folder) { return {Contents(folder + "/ACME.C21"), Contents(folder + "/ACME.P21")}; }
+  static QStringList Leftovers(const QString& folder) {
+    return QDir(folder).entryList({"*.qx*"}, QDir::Files | QDir::Hidden);
+  }
+  static void Prepare(const QString& dir) {
+    for (const QString& folder : {dir, dir + "/usb"}) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+      CompanyData company{};
+      company.Name = folder == dir ? "The client now" : "From the backup";
+      EmployeeData e{};
+      e.FirstName = company.Name;
+      test::WriteClient(folder + "/ACME.P21", company, {e});
+    }
+  }
+  static void CopyFolder(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkpath(to));
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+      if (entry.isDir()) {
+        CopyFolder(entry.filePath(), to + "/" + entry.fileName());
+      } else {
+        ASSERT_TRUE(QFile::copy(entry.filePath(), to + "/" + entry.fileName()));
+      }
+    }
+  }
+  // Starts the child on the client of dir: "restore" copies the backup back, "open" only
+  // opens the client; it kills itself after its step-th file step, or with stop, stops there.
+  static std::unique_ptr<QProcess> StartChild(const QString& dir, const char* command, int step, bool stop = false) {
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QX_COPY_CHILD_DIR", dir);
+    environment.insert("QX_COPY_CHILD_COMMAND", command);
+    environment.insert(stop ? "QX_TEST_STOP_AFTER_FILE_STEP" : "QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
+    child->setProcessEnvironment(environment);
+    child->setStandardOutputFile(QProcess::nullDevice());
+    child->setStandardErrorFile(QProcess::nullDevice());
+    child->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=InterruptedCopyTest.DISABLED_ChildRestoresOrOpensTheClientOfItsFolder"});
+    EXPECT_TRUE(child->waitForStarted());
+    return child;
+  }
+  // Waits for the child; true when it was killed.
+  static bool Finish(QProcess& child) {
+    EXPECT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(90000));
+    const bool killed = child.exitStatus() == QProcess::CrashExit;
+    EXPECT_TRUE(killed || child.exitCode() == 0);
+    return killed;
+  }
+  // Opens the client of dir as the next use of its files does: they are both from before
+  // the copy or both from the backup, the message says which, and no copy or kept file stays
+  // behind. Answers the pair found.
+  Pair Settle(const QString& dir) {
+    const Pair before = PairIn(dir + "-before"), after = PairIn(dir + "/usb");
+    Driver.Boxes.clear();
+    Module->OpenClientFile(dir + "/ACME.P21");
+    EXPECT_TRUE(FileIsOpen);
+    if (FileIsOpen) Close();
+    const Pair now = PairIn(dir);
+    EXPECT_TRUE(now == before || now == after);
+    if (!Driver.Boxes.empty()) {
+      EXPECT_EQ(Driver.Boxes[0].Text,
+                TildeToLineBreak("Copying ACME.P21 and ACME.C21 into " + dir + " did not finish.~" +
+                                 (now == after ? "It has now been completed: the files are the new copies."
+                                               : "The files have been put back as they were before the copy began.")));
+    }
+    EXPECT_EQ(Leftovers(dir), QStringList());
+    return now;
+  }
+
+  QTemporaryDir Root;
+};
+
+// The child half of the next test.
+TEST_F(InterruptedCopyTest, DISABLED_ChildRestoresOrOpensTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_COPY_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  if (qEnvironmentVariable("QX_COPY_CHILD_COMMAND") == "open") {
+    Module->OpenClientFile(dir + "/ACME.P21");
+    return;
+  }
+  CopyFilesOrRaise({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}});
+}
+
+// A restore killed right after each of its renames, whose finish at the next open is killed
+// after each of its own file steps and at random moments: the open after that finishes it
+// the same way as an unbroken finish does, and says so.
+TEST_F(InterruptedCopyTest, AFinishKilledPartWayIsFinishedTheWayItBegan) {
+  constexpr int CopySteps = 16;
+  std::vector<std::unique_ptr<QProcess>> cuts;
+  for (int step = 1; step <= CopySteps; ++step) {
+    const QString dir = Root.filePath("cut" + QString::number(step));
+    Prepare(dir);
+    CopyFolder(dir, dir + "-before");
+    cuts.push_back(StartChild(dir, "restore", step));
+  }
+  // The cuts right after a rename: one name of the folder changed, none came or went.
+  std::vector<QString> renamed;
+  QStringList previous{"ACME.C21", "ACME.P21"};
+  for (int step = 1; step <= CopySteps; ++step) {
+    const QString dir = Root.filePath("cut" + QString::number(step));
+    const bool killed = Finish(*cuts[std::size_t(step - 1)]);
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    if (killed && names.size() == previous.size() && names != previous && !Leftovers(dir).isEmpty())
+      renamed.push_back(dir);
+    previous = names;
+  }
+  EXPECT_GE(renamed.size(), 5u) << "fewer renames than a copy of two files makes";
+
+  std::random_device seeds;
+  const unsigned seed = seeds();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("random moments from seed " + std::to_string(seed));
+  // The copy of a cut's files for one finish, with what it was before.
+  const auto copyOf = [](const QString& cut, const QString& suffix) {
+    CopyFolder(cut, cut + suffix);
+    CopyFolder(cut + "-before", cut + suffix + "-before");
+    return cut + suffix;
+  };
+  std::map<QString, Pair> settled; // by an unbroken finish
+  for (const QString& cut : renamed) settled[cut] = Settle(copyOf(cut, "-whole"));
+  // Round n kills each finish after its nth step, until none has that many; the first round
+  // also kills one of each at a random moment after its first step.
+  for (int step = 1; !renamed.empty(); ++step) {
+    std::vector<std::tuple<QString, QString, std::unique_ptr<QProcess>>> finishes; // cut, copy, child
+    for (const QString& cut : renamed) {
+      const QString dir = copyOf(cut, "-finish" + QString::number(step));
+      finishes.emplace_back(cut, dir, StartChild(dir, "open", step));
+      if (step > 1) continue;
+      const QString moment = copyOf(cut, "-moment");
+      finishes.emplace_back(cut, moment, StartChild(moment, "open", 1, true));
+      QProcess& child = *std::get<2>(finishes.back());
+      if (test::WaitUntilStopped(child)) {
+        ::kill(pid_t(child.processId()), SIGCONT);
+        QThread::usleep(unsigned(random() % 3000));
+        ::kill(pid_t(child.processId()), SIGKILL);
+      }
+    }
+    renamed.clear();
+    for (auto& [cut, dir, child] : finishes) {
+      SCOPED_TRACE((dir + " killed at step " + QString::number(step)).toStdString());
+      const bool killed = Finish(*child);
+      EXPECT_TRUE(Settle(dir) == settled[cut]);
+      if (killed && !dir.endsWith("-moment")) renamed.push_back(cut);
+    }
   }
 }
 
