@@ -460,11 +460,6 @@ int StateCodeIndex(const QString& code) {
 
 // ---- Message box, amount in words, file copy, folder picker --------------------------
 
-QString TildeToLineBreak(const QString& text) {
-  QString converted = text;
-  return converted.replace(u'~', u'\r');
-}
-
 int ShowAppMessage(const QString& text, const QString& caption, unsigned flags) {
   return MessageBox(TildeToLineBreak(text), caption, flags);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QString>
 #include <QStringList>
@@ -104,7 +105,9 @@ int StateCodeIndex(const QString& code);
 
 // ---- Message box, amount in words, file copy, folder picker --------------------------
 
-QString TildeToLineBreak(const QString& text);
+// TildeToLineBreak is the platform's (platform/ui/Dialogs.h): the application's exception
+// handler turns "~" into line breaks with it too.
+
 // Shows text ("~" for line breaks) in a message box; flags are the message-box values
 // (0, 1, 16, 33, 36, 48, 64, 68, 289, 292, 305, 308); returns 1 OK, 2 Cancel, 6 Yes, 7 No.
 int ShowAppMessage(const QString& text, const QString& caption, unsigned flags);

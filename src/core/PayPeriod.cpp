@@ -50,7 +50,7 @@ TRadioButton* AddRadio(TComponent* owner, TWinControl* parent, const QString& na
 
 [[noreturn]] void Refuse(TWinControl* field, const QString& message) {
   field->SetFocus();
-  throw EFieldException(message);
+  throw EFieldException(TildeToLineBreak(message));
 }
 
 QString TodayText() {

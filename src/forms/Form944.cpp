@@ -189,9 +189,9 @@ void TFrm944::Calc944Totals() {
     SplitDateText(c.PPPPayDate[k].Get(), month, day, year);
     months[std::size_t(k)] = month >= 1 && month <= 12 ? month : 0;
   }
-  const int liabilityItems[] = {HistoryItem("FICATax"),         HistoryItem("TPSPFICATax"), HistoryItem("FICALib"),
-                                HistoryItem("MedicareTax"),     HistoryItem("TPSPMedicareTax"),
-                                HistoryItem("MedicareLib"),     HistoryItem("AddMedicareTax"),
+  // A check's MedicareTax already holds its additional Medicare tax, so that is not added again.
+  const int liabilityItems[] = {HistoryItem("FICATax"),     HistoryItem("TPSPFICATax"),     HistoryItem("FICALib"),
+                                HistoryItem("MedicareTax"), HistoryItem("TPSPMedicareTax"), HistoryItem("MedicareLib"),
                                 HistoryItem("FederalTax")};
   double line[20] = {};
   double monthly[13] = {};

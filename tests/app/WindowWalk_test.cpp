@@ -5,26 +5,41 @@
 // other, every control lies inside its parent's client area, nothing lies on top of an
 // enabled button, check box, radio button or edit (a click at its centre reaches it), and
 // every caption of a label, button, check box, radio button or list fits its control in the
-// control's own font. Built once for each test screen size.
+// control's own font. Built once for each test screen size. The windows that check entries
+// are walked through a refusal each, shown with its line breaks and no "~".
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
 // is also saved there as a picture, to be looked at.
 
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
+#include "common/CheckBoxEdit.h"
+#include "common/DateEdit.h"
+#include "common/DollarEdit.h"
+#include "common/FilterEdit.h"
+#include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
+#include "core/FormFields.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayManual.h"
 #include "core/PayPeriod.h"
 #include "core/PayRecords.h"
+#include "core/RSNavigator.h"
+#include "forms/Form940.h"
+#include "forms/Form941.h"
+#include "forms/Form944.h"
+#include "forms/FormW3.h"
 #include "forms/PayCheckSetup.h"
 #include "forms/PayFormCopy.h"
 #include "forms/PayFormType.h"
+#include "forms/ScheduleB.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/PagePictures.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/SampleRecords.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/CustomLabel.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
@@ -36,7 +51,9 @@
 #include "report/engine/windows/RpFormSetup.h"
 #include "reports/PayPPPSummary.h"
 #include "setup/PayBackup.h"
+#include "setup/PayCompany.h"
 #include "setup/PayNewFile.h"
+#include "setup/PayState.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -58,6 +75,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -297,39 +315,59 @@ EmployeeData WalkEmployee(int number) {
   return e;
 }
 
-TEST(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
-  test::ResetProgramState();
-  ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
-  test::InstallPagePictures();
-  TestDriver driver;
-  Application->Params.clear();
-  Application->Title = AppTitle;
-  ClearCommands();
-  RegisterProgramCommands();
-  auto main = std::make_unique<TFrmMain>(Application);
-  auto module = std::make_unique<TFrmDataModule>(Application);
-  FrmDataModule = module.get();
-  main->Show();
-  const QString client = DataFolder + "ACME.P21";
-  test::WriteClient(client, WalkCompany(), {WalkEmployee(1), WalkEmployee(2)});
-  FrmDataModule->OpenClientFile(client);
-  ASSERT_TRUE(FileIsOpen);
+// The program as it starts, with the windows that others open registered beside those of its
+// menus, and a client open.
+class WindowWalk : public testing::Test {
+protected:
+  void Start(const CompanyData& company, const std::vector<EmployeeData>& staff) {
+    test::ResetProgramState();
+    ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
+    test::InstallPagePictures();
+    Application->Params.clear();
+    Application->Title = AppTitle;
+    ClearCommands();
+    RegisterProgramCommands();
+    const std::pair<const char*, TWindowRunner> opened[] = {
+        {"TRPSetupForm", Opened<TRPSetupForm>()},         {"TFrmReportPreview", Opened<TFrmReportPreview>()},
+        {"TDuzoPreviewForm", Opened<TDuzoPreviewForm>()}, {"TFrmFormType", Opened<TFrmFormType>()},
+        {"TFrmFormCopy", Opened<TFrmFormCopy>()},         {"TFrmCheckSetup", Opened<TFrmCheckSetup>()},
+        {"TFrmPPPSummary", Opened<TFrmPPPSummary>()},     {"TFrmPayPeriod", Opened<TFrmPayPeriod>()},
+        {"TFrmManual", Opened<TFrmManual>()},             {"TFrmNewFileDlg", Opened<TFrmNewFileDlg>()},
+        {"TFrmBackup", Opened<TFrmBackup>()},             {"TFrmRestore", Opened<TFrmRestore>()},
+    };
+    for (const auto& [name, runner] : opened) RegisterWindowRunner(name, runner);
+    Main = std::make_unique<TFrmMain>(Application);
+    Module = std::make_unique<TFrmDataModule>(Application);
+    FrmDataModule = Module.get();
+    Main->Show();
+    const QString client = DataFolder + "ACME.P21";
+    test::WriteClient(client, company, staff);
+    FrmDataModule->OpenClientFile(client);
+    ASSERT_TRUE(FileIsOpen);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Driver.UnexpectedForms.empty())
+        << QStringList(Driver.UnexpectedForms.begin(), Driver.UnexpectedForms.end()).join(", ").toStdString();
+    if (Main) Main->Close();
+    Main.reset();
+    Module.reset();
+    FrmDataModule = nullptr;
+    ClearCommands();
+  }
 
+  TestDriver Driver;
+  std::unique_ptr<TFrmMain> Main;
+  std::unique_ptr<TFrmDataModule> Module;
+};
+
+TEST_F(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
+  Start(WalkCompany(), {WalkEmployee(1), WalkEmployee(2)});
   const QString pictures = qEnvironmentVariable("QX_WINDOW_PNG");
   ASSERT_FALSE(RegisteredWindowNames().isEmpty());
-  const std::pair<const char*, TWindowRunner> opened[] = {
-      {"TRPSetupForm", Opened<TRPSetupForm>()},         {"TFrmReportPreview", Opened<TFrmReportPreview>()},
-      {"TDuzoPreviewForm", Opened<TDuzoPreviewForm>()}, {"TFrmFormType", Opened<TFrmFormType>()},
-      {"TFrmFormCopy", Opened<TFrmFormCopy>()},         {"TFrmCheckSetup", Opened<TFrmCheckSetup>()},
-      {"TFrmPPPSummary", Opened<TFrmPPPSummary>()},     {"TFrmPayPeriod", Opened<TFrmPayPeriod>()},
-      {"TFrmManual", Opened<TFrmManual>()},             {"TFrmNewFileDlg", Opened<TFrmNewFileDlg>()},
-      {"TFrmBackup", Opened<TFrmBackup>()},             {"TFrmRestore", Opened<TFrmRestore>()},
-  };
-  for (const auto& [name, runner] : opened) RegisterWindowRunner(name, runner);
   for (const QString& name : RegisteredWindowNames()) {
     SCOPED_TRACE(name.toStdString());
     bool inspected = false;
-    driver.OnModal(name, [&](TForm& form) {
+    Driver.OnModal(name, [&](TForm& form) {
       // Measured as the user sees it: shown, with its layout requests and resizes handled.
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QApplication::processEvents();
@@ -340,13 +378,77 @@ TEST(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
     RunWindow(name);
     EXPECT_TRUE(inspected) << name.toStdString() << " was not shown";
   }
-  EXPECT_TRUE(driver.UnexpectedForms.empty()) << QStringList(driver.UnexpectedForms.begin(), driver.UnexpectedForms.end()).join(", ").toStdString();
+}
 
-  main->Close();
-  main.reset();
-  module.reset();
-  FrmDataModule = nullptr;
-  ClearCommands();
+// What a window does to have one of its entries refused.
+template <class Window> std::function<void(TForm&)> Entering(std::function<void(Window&)> act) {
+  return [act](TForm& form) { act(static_cast<Window&>(form)); };
+}
+
+// Processes the pay period with these dates.
+std::function<void(TForm&)> PayPeriodOf(const QString& from, const QString& to, const QString& pay) {
+  return Entering<TFrmPayPeriod>([=](TFrmPayPeriod& f) {
+    f.PayDateFrom->SetText(from);
+    f.PayDateTo->SetText(to);
+    f.PayDate->SetText(pay);
+    TestDriver::Click(*f.BtnProcess);
+  });
+}
+
+// The refusals of the windows that check what is entered, each written with "~" for its line
+// breaks, reach the user with line breaks in their place.
+TEST_F(WindowWalk, NoRefusalShowsATilde) {
+  CompanyData company = test::ValidCompany(5);
+  company.GenerateChk = true; // and no starting check number
+  Start(company, {WalkEmployee(1)});
+  const struct {
+    const char* Window;
+    std::function<void(TForm&)> Enter;
+    const char* Message; // the refusal, or its beginning
+  } refusals[] = {
+      {"TFrmPayPeriod", PayPeriodOf("01/10/2021", "01/04/2021", "01/10/2021"),
+       "The ending pay period date cannot be~before the starting pay period date."},
+      {"TFrmPayPeriod", PayPeriodOf("01/04/2021", "01/10/2021", "01/09/2021"),
+       "The pay date cannot be before~the ending pay period date."},
+      {"TFrmPayPeriod", PayPeriodOf("01/04/2021", "01/10/2021", "01/10/2021"),
+       "The  starting check number cannot be  \"0\"~when generate checks has been selected."},
+      {"TFrmCompany", Entering<TFrmCompany>([](auto& f) {
+         f.FourCharID->SetText("");
+         TestDriver::Click(*f.BtnClose);
+       }),
+       "Four character I.D. is missing~Press F1 for help on this field"},
+      {"TFrmState", Entering<TFrmState>([](auto& f) {
+         f.UnempTaxRate->SetValue(1.2);
+         f.RSNavigator->NavBtnNext->Click();
+       }),
+       "You are not required to complete the tax tables.  However,  if  you  are  going  to~complete the tax tables"},
+      {"TFrm940", Entering<TFrm940>([](auto& f) {
+         FormControl<TCheckBoxEdit>(f, "F940SchAChk1").SetChecked(true);
+         TestDriver::Click(*f.BtnPrint);
+       }),
+       "When the multi-state employer box has been checked,~you must also check atleast 2 states on Schedule A."},
+      {"TFrm941", Entering<TFrm941>([](auto& f) { TestDriver::Click(*f.BtnPrint); }),
+       "Unable to print Form 941.~You must select the applicable quarter."},
+      {"TFrm944", Entering<TFrm944>([](auto& f) {
+         f.F944Amount[17]->SetValue(1); // line 10a: an overpayment
+         TestDriver::Click(*f.BtnPrint);
+       }),
+       "Unable to print Form 944.~Line 12 shows an overpayment"},
+      {"TFrmScheduleB", Entering<TFrmScheduleB>([](auto& f) { TestDriver::Click(*f.BtnPrint); }),
+       "Unable to print Schedule B.~None of the \"Report for this Quarter\" boxes have been checked."},
+      {"TFrmW3", Entering<TFrmW3>([](auto& f) { TestDriver::Click(*f.BtnPrint); }),
+       "Unable to print Form W-3.~The Kind of Payer box has not been checked."},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.Message);
+    Driver.Boxes.clear();
+    Driver.OnModal(refusal.Window, refusal.Enter);
+    RunWindow(refusal.Window);
+    ASSERT_FALSE(Driver.Boxes.empty());
+    EXPECT_TRUE(Driver.Boxes[0].Text.startsWith(TildeToLineBreak(refusal.Message)))
+        << Driver.Boxes[0].Text.toStdString();
+    for (const ShownBox& box : Driver.Boxes) EXPECT_FALSE(box.Text.contains(u'~')) << box.Text.toStdString();
+  }
 }
 
 } // namespace

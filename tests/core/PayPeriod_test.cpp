@@ -110,7 +110,7 @@ TEST_F(PayPeriodTest, ValidationRefusesTheFirstBrokenRuleWithItsFieldFocused) {
       form.ValidateFields();
       ADD_FAILURE() << "accepted";
     } catch (const EFieldException& e) {
-      EXPECT_EQ(e.message(), c.Message);
+      EXPECT_EQ(e.message(), TildeToLineBreak(c.Message));
       ASSERT_NE(form.ActiveControl(), nullptr);
       EXPECT_EQ(form.ActiveControl()->Name(), c.Field);
     }

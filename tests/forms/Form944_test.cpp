@@ -5,13 +5,24 @@
 
 #include "common/CheckBoxEdit.h"
 #include "common/DollarEdit.h"
+#include "common/ToolBox.h"
+#include "core/PayAutomatic.h"
+#include "core/PayCompute.h"
 #include "core/PayGlobals.h"
+#include "core/PayPost.h"
 #include "core/PayRecords.h"
+#include "fixtures/PayrollCase.h"
+#include "fixtures/ReportCapture.h"
+#include "fixtures/SampleRecords.h"
 #include "forms/TaxFormFixture.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qx {
 namespace {
@@ -59,6 +70,73 @@ TEST_F(Form944Test, MonthlyLiabilityFromThePayDatesOfThePostedPeriods) {
     f.F944TaxLib[2]->SetValue(2);
     f.BtnCalculateClick();
     EXPECT_DOUBLE_EQ(f.F944TotalLib->Value(), 1520);
+  });
+}
+
+std::string Cents(double amount) { return QString::number(RoundToPlaces(amount, 2), 'f', 2).toStdString(); }
+
+// A check's federal deposit taxes worked out from its wages, the wages paid before it in the
+// year and the 2021 rates: social security 6.2 % each side up to 142,800 of wages, Medicare
+// 1.45 % each side, and the employee's additional 0.9 % on wages above 200,000.
+double DepositTaxes(double wages, double paidBefore, double federalTax) {
+  const double socialSecurityWages = std::clamp(142800 - paidBefore, 0.0, wages);
+  const double wagesAbove200000 = std::clamp(paidBefore + wages - 200000, 0.0, wages);
+  return federalTax + 2 * RoundToPlaces(socialSecurityWages * 0.062, 2) + 2 * RoundToPlaces(wages * 0.0145, 2) +
+         RoundToPlaces(wagesAbove200000 * 0.009, 2);
+}
+
+// A year posted one pay date at a time, each check computed by the program's calculation and
+// stored as posting stores it. One employee is paid the wages of the table, the other 1,000
+// each time.
+TEST_F(Form944Test, EachMonthIsTheDepositTaxesOfItsChecksAndLine13mIsLine9) {
+  const struct {
+    const char* PayDate;
+    double Wages;
+  } periods[] = {
+      {"01/15/2021", 50000}, // January: nobody near 200,000
+      {"01/29/2021", 50000},
+      {"06/15/2021", 60000}, // June: past the social security base, still under 200,000
+      {"07/15/2021", 60000}, // July: crosses 200,000, 20,000 above it
+      {"12/15/2021", 30000}, // December: wholly above 200,000
+  };
+  FederalRec = test::ShippedFederalTable();
+  CompanyData c = test::SmallCompany();
+  std::vector<EmployeeData> staff = {test::ProcessedEmployee(1, 0), test::ProcessedEmployee(2, 0)};
+  double paidBefore[] = {0, 0};
+  double expected[13] = {};
+  for (const auto& period : periods) {
+    c.PayDateFrom = c.PayDateTo = c.PayDate = QString::fromLatin1(period.PayDate);
+    ++c.PPPCount;
+    CompanyRec = c;
+    const int month = QDate::fromString(period.PayDate, "MM/dd/yyyy").month();
+    for (std::size_t i = 0; i < staff.size(); ++i) {
+      const double wages = i == 0 ? period.Wages : 1000;
+      EmployeeRec = staff[i];
+      EmployeeRec.RegularTime = 40;
+      EmployeeRec.RegularRate = wages / 40;
+      CalculatePayroll();
+      expected[month] += DepositTaxes(wages, paidBefore[i], EmployeeRec.FederalTax[colCurrent]);
+      paidBefore[i] += wages;
+      SavePriorPeriod();
+      int paid = 0;
+      PostEmployeeToDate(MonthInQuarter(month), paid);
+      ClearEmployeeColumn(EmployeeRec, colCurrent + 1);
+      staff[i] = EmployeeRec;
+    }
+    c = CompanyRec;
+  }
+  Open(c, staff);
+  AnswerCopyDialog(false);
+  Show([&](TFrm944& f) {
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(Cents(f.F944TaxLib[m]->Value()), Cents(expected[m])) << "month " << m;
+    const std::string line9 = Cents(f.F944Amount[16]->Value());
+    EXPECT_EQ(Cents(f.F944TotalLib->Value()), line9);
+    const test::ReportCapture run(Driver, [&] { TestDriver::Click(*f.BtnPrint); });
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join("; ").toStdString();
+    EXPECT_TRUE(run.Previewed);
+    auto form = Project.ParamMap("Form944");
+    EXPECT_EQ(form["F944ChkMark5"], "X");
+    EXPECT_EQ(form["F944TotalLib"].toStdString(), line9);
   });
 }
 

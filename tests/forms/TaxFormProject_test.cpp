@@ -126,6 +126,9 @@ TEST_F(TaxFormRoad, AProjectFileThatCannotBeReadWholeStopsTheRunWithOneMessageNa
   QByteArray unknownValue = sound; // with a byte that is no printable character
   unknownValue.replace("pjRight", QByteArray("pjRi\x01ht"));
   ASSERT_NE(unknownValue, sound);
+  QByteArray unknownProperty = sound;
+  unknownProperty.replace("FontJustify", "FontJustifz");
+  ASSERT_NE(unknownProperty, sound);
   struct Case {
     const char* Name;
     std::optional<QByteArray> Content; // none: the file is missing
@@ -141,6 +144,8 @@ TEST_F(TaxFormRoad, AProjectFileThatCannotBeReadWholeStopsTheRunWithOneMessageNa
       {"unknown value", unknownValue,
        "The project file is damaged: the property FontJustify of \"CompName\" holds the unknown value "
        "\"pjRi\\x01ht\"."},
+      {"unknown property", unknownProperty,
+       "The project file is damaged: \"CompName\" holds the unknown property FontJustifz."},
   };
   const QString heading = "The tax-form file \"" + Path() + "\" is damaged or missing.\r\r";
   for (const Case& c : cases) {

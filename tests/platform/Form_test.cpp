@@ -42,7 +42,7 @@ public:
     BtnOk->ModalResult = mrOk;
     BtnFail = new TButton(this);
     BtnFail->SetParent(this);
-    BtnFail->OnClick = [](TComponent*) { throw Exception("Field is missing."); };
+    BtnFail->OnClick = [](TComponent*) { throw Exception("Field is missing.~Enter it."); };
   }
   TButton* BtnOk;
   TButton* BtnFail;
@@ -96,7 +96,7 @@ TEST(Form, AListBoxTakingTheFocusSelectsNothing) {
   form.Close();
 }
 
-TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {
+TEST(Form, ExceptionInAHandlerShowsAStopBoxWithItsLineBreaksAndKeepsTheFormOpen) {
   TestDriver driver;
   Application->Title = "Quillex 2021";
   driver.OnModal("TFrmSample", [](TForm& f) {
@@ -108,7 +108,7 @@ TEST(Form, ExceptionInAHandlerShowsAStopBoxAndKeepsTheFormOpen) {
   TFrmSample form(Application);
   EXPECT_EQ(form.ShowModal(), mrOk);
   ASSERT_EQ(driver.Boxes.size(), 1u);
-  EXPECT_EQ(driver.Boxes[0].Text, "Field is missing.");
+  EXPECT_EQ(driver.Boxes[0].Text, "Field is missing.\rEnter it."); // "~" is a line break, as everywhere
   EXPECT_EQ(driver.Boxes[0].Caption, "Quillex 2021");
   EXPECT_EQ(driver.Boxes[0].Flags, MB_ICONSTOP);
 }

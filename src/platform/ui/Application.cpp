@@ -85,7 +85,7 @@ bool OpenDocument(const QString& address) {
 void TApplication::HandleException(const std::exception& e) {
   const auto* ours = dynamic_cast<const Exception*>(&e);
   const QString text = ours ? ours->message() : QString::fromUtf8(e.what());
-  MessageBox(text, Title, MB_ICONSTOP);
+  MessageBox(TildeToLineBreak(text), Title, MB_ICONSTOP);
 }
 
 

@@ -59,6 +59,11 @@ MessageBoxStyle StyleOfFlags(unsigned flags) {
   return style;
 }
 
+QString TildeToLineBreak(const QString& text) {
+  QString converted = text;
+  return converted.replace(u'~', u'\r');
+}
+
 int MessageBox(const QString& text, const QString& caption, unsigned flags) {
   const TActiveControlChangePause pause;
   if (TestDriver* driver = TestDriver::Active()) return driver->MessageBoxShown(text, caption, flags, false);

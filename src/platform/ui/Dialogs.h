@@ -23,6 +23,10 @@ constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// The program writes its messages on one line with "~" for each line break ("~~" an empty
+// line); this gives the text as a box shows it, each "~" a carriage return.
+QString TildeToLineBreak(const QString& text);
+
 // Shows a modal message box and returns the button pressed.
 int MessageBox(const QString& text, const QString& caption, unsigned flags);
 

@@ -392,6 +392,7 @@ void TDuzoReader::ReadPropertiesOf(TPublished* instance) {
       continue;
     }
     const TPropInfo* prop = instance ? instance->ClassInfo().FindProperty(PropName) : nullptr;
+    if (!prop && instance && !AbsorbProperty()) RefuseUnknownProperty(instance, PropName);
     const CountScope unknown(FAbsorbCount, !prop);
     ReadProperty(instance, prop);
   }
@@ -425,14 +426,23 @@ std::int64_t TDuzoReader::ReadSet(const QStringList* names, QString& unknown) {
   return bits;
 }
 
-void TDuzoReader::RefuseUnknownValue(const TPublished* instance, const TPropInfo& prop, const QString& value) const {
-  if (!FStreamHelper.RejectUnknown) return;
+QString TDuzoReader::ComponentNameOf(const TPublished* instance) const {
   const auto* component = dynamic_cast<const TDuzoComponent*>(instance);
   if (!component) component = FCurrentComp;
+  return PrintableText(component ? component->Name() : QString());
+}
+
+void TDuzoReader::RefuseUnknownValue(const TPublished* instance, const TPropInfo& prop, const QString& value) const {
+  if (!FStreamHelper.RejectUnknown) return;
   RaiseProjectError(Trans(QStringLiteral("The project file is damaged: the property %1 of \"%2\" holds the unknown "
                                          "value \"%3\"."))
-                        .arg(prop.Name, PrintableText(component ? component->Name() : QString()),
-                             PrintableText(value)));
+                        .arg(prop.Name, ComponentNameOf(instance), PrintableText(value)));
+}
+
+void TDuzoReader::RefuseUnknownProperty(const TPublished* instance, const QString& name) const {
+  if (!FStreamHelper.RejectUnknown) return;
+  RaiseProjectError(Trans(QStringLiteral("The project file is damaged: \"%1\" holds the unknown property %2."))
+                        .arg(ComponentNameOf(instance), PrintableText(name)));
 }
 
 TDuzoComponent* TDuzoReader::ResolveReference(const QString& name) const {

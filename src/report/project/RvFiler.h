@@ -117,8 +117,12 @@ private:
   std::int64_t ReadOrdinal(std::uint8_t tag);
   // The members of a set value as bits; unknown gets the first member names lacks.
   std::int64_t ReadSet(const QStringList* names, QString& unknown);
-  // Under RejectUnknown, raises the error of a value that prop's type does not know.
+  // Under RejectUnknown, raises the error of a value that prop's type does not know, and of a
+  // property that instance's class does not have; both name the component being read.
   void RefuseUnknownValue(const TPublished* instance, const TPropInfo& prop, const QString& value) const;
+  void RefuseUnknownProperty(const TPublished* instance, const QString& name) const;
+  // The printable name of instance, or of the component whose record holds it.
+  QString ComponentNameOf(const TPublished* instance) const;
   void ReadObjectValue(TPublished* instance, const TPropInfo* prop, std::uint8_t tag, bool store);
   void ReadPropertiesOf(TPublished* instance);
 

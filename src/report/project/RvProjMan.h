@@ -60,7 +60,8 @@ public:
   // Reads FileName(): a missing or empty file gives a new project, unless StrictLoad.
   void Load();
   // A project that must load whole: Load raises for a missing or empty file, and reading
-  // raises at a component of an unregistered class instead of skipping it after a message.
+  // raises at a component of an unregistered class instead of skipping it after a message,
+  // and at a property or a value its class does not know instead of passing over it.
   bool StrictLoad = false;
   // Writes the project beside the file (".$$$"), keeps the previous file as ".~ra" and
   // puts the new one in its place; a failure leaves the previous file as it was.

@@ -102,8 +102,8 @@ public:
 
   std::uint8_t CompressMethod = DefaultCompressMethod;
   // When set, a component of an unregistered class ends the read with an error instead of
-  // being skipped after a message box, and so does a value an enumeration or a set does not
-  // know instead of leaving its property as it was.
+  // being skipped after a message box, and so do a value an enumeration or a set does not
+  // know and a property its object's class does not have, instead of being passed over.
   bool RejectUnknown = false;
 
 private:
