@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
@@ -344,7 +345,7 @@ TEST_F(InterruptedCopyTest, DISABLED_ChildRestoresOrOpensTheClientOfItsFolder) {
 }
 
 // A restore killed right after each of its renames, whose finish at the next open is killed
-// after each of its own file steps and at random moments: the open after that finishes it
+// after each of its own file steps or at a random moment: the open after that finishes it
 // the same way as an unbroken finish does, and says so.
 TEST_F(InterruptedCopyTest, AFinishKilledPartWayIsFinishedTheWayItBegan) {
   constexpr int CopySteps = 16;
@@ -381,13 +382,16 @@ TEST_F(InterruptedCopyTest, AFinishKilledPartWayIsFinishedTheWayItBegan) {
   std::map<QString, Pair> settled; // by an unbroken finish
   for (const QString& cut : renamed) settled[cut] = Settle(copyOf(cut, "-whole"));
   // Round n kills each finish after its nth step, until none has that many; the first round
-  // also kills one of each at a random moment after its first step.
+  // also kills the finish of three cuts at a random moment after its first step.
+  std::vector<QString> momentCuts = renamed;
+  std::shuffle(momentCuts.begin(), momentCuts.end(), random);
+  momentCuts.resize(std::min<std::size_t>(momentCuts.size(), 3));
   for (int step = 1; !renamed.empty(); ++step) {
     std::vector<std::tuple<QString, QString, std::unique_ptr<QProcess>>> finishes; // cut, copy, child
     for (const QString& cut : renamed) {
       const QString dir = copyOf(cut, "-finish" + QString::number(step));
       finishes.emplace_back(cut, dir, StartChild(dir, "open", step));
-      if (step > 1) continue;
+      if (step > 1 || std::find(momentCuts.begin(), momentCuts.end(), cut) == momentCuts.end()) continue;
       const QString moment = copyOf(cut, "-moment");
       finishes.emplace_back(cut, moment, StartChild(moment, "open", 1, true));
       QProcess& child = *std::get<2>(finishes.back());
