@@ -15,7 +15,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
-#include "fixtures/StoppedChild.h"
+#include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/SharedFile.h"
@@ -29,7 +29,6 @@
 #include "setup/PayPostDlg.h"
 #include "setup/SetupCommands.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -452,19 +451,10 @@ protected:
   // Starts the child on the client of dir; with a variable named, sets it to step.
   static std::unique_ptr<QProcess> StartChild(const QString& dir, const std::string& command, const char* variable,
                                               int step) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QX_PAIR_CHILD_DIR", dir);
-    environment.insert("QX_PAIR_CHILD_COMMAND", QString::fromStdString(command));
-    if (*variable) environment.insert(variable, QString::number(step));
-    child->setProcessEnvironment(environment);
-    child->setStandardOutputFile(QProcess::nullDevice());
-    child->setStandardErrorFile(QProcess::nullDevice());
-    child->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder"});
-    EXPECT_TRUE(child->waitForStarted());
-    return child;
+    std::vector<std::pair<QString, QString>> variables{{"QX_PAIR_CHILD_DIR", dir},
+                                                       {"QX_PAIR_CHILD_COMMAND", QString::fromStdString(command)}};
+    if (*variable) variables.emplace_back(variable, QString::number(step));
+    return test::StartChildTest("FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder", variables);
   }
   // Waits for the child; true when it was killed.
   static bool Finish(QProcess& child, int step) {

@@ -14,10 +14,9 @@
 #include "fixtures/PayPeriodClient.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/PostingClient.h"
-#include "fixtures/StoppedChild.h"
+#include "fixtures/ChildTest.h"
 #include "platform/ui/TestDriver.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -431,17 +430,9 @@ protected:
     MnuPostingClick(nullptr);
   }
   // Starts DISABLED_ChildDiesPartWayThroughTheRun on the client, with these variables set.
-  void StartChild(QProcess& child, const std::vector<std::pair<QString, QString>>& variables) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QX_PAYRUN_CHILD_DIR", Dir.path());
-    for (const auto& [name, value] : variables) environment.insert(name, value);
-    child.setProcessEnvironment(environment);
-    child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun"});
-    ASSERT_TRUE(child.waitForStarted());
+  std::unique_ptr<QProcess> StartChild(std::vector<std::pair<QString, QString>> variables) const {
+    variables.emplace_back("QX_PAYRUN_CHILD_DIR", Dir.path());
+    return test::StartChildTest("AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun", variables);
   }
 };
 
@@ -523,8 +514,8 @@ TEST_F(AutomaticRunTest, ARunKilledPartWayIsUndoneAtTheNextOpen) {
     Open(staff);
     Close();
     Driver.Boxes.clear();
-    QProcess child;
-    StartChild(child, {{"QX_PAYRUN_KILL_AT", QString::number(killAt)}});
+    const auto started = StartChild({{"QX_PAYRUN_KILL_AT", QString::number(killAt)}});
+    QProcess& child = *started;
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was not killed";
     ASSERT_TRUE(Marked());
@@ -570,8 +561,8 @@ TEST_F(AutomaticRunTest, ARunStillAtWorkIsLeftAloneByASecondCopy) {
     SCOPED_TRACE((stop[0].second + " " + stop[1].first).toStdString());
     Open(staff);
     Close();
-    QProcess child;
-    StartChild(child, stop);
+    const auto started = StartChild(stop);
+    QProcess& child = *started;
     ASSERT_TRUE(test::WaitUntilStopped(child));
     const QStringList names = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
     std::vector<QByteArray> before;

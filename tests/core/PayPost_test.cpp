@@ -6,9 +6,9 @@
 #include "core/PayAutomatic.h"
 #include "core/PayUtil.h"
 #include "core/RestorePoint.h"
+#include "fixtures/ChildTest.h"
 #include "fixtures/PostingClient.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -440,16 +440,9 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   Open(staff);
   Close();
 
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QX_POSTING_CHILD_DIR", Dir.path());
-  child.setProcessEnvironment(environment);
-  child.setStandardOutputFile(QProcess::nullDevice());
-  child.setStandardErrorFile(QProcess::nullDevice());
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=PostingTest.DISABLED_ChildPostsTheClientOfItsFolder"});
-  ASSERT_TRUE(child.waitForStarted());
+  const auto started =
+      test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder", {{"QX_POSTING_CHILD_DIR", Dir.path()}});
+  QProcess& child = *started;
   // Killed once the marker is down and the first employee has been rewritten: part-way.
   const QByteArray firstBefore = Before.Employees.left(sizeof(EmployeeData));
   bool killed = false;

@@ -7,9 +7,8 @@
 #include "core/PayCompute.h"
 #include "core/RestorePoint.h"
 #include "fixtures/PostingClient.h"
-#include "fixtures/StoppedChild.h"
+#include "fixtures/ChildTest.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -288,19 +287,11 @@ protected:
   // Starts the child on the client of dir: "restore" copies the backup back, "open" only
   // opens the client; it kills itself after its step-th file step, or with stop, stops there.
   static std::unique_ptr<QProcess> StartChild(const QString& dir, const char* command, int step, bool stop = false) {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QX_COPY_CHILD_DIR", dir);
-    environment.insert("QX_COPY_CHILD_COMMAND", command);
-    environment.insert(stop ? "QX_TEST_STOP_AFTER_FILE_STEP" : "QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
-    child->setProcessEnvironment(environment);
-    child->setStandardOutputFile(QProcess::nullDevice());
-    child->setStandardErrorFile(QProcess::nullDevice());
-    child->start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests",
-                  "--gtest_filter=InterruptedCopyTest.DISABLED_ChildRestoresOrOpensTheClientOfItsFolder"});
-    EXPECT_TRUE(child->waitForStarted());
-    return child;
+    return test::StartChildTest(
+        "InterruptedCopyTest.DISABLED_ChildRestoresOrOpensTheClientOfItsFolder",
+        {{"QX_COPY_CHILD_DIR", dir},
+         {"QX_COPY_CHILD_COMMAND", command},
+         {stop ? "QX_TEST_STOP_AFTER_FILE_STEP" : "QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step)}});
   }
   // Waits for the child; true when it was killed.
   static bool Finish(QProcess& child) {
