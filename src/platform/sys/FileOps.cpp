@@ -394,14 +394,15 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, QString& er
   status = File.WriteAt(0, data.constData(), data.size());
   if (status) status = File.Sync();
   if (status) FileStepTaken();
-  if (status && !RenameFile(unfinished, path)) status = {FileResult::Failed, SystemErrorText(errno)};
+  bool named = false;
+  if (status && !(named = RenameFile(unfinished, path))) status = {FileResult::Failed, SystemErrorText(errno)};
   if (status && !SyncFolder(QFileInfo(path).absolutePath(), error)) status = {FileResult::Failed, error};
   if (status) {
     MarkerPath = path;
     return true;
   }
   error = status.Reason;
-  ::unlink(QFile::encodeName(unfinished).constData());
+  ::unlink(QFile::encodeName(named ? path : unfinished).constData());
   static_cast<void>(File.Close()); // the failure above is the one reported
   return false;
 }
