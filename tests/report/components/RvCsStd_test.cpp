@@ -45,6 +45,18 @@ QStringList Printed(const std::function<void(TRvNDRWriter&)>& draw) {
   return render.Log;
 }
 
+// A text 2 in wide at 0.5, 0.25 in a section at 1, 2, so that its page corner is 1.5, 2.25.
+TDuzoText* AddText(Project& project, const QString& value, TPrintJustify justify) {
+  auto* section = project.Add<TDuzoSection>();
+  section->SetBoundsRect({1, 2, 5, 4});
+  auto* text = project.Add<TDuzoText>(section);
+  text->SetPos(0.5, 0.25);
+  text->SetWidth(2);
+  text->SetText(value);
+  text->SetFontJustify(justify);
+  return text;
+}
+
 QStringList Drawn(const QStringList& log) {
   QStringList drawn;
   for (const QString& e : log)
@@ -62,13 +74,7 @@ TEST(RvCsStd, ATextPrintsAtItsPageCornerInItsJustification) {
   for (const Case& c : {Case{pjLeft, "LeftText 'Pay' 1.5"}, Case{pjCenter, "CenterText 'Pay' 2.5"},
                         Case{pjRight, "RightText 'Pay' 3.5"}}) {
     Project project;
-    auto* section = project.Add<TDuzoSection>();
-    section->SetBoundsRect({1, 2, 5, 4});
-    auto* text = project.Add<TDuzoText>(section);
-    text->SetPos(0.5, 0.25);
-    text->SetWidth(2);
-    text->SetText("Pay");
-    text->SetFontJustify(c.Justify);
+    auto* text = AddText(project, "Pay", c.Justify);
     double lineTop = 0;
     const QStringList log = Printed([&](TRvNDRWriter& w) {
       text->PrintSelf(&w);
@@ -99,13 +105,7 @@ TEST(RvCsStd, AShrinkToFitTextPrintsSmallerOnlyWhenTooWide) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
     Project project;
-    auto* section = project.Add<TDuzoSection>();
-    section->SetBoundsRect({1, 2, 5, 4});
-    auto* text = project.Add<TDuzoText>(section);
-    text->SetPos(0.5, 0.25);
-    text->SetWidth(2);
-    text->SetText(c.Text);
-    text->SetFontJustify(c.Justify);
+    auto* text = AddText(project, c.Text, c.Justify);
     text->SetShrinkToFit(true);
     double width = 0;  // of the text in the font it printed in
     const QStringList drawn = Drawn(Printed([&](TRvNDRWriter& w) { text->PrintSelf(&w); }));
