@@ -140,6 +140,8 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   if (QFileInfo::exists(target) &&
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
+  // Both clients are held until the copy has been opened in place of the client.
+  const FileHold source = HoldOrRaise(ClientFileName), copy = HoldOrRaise(target);
   const bool copied = CopyClosedClient("Saving " + ClientFileName + " as " + target, [&] {
     CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}});
   });
@@ -156,6 +158,7 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   QString folder;
   if (!ShowBackupDialog(folder)) return;
   const QString into = AddTrailingPathDelimiter(folder);
+  const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
                       {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}});
@@ -169,6 +172,7 @@ void TFrmMain::MnuRestoreClick(TComponent*) {
   QString folder;
   if (!ShowRestoreDialog(folder)) return;
   const QString from = AddTrailingPathDelimiter(folder);
+  const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   CopyClosedClient("Copying files from " + folder, [&] {
     ZeroClientRecords();
     CopyFilesOrRaise({{from + QFileInfo(ClientFileName).fileName(), ClientFileName},

@@ -518,11 +518,24 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
   CopyOrRaise([&](QString& reason) { return CopyFileTo(source, target, failIfExists, reason); });
 }
 
+FileHold HoldOrRaise(const QString& file) {
+  FileHold hold;
+  CopyOrRaise([&](QString& reason) {
+    const FileStatus held = hold.Take(file);
+    reason = held.Reason;
+    return bool(held);
+  });
+  return hold;
+}
+
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
   QStringList sources, targets;
+  std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
     sources << c.Source;
     targets << c.Target;
+    holds.push_back(HoldOrRaise(c.Source));
+    holds.push_back(HoldOrRaise(c.Target));
   }
   CopyOrRaise([&](QString& reason) {
     return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason);

@@ -7,6 +7,7 @@
 // Dates are "mm/dd/yyyy" texts; the empty date is "  /  /    ". Positions are 1-based.
 
 #include "platform/sys/Exception.h"
+#include "platform/sys/FileHold.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Dialogs.h"
 
@@ -118,9 +119,15 @@ QString AmountInWords(double amount);
 extern bool CopyFailed;
 void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists);
 // Copies source/target pairs so that all targets are replaced or none; raises like
-// CopyFileOrRaise. An earlier copy onto the sources or the targets that did not finish is
+// CopyFileOrRaise. The files of every source and target are held (HoldOrRaise) from the
+// first file step to the last, so that no other running copy of the program changes them
+// meanwhile. An earlier copy onto the sources or the targets that did not finish is
 // finished first, and the user told (FinishInterruptedCopies).
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
+// Holds the files named as file is (a client's pair) for a command that copies or replaces
+// them; while another running copy of the program holds them, raises as a failed copy does,
+// with the system's reason for a sharing violation.
+FileHold HoldOrRaise(const QString& file);
 // Finishes an interrupted copy onto each set of files (FinishInterruptedCopy) and tells the
 // user in one message what each set was left as. False with the reason when one could not
 // be finished.

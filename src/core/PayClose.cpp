@@ -92,6 +92,8 @@ void MnuCloseQuarterClick(TComponent*) {
   const QString companyCopy = QuarterlyFolder + QuarterMarkedName(QFileInfo(CompanyFileName).fileName(), quarter);
   const QString employeeCopy = QuarterlyFolder + QuarterMarkedName(QFileInfo(ClientFileName).fileName(), quarter);
   // The copies are taken with the client open; the pair replaces both earlier copies or neither.
+  // They stay held until the quarter is closed.
+  const FileHold copies = HoldOrRaise(employeeCopy);
   CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.

@@ -107,7 +107,8 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   const bool hasEmployees = FileExists(clientFile), hasCompany = FileExists(companyFile);
   if (hasEmployees == hasCompany) return true;
   ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
-                     " of this client is missing.~The client cannot be opened without it.",
+                     " of this client is missing.~The client cannot be opened without it.~~Restore the client from a backup "
+                     "to open it.",
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -188,14 +189,23 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
+  FileHold hold;
+  const FileStatus held = hold.Take(path);
+  const bool heldElsewhere = held.Result == FileResult::InUse;
+  ClientHold = std::move(hold);
   // A posting, quarter closing, pay run or copy onto the files (a restore) that died
   // part-way is undone or completed before anyone sees the files.
-  if (!RestoreInterruptedClient(path) || !BothClientFilesOrNone(path)) {
+  const bool settled = heldElsewhere ? !ChangedByAnotherCopy(path) : held && RestoreInterruptedClient(path);
+  if (!held && !heldElsewhere)
+    ShowAppMessage(held.Reason + "~~Move that file to another folder to open the client.", AppTitle, MB_ICONSTOP);
+  if (!settled || !BothClientFilesOrNone(path)) {
     FileIsOpen = false;
+    ClientHold.Release();
     return;
   }
   ClientFileName = path;
   RSEmployee->FileName = path;
+  RSEmployee->HeldElsewhere = RSCompany->HeldElsewhere = heldElsewhere;
   CreatedCompanyFile = CreatedEmployeeFile = false;
   try {
     RSEmployee->OpenRecSet();
@@ -226,6 +236,7 @@ void TFrmDataModule::CloseHalfOpenClient() {
     }
   }
   RemoveFilesThisOpenCreated();
+  ClientHold.Release();
 }
 
 // A file made for a client that then failed to open is no client file: left behind (an
@@ -289,6 +300,7 @@ void TFrmDataModule::RSEmployeeBeforePost() { RecordToBuffer(EmployeeRec, *RSEmp
 void TFrmDataModule::RSEmployeeBeforeClose() { RSEmployee->PostRec(); }
 
 void TFrmDataModule::RSEmployeeAfterClose() {
+  ClientHold.Release();
   AddRecentFile(ClientFileName);
   RefreshRecentFilesMenu();
   RSCompany->CloseRecSet();

@@ -4,6 +4,7 @@
 // the report project component; its handlers tie each record set to its global buffer,
 // fill new records with their defaults and chain the opening and closing of a client.
 
+#include "platform/sys/FileHold.h"
 #include "platform/ui/Component.h"
 
 #include "core/PayUtil.h"
@@ -38,6 +39,11 @@ public:
   // before it (RestoreInterruptedClient), a copy onto its files that died part-way is
   // finished (FinishInterruptedCopies), and it stays closed when that fails. A client with
   // only one of its two files stays closed too: the missing one is never made afresh.
+  // An open client is held against every other running copy of the program (FileHold)
+  // until it is closed; a command that closes and reopens it holds it itself meanwhile.
+  // While another copy holds it, the client opens browse-only, and not at all while a
+  // command of that copy is changing it: only the copy that holds a client finishes what
+  // died on it.
   void OpenClientFile(const QString& path);
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.
@@ -78,6 +84,8 @@ private:
   void RemoveFilesThisOpenCreated();
   void SetUpRecordSets();
   void WireHandlers();
+
+  FileHold ClientHold; // the client this copy of the program works on
 
   // Set when the client open under way created the company or the employee file.
   bool CreatedCompanyFile = false;

@@ -107,14 +107,15 @@ void FillBox12(EmployeeData& e) {
   }
 }
 
-// Copies both client files into the backup folder as a pair, with the client closed, and
-// reopens it; a failed close or copy is raised once the client is open again. Answers the
-// copies of the company and the employee file.
+// Copies both client files into the backup folder as a pair, with the client closed (and
+// held), and reopens it; a failed close or copy is raised once the client is open again.
+// Answers the copies of the company and the employee file.
 std::pair<QString, QString> TakeBackupCopies() {
   const QString companyCopy = BackupFolder + QFileInfo(CompanyFileName).fileName();
   const QString employeeCopy = BackupFolder + QFileInfo(ClientFileName).fileName();
   std::exception_ptr failure;
   {
+    const FileHold client = HoldOrRaise(ClientFileName);
     const auto normalCursor = HourglassUntilDone();
     try {
       FrmDataModule->RSEmployee->CloseRecSet(); // lets go of the files even when its write-back fails
@@ -256,6 +257,9 @@ void AdvancePayPeriod(int month, int paidCount) {
 void MnuPostingClick(TComponent*) {
   CheckNotBrowseMode();
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
+  // The restore point's copies stay held until posting ends: a posting of another client of
+  // the same name would replace them.
+  const FileHold copies = HoldOrRaise(BackupFolder + QFileInfo(ClientFileName).fileName());
   const auto [companyCopy, employeeCopy] = TakeBackupCopies();
   if (!FileIsOpen) return; // the reopen failed and has said why
   // A count outside 0..64 (65 is full; anything else is a damaged record) stores no slot.

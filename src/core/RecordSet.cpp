@@ -115,7 +115,8 @@ void TRecordSet::OpenRecSet() {
   if (!Allowed(OnBeforeOpen)) return;
   if (IsBlankText(FileName)) return ShowOpenError({}); // no file to name
   FBrowseOnly = false;
-  FileStatus status = FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
+  FileStatus status = HeldElsewhere ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
+                                    : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
   const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
   if (opened) Fire(OnAfterOpen);
 }

@@ -99,6 +99,9 @@ public:
   int MaxRec = 10000;
   bool AutoCreate = true;
   bool ShowOpenMode = true;
+  // Set while another running copy of the program holds the file's client: the file then
+  // opens browse-only, as it does when that copy has the file itself open.
+  bool HeldElsewhere = false;
   // Shown when the file cannot be opened, with the file's name and the reason after it.
   QString OpenErrText = QStringLiteral("Unable to open database file");
   QString OpenErrCaption;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -37,11 +38,18 @@ bool RefuseUnusableMarker(const QString& marker) {
   return false;
 }
 
-// Tells that command did not finish and what of the client could not be put back (what),
-// and answers false: the client must not open.
-bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& reason) {
+// What the user can do about a client that a marker keeps closed.
+QString WayOut(const QString& marker) {
+  return "Restore the client from a backup, or move " + marker +
+         " to another folder to use the client's files as they are.";
+}
+
+// Tells that command did not finish and what of the client could not be put back (what)
+// from its marker, and answers false: the client must not open.
+bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
+                             const QString& reason) {
   ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are.",
+                     "~~The client cannot be opened until they are. " + WayOut(marker),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -82,6 +90,55 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
 QString CompanyNameOf(const QString& clientFile) { return QFileInfo(SiblingFileName(clientFile, ".C21")).fileName(); }
 QString EmployeeNameOf(const QString& clientFile) { return QFileInfo(clientFile).fileName(); }
 
+// ---- Whose records a marker saved ----
+
+// The parts of the records that no command under a restore point changes: who the company
+// is, and who each employee is. A marker is the client's own only when what it saved names
+// the same company and the same employees, in the same order, as the client's files do.
+struct Span {
+  std::size_t Offset;
+  std::size_t Size;
+};
+constexpr Span CompanyIdentity = {0, offsetof(CompanyData, PayFrequencyFilter)};
+constexpr Span EmployeeIdentity[] = {
+    {offsetof(EmployeeData, EmployeeNum), offsetof(EmployeeData, Suffix) - offsetof(EmployeeData, EmployeeNum)},
+    {offsetof(EmployeeData, SocSecNum), sizeof(EmployeeData::SocSecNum)}};
+static_assert(offsetof(EmployeeData, SocSecNum) + sizeof(EmployeeData::SocSecNum) <= PayRecordHead,
+              "a head restore point saves who each employee is");
+
+// The identity of a client from its records: the company record, then count employee records
+// (or their heads), one after the other stride bytes apart.
+QByteArray IdentityOf(const char* company, const char* employees, std::int64_t count, std::size_t stride) {
+  QByteArray identity(company + CompanyIdentity.Offset, qsizetype(CompanyIdentity.Size));
+  for (std::int64_t n = 0; n < count; ++n)
+    for (const Span& span : EmployeeIdentity)
+      identity.append(employees + std::size_t(n) * stride + span.Offset, qsizetype(span.Size));
+  return identity;
+}
+
+// Reads the identity of the client whose files are companyFile and employeeFile; false when
+// they are not plain files that hold whole records.
+bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QByteArray& identity) {
+  if (!IsPlainFile(companyFile) || !IsPlainFile(employeeFile)) return false;
+  SharedFile company, employees;
+  std::int64_t size = 0;
+  if (!company.Open(companyFile, FileAccess::Read, FileSharing::DenyNone) ||
+      !employees.Open(employeeFile, FileAccess::Read, FileSharing::DenyNone) || !employees.Size(size))
+    return false;
+  identity.clear();
+  const auto append = [&](const SharedFile& file, std::int64_t record, const Span& span) {
+    const qsizetype at = identity.size();
+    identity.resize(at + qsizetype(span.Size));
+    return bool(file.ReadAt(record + std::int64_t(span.Offset), identity.data() + at, std::int64_t(span.Size)));
+  };
+  if (!append(company, 0, CompanyIdentity)) return false;
+  constexpr auto recordSize = std::int64_t(sizeof(EmployeeData));
+  for (std::int64_t n = 0; n < size / recordSize; ++n)
+    for (const Span& span : EmployeeIdentity)
+      if (!append(employees, n * recordSize, span)) return false;
+  return true;
+}
+
 // ---- The restore point of both files ----
 
 // The commands that run under a restore point, and where each keeps its copies of the
@@ -101,6 +158,9 @@ struct MarkerContents {
   QString CompanyCopy;
   QString EmployeeCopy;
 };
+
+// Far more than a command's name and two file names take.
+constexpr std::int64_t LongestCopyMarker = 4096;
 
 QByteArray MarkerText(const MarkerContents& contents) {
   return (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
@@ -125,15 +185,28 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
   return false;
 }
 
-// Puts both files of the client back from the copies, as a pair.
+// Puts both files of the client back from the copies, as a pair. False with an empty reason
+// when the copies are not of this client (they name another company or other employees).
 bool PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
   if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
     reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " are missing.";
     return false;
   }
-  return CopyFilesAllOrNone({{contents.CompanyCopy, SiblingFileName(clientFile, ".C21")},
-                             {contents.EmployeeCopy, clientFile}},
-                            reason);
+  const QString companyFile = SiblingFileName(clientFile, ".C21");
+  // A put back that died part-way is finished first, so that the client's files are whole
+  // when they are compared with the copies.
+  InterruptedCopy found;
+  if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason)) {
+    reason = UnfinishedCopyReason(found, reason);
+    return false;
+  }
+  QByteArray saved, client;
+  if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved) ||
+      !IdentityInFiles(companyFile, clientFile, client) || saved != client) {
+    reason.clear();
+    return false;
+  }
+  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason);
 }
 
 // ---- The head restore point ----
@@ -183,7 +256,17 @@ bool ParseHeadMarker(const QByteArray& bytes, const QString& clientFile, HeadMar
   if (QString::fromUtf8(at, qsizetype(h.ClientNameSize)) != EmployeeNameOf(clientFile)) return false;
   marker.Company = at + h.ClientNameSize;
   marker.Heads = marker.Company + h.CompanySize;
-  return true;
+  QByteArray identity;
+  return IdentityInFiles(SiblingFileName(clientFile, ".C21"), clientFile, identity) &&
+         identity == IdentityOf(marker.Company, marker.Heads, h.Count, h.HeadSize);
+}
+
+// The longest head marker that the client's files can need: one head for each record of its
+// employee file, and a command's and a file's name.
+std::int64_t LongestHeadMarker(const QString& clientFile) {
+  constexpr std::int64_t names = 2 * 1024;
+  return std::int64_t(sizeof(HeadMarkerHeader)) + names + std::int64_t(sizeof(CompanyData)) +
+         std::max<std::int64_t>(EmployeeRecordsIn(clientFile), 0) * std::int64_t(PayRecordHead);
 }
 
 // The open client's company record and the head of each employee record, as the files hold
@@ -260,13 +343,16 @@ QString MessageOf(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
-// Runs change while marker lies beside the client (the caller has written it and what it
-// names), waits until change has reached the disk and removes the marker. When change
-// raises, puts the client back with putBack and reopens it before the error goes on; when
-// that fails, the client stays closed, the marker stays for the next open and the error says
-// so.
-void RunUnderMarker(const QString& command, HeldMarker& marker, const std::function<bool(QString&)>& putBack,
-                    const std::function<void()>& change) {
+// Holds the client, writes the marker (markerData at markerPath; the caller has written what
+// it names), runs change, waits until change has reached the disk and removes the marker.
+// When change raises, puts the client back with putBack and reopens it before the error goes
+// on; when that fails, the client stays closed, the marker stays for the next open and the
+// error says so.
+void RunUnderMarker(const QString& command, const QString& markerPath, const QByteArray& markerData,
+                    const std::function<bool(QString&)>& putBack, const std::function<void()>& change) {
+  const FileHold client = HoldOrRaise(ClientFileName); // also while it is closed to be put back
+  HeldMarker marker;
+  CreateMarker(marker, markerPath, markerData);
   QString reason;
   try {
     change();
@@ -292,25 +378,26 @@ void RunUnderMarker(const QString& command, HeldMarker& marker, const std::funct
 // false with an empty reason when the marker is not the client's own (nothing is changed),
 // or with the reason when the client could not be put back. Then the marker goes and the
 // user is told that the command did not finish and what (done) was put back.
-bool RestoreFromMarker(const QString& clientFile, const QString& path, const QString& commands, const QString& what,
-                       const QString& done, const std::function<bool(const QByteArray&, QString& command, QString& reason)>& putBack) {
+bool RestoreFromMarker(const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands,
+                       const QString& what, const QString& done,
+                       const std::function<bool(const QByteArray&, QString& command, QString& reason)>& putBack) {
   HeldMarker held;
   if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
     return found == MarkerFound::None;
   QByteArray bytes;
   QString command = commands, reason;
-  constexpr std::int64_t LongestMarker = std::int64_t(1) << 31;
-  if (!held.Read(bytes, LongestMarker, reason)) return RefuseInterruptedClient(command, what, reason);
+  if (!held.Read(bytes, longest, reason)) return RefuseInterruptedClient(command, what, path, reason);
   if (!putBack(bytes, command, reason))
-    return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, reason);
-  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, reason);
+    return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, path, reason);
+  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);
   ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
   return true;
 }
 
 // Puts the client back from the head marker that a run which died left beside it.
 bool RestoreHeads(const QString& clientFile) {
-  return RestoreFromMarker(clientFile, HeadRestoreMarkerName(clientFile), "The last automatic payroll processing",
+  return RestoreFromMarker(clientFile, HeadRestoreMarkerName(clientFile), LongestHeadMarker(clientFile),
+                           "The last automatic payroll processing",
                            "employees",
                            "The employees have been put back as they were before it began.~Run it again.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
@@ -324,7 +411,8 @@ bool RestoreHeads(const QString& clientFile) {
 // Puts both files of the client back from the copies named by the marker that a posting or
 // quarter closing which died left beside it.
 bool RestoreBothFiles(const QString& clientFile) {
-  return RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), "The last posting or quarter closing", "files",
+  return RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
+                           "The last posting or quarter closing", "files",
                            "Both client files have been put back as they were before it began.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
                              MarkerContents contents;
@@ -346,8 +434,12 @@ bool FinishClientCopy(const QString& clientFile) {
   }
   if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
   if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
+  const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
+    return MarkerLeft(CopyJournalName(file));
+  });
   ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" + reason +
-                     "~~The client cannot be opened until it is.",
+                     "~~The client cannot be opened until it is. " +
+                     WayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal)),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -376,18 +468,15 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
   if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
       !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
     throw EInOutError(reason);
-  HeldMarker marker;
-  CreateMarker(marker, RestoreMarkerName(clientFile),
-               MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}));
-  RunUnderMarker(command, marker, [&](QString& why) { return PutBack(clientFile, contents, why); }, change);
+  RunUnderMarker(command, RestoreMarkerName(clientFile),
+                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
+                 [&](QString& why) { return PutBack(clientFile, contents, why); }, change);
 }
 
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
   const QByteArray saved = HeadMarkerOfOpenClient(command);
-  HeldMarker marker;
-  CreateMarker(marker, HeadRestoreMarkerName(clientFile), saved);
-  RunUnderMarker(command, marker, [&](QString& why) {
+  RunUnderMarker(command, HeadRestoreMarkerName(clientFile), saved, [&](QString& why) {
     HeadMarker parsed;
     return ParseHeadMarker(saved, clientFile, parsed) && PutBackHeads(clientFile, parsed, why);
   }, change);
@@ -395,6 +484,12 @@ void RunWithHeadRestorePoint(const QString& command, const std::function<void()>
 
 bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
+}
+
+bool ChangedByAnotherCopy(const QString& clientFile) {
+  const QString markers[] = {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile),
+                             CopyJournalName(clientFile), CopyJournalName(SiblingFileName(clientFile, ".C21"))};
+  return std::any_of(std::begin(markers), std::end(markers), MarkerLeft) && !RefuseClientInUse(clientFile);
 }
 
 } // namespace qx

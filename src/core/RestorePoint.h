@@ -59,4 +59,9 @@ void PostWalkedEmployee();
 // running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
 
+// Called instead before a client that another running copy of the program holds is opened
+// browse-only. True (the user is told) when that copy is changing the client: the marker of
+// one of its commands, or of a copy onto the client's files, lies beside it.
+bool ChangedByAnotherCopy(const QString& clientFile);
+
 } // namespace qx

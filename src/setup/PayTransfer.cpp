@@ -297,6 +297,8 @@ void TFrmTransfer::TransferData(const QString& name) {
     companyTemp.close();
     employeeTemp.close();
     if (ConvertClient(name, companyTemp.fileName(), employeeTemp.fileName()) == 0) return;
+    // This year's client is held while it is replaced, as every copy onto a client is.
+    const FileHold hold = HoldOrRaise(employeeFile);
     QString reason;
     if (!CopyFilesAllOrNone({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}}, reason))
       throw EInOutError(reason);

@@ -5,9 +5,11 @@
 #include "common/FilterEdit.h"
 #include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
+#include "core/PayAutomatic.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
+#include "core/PayPost.h"
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
@@ -548,9 +550,10 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
 }
 
 // Backup or Restore stopped in a child process after each file step while its copy is
-// under way: this copy of the program opens the client (and after a backup restores from
-// the backup folder). It is told that the client is in use, nothing it finds is removed or
-// changed, and the stopped copy then goes on to the end.
+// under way: this copy of the program opens the client, can neither post nor pay it (and
+// after a backup restores from the backup folder). It is told that the client is in use,
+// nothing it finds is removed or changed, and the stopped copy then goes on to the end: a
+// backup holds the pair of one moment.
 class StoppedCopyTest : public KilledCopyTest {
 protected:
   // The files of the folders of the run, by path.
@@ -561,11 +564,16 @@ protected:
         files[folder + "/" + name] = Contents(folder + "/" + name);
     return files;
   }
-  // Opens the client, and after a backup restores it from the backup folder: what the user
-  // is told.
+  // Opens the client, tries to post and to pay it (a second copy may only look), and after
+  // a backup restores it from the backup folder: what the user is told.
   QStringList OpenAndRestore(const Run& run) {
     Driver.Boxes.clear();
     DataModule->OpenClientFile(run.Dir + "/ACME.P21");
+    if (FileIsOpen) {
+      EXPECT_TRUE(DataModule->RSEmployee->BrowseOnly());
+      EXPECT_THROW(MnuPostingClick(nullptr), ERecordSetException);
+      EXPECT_THROW(AutomaticPayroll(), ERecordSetException);
+    }
     QStringList told;
     if (Backup() && FileIsOpen) {
       AnswerFolderDialog("TFrmRestore", run.Dir + "/usb");

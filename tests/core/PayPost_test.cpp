@@ -9,6 +9,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/PostingClient.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +18,8 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <functional>
+#include <map>
 
 #include <optional>
 #include <string>
@@ -66,13 +69,24 @@ protected:
   QByteArray Deposits() const { return Contents(Dir.filePath("ACME.txt")); }
   bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
   // Posts the open client through the command; the error message when it failed.
-  std::optional<QString> Post() {
+  std::optional<QString> Post() { return Run([] { MnuPostingClick(nullptr); }); }
+  // Runs command; the error message when it failed.
+  static std::optional<QString> Run(const std::function<void()>& command) {
     try {
-      MnuPostingClick(nullptr);
+      command();
       return std::nullopt;
     } catch (const Exception& e) {
       return e.message();
     }
+  }
+  // Every file in the client's folder and below it (the backup copies), by path.
+  std::map<QString, QByteArray> FolderFiles() const {
+    std::map<QString, QByteArray> files;
+    for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      files[path] = Contents(path);
+    }
+    return files;
   }
 };
 
@@ -472,6 +486,53 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   EXPECT_EQ(Post(), std::nullopt);
   Close();
   EXPECT_TRUE(Files() == posted);
+}
+
+// A posting stopped after each of its file steps while this copy of the program opens the
+// client and tries to post it and to pay it: the client opens browse-only or not at all,
+// neither command runs, nothing changes, and the stopped posting then ends as one posting
+// of the client as it found it.
+TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
+  const std::vector<EmployeeData> staff{ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)};
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  const QString browseOnly = "Function is not executable in browse mode.";
+  int stopped = 0;
+  for (int step = 1; step <= 40; ++step) {
+    SCOPED_TRACE("stopped at step " + std::to_string(step));
+    Open(staff);
+    Close();
+    const auto child = test::StartChildTest(
+        "PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
+        {{"QX_POSTING_CHILD_DIR", Dir.path()}, {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}});
+    const bool stoppedHere = test::WaitUntilStopped(*child);
+    if (stoppedHere) {
+      ++stopped;
+      const auto before = FolderFiles();
+      Driver.Boxes.clear();
+      Module->OpenClientFile(EmployeeFile);
+      if (FileIsOpen) {
+        EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
+        EXPECT_EQ(Post(), browseOnly);
+        EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+        Close();
+      } else {
+        ASSERT_EQ(Driver.Boxes.size(), 1u);
+        EXPECT_TRUE(Driver.Boxes[0].Text.endsWith("Another copy of the program is changing this client. Open it "
+                                                  "again when that copy has finished."));
+      }
+      EXPECT_TRUE(FolderFiles() == before);
+      ::kill(pid_t(child->processId()), SIGCONT);
+    }
+    EXPECT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(90000));
+    EXPECT_TRUE(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0);
+    EXPECT_TRUE(Files() == posted);
+    EXPECT_FALSE(Marked());
+    if (!stoppedHere) break; // past the posting's last file step
+  }
+  EXPECT_GE(stopped, 15) << "fewer file steps than a posting makes";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
@@ -26,6 +27,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -52,6 +56,15 @@ protected:
   static void Link(const QString& target, const QString& link) {
     ASSERT_TRUE(QFile::link(target, link)) << link.toStdString();
   }
+  static void HardLink(const QString& target, const QString& link) {
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+        << link.toStdString();
+  }
+  // Writes bytes outside the folder and names them at path by a hard link.
+  void HardLinked(const QString& path, const QByteArray& bytes, const QString& outsideName) const {
+    Write(Outside + "/" + outsideName, bytes);
+    HardLink(Outside + "/" + outsideName, path);
+  }
 
   // Every file under the folder of the client, and the folder beside it: its bytes, or
   // where it links to.
@@ -70,8 +83,10 @@ protected:
   }
 
   // A pay run's marker as the program writes it, with each field open to forgery: it saves
-  // the company record and each employee's head of the other client BETA.
+  // the company record and each employee's head of a client in the folder, by default the
+  // other client BETA (of another company and other employees).
   struct Heads {
+    QString From = "BETA";
     QByteArray Client = "ACME.P21";
     std::uint32_t CompanySize = sizeof(CompanyData);
     std::uint32_t RecordSize = sizeof(EmployeeData);
@@ -85,10 +100,20 @@ protected:
                                     h.RecordSize, h.HeadSize, h.Count};
     QByteArray bytes = QByteArray("QXHEADS") + h.Version;
     bytes += QByteArray(reinterpret_cast<const char*>(header), sizeof header) + command + h.Client;
-    bytes += Contents(Dir.filePath("BETA.C21")).leftJustified(qsizetype(h.CompanySize), 0, true);
-    for (std::uint32_t n = 0; n < h.Count; ++n)
-      bytes += Contents(Dir.filePath("BETA.P21")).leftJustified(qsizetype(h.HeadSize), 0, true);
+    bytes += Contents(Dir.filePath(h.From + ".C21")).leftJustified(qsizetype(h.CompanySize), 0, true);
+    const QByteArray employees = Contents(Dir.filePath(h.From + ".P21"));
+    for (std::uint32_t n = 0; n < h.Count; ++n) {
+      const qsizetype records = employees.size() / qsizetype(sizeof(EmployeeData)); // the last repeats
+      bytes += employees.mid(std::min(qsizetype(n), records - 1) * qsizetype(sizeof(EmployeeData)))
+                   .leftJustified(qsizetype(h.HeadSize), 0, true);
+    }
     return bytes;
+  }
+
+  // The most memory the process has held so far.
+  static long PeakMemoryKb() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
   }
 
   const QString Outside = QDir::cleanPath(Dir.filePath("../" + QFileInfo(Dir.path()).fileName() + "-outside"));
@@ -164,6 +189,38 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
       {"pay run marker of another head size", "ACME.P21.qxheads", heads(otherHead)},
       {"pay run marker of an earlier format", "ACME.P21.qxheads", heads(oldFormat)},
       {"pay run marker cut short", "ACME.P21.qxheads", text(HeadsMarker({}).chopped(1))},
+      {"pay run marker of another company's client of the same name and count", "ACME.P21.qxheads", heads({})},
+      {"posting marker whose copies are another company's", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\n"),
+       [&] {
+         Write(BackupFolder + "ACME.C21", Contents(Dir.filePath("BETA.C21")));
+         Write(BackupFolder + "ACME.P21", Contents(Dir.filePath("BETA.P21")).repeated(2));
+       }},
+      {"undo journal naming the client's files as new", "ACME.P21.qxreplace",
+       text("direction U\n0 ACME.P21\n0 ACME.C21\nend\n")},
+      {"undo journal naming the company file as new", "ACME.C21.qxreplace", text("direction U\n0 ACME.C21\nend\n")},
+      {"journal longer than any copy writes", "ACME.P21.qxreplace",
+       text("direction C\n" + QByteArray(70000, '#') + "\n1 ACME.P21\nend\n")},
+      {"journal that is a hard link to one in another folder", "ACME.P21.qxreplace",
+       [&](const QString& marker) { HardLinked(marker, "direction ?\n1 ACME.P21\nend\n", "j2"); },
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+      {"journal whose new copy is a hard link to another client's file", "ACME.P21.qxreplace",
+       journal("1 ACME.P21\n1 ACME.C21\n"),
+       [&] {
+         HardLink(Victim, Dir.filePath("ACME.P21.qxnew"));
+         Write(Dir.filePath("ACME.C21.qxnew"), "new");
+       }},
+      {"journal whose kept file is a hard link to another client's file", "ACME.P21.qxreplace",
+       journal("1 ACME.P21\n"),
+       [&] { HardLink(Victim, EmployeeFile + ".qxold"); }},
+      {"posting marker that is a hard link", "ACME.P21.qxrestore",
+       [&](const QString& marker) { HardLinked(marker, "Posting\nACME.C21\nACME.P21\n", "m2"); }},
+      {"pay run marker that is a hard link", "ACME.P21.qxheads",
+       [&](const QString& marker) {
+         Heads own;
+         own.From = "ACME";
+         HardLinked(marker, HeadsMarker(own), "h2");
+       }},
       {"pay run marker that is a link", "ACME.P21.qxheads",
        [&](const QString& marker) {
          Write(Outside + "/h", HeadsMarker({}));
@@ -197,7 +254,13 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
 // A posting marker naming the client's own copies, and the marker of the client's own pay
 // run, are taken: the rule that refuses a foreign one refuses no more.
 TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
-  const QByteArray copied = Contents(Dir.filePath("BETA.P21")) + Contents(Dir.filePath("BETA.P21"));
+  // What the command saved differs from the files in what it changes (an amount, a check
+  // number), never in who the company and the employees are.
+  const auto changed = [](QByteArray bytes, std::size_t at) {
+    bytes[qsizetype(at)] = char(bytes[qsizetype(at)] ^ 0x5a);
+    return bytes;
+  };
+  const QByteArray copied = changed(Contents(EmployeeFile), sizeof(EmployeeData) + offsetof(EmployeeData, CurrSalary));
   Write(BackupFolder + "ACME.P21", copied);
   Write(RestoreMarkerName(EmployeeFile), "Posting\nACME.C21\nACME.P21\n");
   Module->OpenClientFile(EmployeeFile);
@@ -206,8 +269,11 @@ TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
   EXPECT_EQ(Contents(EmployeeFile), copied);
   EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
 
-  Write(HeadRestoreMarkerName(EmployeeFile), HeadsMarker({}));
-  const QByteArray company = Contents(Dir.filePath("BETA.C21"));
+  Heads own;
+  own.From = "ACME";
+  Write(HeadRestoreMarkerName(EmployeeFile), HeadsMarker(own));
+  const QByteArray company = Contents(CompanyFile);
+  Write(CompanyFile, changed(company, offsetof(CompanyData, LastChkNum)));
   Driver.Boxes.clear();
   Reopen();
   Close();
@@ -215,6 +281,30 @@ TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
   EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Automatic payroll processing of this client did not finish."));
   EXPECT_EQ(Contents(CompanyFile), company);
   EXPECT_FALSE(QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)));
+}
+
+// A marker far longer than the client can need (a sparse file of 2 GB) is refused before it
+// is read: at once, without the memory it would take, and changing nothing.
+TEST_F(ForeignMarkerTest, AHugeMarkerIsRefusedUnread) {
+  for (const QString& marker : {RestoreMarkerName(EmployeeFile), HeadRestoreMarkerName(EmployeeFile)}) {
+    SCOPED_TRACE(marker.toStdString());
+    const auto before = Tree(); // without the marker, which is too large to hash here
+    constexpr std::int64_t huge = std::int64_t(2) << 30;
+    {
+      QFile file(marker);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(huge));
+    }
+    const long peakBefore = PeakMemoryKb();
+    Driver.Boxes.clear();
+    Module->OpenClientFile(EmployeeFile);
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
+    EXPECT_LT(PeakMemoryKb() - peakBefore, 256 * 1024);
+    EXPECT_EQ(QFileInfo(marker).size(), huge);
+    ASSERT_TRUE(QFile::remove(marker));
+    EXPECT_TRUE(Tree() == before);
+  }
 }
 
 // A client folder copied with the journal of a copy that died in it is settled from its

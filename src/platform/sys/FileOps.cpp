@@ -276,19 +276,6 @@ bool RemoveStrayCopies(const QString& target, QString& error) {
   return true;
 }
 
-// The reason a copy cannot begin while an earlier one onto its files is left as found says.
-QString UnfinishedCopyReason(InterruptedCopy found, const QString& error) {
-  switch (found) {
-  case InterruptedCopy::InUse:
-    return QString::fromLatin1(SharingViolationText);
-  case InterruptedCopy::Refused:
-    return "The file " + error + " of a copy that did not finish is damaged or names other files: nothing has "
-           "been changed. Move it to another folder to go on.";
-  default:
-    return error;
-  }
-}
-
 } // namespace
 
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -454,6 +441,10 @@ bool HeldMarker::Remove(QString& error) {
   return synced;
 }
 
+bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(UnfinishedName(marker)); }
+
+QString CopyJournalName(const QString& target) { return JournalOf(target); }
+
 FileStatus RemoveUnfinishedMarker(const QString& marker) {
   const QString unfinished = UnfinishedName(marker);
   switch (KindOf(unfinished)) {
@@ -475,6 +466,18 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
 }
 
 // ---- Copying files as one ----
+
+QString UnfinishedCopyReason(InterruptedCopy found, const QString& error) {
+  switch (found) {
+  case InterruptedCopy::InUse:
+    return QString::fromLatin1(SharingViolationText);
+  case InterruptedCopy::Refused:
+    return "The file " + error + " of a copy that did not finish is damaged or names other files: nothing has "
+           "been changed. Move it to another folder to go on.";
+  default:
+    return error;
+  }
+}
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error) {
   found = InterruptedCopy::None;

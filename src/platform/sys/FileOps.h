@@ -60,6 +60,10 @@ enum class InterruptedCopy {
 // and Refused, with error naming the journal, and on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
 
+// The reason a copy cannot go on while an earlier copy onto its files is left as
+// FinishInterruptedCopy found it (error is what it answered).
+QString UnfinishedCopyReason(InterruptedCopy found, const QString& error);
+
 // A marker of a command in progress, beside the files it changes. It is written whole under
 // a working name ("<marker>.part") and synced before it takes its own, so that a marker is
 // only ever found whole, and it is held locked from its creation until its removal, so that
@@ -85,6 +89,13 @@ private:
   SharedFile File;
   QString MarkerPath;
 };
+
+// True when anything lies at the marker's path or at its working name: a command that
+// leaves it is at work, or died.
+bool MarkerLeft(const QString& marker);
+
+// The journal that a CopyFilesAllOrNone leaves beside the first of its targets.
+QString CopyJournalName(const QString& target);
 
 // Removes "<marker>.part", the marker of a command that died while it wrote the marker,
 // before it changed anything. InUse while a running command is writing it.
