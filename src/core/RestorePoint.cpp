@@ -300,7 +300,7 @@ bool RestoreFromMarker(const QString& clientFile, const QString& path, const QSt
   QByteArray bytes;
   QString command = commands, reason;
   constexpr std::int64_t LongestMarker = std::int64_t(1) << 31;
-  if (!held.Read(bytes, LongestMarker, reason)) return RefuseInterruptedClient(command, what, reason);
+  if (held.Read(bytes, LongestMarker, reason) != HeldMarker::ReadResult::Done) return RefuseInterruptedClient(command, what, reason);
   if (!putBack(bytes, command, reason))
     return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, reason);
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, reason);

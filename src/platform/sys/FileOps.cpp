@@ -241,9 +241,10 @@ bool FinishJournal(const QString& path, const QStringList& files, InterruptedCop
     return false;
   }
   QByteArray text;
-  if (!marker.Read(text, LongestJournal, error)) return false;
+  const HeldMarker::ReadResult read = marker.Read(text, LongestJournal, error);
+  if (read == HeldMarker::ReadResult::Failed) return false;
   Journal journal;
-  if (!ParseJournal(text, QFileInfo(path).absolutePath(), files, journal) ||
+  if (read == HeldMarker::ReadResult::TooLong || !ParseJournal(text, QFileInfo(path).absolutePath(), files, journal) ||
       !std::all_of(journal.Entries.begin(), journal.Entries.end(),
                    [&](const JournalEntry& e) { return Settleable(e, journal.Way); })) {
     found = InterruptedCopy::Refused;
@@ -421,16 +422,20 @@ FileStatus HeldMarker::Take(const QString& path) {
   return status;
 }
 
-bool HeldMarker::Read(QByteArray& data, std::int64_t limit, QString& error) const {
+HeldMarker::ReadResult HeldMarker::Read(QByteArray& data, std::int64_t limit, QString& error) const {
   std::int64_t size = 0;
   FileStatus status = File.Size(size);
-  if (status && size > limit) status = {FileResult::Failed, "The file " + Path() + " is too long."};
+  if (status && size > limit) {
+    error = "The file " + Path() + " is too long.";
+    return ReadResult::TooLong;
+  }
   if (status) {
     data.resize(qsizetype(size));
     status = File.ReadAt(0, data.data(), size);
   }
-  if (!status) error = status.Reason;
-  return bool(status);
+  if (status) return ReadResult::Done;
+  error = status.Reason;
+  return ReadResult::Failed;
 }
 
 bool HeldMarker::WriteByte(std::int64_t offset, char byte, QString& error) {

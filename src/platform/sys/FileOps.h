@@ -47,8 +47,8 @@ enum class InterruptedCopy {
   Undone,    // the files are as they were before the copy began
   Completed, // the files are the new copies
   InUse,     // a copy of these files is still running in another process: nothing was touched
-  Refused,   // a journal beside them is damaged, or names files that are not these: nothing
-             // was touched
+  Refused,   // a journal beside them is damaged or too long, or names files that are not
+             // these: nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
@@ -73,8 +73,15 @@ public:
   // none, InUse while a running command holds it, Failed for one that is not a plain file
   // (a link is never followed) or that cannot be opened.
   FileStatus Take(const QString& path);
-  // The whole marker; false when it is longer than limit bytes or cannot be read.
-  bool Read(QByteArray& data, std::int64_t limit, QString& error) const;
+  // What Read found.
+  enum class ReadResult {
+    Done,    // data is the whole marker
+    TooLong, // the marker is longer than the limit: nothing of it was read
+    Failed,  // the marker could not be read
+  };
+  // Reads the whole marker into data, unless it is longer than limit bytes. Unless Done,
+  // error says why.
+  [[nodiscard]] ReadResult Read(QByteArray& data, std::int64_t limit, QString& error) const;
   // Overwrites the byte at offset and waits until it has reached the disk.
   bool WriteByte(std::int64_t offset, char byte, QString& error);
   // Removes the marker and waits until its removal has reached the disk, then lets go.
