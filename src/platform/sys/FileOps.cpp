@@ -165,48 +165,39 @@ bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
 // True when the files beside the target are plain files (no link is followed) in a state
 // that a copy going the journal's way can have left them in, so that settling renames and
 // removes only what the copy itself made. A copy swaps a target in two renames (the target
-// aside, then the new copy into its name), so each state below has one meaning.
+// aside, then the new copy into its name), so each state below has one meaning; it keeps
+// no file aside for a target that did not exist.
 bool Settleable(const JournalEntry& e, Direction way) {
   const QString& t = e.Target;
   for (const QString& path : {t, Kept(t), Staged(t), Partial(Staged(t))})
     if (KindOf(path) == PathKind::Other) return false;
   const bool target = Present(t), kept = Present(Kept(t)), staged = Present(Staged(t));
   switch (way) {
-  case Direction::Undecided: // no target has been touched
-    return e.HadTarget ? target && !kept : !target;
+  case Direction::Undecided:
+  case Direction::Undo: // no target has been touched: each is as it was
+    return target == e.HadTarget && !kept;
   case Direction::Complete: // every new copy is whole, waiting or in place
-    if (!e.HadTarget) return staged != target;
+    if (!e.HadTarget) return !kept && staged != target;
     return staged ? target != kept : target;
-  case Direction::Undo: // every old target is in place or kept aside
-    return e.HadTarget ? target || kept : !(target && staged);
   }
   return false;
 }
 
 // Takes each target the journal's way, one repeatable step at a time: completing puts
-// each new copy in its target's place, setting the old target aside first; undoing puts
-// each old target back and removes the new copies. Then the kept old targets (completing)
-// or the copies (undoing) go.
+// each new copy in its target's place, setting the old target aside first, and then the
+// kept old targets go; undoing leaves every target as it is and removes the new copies.
 bool SettleTargets(const Journal& journal, QString& error) {
+  const bool complete = journal.Way == Direction::Complete;
   for (const JournalEntry& e : journal.Entries) {
     const QString& t = e.Target;
-    bool done = true;
-    if (journal.Way == Direction::Complete) {
-      if (Present(Staged(t)))
-        done = (!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t);
-    } else if (e.HadTarget) {
-      done = !Present(Kept(t)) || RenameFile(Kept(t), t);
-    } else {
-      done = !Present(t) || Present(Staged(t)) || RemoveFile(t);
-    }
-    if (!done) {
-      error = (journal.Way == Direction::Complete ? "Unable to replace " : "Unable to put back ") + t + ".";
+    if (complete && Present(Staged(t)) &&
+        !((!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t))) {
+      error = "Unable to replace " + t + ".";
       return false;
     }
   }
   for (const JournalEntry& e : journal.Entries) {
-    QStringList leftovers{Partial(Staged(e.Target))};
-    leftovers << (journal.Way == Direction::Complete ? Kept(e.Target) : Staged(e.Target));
+    const QStringList leftovers{Partial(Staged(e.Target)), complete ? Kept(e.Target) : Staged(e.Target)};
     for (const QString& leftover : leftovers)
       if (Present(leftover) && !RemoveFile(leftover)) {
         error = "Unable to delete " + leftover + ".";
@@ -530,26 +521,20 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   // this running copy for one that died.
   HeldMarker marker;
   if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), error)) return false;
+  // Until the copy is recorded as to be completed no target is touched: a failure records
+  // that it is undone and removes the copies made so far.
   const auto undo = [&] {
     QString ignored; // the first failure is the one reported; the next finish retries
-    if (marker.WriteByte(DirectionAt, char(Direction::Undo), ignored)) {
-      journal.Way = Direction::Undo;
-      Settle(journal, marker, ignored);
-    }
+    Settle(journal, marker, ignored);
     return false;
   };
   for (const FileCopy& c : copies)
     if (!CopyFileTo(c.Source, Staged(c.Target), false, error)) return undo();
   if (!SyncFolder(folder, error)) return undo();
-  // Every copy is whole on the disk: from here on the copy is to be completed.
+  // Every copy is whole on the disk: from here on the copy only goes forward. When it
+  // cannot swap a file in, the journal stays for the next finish, which completes it.
   if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();
   journal.Way = Direction::Complete;
-  for (const JournalEntry& e : journal.Entries) {
-    if ((e.HadTarget && !RenameFile(e.Target, Kept(e.Target))) || !RenameFile(Staged(e.Target), e.Target)) {
-      error = "Unable to replace " + e.Target + ".";
-      return undo();
-    }
-  }
   return Settle(journal, marker, error);
 }
 

@@ -32,30 +32,33 @@ struct FileCopy {
 
 // Copies every source onto its target so that either all targets are replaced or none is:
 // nothing is touched until every source has been copied beside its target and no target
-// is held by another process (as CopyFileTo), and a failed swap puts back the targets
-// already replaced. The targets must lie in one folder. Before its first write a journal
-// beside the first target (a HeldMarker) names the targets by their bare names; before the
-// first target is touched it records that the copy is to be completed, so a copy that dies
-// part-way (the program killed, the power lost) is finished by the next
-// FinishInterruptedCopy of any of its files, which it runs itself first on its sources and
-// targets. On failure returns false with the reason.
+// is held by another process (as CopyFileTo). The targets must lie in one folder. Before
+// its first write a journal beside the first target (a HeldMarker) names the targets by
+// their bare names; before the first target is touched it records that the copy is to be
+// completed, and from then on the copy only goes forward: a swap that fails leaves the
+// journal, and the next FinishInterruptedCopy of any of its files completes it, as it
+// completes a copy that died part-way (the program killed, the power lost). A copy runs
+// that finish itself first on its sources and targets. On failure returns false with the
+// reason.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
   None,      // no copy of these files was interrupted
-  Undone,    // the files are as they were before the copy began
+  Undone,    // the files are as they were before the copy began: only its copies went
   Completed, // the files are the new copies
   InUse,     // a copy of these files is still running in another process: nothing was touched
-  Refused,   // a journal beside them is damaged or too long, or names files that are not
-             // these: nothing was touched
+  Refused,   // a journal beside them is damaged or too long, names files that are not these,
+             // or finds them in a state no copy leaves: nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
 // records (completed when the copy had begun to swap the new copies in, undone otherwise),
-// and removes the copies and kept files it left beside them. Finishing writes its direction
-// into the journal before it touches a file, and every step can be taken again, so a finish
-// that dies part-way is finished the same way by the next one. A journal is only taken for
+// and removes the copies and kept files it left beside them. Undoing never changes or
+// removes a target: it removes only the new copies, since no target is touched before the
+// copy is recorded as to be completed. Finishing writes its direction into the journal
+// before it touches a file, and every step can be taken again, so a finish that dies
+// part-way is finished the same way by the next one. A journal is only taken for
 // files among files, in its own folder; links are never followed. Returns false on InUse
 // and Refused, with error naming the journal, and on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
