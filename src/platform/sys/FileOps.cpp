@@ -41,17 +41,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Holds an existing target, denying writes, until it has been replaced. A process that
-// holds it for writing with writes denied (a running copy working on that client) refuses
-// the hold, as it refuses every writer; while held, no such process can take the file
-// before it is replaced. A missing target needs no hold.
-bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
-  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
-  if (status || status.Result == FileResult::Missing) return true;
-  error = status.Reason;
-  return false;
-}
-
 // Test seam for crash tests: with QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the
 // process kills itself right after the nth write, rename or removal of the copies and
 // markers below, where a crash or a power cut could stop it; with
@@ -79,13 +68,60 @@ bool RemoveFile(const QString& path) {
   return true;
 }
 
-// What lies at a path, links not followed.
+// What lies at a path, links not followed. Plain is a regular file of one link; a file
+// that another name also leads to (a hard link from another folder) is Other, as are a
+// link, a folder, a device and a pipe: nothing the program reads, renames or removes may
+// reach beyond the name it was given.
 enum class PathKind { Absent, Plain, Other };
+
+PathKind KindOf(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 ? PathKind::Plain : PathKind::Other;
+}
 
 PathKind KindOf(const QString& path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT ? PathKind::Absent : PathKind::Other;
-  return S_ISREG(st.st_mode) ? PathKind::Plain : PathKind::Other;
+  return KindOf(st);
+}
+
+QString NotPlainFileText(const QString& path) { return "The file " + path + " is not a plain file."; }
+
+// Opens path with flags, never following a link nor waiting for the other end of a pipe,
+// and keeps it open only when it is a plain file (st is then its status). On failure
+// returns -1 with the reason, which names the file when it is not a plain file.
+int OpenPlainFile(const QString& path, int flags, mode_t mode, struct stat& st, QString& error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
+    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path) : SystemErrorText(errno);
+    return -1;
+  }
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && KindOf(st) == PathKind::Plain) return fd;
+  error = known ? NotPlainFileText(path) : SystemErrorText(errno);
+  ::close(fd); // nothing was read or written through it
+  return -1;
+}
+
+// Holds an existing target, denying writes, until it has been replaced. A process that
+// holds it for writing with writes denied (a running copy working on that client) refuses
+// the hold, as it refuses every writer; while held, no such process can take the file
+// before it is replaced. A missing target needs no hold; one that is not a plain file is
+// refused.
+bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
+  switch (KindOf(target)) {
+  case PathKind::Absent:
+    return true;
+  case PathKind::Other:
+    error = NotPlainFileText(target);
+    return false;
+  case PathKind::Plain:
+    break;
+  }
+  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
+  if (status || status.Result == FileResult::Missing) return true;
+  error = status.Reason;
+  return false;
 }
 
 QString UnfinishedName(const QString& marker) { return marker + ".part"; }
@@ -247,11 +283,12 @@ bool FinishJournal(const QString& path, const QStringList& files, InterruptedCop
   return true;
 }
 
-// Before a copy writes its journal: removes what a copy onto target made without one (an
-// earlier version's leftovers, or a copy made by hand): new copies, and a kept old target
-// once the target is in place. A kept file whose target is missing may be the only copy of
-// it, and is left for the user.
-bool RemoveStrayCopies(const QString& target, QString& error) {
+// Before a copy writes its journal: adds to strays what a copy onto target made without one
+// (an earlier version's leftovers, or a copy made by hand), for removal: new copies, and a
+// kept old target once the target is in place. False, with the reason, when one must stay:
+// a kept file whose target is missing may be the only copy of it, and one that is not a
+// plain file was not made by a copy.
+bool FindStrayCopies(const QString& target, QStringList& strays, QString& error) {
   if (!Present(target) && Present(Kept(target))) {
     error = "The file " + Kept(target) + " was kept by an earlier copy onto " + target +
             " that did not finish, and that file is missing. Rename " + Kept(target) + " to " +
@@ -259,10 +296,15 @@ bool RemoveStrayCopies(const QString& target, QString& error) {
     return false;
   }
   for (const QString& stray : {Staged(target), Partial(Staged(target)), Kept(target)}) {
-    if (KindOf(stray) == PathKind::Absent) continue;
-    if (!RemoveFile(stray)) {
-      error = "Unable to delete " + stray + ".";
+    switch (KindOf(stray)) {
+    case PathKind::Absent:
+      break;
+    case PathKind::Other:
+      error = NotPlainFileText(stray);
       return false;
+    case PathKind::Plain:
+      strays << stray;
+      break;
     }
   }
   return true;
@@ -307,28 +349,25 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     error = "The source and the destination are the same file.";
     return false;
   }
-  const QByteArray src = QFile::encodeName(source);
-  const QByteArray dst = QFile::encodeName(target);
-  FileDescriptor in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) {
-    error = SystemErrorText(errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) {
-    error = SystemErrorText(errno);
-    return false;
-  }
+  FileDescriptor in(OpenPlainFile(source, O_RDONLY, 0, st, error));
+  if (in.fd < 0) return false;
   if (failIfExists && QFileInfo::exists(target)) {
     error = SystemErrorText(EEXIST);
     return false;
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
-  const QByteArray temp = dst + ".qxcopy";
-  FileDescriptor out(::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-  if (out.fd < 0) {
+  // A working file an earlier copy left is written over, but only once it is known to be
+  // a plain file: it is cut short after it is opened, not as it opens.
+  const QString partial = Partial(target);
+  const QByteArray temp = QFile::encodeName(partial);
+  struct stat written {};
+  FileDescriptor out(OpenPlainFile(partial, O_WRONLY | O_CREAT, st.st_mode & 0777, written, error));
+  if (out.fd < 0) return false;
+  if (::ftruncate(out.fd, 0) != 0) {
     error = SystemErrorText(errno);
+    ::unlink(temp.constData());
     return false;
   }
   char buffer[1 << 16];
@@ -357,7 +396,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     ::unlink(temp.constData());
     return false;
   }
-  if (!RenameFile(QFile::decodeName(temp), target)) {
+  if (!RenameFile(partial, target)) {
     error = SystemErrorText(errno);
     ::unlink(temp.constData());
     return false;
@@ -503,6 +542,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   }
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
+  QStringList strays;
   Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const QString& target = copies[i].Target;
@@ -514,9 +554,14 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
       error = "The files to replace together are not in one folder.";
       return false;
     }
-    if (!HoldTarget(holds[i], target, error) || !RemoveStrayCopies(target, error)) return false;
-    journal.Entries.push_back({target, FileExists(target)});
+    if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, strays, error)) return false;
+    journal.Entries.push_back({target, Present(target)});
   }
+  for (const QString& stray : strays)
+    if (!RemoveFile(stray)) {
+      error = "Unable to delete " + stray + ".";
+      return false;
+    }
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;

@@ -20,9 +20,11 @@ bool IsSameFile(const QString& a, const QString& b);
 // Copies source onto target, replacing target unless failIfExists. Copying a file onto
 // itself is refused, and so is a target another process holds open denying writes (a
 // running copy of the program working on that client), with the system's reason for a
-// sharing violation. The target is written under a temporary name and renamed, so a
-// failed copy leaves an existing target as it was. On failure returns false and sets
-// error to the system's reason.
+// sharing violation. The source, an existing target and the copy's working file must each
+// be a plain file of one link (no link is followed, no pipe waited on): anything else is
+// refused with a reason naming it. The target is written under a temporary name and
+// renamed, so a failed copy leaves an existing target as it was. On failure returns false
+// and sets error to the reason.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
 struct FileCopy {
@@ -49,7 +51,8 @@ enum class InterruptedCopy {
   Completed, // the files are the new copies
   InUse,     // a copy of these files is still running in another process: nothing was touched
   Refused,   // a journal beside them is damaged or too long, names files that are not these,
-             // or finds them in a state no copy leaves: nothing was touched
+             // or finds them in a state no copy leaves, or one of them is not a plain file of
+             // one link: nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
@@ -74,7 +77,7 @@ public:
   bool Create(const QString& path, const QByteArray& data, QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
-  // (a link is never followed) or that cannot be opened.
+  // of one link (a link is never followed) or that cannot be opened.
   FileStatus Take(const QString& path);
   // What Read found.
   enum class ReadResult {
@@ -100,7 +103,8 @@ private:
 // before it changed anything. InUse while a running command is writing it.
 FileStatus RemoveUnfinishedMarker(const QString& marker);
 
-// True when path is a file of its own: neither missing nor a link, a folder or a device.
+// True when path is a file of its own: neither missing nor a link, a folder, a device or
+// a pipe, and no other name leads to it (a single link).
 bool IsPlainFile(const QString& path);
 // True when nothing at all is at path (not even a link).
 bool IsAbsent(const QString& path);
