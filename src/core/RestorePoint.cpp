@@ -189,7 +189,7 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
 // when the copies are not of this client (they name another company or other employees).
 bool PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
   if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
-    reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " are missing.";
+    reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " are missing or are not plain files.";
     return false;
   }
   const QString companyFile = SiblingFileName(clientFile, ".C21");
@@ -386,7 +386,14 @@ bool RestoreFromMarker(const QString& clientFile, const QString& path, std::int6
     return found == MarkerFound::None;
   QByteArray bytes;
   QString command = commands, reason;
-  if (!held.Read(bytes, longest, reason)) return RefuseInterruptedClient(command, what, path, reason);
+  switch (held.Read(bytes, longest, reason)) {
+  case HeldMarker::ReadResult::Done:
+    break;
+  case HeldMarker::ReadResult::TooLong: // longer than the client can need: not its own
+    return RefuseUnusableMarker(path);
+  case HeldMarker::ReadResult::Failed:
+    return RefuseInterruptedClient(command, what, path, reason);
+  }
   if (!putBack(bytes, command, reason))
     return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, path, reason);
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);

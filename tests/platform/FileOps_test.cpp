@@ -1,12 +1,27 @@
 #include "platform/sys/FileOps.h"
 
+#include "fixtures/ChildTest.h"
+#include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
 #include "platform/sys/SharedFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -135,6 +150,212 @@ TEST(FileOps, CopyOntoAFileAnotherProcessHoldsIsRefusedAndLeavesItAsItWas) {
   }
   ASSERT_TRUE(CopyFilesAllOrNone({{b21, p21}, {bc21, c21}}, error)) << error.toStdString();
   EXPECT_EQ(ReadFile(c21), "backup company");
+}
+
+// A client's pair in "client", its backup in "usb", and a file of nobody's in "other" that
+// planted hard links lead to.
+struct Folders {
+  QTemporaryDir Root;
+  Folders() {
+    for (const char* folder : {"client", "usb", "other"}) EXPECT_TRUE(QDir(Root.path()).mkdir(folder));
+    WriteFile(Path("client/ACME.P21"), "current employees");
+    WriteFile(Path("client/ACME.C21"), "current company");
+    WriteFile(Path("usb/ACME.P21"), "backup employees");
+    WriteFile(Path("usb/ACME.C21"), "backup company");
+    WriteFile(Path("other/victim"), "someone else's");
+  }
+  QString Path(const QString& name) const { return Root.filePath(name); }
+  void Journal(const QByteArray& text) const { WriteFile(Path("client/ACME.P21.qxreplace"), text); }
+  void HardLink(const QString& from, const QString& name) const {
+    EXPECT_EQ(::link(QFile::encodeName(Path(from)).constData(), QFile::encodeName(Path(name)).constData()), 0);
+  }
+  // Puts a pipe in place of the file name.
+  void Pipe(const QString& name) const {
+    QFile::remove(Path(name));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(Path(name)).constData(), 0600), 0);
+  }
+  // Every file in the folders: a hash of its bytes and its number of links, or what it is.
+  std::map<QString, QByteArray> Tree() const {
+    std::map<QString, QByteArray> tree;
+    QDirIterator it(Root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      struct stat st {};
+      if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+      tree[path] = S_ISREG(st.st_mode) ? QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256) +
+                                             QByteArray::number(st.st_nlink)
+                                       : QByteArray(S_ISFIFO(st.st_mode) ? "pipe" : "other");
+    }
+    return tree;
+  }
+  // Opens and closes every pipe for reading and writing, so that whatever waits on one
+  // goes on.
+  void ReleasePipes() const {
+    for (const auto& [path, what] : Tree())
+      if (what == "pipe") ::close(::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK));
+  }
+};
+
+// Each case plants files a copy cannot have left, or that are not plain files of one link,
+// beside the client or its backup: finishing an interrupted copy, a copy of the pair or of
+// one file is refused at once, names the file, and not one file changes, here or in the
+// folder the hard links lead to.
+TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
+  const auto finish = [](const Folders& f, QString& error) {
+    InterruptedCopy found = InterruptedCopy::None;
+    const bool done = FinishInterruptedCopy({f.Path("client/ACME.P21"), f.Path("client/ACME.C21")}, found, error);
+    EXPECT_EQ(found, InterruptedCopy::Refused);
+    return done;
+  };
+  const auto pair = [](const char* from, const char* to) {
+    return [=](const Folders& f, QString& error) {
+      return CopyFilesAllOrNone({{f.Path(from + QString("/ACME.P21")), f.Path(to + QString("/ACME.P21"))},
+                                 {f.Path(from + QString("/ACME.C21")), f.Path(to + QString("/ACME.C21"))}},
+                                error);
+    };
+  };
+  const auto restore = pair("usb", "client"), backup = pair("client", "usb");
+  const auto copy = [](const char* source, const char* target) {
+    return [=](const Folders& f, QString& error) { return CopyFileTo(f.Path(source), f.Path(target), false, error); };
+  };
+  const auto notPlain = [](const char* name) {
+    return [=](const Folders& f) { return "The file " + f.Path(name) + " is not a plain file."; };
+  };
+  const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
+  const QByteArray both = "1 ACME.P21\n1 ACME.C21\nend\n";
+  // A journal of the pair going way, a new company file beside it, and name linked to the
+  // file in "other": all that a copy can leave, but for the link.
+  const auto linked = [&](char way, const char* name) {
+    return [=](const Folders& f) {
+      f.Journal("direction " + QByteArray(1, way) + "\n" + both);
+      WriteFile(f.Path("client/ACME.C21.qxnew"), "new");
+      f.HardLink("other/victim", name);
+    };
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(const Folders&)> Plant;
+    std::function<bool(const Folders&, QString& error)> Run;
+    std::function<QString(const Folders&)> Error;
+  };
+  const std::vector<Case> cases = {
+      {"undo journal naming the client's files as new", [](const Folders& f) {
+         f.Journal("direction U\n0 ACME.P21\n0 ACME.C21\nend\n");
+       }, finish, journal},
+      {"undo journal naming the client's files as new, with a new copy", [](const Folders& f) {
+         f.Journal("direction U\n0 ACME.P21\n0 ACME.C21\nend\n");
+         WriteFile(f.Path("client/ACME.P21.qxnew"), "new");
+       }, finish, journal},
+      {"undecided journal naming a file there as new", [](const Folders& f) {
+         f.Journal("direction ?\n1 ACME.P21\n0 ACME.C21\nend\n");
+       }, finish, journal},
+      {"undo journal with an old file set aside", [&](const Folders& f) {
+         f.Journal("direction U\n" + both);
+         WriteFile(f.Path("client/ACME.P21.qxold"), "old");
+       }, finish, journal},
+      {"journal longer than a journal can be", [&](const Folders& f) {
+         f.Journal("direction ?\n" + both + QByteArray(64 * 1024, '\n'));
+       }, finish, journal},
+      {"journal linked to one in another folder", [&](const Folders& f) {
+         WriteFile(f.Path("other/journal"), "direction ?\n" + both);
+         f.HardLink("other/journal", "client/ACME.P21.qxreplace");
+         WriteFile(f.Path("client/ACME.P21.qxnew"), "new");
+       }, finish, journal},
+      {"new copy linked to a file in another folder", linked('C', "client/ACME.P21.qxnew"), finish, journal},
+      {"kept file linked to a file in another folder", linked('C', "client/ACME.P21.qxold"), finish, journal},
+      {"partial copy linked to a file in another folder", linked('?', "client/ACME.P21.qxnew.qxcopy"), finish,
+       journal},
+      {"pipe as the source of a copy", [](const Folders& f) { f.Pipe("usb/ACME.P21"); },
+       copy("usb/ACME.P21", "client/ACME.P21"), notPlain("usb/ACME.P21")},
+      {"pipe as the target of a copy", [](const Folders& f) { f.Pipe("usb/ACME.P21"); },
+       copy("client/ACME.P21", "usb/ACME.P21"), notPlain("usb/ACME.P21")},
+      {"pipe as a source of a restore", [](const Folders& f) { f.Pipe("usb/ACME.C21"); }, restore,
+       notPlain("usb/ACME.C21")},
+      {"pipe as a target of a backup", [](const Folders& f) { f.Pipe("usb/ACME.C21"); }, backup,
+       notPlain("usb/ACME.C21")},
+      {"source linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.P21", "other/link"); },
+       restore, notPlain("usb/ACME.P21")},
+      {"target linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.C21", "other/link"); },
+       backup, notPlain("usb/ACME.C21")},
+      {"working file of a copy linked to a file in another folder",
+       [](const Folders& f) { f.HardLink("other/victim", "client/ACME.P21.qxcopy"); },
+       copy("usb/ACME.P21", "client/ACME.P21"), notPlain("client/ACME.P21.qxcopy")},
+      {"new copy left without a journal, linked to a file in another folder",
+       [](const Folders& f) { f.HardLink("other/victim", "usb/ACME.C21.qxnew"); }, backup,
+       notPlain("usb/ACME.C21.qxnew")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Folders f;
+    c.Plant(f);
+    const auto before = f.Tree();
+    QString error;
+    auto run = std::async(std::launch::async, [&] { return c.Run(f, error); });
+    if (run.wait_for(std::chrono::milliseconds(test::StuckAfterMs)) != std::future_status::ready) {
+      ADD_FAILURE() << "waited on a pipe";
+      f.ReleasePipes();
+    }
+    EXPECT_FALSE(run.get());
+    EXPECT_EQ(error, c.Error(f));
+    EXPECT_TRUE(f.Tree() == before);
+  }
+}
+
+// The child half of the next test: restores the pair of its folder from the folder's "usb",
+// and finds that one of the files cannot be swapped in.
+TEST(FileOps, DISABLED_ChildRestoresThePairOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_FILEOPS_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  QString error;
+  EXPECT_FALSE(CopyFilesAllOrNone({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}},
+                                  error));
+  EXPECT_EQ(error, "Unable to replace " + dir + "/ACME.P21.");
+}
+
+// A copy that has recorded that it is to be completed and then cannot swap a file in
+// leaves its journal and changes no target; the next finish completes it.
+TEST(FileOps, ACopyThatCannotSwapAFileInIsCompletedByTheNextFinish) {
+  QTemporaryDir root;
+  // The copy is stopped after each of its file steps in turn, until it has recorded that.
+  for (int step = 1; step <= 20; ++step) {
+    const QString dir = root.filePath(QString::number(step));
+    ASSERT_TRUE(QDir().mkpath(dir + "/usb"));
+    WriteFile(dir + "/ACME.P21", "current employees");
+    WriteFile(dir + "/ACME.C21", "current company");
+    WriteFile(dir + "/usb/ACME.P21", "backup employees");
+    WriteFile(dir + "/usb/ACME.C21", "backup company");
+    const auto child = test::StartChildTest("FileOps.DISABLED_ChildRestoresThePairOfItsFolder",
+                                            {{"QX_FILEOPS_CHILD_DIR", dir},
+                                             {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}});
+    ASSERT_TRUE(test::WaitUntilStopped(*child));
+    const pid_t pid = pid_t(child->processId());
+    const QString journal = dir + "/ACME.P21.qxreplace";
+    if (!ReadFile(journal).startsWith("direction C")) {
+      ::kill(pid, SIGKILL);
+      EXPECT_TRUE(child->waitForFinished(test::StuckAfterMs));
+      continue;
+    }
+    // A folder takes the name the old employee file is to be set aside under.
+    ASSERT_TRUE(QDir().mkdir(dir + "/ACME.P21.qxold"));
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(child->waitForFinished(test::StuckAfterMs));
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 0); // the child's own expectations held
+    EXPECT_EQ(ReadFile(dir + "/ACME.P21"), "current employees");
+    EXPECT_EQ(ReadFile(dir + "/ACME.C21"), "current company");
+    EXPECT_TRUE(ReadFile(journal).startsWith("direction C"));
+
+    ASSERT_TRUE(QDir().rmdir(dir + "/ACME.P21.qxold"));
+    InterruptedCopy found = InterruptedCopy::None;
+    QString error;
+    ASSERT_TRUE(FinishInterruptedCopy({dir + "/ACME.P21", dir + "/ACME.C21"}, found, error)) << error.toStdString();
+    EXPECT_EQ(found, InterruptedCopy::Completed);
+    EXPECT_EQ(ReadFile(dir + "/ACME.P21"), "backup employees");
+    EXPECT_EQ(ReadFile(dir + "/ACME.C21"), "backup company");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{"ACME.C21", "ACME.P21"}));
+    return;
+  }
+  FAIL() << "the copy never recorded that it is to be completed";
 }
 
 } // namespace

@@ -41,17 +41,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Holds an existing target, denying writes, until it has been replaced. A process that
-// holds it for writing with writes denied (a running copy working on that client) refuses
-// the hold, as it refuses every writer; while held, no such process can take the file
-// before it is replaced. A missing target needs no hold.
-bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
-  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
-  if (status || status.Result == FileResult::Missing) return true;
-  error = status.Reason;
-  return false;
-}
-
 // Test seam for crash tests: with QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the
 // process kills itself right after the nth write, rename or removal of the copies and
 // markers below, where a crash or a power cut could stop it; with
@@ -79,13 +68,60 @@ bool RemoveFile(const QString& path) {
   return true;
 }
 
-// What lies at a path, links not followed.
+// What lies at a path, links not followed. Plain is a regular file of one link; a file
+// that another name also leads to (a hard link from another folder) is Other, as are a
+// link, a folder, a device and a pipe: nothing the program reads, renames or removes may
+// reach beyond the name it was given.
 enum class PathKind { Absent, Plain, Other };
+
+PathKind KindOf(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 ? PathKind::Plain : PathKind::Other;
+}
 
 PathKind KindOf(const QString& path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT ? PathKind::Absent : PathKind::Other;
-  return S_ISREG(st.st_mode) ? PathKind::Plain : PathKind::Other;
+  return KindOf(st);
+}
+
+QString NotPlainFileText(const QString& path) { return "The file " + path + " is not a plain file."; }
+
+// Opens path with flags, never following a link nor waiting for the other end of a pipe,
+// and keeps it open only when it is a plain file (st is then its status). On failure
+// returns -1 with the reason, which names the file when it is not a plain file.
+int OpenPlainFile(const QString& path, int flags, mode_t mode, struct stat& st, QString& error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
+    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path) : SystemErrorText(errno);
+    return -1;
+  }
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && KindOf(st) == PathKind::Plain) return fd;
+  error = known ? NotPlainFileText(path) : SystemErrorText(errno);
+  ::close(fd); // nothing was read or written through it
+  return -1;
+}
+
+// Holds an existing target, denying writes, until it has been replaced. A process that
+// holds it for writing with writes denied (a running copy working on that client) refuses
+// the hold, as it refuses every writer; while held, no such process can take the file
+// before it is replaced. A missing target needs no hold; one that is not a plain file is
+// refused.
+bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
+  switch (KindOf(target)) {
+  case PathKind::Absent:
+    return true;
+  case PathKind::Other:
+    error = NotPlainFileText(target);
+    return false;
+  case PathKind::Plain:
+    break;
+  }
+  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
+  if (status || status.Result == FileResult::Missing) return true;
+  error = status.Reason;
+  return false;
 }
 
 QString UnfinishedName(const QString& marker) { return marker + ".part"; }
@@ -165,48 +201,39 @@ bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
 // True when the files beside the target are plain files (no link is followed) in a state
 // that a copy going the journal's way can have left them in, so that settling renames and
 // removes only what the copy itself made. A copy swaps a target in two renames (the target
-// aside, then the new copy into its name), so each state below has one meaning.
+// aside, then the new copy into its name), so each state below has one meaning; it keeps
+// no file aside for a target that did not exist.
 bool Settleable(const JournalEntry& e, Direction way) {
   const QString& t = e.Target;
   for (const QString& path : {t, Kept(t), Staged(t), Partial(Staged(t))})
     if (KindOf(path) == PathKind::Other) return false;
   const bool target = Present(t), kept = Present(Kept(t)), staged = Present(Staged(t));
   switch (way) {
-  case Direction::Undecided: // no target has been touched
-    return e.HadTarget ? target && !kept : !target;
+  case Direction::Undecided:
+  case Direction::Undo: // no target has been touched: each is as it was
+    return target == e.HadTarget && !kept;
   case Direction::Complete: // every new copy is whole, waiting or in place
-    if (!e.HadTarget) return staged != target;
+    if (!e.HadTarget) return !kept && staged != target;
     return staged ? target != kept : target;
-  case Direction::Undo: // every old target is in place or kept aside
-    return e.HadTarget ? target || kept : !(target && staged);
   }
   return false;
 }
 
 // Takes each target the journal's way, one repeatable step at a time: completing puts
-// each new copy in its target's place, setting the old target aside first; undoing puts
-// each old target back and removes the new copies. Then the kept old targets (completing)
-// or the copies (undoing) go.
+// each new copy in its target's place, setting the old target aside first, and then the
+// kept old targets go; undoing leaves every target as it is and removes the new copies.
 bool SettleTargets(const Journal& journal, QString& error) {
+  const bool complete = journal.Way == Direction::Complete;
   for (const JournalEntry& e : journal.Entries) {
     const QString& t = e.Target;
-    bool done = true;
-    if (journal.Way == Direction::Complete) {
-      if (Present(Staged(t)))
-        done = (!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t);
-    } else if (e.HadTarget) {
-      done = !Present(Kept(t)) || RenameFile(Kept(t), t);
-    } else {
-      done = !Present(t) || Present(Staged(t)) || RemoveFile(t);
-    }
-    if (!done) {
-      error = (journal.Way == Direction::Complete ? "Unable to replace " : "Unable to put back ") + t + ".";
+    if (complete && Present(Staged(t)) &&
+        !((!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t))) {
+      error = "Unable to replace " + t + ".";
       return false;
     }
   }
   for (const JournalEntry& e : journal.Entries) {
-    QStringList leftovers{Partial(Staged(e.Target))};
-    leftovers << (journal.Way == Direction::Complete ? Kept(e.Target) : Staged(e.Target));
+    const QStringList leftovers{Partial(Staged(e.Target)), complete ? Kept(e.Target) : Staged(e.Target)};
     for (const QString& leftover : leftovers)
       if (Present(leftover) && !RemoveFile(leftover)) {
         error = "Unable to delete " + leftover + ".";
@@ -241,9 +268,10 @@ bool FinishJournal(const QString& path, const QStringList& files, InterruptedCop
     return false;
   }
   QByteArray text;
-  if (!marker.Read(text, LongestJournal, error)) return false;
+  const HeldMarker::ReadResult read = marker.Read(text, LongestJournal, error);
+  if (read == HeldMarker::ReadResult::Failed) return false;
   Journal journal;
-  if (!ParseJournal(text, QFileInfo(path).absolutePath(), files, journal) ||
+  if (read == HeldMarker::ReadResult::TooLong || !ParseJournal(text, QFileInfo(path).absolutePath(), files, journal) ||
       !std::all_of(journal.Entries.begin(), journal.Entries.end(),
                    [&](const JournalEntry& e) { return Settleable(e, journal.Way); })) {
     found = InterruptedCopy::Refused;
@@ -255,11 +283,12 @@ bool FinishJournal(const QString& path, const QStringList& files, InterruptedCop
   return true;
 }
 
-// Before a copy writes its journal: removes what a copy onto target made without one (an
-// earlier version's leftovers, or a copy made by hand): new copies, and a kept old target
-// once the target is in place. A kept file whose target is missing may be the only copy of
-// it, and is left for the user.
-bool RemoveStrayCopies(const QString& target, QString& error) {
+// Before a copy writes its journal: adds to strays what a copy onto target made without one
+// (an earlier version's leftovers, or a copy made by hand), for removal: new copies, and a
+// kept old target once the target is in place. False, with the reason, when one must stay:
+// a kept file whose target is missing may be the only copy of it, and one that is not a
+// plain file was not made by a copy.
+bool FindStrayCopies(const QString& target, QStringList& strays, QString& error) {
   if (!Present(target) && Present(Kept(target))) {
     error = "The file " + Kept(target) + " was kept by an earlier copy onto " + target +
             " that did not finish, and that file is missing. Rename " + Kept(target) + " to " +
@@ -267,10 +296,15 @@ bool RemoveStrayCopies(const QString& target, QString& error) {
     return false;
   }
   for (const QString& stray : {Staged(target), Partial(Staged(target)), Kept(target)}) {
-    if (KindOf(stray) == PathKind::Absent) continue;
-    if (!RemoveFile(stray)) {
-      error = "Unable to delete " + stray + ".";
+    switch (KindOf(stray)) {
+    case PathKind::Absent:
+      break;
+    case PathKind::Other:
+      error = NotPlainFileText(stray);
       return false;
+    case PathKind::Plain:
+      strays << stray;
+      break;
     }
   }
   return true;
@@ -302,28 +336,25 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     error = "The source and the destination are the same file.";
     return false;
   }
-  const QByteArray src = QFile::encodeName(source);
-  const QByteArray dst = QFile::encodeName(target);
-  FileDescriptor in(::open(src.constData(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) {
-    error = SystemErrorText(errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(in.fd, &st) != 0) {
-    error = SystemErrorText(errno);
-    return false;
-  }
+  FileDescriptor in(OpenPlainFile(source, O_RDONLY, 0, st, error));
+  if (in.fd < 0) return false;
   if (failIfExists && QFileInfo::exists(target)) {
     error = SystemErrorText(EEXIST);
     return false;
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
-  const QByteArray temp = dst + ".qxcopy";
-  FileDescriptor out(::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
-  if (out.fd < 0) {
+  // A working file an earlier copy left is written over, but only once it is known to be
+  // a plain file: it is cut short after it is opened, not as it opens.
+  const QString partial = Partial(target);
+  const QByteArray temp = QFile::encodeName(partial);
+  struct stat written {};
+  FileDescriptor out(OpenPlainFile(partial, O_WRONLY | O_CREAT, st.st_mode & 0777, written, error));
+  if (out.fd < 0) return false;
+  if (::ftruncate(out.fd, 0) != 0) {
     error = SystemErrorText(errno);
+    ::unlink(temp.constData());
     return false;
   }
   char buffer[1 << 16];
@@ -352,7 +383,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
     ::unlink(temp.constData());
     return false;
   }
-  if (!RenameFile(QFile::decodeName(temp), target)) {
+  if (!RenameFile(partial, target)) {
     error = SystemErrorText(errno);
     ::unlink(temp.constData());
     return false;
@@ -408,16 +439,20 @@ FileStatus HeldMarker::Take(const QString& path) {
   return status;
 }
 
-bool HeldMarker::Read(QByteArray& data, std::int64_t limit, QString& error) const {
+HeldMarker::ReadResult HeldMarker::Read(QByteArray& data, std::int64_t limit, QString& error) const {
   std::int64_t size = 0;
   FileStatus status = File.Size(size);
-  if (status && size > limit) status = {FileResult::Failed, "The file " + Path() + " is too long."};
+  if (status && size > limit) {
+    error = "The file " + Path() + " is too long.";
+    return ReadResult::TooLong;
+  }
   if (status) {
     data.resize(qsizetype(size));
     status = File.ReadAt(0, data.data(), size);
   }
-  if (!status) error = status.Reason;
-  return bool(status);
+  if (status) return ReadResult::Done;
+  error = status.Reason;
+  return ReadResult::Failed;
 }
 
 bool HeldMarker::WriteByte(std::int64_t offset, char byte, QString& error) {
@@ -510,6 +545,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   }
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
+  QStringList strays;
   Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const QString& target = copies[i].Target;
@@ -521,33 +557,32 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
       error = "The files to replace together are not in one folder.";
       return false;
     }
-    if (!HoldTarget(holds[i], target, error) || !RemoveStrayCopies(target, error)) return false;
-    journal.Entries.push_back({target, FileExists(target)});
+    if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, strays, error)) return false;
+    journal.Entries.push_back({target, Present(target)});
   }
+  for (const QString& stray : strays)
+    if (!RemoveFile(stray)) {
+      error = "Unable to delete " + stray + ".";
+      return false;
+    }
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;
   if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), error)) return false;
+  // Until the copy is recorded as to be completed no target is touched: a failure records
+  // that it is undone and removes the copies made so far.
   const auto undo = [&] {
     QString ignored; // the first failure is the one reported; the next finish retries
-    if (marker.WriteByte(DirectionAt, char(Direction::Undo), ignored)) {
-      journal.Way = Direction::Undo;
-      Settle(journal, marker, ignored);
-    }
+    Settle(journal, marker, ignored);
     return false;
   };
   for (const FileCopy& c : copies)
     if (!CopyFileTo(c.Source, Staged(c.Target), false, error)) return undo();
   if (!SyncFolder(folder, error)) return undo();
-  // Every copy is whole on the disk: from here on the copy is to be completed.
+  // Every copy is whole on the disk: from here on the copy only goes forward. When it
+  // cannot swap a file in, the journal stays for the next finish, which completes it.
   if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();
   journal.Way = Direction::Complete;
-  for (const JournalEntry& e : journal.Entries) {
-    if ((e.HadTarget && !RenameFile(e.Target, Kept(e.Target))) || !RenameFile(Staged(e.Target), e.Target)) {
-      error = "Unable to replace " + e.Target + ".";
-      return undo();
-    }
-  }
   return Settle(journal, marker, error);
 }
 

@@ -20,9 +20,11 @@ bool IsSameFile(const QString& a, const QString& b);
 // Copies source onto target, replacing target unless failIfExists. Copying a file onto
 // itself is refused, and so is a target another process holds open denying writes (a
 // running copy of the program working on that client), with the system's reason for a
-// sharing violation. The target is written under a temporary name and renamed, so a
-// failed copy leaves an existing target as it was. On failure returns false and sets
-// error to the system's reason.
+// sharing violation. The source, an existing target and the copy's working file must each
+// be a plain file of one link (no link is followed, no pipe waited on): anything else is
+// refused with a reason naming it. The target is written under a temporary name and
+// renamed, so a failed copy leaves an existing target as it was. On failure returns false
+// and sets error to the reason.
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
 struct FileCopy {
@@ -32,30 +34,34 @@ struct FileCopy {
 
 // Copies every source onto its target so that either all targets are replaced or none is:
 // nothing is touched until every source has been copied beside its target and no target
-// is held by another process (as CopyFileTo), and a failed swap puts back the targets
-// already replaced. The targets must lie in one folder. Before its first write a journal
-// beside the first target (a HeldMarker) names the targets by their bare names; before the
-// first target is touched it records that the copy is to be completed, so a copy that dies
-// part-way (the program killed, the power lost) is finished by the next
-// FinishInterruptedCopy of any of its files, which it runs itself first on its sources and
-// targets. On failure returns false with the reason.
+// is held by another process (as CopyFileTo). The targets must lie in one folder. Before
+// its first write a journal beside the first target (a HeldMarker) names the targets by
+// their bare names; before the first target is touched it records that the copy is to be
+// completed, and from then on the copy only goes forward: a swap that fails leaves the
+// journal, and the next FinishInterruptedCopy of any of its files completes it, as it
+// completes a copy that died part-way (the program killed, the power lost). A copy runs
+// that finish itself first on its sources and targets. On failure returns false with the
+// reason.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
   None,      // no copy of these files was interrupted
-  Undone,    // the files are as they were before the copy began
+  Undone,    // the files are as they were before the copy began: only its copies went
   Completed, // the files are the new copies
   InUse,     // a copy of these files is still running in another process: nothing was touched
-  Refused,   // a journal beside them is damaged, or names files that are not these: nothing
-             // was touched
+  Refused,   // a journal beside them is damaged or too long, names files that are not these,
+             // or finds them in a state no copy leaves, or one of them is not a plain file of
+             // one link: nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
 // records (completed when the copy had begun to swap the new copies in, undone otherwise),
-// and removes the copies and kept files it left beside them. Finishing writes its direction
-// into the journal before it touches a file, and every step can be taken again, so a finish
-// that dies part-way is finished the same way by the next one. A journal is only taken for
+// and removes the copies and kept files it left beside them. Undoing never changes or
+// removes a target: it removes only the new copies, since no target is touched before the
+// copy is recorded as to be completed. Finishing writes its direction into the journal
+// before it touches a file, and every step can be taken again, so a finish that dies
+// part-way is finished the same way by the next one. A journal is only taken for
 // files among files, in its own folder; links are never followed. Returns false on InUse
 // and Refused, with error naming the journal, and on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
@@ -75,10 +81,17 @@ public:
   bool Create(const QString& path, const QByteArray& data, QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
-  // (a link is never followed) or that cannot be opened.
+  // of one link (a link is never followed) or that cannot be opened.
   FileStatus Take(const QString& path);
-  // The whole marker; false when it is longer than limit bytes or cannot be read.
-  bool Read(QByteArray& data, std::int64_t limit, QString& error) const;
+  // What Read found.
+  enum class ReadResult {
+    Done,    // data is the whole marker
+    TooLong, // the marker is longer than the limit: nothing of it was read
+    Failed,  // the marker could not be read
+  };
+  // Reads the whole marker into data, unless it is longer than limit bytes. Unless Done,
+  // error says why.
+  [[nodiscard]] ReadResult Read(QByteArray& data, std::int64_t limit, QString& error) const;
   // Overwrites the byte at offset and waits until it has reached the disk.
   bool WriteByte(std::int64_t offset, char byte, QString& error);
   // Removes the marker and waits until its removal has reached the disk, then lets go.
@@ -101,7 +114,8 @@ QString CopyJournalName(const QString& target);
 // before it changed anything. InUse while a running command is writing it.
 FileStatus RemoveUnfinishedMarker(const QString& marker);
 
-// True when path is a file of its own: neither missing nor a link, a folder or a device.
+// True when path is a file of its own: neither missing nor a link, a folder, a device or
+// a pipe, and no other name leads to it (a single link).
 bool IsPlainFile(const QString& path);
 // True when nothing at all is at path (not even a link).
 bool IsAbsent(const QString& path);

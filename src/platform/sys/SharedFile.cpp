@@ -36,7 +36,9 @@ int LockTypeFor(FileAccess access, FileSharing sharing) {
 int OpenFlagsFor(FileAccess access, int lockType, FileCreation creation) {
   const bool reads = access != FileAccess::Write || lockType == F_RDLCK;
   const bool writes = access != FileAccess::Read || lockType == F_WRLCK;
-  int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+  // Never waits for the other end of a pipe: what opens is refused below unless it is a
+  // regular file, whose reads and writes the flag does not change.
+  int flags = O_CLOEXEC | O_NONBLOCK | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
   if (creation == FileCreation::CreateNew) flags |= O_CREAT | O_EXCL;
   return flags;
 }
@@ -73,8 +75,9 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
   // Only a regular file holds records: a folder of the same name must not open (read-only
   // opens of folders succeed on this system).
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : (errno ? errno : EINVAL);
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(fd);
     return Failure(error);
   }
