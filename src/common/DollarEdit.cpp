@@ -150,11 +150,17 @@ void TDollarEdit::KeyPress(QChar& key) {
   const QChar k = key;
   const bool digit = IsDigit(k);
   if (FirstKey && (digit || k == u'.' || (k == u'-' && MinusKey))) SetText(QString());
+  // Dropping the sign without a word would leave the clerk wondering why -20 became 20.
+  if (k == u'-' && !MinusKey) {
+    key = QChar();
+    ShowAppMessage(NegativeAmountRefused, AppTitle(), MB_ICONSTOP);
+    return;
+  }
   const QString text = Text();
   const qsizetype point = text.indexOf(u'.');
   const bool refused =
       !(k == Backspace || k == u'\r' || k == u'-' || k == u'.' || digit || k == u'C' || k == u'c') ||
-      ((k == u'-' || k == u'.') && text.contains(k)) || (k == u'-' && (!MinusKey || !text.isEmpty()));
+      ((k == u'-' || k == u'.') && text.contains(k)) || (k == u'-' && !text.isEmpty());
   if (refused) {
     key = QChar();
     return;
@@ -197,7 +203,7 @@ void TDollarEdit::OpenCalculator() {
       SetText(display.trimmed());
       if (!MinusKey && Text().contains(u'-')) {
         SetText("0.00");
-        ShowAppMessage("This field does not accept negative amounts!", AppTitle(), MB_ICONSTOP);
+        ShowAppMessage(NegativeAmountRefused, AppTitle(), MB_ICONSTOP);
       }
     }
   }

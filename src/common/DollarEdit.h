@@ -11,6 +11,10 @@
 
 namespace qx {
 
+// What a money edit that takes no negative amounts (MinusKey off) says when a "-" is typed
+// into it or put into it from the calculator.
+inline constexpr const char* NegativeAmountRefused = "This field does not accept negative amounts!";
+
 // The places to which the calculator rounds its results: the CentDigits of the money edit
 // that last received the focus.
 extern int CalculatorPlaces;
@@ -24,7 +28,7 @@ public:
   explicit TDollarEdit(TComponent* owner);
 
   bool RequiredField = false; // a zero value may not be left in the field
-  bool MinusKey = true;       // "-" may be typed
+  bool MinusKey = true;       // "-" may be typed; off, a typed "-" is refused with a message
   double MaxValue = 0;        // upper limit of typed values; 0: none
   double MinValue = 0;        // lower limit of typed values; 0: none
 

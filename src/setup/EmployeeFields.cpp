@@ -127,6 +127,12 @@ const FieldSpec MasterFields[] = {
     {"DisbExempt", "Disability", Kind::Check},
 };
 
+// The rates and standard times, which have no meaning below zero: their money edits take
+// no "-", and the checks refuse a negative one that came in otherwise (a stored record, a
+// pasted text).
+constexpr const char* NonNegativeAmounts[] = {"RegularRate", "OverTimeRate", "OtherRate", "StdRegTime",
+                                              "StdOverTime"};
+
 // Layout at 100 %, in pixels: two columns of caption and control.
 constexpr int RowPitch = 26, ControlHeight = 21, CaptionWidth = 150, ControlWidth = 180, ColumnWidth = 360;
 
@@ -268,6 +274,7 @@ void TEmployeeFieldsForm::BuildControls(TFieldSet set) {
     upDown->Max = 99; // what two digits hold
     upDown->SetAssociate(&allowances);
   }
+  for (const char* name : NonNegativeAmounts) Field<TDollarEdit>(name).MinusKey = false;
   if (set == TFieldSet::NewEmployee) Field<TDollarEdit>("FedAddTax").SetDollarDigits(4);
   ContentHeight = 8 + row * RowPitch;
 }
@@ -297,6 +304,12 @@ void TEmployeeFieldsForm::ActiveControlChanged(TWinControl* control) {
   Rect->SetParent(control->Parent());
   Rect->SetBounds(control->Left() - 2, control->Top() - 2, control->Width() + 4, control->Height() + 4);
   Rect->SetVisible(true);
+}
+
+const char* TEmployeeFieldsForm::NegativeAmountField() const {
+  for (const char* name : NonNegativeAmounts)
+    if (Field<TDollarEdit>(name).Value() < 0) return name;
+  return nullptr;
 }
 
 void TEmployeeFieldsForm::RegularRateExit() {

@@ -3,7 +3,8 @@
 // controls named after the employee record's fields, laid out from one table, the focus
 // frame, the three filing-status boxes that act as one choice that may be empty, the
 // bank fields that follow the direct-deposit box, the overtime rate that defaults to
-// 1.5 times the regular rate, and the way a failed check takes the user to its field.
+// 1.5 times the regular rate, the rates and standard times that hold no negative amount,
+// and the way a failed check takes the user to its field.
 
 #include "platform/ui/Form.h"
 
@@ -53,6 +54,8 @@ public:
   // Moves Rect around control when it is a data-entry control; other controls leave it.
   void ActiveControlChanged(TWinControl* control);
   void RegularRateExit();
+  // The first of the rates and standard times that holds a negative amount, or null.
+  const char* NegativeAmountField() const;
   void DirDepositClick();
   // The vertical scroll position of ScrollBox1, kept within 0 .. range - 1.
   void ScrollTo(int position);

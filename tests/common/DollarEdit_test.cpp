@@ -41,6 +41,9 @@ TEST(DollarEdit, TypingKeepsToTheDigitLimitsAndLeavingFormats) {
       {9, 2, true, "", "0.00", "0.00"},
       {9, 2, true, "-", "-", "0.00"},
       {9, 2, true, "-.5", "-.5", "-0.50"},
+      // The sign counts as a dollar digit; a field without it takes all four.
+      {4, 6, true, "-1000", "-100", "-100.000000"},
+      {4, 6, false, "-1000", "1000", "1,000.000000"},
   };
   for (const TypingCase& c : cases) {
     ControlForm<TDollarEdit> f;
@@ -52,6 +55,13 @@ TEST(DollarEdit, TypingKeepsToTheDigitLimitsAndLeavingFormats) {
     EXPECT_EQ(f.Field->Text(), c.WhileTyping) << c.Typed;
     f.Leave();
     EXPECT_EQ(f.Field->Text(), c.AfterLeaving) << c.Typed;
+    // A minus refused by a field without negatives says why; nothing else shows a box.
+    const bool refused = !c.Minus && QString(c.Typed).contains(u'-');
+    ASSERT_EQ(f.Driver.Boxes.size(), refused ? 1u : 0u) << c.Typed;
+    if (refused) {
+      EXPECT_EQ(f.Driver.Boxes[0].Text, "This field does not accept negative amounts!");
+      EXPECT_EQ(f.Driver.Boxes[0].Flags, MB_ICONSTOP);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "fixtures/ClientFiles.h"
 #include "fixtures/ControlForm.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/SampleRecords.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Keys.h"
@@ -38,35 +39,7 @@
 namespace qx {
 namespace {
 
-EmployeeData ValidEmployee(int n, const QString& ssn) {
-  EmployeeData e{};
-  e.EmployeeNum = n;
-  e.FirstName.Set("Jane");
-  e.LastName.Set(QString("Doe%1").arg(n));
-  e.Address.Set("1 Main St");
-  e.City.Set("Newark");
-  e.State.Set("NJ");
-  e.ZipCode.Set("07102");
-  e.StateName.Set("NJ");
-  e.StateRecNum = StateCodeIndex("NJ") + 1;
-  e.CityName.Set("NONE");
-  e.CityRecNum = 1;
-  e.PhoneNumber.Set("201-555-0100");
-  e.Gender = u'F';
-  e.SocSecNum.Set(ssn);
-  e.Department.Set("Sales");
-  e.Position.Set("Clerk");
-  for (auto* date : {&e.DateOfBirth, &e.DatePromoted, &e.DateOfRaise, &e.DateReviewed, &e.DateNextRev,
-                     &e.DateSuspend, &e.DateSuspEnds, &e.DateResigned})
-    date->Set("  /  /    ");
-  e.DateHired.Set("03/01/2015");
-  e.Frequency = 1;
-  e.Single = true;
-  e.RegularRate = 12.5;
-  e.OverTimeRate = 18.75;
-  e.StdRegTime = 40;
-  return e;
-}
+using test::ValidEmployee;
 
 QByteArray FileBytes(const QString& path) {
   QFile f(path);

@@ -13,6 +13,7 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/ControlForm.h"
+#include "fixtures/NewEmployeeEntries.h"
 #include "fixtures/ProgramState.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
@@ -48,31 +49,11 @@ public:
     ClientFileName = EmployeeFile;
     Dialog.emplace(Application);
     Dialog->Show();
-    FillValid();
+    test::FillValidNewEmployee(*Dialog);
   }
   void TearDown() override {
     Dialog.reset();
     Client.reset();
-  }
-
-  void FillValid() {
-    SetText("FirstName", "Ann");
-    SetText("LastName", "Lee");
-    SetText("Address", "1 Main St");
-    SetText("City", "Newark");
-    Field<TComboBox>("State").SetItemIndex(StateCodeIndex("NJ"));
-    SetText("ZipCode", "07102");
-    SetText("EmployeeNum", "7");
-    Field<TComboBox>("StateName").SetItemIndex(StateCodeIndex("NJ"));
-    SetText("PhoneNumber", "201-555-0100");
-    Field<TComboBox>("Gender").SetItemIndex(0);
-    SetText("SocSecNum", "333-44-5555");
-    Field<TComboBox>("Department").SetText("Sales");
-    Field<TComboBox>("Position").SetText("Clerk");
-    Field<TComboBox>("Frequency").SetItemIndex(3); // monthly
-    Field<TCheckBox>("Single").SetChecked(true);
-    Field<TDollarEdit>("RegularRate").SetValue(12.5);
-    Field<TDollarEdit>("StdRegTime").SetValue(40);
   }
 
   TRecordSet& Employees() { return *Client->Module.RSEmployee; }
