@@ -54,6 +54,8 @@ constexpr int ColumnStep = 68;
 constexpr int MonthLeft = 470;
 constexpr int MonthStep = 26;
 constexpr int PageWidth = 1006;
+// The page and the scroll bar beside it, narrow enough for a screen 1024 pixels wide.
+constexpr int WindowWidth = PageWidth + 14;
 
 // A code box: two characters of validChars, in capitals, centred.
 TFilterEdit* AddCodeBox(TComponent* owner, TWinControl* parent, const QString& name, const QString& validChars,
@@ -71,7 +73,7 @@ TFrm1095C::TFrm1095C(TComponent* owner)
   SetName("Frm1095C");
   SetCaption("Form 1095-C");
   Frm1095C = this;
-  ScrollBox->SetBounds(0, 0, 1025, 700);
+  ScrollBox->SetBounds(0, 0, WindowWidth, 700);
   BuildHeader();
   BuildPartII();
   BuildPartIII();
@@ -85,7 +87,7 @@ TFrm1095C::TFrm1095C(TComponent* owner)
     if (project.SelectReport(QStringLiteral("Form1095CInst"))) project.Execute();
     project.Close();
   };
-  FinishCreate(1025, 756);
+  FinishCreate(WindowWidth, 756);
 }
 
 TFrm1095C::~TFrm1095C() {
@@ -264,7 +266,7 @@ void TFrm1095C::BuildButtons() {
       AddFormButton("BtnPrintInst", "P&rint Inst.", "Print Form 1095-C Recipient Instructions", 554, 714, 85, 25);
   BtnEmployees = AddFormButton("BtnEmployees", "E&mployees", "", 646, 714, 85, 25);
   BtnClose = AddFormButton("BtnClose", "&Close", "Close the form", 738, 714, 85, 25);
-  BtnHelp = AddFormButton("BtnHelp", "?", "Click here for IRS Instructions", 995, 713, 26, 26);
+  BtnHelp = AddFormButton("BtnHelp", "?", "Click here for IRS Instructions", WindowWidth - 30, 713, 26, 26);
   LblHint = AddLabel(this, this, "", {4, 740});
   BtnPrintOne->OnClick = [this](TComponent*) { BtnPrintOneClick(); };
   BtnPrintAll->OnClick = [this](TComponent*) { BtnPrintAllClick(); };

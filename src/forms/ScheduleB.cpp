@@ -19,6 +19,10 @@ const QString FormTitle = QStringLiteral("Schedule B (Form 941)");
 const int MonthTops[3] = {192, 386, 580};
 const int DayColumns[4] = {23, 152, 281, 410};
 const int TotalTops[3] = {231, 425, 618};
+// The page is laid out 680 pixels wide, its frames reaching 673; the window is wider by the
+// room of the scroll bar that the page's height always brings, so the page shows whole across.
+constexpr int PageWidth = 680;
+constexpr int WindowWidth = PageWidth + 20;
 
 double* MonthGrid(int month) {
   double* const months[] = {CompanyRec.TaxLibMonth1, CompanyRec.TaxLibMonth2, CompanyRec.TaxLibMonth3};
@@ -31,15 +35,15 @@ TFrmScheduleB::TFrmScheduleB(TComponent* owner) : TTaxForm(owner, FormTitle, QSt
   SetName("FrmScheduleB");
   SetCaption("Schedule B (Form 941): Report of Tax Liability for Semiweekly Schedule Depositors");
   FrmScheduleB = this;
-  ScrollBox->SetBounds(0, 0, 680, 648);
+  ScrollBox->SetBounds(0, 0, WindowWidth, 648);
   BuildPage();
   for (int m = 0; m < 3; ++m)
     TaxLibMonth[std::size_t(m)] = BoxArray<TDollarEdit>(QStringLiteral("TaxLibMonth%1_").arg(m + 1) + "%1", 1, 32);
   BtnCalculate = AddFormButton("BtnCalculate", "&Calculate", "", 205, 654, 80, 27);
   BtnPrint = AddFormButton("BtnPrint", "&Print", "", 299, 654, 80, 27);
   BtnClose = AddFormButton("BtnClose", "C&lose", "", 394, 654, 80, 27);
-  BtnHelp = AddFormButton("BtnHelp", "?", "Form Help", 652, 653, 28, 28);
-  FinishCreate(680, 684);
+  BtnHelp = AddFormButton("BtnHelp", "?", "Form Help", WindowWidth - 28, 653, 28, 28);
+  FinishCreate(WindowWidth, 684);
 }
 
 TFrmScheduleB::~TFrmScheduleB() {

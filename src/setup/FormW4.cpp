@@ -34,7 +34,8 @@ struct W4Field {
   const char* Mask = nullptr;
 };
 
-// Placed on the boxes of the picture, in tab order.
+// Placed on the boxes of the picture, in tab order. The Step 1(c) boxes stand right of the
+// "(c)" that heads them, with their captions beside them.
 const W4Field W4Fields[] = {
     {"FW4Process", Kind::CheckEdit, 10, 62, 18},
     {"FirstName", Kind::Text, 90, 104, 150, 15},
@@ -44,9 +45,9 @@ const W4Field W4Fields[] = {
     {"City", Kind::Text, 90, 176, 200, 20},
     {"State", Kind::State, 296, 176, 60},
     {"ZipCode", Kind::Zip, 362, 176, 86, 10},
-    {"Single", Kind::Check, 92, 204, 16},
-    {"Married", Kind::Check, 92, 222, 16},
-    {"HOH", Kind::Check, 92, 240, 16},
+    {"Single", Kind::Check, 104, 204, 16},
+    {"Married", Kind::Check, 104, 222, 16},
+    {"HOH", Kind::Check, 104, 240, 16},
     {"FW4Box2c", Kind::Check, 610, 318, 16},
     {"FW4Box3a", Kind::Digits, 440, 360, 90, 10},
     {"FW4Box3b", Kind::Digits, 440, 384, 90, 10},

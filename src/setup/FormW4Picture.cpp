@@ -101,10 +101,10 @@ void DrawFormW4Picture(TBitmapImage& image) {
   Text(c, 466, 170, "www.ssa.gov.", 6);
   HLine(c, 84, Width, 198);
   Text(c, 90, 199, "(c)", 6, true);
-  Text(c, 114, 205, "Single or Married filing separately", 7);
-  Text(c, 114, 223, "Married filing jointly or Qualifying widow(er)", 7);
-  Text(c, 114, 241, "Head of household (Check only if you're unmarried and pay more than half the costs of keeping up", 7);
-  Text(c, 114, 251, "a home for yourself and a qualifying individual.)", 7);
+  Text(c, 126, 205, "Single or Married filing separately", 7);
+  Text(c, 126, 223, "Married filing jointly or Qualifying widow(er)", 7);
+  Text(c, 126, 241, "Head of household (Check only if you're unmarried and pay more than half the costs of keeping up", 7);
+  Text(c, 126, 251, "a home for yourself and a qualifying individual.)", 7);
   HLine(c, 0, Width, 264, 2);
 
   // Step 2.

@@ -2,11 +2,14 @@
 // executable runs on, and looked at once it is shown and laid out: the text of each visible
 // label, check box, radio button, list and edit reads against the colour painted behind it
 // (contrast at least 4.5:1), no two visible sibling controls overlap unless one holds the
-// other, every control lies inside its parent's client area, nothing lies on top of an
-// enabled button, check box, radio button or edit (a click at its centre reaches it), and
-// every caption of a label, button, check box, radio button or list fits its control in the
-// control's own font. Built once for each test screen size. The windows that check entries
-// are walked through a refusal each, shown with its line breaks and no "~".
+// other, every control lies inside its parent's client area, no control laid over a page
+// picture hides what the picture shows there (a caption or mark drawn on the form), nothing
+// lies on top of an enabled button, check box, radio button or edit (a click at its centre
+// reaches it), every caption of a label, button, check box, radio button or list fits its
+// control in the control's own font, no scroll box must be scrolled across to show its page,
+// and on a screen the program runs on each window fits the screen across. Built once for
+// each test screen size. The windows that check entries are walked through a refusal each,
+// shown with its line breaks and no "~".
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
 // is also saved there as a picture, to be looked at.
 
@@ -38,7 +41,10 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/SampleRecords.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Graphic.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BitmapImage.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/CustomLabel.h"
 #include "platform/ui/EventBridge.h"
@@ -50,6 +56,7 @@
 #include "report/engine/windows/RpFormPreview.h"
 #include "report/engine/windows/RpFormSetup.h"
 #include "reports/PayPPPSummary.h"
+#include "setup/FormW4.h"
 #include "setup/PayBackup.h"
 #include "setup/PayCompany.h"
 #include "setup/PayNewFile.h"
@@ -64,6 +71,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +80,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -246,9 +255,69 @@ void CheckCaptionsFit(const TControl& c, const QString& where) {
   }
 }
 
+// A picture of a page that a window lays its controls over.
+bool IsPicture(const TControl& c) { return dynamic_cast<const TImage*>(&c) || dynamic_cast<const TBitmapImage*>(&c); }
+
+struct ShownPicture {
+  const TControl* Control;
+  QImage Image; // as shown, at the control's size
+};
+
+std::vector<ShownPicture> PicturesIn(const TWinControl& parent) {
+  std::vector<ShownPicture> pictures;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    const TControl& c = *parent.ControlAt(i);
+    if (IsPicture(c) && Shown(c)) pictures.push_back({&c, c.Widget()->grab().toImage()});
+  }
+  return pictures;
+}
+
+bool IsInk(const QImage& image, int x, int y) {
+  return image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 128;
+}
+
+// Whether the ink at x,y belongs to a rule of the page (a box's side, a line): a straight run
+// of ink longer than any stroke of a caption's letters.
+bool OnRule(const QImage& image, int x, int y) {
+  constexpr int RuleLength = 12;
+  const auto run = [&](int dx, int dy) {
+    int n = 1;
+    for (int i = 1; IsInk(image, x - i * dx, y - i * dy); ++i) ++n;
+    for (int i = 1; IsInk(image, x + i * dx, y + i * dy); ++i) ++n;
+    return n;
+  };
+  return run(1, 0) >= RuleLength || run(0, 1) >= RuleLength;
+}
+
+// A control laid over a picture hides no caption or mark the picture shows (ink that is not
+// a rule: the control fills the box the rules draw), except along a rim of its edges, where
+// it may rest on what frames it. A cover (a panel) hides what it lies on by design.
+void CheckHidesNothingOf(const TControl& c, const ShownPicture& picture, const QString& where) {
+  constexpr int Rim = 2;
+  if (dynamic_cast<const TPanel*>(&c)) return;
+  const QRect at = picture.Control->Widget()->geometry();
+  const QRect hidden = c.Widget()->geometry().adjusted(Rim, Rim, -Rim, -Rim).intersected(at);
+  for (int y = hidden.top(); y <= hidden.bottom(); ++y)
+    for (int x = hidden.left(); x <= hidden.right(); ++x)
+      if (IsInk(picture.Image, x - at.x(), y - at.y()) && !OnRule(picture.Image, x - at.x(), y - at.y())) {
+        ADD_FAILURE() << where.toStdString() << " hides what " << Describe(*picture.Control).toStdString()
+                      << " shows at " << x << "," << y;
+        return;
+      }
+}
+
+// A scroll box shows its page whole across: at most it is scrolled down.
+void CheckNoScrollingAcross(const TScrollBox& box, const QString& where) {
+  const auto& area = *static_cast<const QAbstractScrollArea*>(box.Widget());
+  const int page = box.ContainerWidget()->width(), shown = area.viewport()->width();
+  EXPECT_LE(page, shown) << where.toStdString() << " must be scrolled across: its page is " << page
+                         << " pixels wide, it shows " << shown;
+}
+
 // Checks the controls inside parent, and those inside them in turn.
 void CheckChildren(const TWinControl& parent, const QString& window) {
   const QRect client = parent.ContainerWidget()->rect();
+  const std::vector<ShownPicture> pictures = PicturesIn(parent);
   for (int i = 0; i < parent.ControlCount(); ++i) {
     const TControl& c = *parent.ControlAt(i);
     if (!Shown(c)) continue;
@@ -264,11 +333,15 @@ void CheckChildren(const TWinControl& parent, const QString& window) {
       if (!Shown(other)) continue;
       const QRect otherBox = other.Widget()->geometry();
       const bool nested = box.contains(otherBox) || otherBox.contains(box);
-      // A page picture lies beneath the boxes laid over it.
-      const bool picture = dynamic_cast<const TImage*>(&c) || dynamic_cast<const TImage*>(&other);
+      // A page picture lies beneath the boxes laid over it: what they may hide of it is
+      // checked on its own.
+      const bool picture = IsPicture(c) || IsPicture(other);
       EXPECT_TRUE(!box.intersects(otherBox) || nested || picture)
           << where.toStdString() << " overlaps " << Describe(other).toStdString();
     }
+    if (!IsPicture(c))
+      for (const ShownPicture& picture : pictures) CheckHidesNothingOf(c, picture, where);
+    if (const auto* scrolled = dynamic_cast<const TScrollBox*>(&c)) CheckNoScrollingAcross(*scrolled, where);
     CheckNothingOnTop(c, where);
     if (!dynamic_cast<const TCustomLabel*>(&c)) CheckCaptionsFit(c, where);
     for (const TextColours& colours : ColoursOf(c))
@@ -290,9 +363,16 @@ void SavePictures(const TForm& form, const QString& folder) {
 }
 
 // The windows that others open (a report's setup and preview, the tax forms' dialogs, the
-// pay cycle's windows), which no menu names: each is created as its opener does and shown.
+// pay cycle's windows, the employee's Form W-4), which no menu names: each is created as its
+// opener does and shown.
 template <class Window> TWindowRunner Opened() {
   return [] { return std::make_unique<Window>(Application)->ShowModal(); };
+}
+
+// The W-4 window as the employee form opens it, on the current employee.
+TModalResult OpenW4() {
+  TEmployeeRecordW4 opener;
+  return std::make_unique<TFrmW4>(Application, opener)->ShowModal();
 }
 
 CompanyData WalkCompany() {
@@ -334,6 +414,7 @@ protected:
         {"TFrmPPPSummary", Opened<TFrmPPPSummary>()},     {"TFrmPayPeriod", Opened<TFrmPayPeriod>()},
         {"TFrmManual", Opened<TFrmManual>()},             {"TFrmNewFileDlg", Opened<TFrmNewFileDlg>()},
         {"TFrmBackup", Opened<TFrmBackup>()},             {"TFrmRestore", Opened<TFrmRestore>()},
+        {"TFrmW4", OpenW4},
     };
     for (const auto& [name, runner] : opened) RegisterWindowRunner(name, runner);
     Main = std::make_unique<TFrmMain>(Application);
@@ -372,11 +453,69 @@ TEST_F(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       QApplication::processEvents();
       CheckChildren(form, name);
+      if (!ScreenTooSmall(Screen.Width(), Screen.Height())) {
+        EXPECT_LE(form.Widget()->frameGeometry().width(), Screen.Width())
+            << name.toStdString() << " is wider than the screen";
+      }
       if (!pictures.isEmpty()) SavePictures(form, pictures);
       inspected = true;
     });
     RunWindow(name);
     EXPECT_TRUE(inspected) << name.toStdString() << " was not shown";
+  }
+}
+
+// A window made with one fault the walk looks for, shown.
+struct FaultyWindow {
+  TestDriver Driver;
+  TForm Form{Application};
+  TScrollBox* Box = new TScrollBox(&Form);
+
+  FaultyWindow() {
+    Form.SetClientSize(300, 200);
+    Box->SetParent(&Form);
+    Box->SetBounds(0, 0, 300, 200);
+  }
+  template <class Control> Control& Add(const char* name, const QRect& at) {
+    auto* control = new Control(&Form);
+    control->SetName(name);
+    control->SetParent(Box);
+    control->SetBounds(at.x(), at.y(), at.width(), at.height());
+    return *control;
+  }
+  void Show() {
+    Box->FitContents();
+    Form.Show();
+    QApplication::processEvents();
+  }
+  ~FaultyWindow() { Form.Close(); }
+};
+
+// The checks find a caption drawn on a picture beneath a check box (and let an edit fill a
+// box drawn there), and a scroll box whose page is wider than it shows.
+TEST(WindowWalkChecks, FindACaptionUnderACheckBoxAndAPageThatScrollsAcross) {
+  {
+    FaultyWindow w;
+    auto& picture = w.Add<TBitmapImage>("Picture", {0, 0, 0, 0});
+    picture.Bitmap().SetSize(280, 180);
+    TCanvas& canvas = picture.Bitmap().Canvas();
+    canvas.Brush.SetColor(clWhite);
+    canvas.FillRect({0, 0, 280, 180});
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(10);
+    canvas.TextOut(20, 20, "(c)");
+    canvas.Rectangle(100, 20, 200, 42);
+    picture.PictureChanged();
+    w.Add<TCheckBox>("Mark", {20, 22, 16, 16});
+    w.Add<TEdit>("Amount", {101, 21, 98, 20});
+    w.Show();
+    EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), "Faulty: Mark hides what Picture shows at");
+  }
+  {
+    FaultyWindow w;
+    w.Add<TEdit>("Wide", {10, 10, 400, 20});
+    w.Show();
+    EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), "must be scrolled across: its page is 410 pixels wide");
   }
 }
 
