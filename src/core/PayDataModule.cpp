@@ -107,8 +107,8 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   const bool hasEmployees = FileExists(clientFile), hasCompany = FileExists(companyFile);
   if (hasEmployees == hasCompany) return true;
   ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
-                     " of this client is missing.~The client cannot be opened without it.~~Restore the client from a backup "
-                     "to open it.",
+                     " of this client is missing.~The client cannot be opened without it.~~Restore the client from "
+                     "a backup to open it.",
                  AppTitle, MB_ICONSTOP);
   return false;
 }

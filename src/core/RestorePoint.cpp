@@ -189,7 +189,8 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
 // when the copies are not of this client (they name another company or other employees).
 bool PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
   if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
-    reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " are missing or are not plain files.";
+    reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
+             " are missing or are not plain files.";
     return false;
   }
   const QString companyFile = SiblingFileName(clientFile, ".C21");

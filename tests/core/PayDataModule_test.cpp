@@ -363,7 +363,8 @@ TEST_F(DataModuleTest, AClientWithOneOfItsFilesMissingDoesNotOpenAndNamesIt) {
     ASSERT_EQ(Driver.Boxes.size(), 1u);
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_EQ(Driver.Boxes[0].Text, QStringLiteral("The %1 file %2 of this client is missing.\rThe client cannot be "
-                                                   "opened without it.")
+                                                   "opened without it.\r\rRestore the client from a backup to "
+                                                   "open it.")
                                         .arg(c.Kind, Client(c.Missing)));
     EXPECT_FALSE(QFileInfo::exists(Client(c.Missing)));
   }
@@ -509,7 +510,7 @@ TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
     EXPECT_EQ(Driver.Boxes[0].Text, companyThere ? OpenError("NOTES.P21", ShortFile)
                                                  : "The company file " + Client("NOTES.C21") +
                                                        " of this client is missing.\rThe client cannot be opened "
-                                                       "without it.");
+                                                       "without it.\r\rRestore the client from a backup to open it.");
     EXPECT_EQ(folder(), before);
   }
 }
