@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -39,13 +40,15 @@ QString LockFileOf(const QString& file) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Opens and locks the lock file at path. The holder that lets go removes its lock file
-// while it still holds it; a lock taken on a file that was removed meanwhile is no hold, so
-// it is taken again on the file that the path names now.
+// Opens and locks the lock file at path. It is opened for reading only, which is all an
+// exclusive flock needs, so that a lock file another user made (two clerks on one shared
+// folder) is taken as well. The holder that lets go removes its lock file while it still
+// holds it; a lock taken on a file that was removed meanwhile is no hold, so it is taken
+// again on the file that the path names now.
 FileStatus Lock(const QString& path, int& fd) {
   const QByteArray name = QFile::encodeName(path);
   for (;;) {
-    fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EACCES || errno == EROFS || errno == EPERM) return {}; // a folder nobody here writes to
       return {FileResult::Failed, "The file " + path + " cannot be made: " + SystemErrorText(errno)};
@@ -55,13 +58,10 @@ FileStatus Lock(const QString& path, int& fd) {
       ::close(fd);
       return {FileResult::Failed, "The file " + path + " is not a plain file."};
     }
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
-      if (error == EAGAIN || error == EACCES) return {FileResult::InUse, QString::fromLatin1(SharingViolationText)};
+      if (error == EWOULDBLOCK) return {FileResult::InUse, QString::fromLatin1(SharingViolationText)};
       return {FileResult::Failed, SystemErrorText(error)};
     }
     if (::lstat(name.constData(), &named) == 0 && SameFile(opened, named)) return {};
