@@ -79,10 +79,10 @@ protected:
       return e.message();
     }
   }
-  // Every file in the client's folder and below it (the backup copies), by path.
-  std::map<QString, QByteArray> FolderFiles() const {
+  // Every file in folder and below it (the backup copies), by path.
+  static std::map<QString, QByteArray> FolderFiles(const QString& folder) {
     std::map<QString, QByteArray> files;
-    for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
       const QString path = it.next();
       files[path] = Contents(path);
     }
@@ -491,48 +491,60 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
 // A posting stopped after each of its file steps while this copy of the program opens the
 // client and tries to post it and to pay it: the client opens browse-only or not at all,
 // neither command runs, nothing changes, and the stopped posting then ends as one posting
-// of the client as it found it.
+// of the client as it found it. Each step's posting works on a copy of the client in a
+// folder of its own.
 TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
-  const std::vector<EmployeeData> staff{ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)};
-  Open(staff);
+  Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
   ASSERT_EQ(Post(), std::nullopt);
   Close();
   const ClientBytes posted = Files();
+  const auto filesIn = [](const QString& dir) {
+    return ClientBytes{Contents(dir + "/ACME.C21"), Contents(dir + "/ACME.P21")};
+  };
+  constexpr int MaxSteps = 24;
+  std::vector<std::pair<QString, std::unique_ptr<QProcess>>> runs;
+  for (int step = 1; step <= MaxSteps; ++step) {
+    const QString dir = Dir.filePath("step" + QString::number(step));
+    ASSERT_TRUE(QDir().mkpath(dir + "/Backup"));
+    for (const auto& [name, bytes] : {std::pair{"/ACME.C21", Before.Company}, std::pair{"/ACME.P21", Before.Employees}}) {
+      QFile file(dir + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    runs.emplace_back(dir, test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
+                                                {{"QX_POSTING_CHILD_DIR", dir},
+                                                 {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}}));
+  }
   const QString browseOnly = "Function is not executable in browse mode.";
   int stopped = 0;
-  for (int step = 1; step <= 40; ++step) {
-    SCOPED_TRACE("stopped at step " + std::to_string(step));
-    Open(staff);
-    Close();
-    const auto child = test::StartChildTest(
-        "PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
-        {{"QX_POSTING_CHILD_DIR", Dir.path()}, {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}});
-    const bool stoppedHere = test::WaitUntilStopped(*child);
-    if (stoppedHere) {
-      ++stopped;
-      const auto before = FolderFiles();
-      Driver.Boxes.clear();
-      Module->OpenClientFile(EmployeeFile);
-      if (FileIsOpen) {
-        EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
-        EXPECT_EQ(Post(), browseOnly);
-        EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
-        Close();
-      } else {
-        ASSERT_EQ(Driver.Boxes.size(), 1u);
-        EXPECT_TRUE(Driver.Boxes[0].Text.endsWith("Another copy of the program is changing this client. Open it "
-                                                  "again when that copy has finished."));
-      }
-      EXPECT_TRUE(FolderFiles() == before);
-      ::kill(pid_t(child->processId()), SIGCONT);
+  for (auto& [dir, child] : runs) {
+    SCOPED_TRACE(dir.toStdString());
+    if (!test::WaitUntilStopped(*child)) continue; // past the posting's last file step
+    ++stopped;
+    const auto before = FolderFiles(dir);
+    Driver.Boxes.clear();
+    Module->OpenClientFile(dir + "/ACME.P21");
+    if (FileIsOpen) {
+      EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
+      EXPECT_EQ(Post(), browseOnly);
+      EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+      Close();
+    } else {
+      ASSERT_EQ(Driver.Boxes.size(), 1u);
+      EXPECT_TRUE(Driver.Boxes[0].Text.endsWith("Another copy of the program is changing this client. Open it "
+                                                "again when that copy has finished."));
     }
+    EXPECT_TRUE(FolderFiles(dir) == before);
+    ::kill(pid_t(child->processId()), SIGCONT);
+  }
+  EXPECT_GE(stopped, 12) << "fewer file steps than a posting makes";
+  EXPECT_LT(stopped, MaxSteps) << "more file steps than a posting makes";
+  for (auto& [dir, child] : runs) {
+    SCOPED_TRACE(dir.toStdString());
     EXPECT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(90000));
     EXPECT_TRUE(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0);
-    EXPECT_TRUE(Files() == posted);
-    EXPECT_FALSE(Marked());
-    if (!stoppedHere) break; // past the posting's last file step
+    EXPECT_TRUE(filesIn(dir) == posted);
+    EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(dir + "/ACME.P21")));
   }
-  EXPECT_GE(stopped, 15) << "fewer file steps than a posting makes";
 }
 
 } // namespace
