@@ -195,9 +195,9 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   ClientHold = std::move(hold);
   // A posting, quarter closing, pay run or copy onto the files (a restore) that died
   // part-way is undone or completed before anyone sees the files.
-  const bool settled = heldElsewhere ? !ChangedByAnotherCopy(path) : held && RestoreInterruptedClient(path);
   if (!held && !heldElsewhere)
     ShowAppMessage(held.Reason + "~~Move that file to another folder to open the client.", AppTitle, MB_ICONSTOP);
+  const bool settled = held ? RestoreInterruptedClient(path) : heldElsewhere && !ChangedByAnotherCopy(path);
   if (!settled || !BothClientFilesOrNone(path)) {
     FileIsOpen = false;
     ClientHold.Release();

@@ -103,11 +103,12 @@ constexpr Span CompanyIdentity = {0, offsetof(CompanyData, PayFrequencyFilter)};
 constexpr Span EmployeeIdentity[] = {
     {offsetof(EmployeeData, EmployeeNum), offsetof(EmployeeData, Suffix) - offsetof(EmployeeData, EmployeeNum)},
     {offsetof(EmployeeData, SocSecNum), sizeof(EmployeeData::SocSecNum)}};
-static_assert(offsetof(EmployeeData, SocSecNum) + sizeof(EmployeeData::SocSecNum) <= PayRecordHead,
-              "a head restore point saves who each employee is");
+// The leading bytes of an employee record that hold who the employee is.
+constexpr std::size_t EmployeeIdentityEnd = offsetof(EmployeeData, SocSecNum) + sizeof(EmployeeData::SocSecNum);
+static_assert(EmployeeIdentityEnd <= PayRecordHead, "a head restore point saves who each employee is");
 
 // The identity of a client from its records: the company record, then count employee records
-// (or their heads), one after the other stride bytes apart.
+// (or their leading bytes), one after the other stride bytes apart.
 QByteArray IdentityOf(const char* company, const char* employees, std::int64_t count, std::size_t stride) {
   QByteArray identity(company + CompanyIdentity.Offset, qsizetype(CompanyIdentity.Size));
   for (std::int64_t n = 0; n < count; ++n)
@@ -121,21 +122,18 @@ QByteArray IdentityOf(const char* company, const char* employees, std::int64_t c
 bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QByteArray& identity) {
   if (!IsPlainFile(companyFile) || !IsPlainFile(employeeFile)) return false;
   SharedFile company, employees;
+  QByteArray companyLead(qsizetype(CompanyIdentity.Offset + CompanyIdentity.Size), Qt::Uninitialized);
   std::int64_t size = 0;
   if (!company.Open(companyFile, FileAccess::Read, FileSharing::DenyNone) ||
+      !company.ReadAt(0, companyLead.data(), companyLead.size()) ||
       !employees.Open(employeeFile, FileAccess::Read, FileSharing::DenyNone) || !employees.Size(size))
     return false;
-  identity.clear();
-  const auto append = [&](const SharedFile& file, std::int64_t record, const Span& span) {
-    const qsizetype at = identity.size();
-    identity.resize(at + qsizetype(span.Size));
-    return bool(file.ReadAt(record + std::int64_t(span.Offset), identity.data() + at, std::int64_t(span.Size)));
-  };
-  if (!append(company, 0, CompanyIdentity)) return false;
-  constexpr auto recordSize = std::int64_t(sizeof(EmployeeData));
-  for (std::int64_t n = 0; n < size / recordSize; ++n)
-    for (const Span& span : EmployeeIdentity)
-      if (!append(employees, n * recordSize, span)) return false;
+  constexpr auto recordSize = std::int64_t(sizeof(EmployeeData)), leadSize = std::int64_t(EmployeeIdentityEnd);
+  const std::int64_t count = size / recordSize;
+  QByteArray leads(qsizetype(count * leadSize), Qt::Uninitialized);
+  for (std::int64_t n = 0; n < count; ++n)
+    if (!employees.ReadAt(n * recordSize, leads.data() + n * leadSize, leadSize)) return false;
+  identity = IdentityOf(companyLead.constData(), leads.constData(), count, EmployeeIdentityEnd);
   return true;
 }
 

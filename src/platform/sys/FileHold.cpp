@@ -56,7 +56,7 @@ FileStatus Lock(const QString& path, int& fd) {
     struct stat opened {}, named {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
-      return {FileResult::Failed, "The file " + path + " is not a plain file."};
+      return {FileResult::Failed, NotPlainFileText(path)};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;

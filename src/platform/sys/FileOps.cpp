@@ -84,8 +84,6 @@ PathKind KindOf(const QString& path) {
   return KindOf(st);
 }
 
-QString NotPlainFileText(const QString& path) { return "The file " + path + " is not a plain file."; }
-
 // Opens path with flags, never following a link nor waiting for the other end of a pipe,
 // and keeps it open only when it is a plain file (st is then its status). On failure
 // returns -1 with the reason, which names the file when it is not a plain file.
@@ -314,6 +312,8 @@ bool FindStrayCopies(const QString& target, QStringList& strays, QString& error)
 
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+QString NotPlainFileText(const QString& path) { return "The file " + path + " is not a plain file."; }
+
 bool IsSameFile(const QString& a, const QString& b) {
   struct stat sa {}, sb {};
   if (::stat(QFile::encodeName(a).constData(), &sa) != 0) return false;
@@ -430,7 +430,7 @@ FileStatus HeldMarker::Take(const QString& path) {
   case PathKind::Absent:
     return {FileResult::Missing, SystemErrorText(ENOENT)};
   case PathKind::Other:
-    return {FileResult::Failed, "The file " + path + " is not a plain file."};
+    return {FileResult::Failed, NotPlainFileText(path)};
   case PathKind::Plain:
     break;
   }

@@ -130,5 +130,7 @@ bool FileExists(const QString& path);
 
 // Text of a POSIX error number, as the platform describes it.
 QString SystemErrorText(int error);
+// Why a link, folder, device, pipe or file of several links at path is refused.
+QString NotPlainFileText(const QString& path);
 
 } // namespace qx
