@@ -228,6 +228,8 @@ void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
   if (MoneyCents(tax) != due) tax = double(due) / 100;
 }
 
+double WithholdingWithAdditional(double tax, double additional) { return std::max(tax + additional, 0.0); }
+
 void CalculatePayroll() {
   ApplyRecurringEntries();
   RunTaxChainWithUserFields();

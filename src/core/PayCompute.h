@@ -24,6 +24,11 @@ int PeriodsPerYear(int frequency);
 // absorbing the cents that rounding each period left behind.
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum);
 
+// A withholding of the check: the tax computed for the period plus the additional amount the
+// employee asked for, never below 0. No form takes a negative additional amount, but a
+// record may hold one (an older version took it, or another program wrote it).
+double WithholdingWithAdditional(double tax, double additional);
+
 // The largest amount a money field holds.
 inline constexpr double MaxMoneyAmount = 999999999999.99;
 

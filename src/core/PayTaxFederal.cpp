@@ -60,7 +60,7 @@ void CalcFederalWithholding() {
   double& tax = e.FederalTax[colCurrent];
   if (e.FedExempt) wages = 0;
   if (e.FedWithExempt || wages == 0) {
-    tax = wages > 0 ? e.FedAddTax : 0;
+    tax = wages > 0 ? WithholdingWithAdditional(0, e.FedAddTax) : 0;
     return;
   }
   const int periods = PeriodsPerYear(e.Frequency);
@@ -76,7 +76,7 @@ void CalcFederalWithholding() {
   } else {
     annualTax = BracketTax(brackets, annual - e.FedWithAllow * FederalRec.ExemptionVal);
   }
-  tax = RoundToPlaces(annualTax / periods, 0) + e.FedAddTax;
+  tax = WithholdingWithAdditional(RoundToPlaces(annualTax / periods, 0), e.FedAddTax);
 }
 
 void CalcSocialSecurityTax() {

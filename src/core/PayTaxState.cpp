@@ -226,7 +226,7 @@ void CalcStateWithholding() {
   double& tax = e.StateTax[colCurrent];
   if (e.StateExempt) wages = 0;
   if (e.StWithExempt || wages == 0) {
-    tax = wages > 0 ? e.StAddTax : 0;
+    tax = wages > 0 ? WithholdingWithAdditional(0, e.StAddTax) : 0;
     return;
   }
   const int periods = PeriodsPerYear(e.Frequency);
@@ -243,8 +243,7 @@ void CalcStateWithholding() {
   double annualTax = BracketTax(table, annual - deductions);
   annualTax = annualTax - table.TaxCredit - e.StWithAllow * table.TaxCreditPer; // may go below 0
   if (connecticut) annualTax *= ConnecticutCreditFactor(wholeWages, e.Married);
-  tax = RoundToPlaces(annualTax / periods, state.WholeDollar ? 0 : 1) + e.StAddTax;
-  if (tax < 0) tax = 0;
+  tax = WithholdingWithAdditional(RoundToPlaces(annualTax / periods, state.WholeDollar ? 0 : 1), e.StAddTax);
 }
 
 void CalcCityWithholding() {
@@ -264,8 +263,7 @@ void CalcCityWithholding() {
                             e.CityStdDeduct;
   double annualTax = BracketTax(table, annual - deductions);
   annualTax = annualTax - table.TaxCredit - e.CityWithAllow * table.TaxCreditPer;
-  tax = RoundToPlaces(annualTax / periods, 1) + e.CityAddTax;
-  if (tax < 0) tax = 0;
+  tax = WithholdingWithAdditional(RoundToPlaces(annualTax / periods, 1), e.CityAddTax);
 }
 
 void CalcStateUnempTax() {

@@ -127,11 +127,15 @@ const FieldSpec MasterFields[] = {
     {"DisbExempt", "Disability", Kind::Check},
 };
 
-// The rates and standard times, which have no meaning below zero: their money edits take
-// no "-", and the checks refuse a negative one that came in otherwise (a stored record, a
-// pasted text).
+// The rates, the standard times and the additional withholding an employee asks for, which
+// have no meaning below zero: their money edits take no "-", and the checks refuse a negative
+// one that came in otherwise (a stored record, a pasted text).
 constexpr const char* NonNegativeAmounts[] = {"RegularRate", "OverTimeRate", "OtherRate", "StdRegTime",
-                                              "StdOverTime"};
+                                              "StdOverTime", "FedAddTax",    "StAddTax",  "CityAddTax"};
+
+TDollarEdit* AmountField(const TForm& form, const char* name) {
+  return dynamic_cast<TDollarEdit*>(form.FindComponent(QString::fromLatin1(name)));
+}
 
 // Layout at 100 %, in pixels: two columns of caption and control.
 constexpr int RowPitch = 26, ControlHeight = 21, CaptionWidth = 150, ControlWidth = 180, ColumnWidth = 360;
@@ -274,7 +278,7 @@ void TEmployeeFieldsForm::BuildControls(TFieldSet set) {
     upDown->Max = 99; // what two digits hold
     upDown->SetAssociate(&allowances);
   }
-  for (const char* name : NonNegativeAmounts) Field<TDollarEdit>(name).MinusKey = false;
+  RefuseMinusInNonNegativeAmounts(*this);
   if (set == TFieldSet::NewEmployee) Field<TDollarEdit>("FedAddTax").SetDollarDigits(4);
   ContentHeight = 8 + row * RowPitch;
 }
@@ -306,9 +310,14 @@ void TEmployeeFieldsForm::ActiveControlChanged(TWinControl* control) {
   Rect->SetVisible(true);
 }
 
-const char* TEmployeeFieldsForm::NegativeAmountField() const {
+void RefuseMinusInNonNegativeAmounts(TForm& form) {
   for (const char* name : NonNegativeAmounts)
-    if (Field<TDollarEdit>(name).Value() < 0) return name;
+    if (TDollarEdit* field = AmountField(form, name)) field->MinusKey = false;
+}
+
+const char* NegativeAmountField(const TForm& form) {
+  for (const char* name : NonNegativeAmounts)
+    if (const TDollarEdit* field = AmountField(form, name); field && field->Value() < 0) return name;
   return nullptr;
 }
 

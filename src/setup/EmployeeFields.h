@@ -3,8 +3,9 @@
 // controls named after the employee record's fields, laid out from one table, the focus
 // frame, the three filing-status boxes that act as one choice that may be empty, the
 // bank fields that follow the direct-deposit box, the overtime rate that defaults to
-// 1.5 times the regular rate, the rates and standard times that hold no negative amount,
-// and the way a failed check takes the user to its field.
+// 1.5 times the regular rate, the amounts that hold no negative value (rates, standard
+// times, additional withholding; the W-4 shares these), and the way a failed check takes
+// the user to its field.
 
 #include "platform/ui/Form.h"
 
@@ -33,6 +34,13 @@ TWinControl* MakeEntryControl(TComponent* owner, TEntryKind kind, int limit = 0,
 // EmployeeRec and the file position stay as they are.
 bool SSNBelongsToAnother(const QString& ssn, int ownRecord);
 
+// The money edits of form among the amounts that have no meaning below zero (the rates, the
+// standard times and the additional withholding) take no "-".
+void RefuseMinusInNonNegativeAmounts(TForm& form);
+// The first of those on form that holds a negative amount (a stored record, a pasted text),
+// or null: the form's check refuses it with NegativeAmountRefused.
+const char* NegativeAmountField(const TForm& form);
+
 // Makes the boxes act as one choice that may be empty: a click leaves the clicked box in
 // its new state and clears the others.
 void MakeOneChoice(const std::array<TCheckBox*, 3>& boxes);
@@ -54,8 +62,6 @@ public:
   // Moves Rect around control when it is a data-entry control; other controls leave it.
   void ActiveControlChanged(TWinControl* control);
   void RegularRateExit();
-  // The first of the rates and standard times that holds a negative amount, or null.
-  const char* NegativeAmountField() const;
   void DirDepositClick();
   // The vertical scroll position of ScrollBox1, kept within 0 .. range - 1.
   void ScrollTo(int position);

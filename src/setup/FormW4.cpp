@@ -154,6 +154,7 @@ void TFrmW4::AddFields() {
       UpdateStep3Total();
     };
   }
+  RefuseMinusInNonNegativeAmounts(*this);
   const char* const statusNames[] = {"Single", "Married", "HOH"};
   for (std::size_t i = 0; i < MaritalStatus.size(); ++i)
     MaritalStatus[i] = &FormControl<TCheckBox>(*this, statusNames[i]);
@@ -212,6 +213,7 @@ void TFrmW4::ValidateW4Entries() {
     if (TextToInteger(text("FW4Box3a")) % 2000 != 0) Fail("FW4Box3a", "This Field must be a multiple of 2000");
     if (TextToInteger(text("FW4Box3b")) % 500 != 0) Fail("FW4Box3b", "This Field must be a multiple of 500");
   }
+  if (const char* negative = NegativeAmountField(*this)) Fail(negative, NegativeAmountRefused);
 }
 
 void TFrmW4::BtnProcessClick() {

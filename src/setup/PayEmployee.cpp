@@ -327,7 +327,7 @@ void TFrmEmployee::ValidateEmployee() {
       !Field<TCheckBox>("HOH").Checked())
     Fail("Single", "You must check one of the Marital Status boxes", false);
   if (money("RegularRate") <= 0) Fail("RegularRate", "Employee's hourly or daily rate is missing");
-  if (const char* negative = NegativeAmountField()) Fail(negative, NegativeAmountRefused);
+  if (const char* negative = NegativeAmountField(*this)) Fail(negative, NegativeAmountRefused);
   if (money("StdRegTime") == 0) Fail("StdRegTime", "Employee's standard regular hours/days is missing");
   if (blank("OtherRateDesc") && money("OtherRate") != 0)
     Fail("OtherRateDesc", "Employee's other rate description is missing");

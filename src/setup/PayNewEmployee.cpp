@@ -128,7 +128,7 @@ void TFrmNewEmployee::ValidateNewEmployee() {
   if (!MaritalStatus[0]->Checked() && !MaritalStatus[1]->Checked() && !MaritalStatus[2]->Checked())
     Fail("Single", "You must check one of the Marital Status boxes", Here);
   if (money("RegularRate") <= 0) Fail("RegularRate", "Employee's hourly or daily rate is missing", Here);
-  if (const char* negative = NegativeAmountField()) Fail(negative, NegativeAmountRefused, Here);
+  if (const char* negative = NegativeAmountField(*this)) Fail(negative, NegativeAmountRefused, Here);
   if (money("StdRegTime") == 0) Fail("StdRegTime", "Employee's standard regular hours/days is missing", Here);
   if (blank("OtherRateDesc") && money("OtherRate") != 0)
     Fail("OtherRateDesc", "Employee's other rate description is missing", Top);

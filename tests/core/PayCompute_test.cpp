@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <string>
 
 namespace qx {
 namespace {
@@ -198,6 +200,85 @@ TEST(PayComputeTest, NetPayMayBeNegative) {
   CalculatePayroll();
   EXPECT_LT(e.NetPay[Cur], 0);
   EXPECT_DOUBLE_EQ(e.NetPay[Cur], 10 - e.TotalDeduct[Cur]);
+}
+
+struct WithholdingCase {
+  const char* Name;
+  std::function<void(EmployeeData&)> Setup;
+  double Federal, State, City;
+};
+
+// A weekly single employee paid 1000, in a state that takes 2 % and a city that takes 1 %:
+// 87.00, 20.00 and 10.00 are withheld before any additional amount. An additional amount is
+// never negative, but a record may hold one (another tool wrote it, or an older version
+// took one): no withholding from positive wages then goes below 0.
+const WithholdingCase WithholdingCases[] = {
+    {"AdditionalAmountsAreAdded",
+     [](EmployeeData& e) {
+       e.FedAddTax = 10;
+       e.StAddTax = 1.5;
+       e.CityAddTax = 2;
+     },
+     97, 21.5, 12},
+    {"FederalNegativeAdditionalAboveTheTax",
+     [](EmployeeData& e) {
+       e.FW4Box3 = 2000; // 49.00 before the additional amount
+       e.FedAddTax = -50;
+     },
+     0, 20, 10},
+    {"FederalNegativeAdditional", [](EmployeeData& e) { e.FedAddTax = -500; }, 0, 20, 10},
+    {"FederalExemptFromWithholding",
+     [](EmployeeData& e) {
+       e.FedWithExempt = true;
+       e.FedAddTax = -500;
+     },
+     0, 20, 10},
+    {"StateNegativeAdditional", [](EmployeeData& e) { e.StAddTax = -500; }, 87, 0, 10},
+    {"StateExemptFromWithholding",
+     [](EmployeeData& e) {
+       e.StWithExempt = true;
+       e.StAddTax = -5;
+     },
+     87, 0, 10},
+    {"CityNegativeAdditional", [](EmployeeData& e) { e.CityAddTax = -500; }, 87, 20, 0},
+};
+
+class WithholdingTest : public testing::TestWithParam<WithholdingCase> {};
+
+TEST_P(WithholdingTest, NeverBelowZeroOnPositiveWages) {
+  const WithholdingCase& c = GetParam();
+  EmployeeData& e = test::StartPayrollCase();
+  StateRec.S_ButNotOver[0] = CityRec.S_ButNotOver[0] = 999999999999;
+  StateRec.S_TaxRate[0] = 2;
+  CityRec.S_TaxRate[0] = 1;
+  e.CityRecNum = 2;
+  e.RegularRate = 25;
+  e.RegularTime = 40;
+  c.Setup(e);
+  RunTaxChainWithUserFields();
+  EXPECT_EQ(e.FederalTax[Cur], c.Federal);
+  EXPECT_DOUBLE_EQ(e.StateTax[Cur], c.State);
+  EXPECT_DOUBLE_EQ(e.CityTax[Cur], c.City);
+  EXPECT_DOUBLE_EQ(e.NetPay[Cur], 1000 - 62 - 14.5 - c.Federal - c.State - c.City);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayComputeTest, WithholdingTest, testing::ValuesIn(WithholdingCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Manual entry corrects an overpaid check with negative wages: the taxes the calculation
+// gives back stay negative, and so does a withholding typed back by hand.
+TEST(PayComputeTest, ACorrectionOfNegativeWagesKeepsItsNegativeTaxes) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.RegularRate = 25;
+  e.RegularTime = -40;
+  RunTaxChainWithUserFields();
+  EXPECT_EQ(e.GrossWages[Cur], -1000);
+  EXPECT_EQ(e.MedicareTax[Cur], -14.5);
+  EXPECT_EQ(e.FederalTax[Cur], 0);
+  e.FederalTax[Cur] = -87;
+  RecalcEmployeeTotals(colCurrent + 1, colCurrent + 1); // manual entry's Calculate
+  EXPECT_EQ(e.FederalTax[Cur], -87);
+  EXPECT_DOUBLE_EQ(e.NetPay[Cur], -1000 + 14.5 + 87);
 }
 
 TEST(PayComputeTest, RecurringEntriesFillFieldsWithACaptionWithinTheirMaximum) {

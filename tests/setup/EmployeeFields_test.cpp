@@ -1,5 +1,6 @@
-// What the employee form and the new-employee dialog share: rates and standard times that
-// never hold a negative amount, whether it is typed or came in otherwise.
+// What the employee form, the new-employee dialog and the W-4 share: rates, standard times and
+// additional withholding that never hold a negative amount, whether it is typed or came in
+// otherwise.
 
 #include "setup/EmployeeFields.h"
 
@@ -14,8 +15,10 @@
 #include "fixtures/ProgramState.h"
 #include "fixtures/SampleRecords.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "setup/FormW4.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayNewEmployee.h"
 
@@ -73,21 +76,25 @@ public:
   std::optional<test::OpenClient> Client;
 };
 
-// On both forms, for each field: a negative amount already in the field (a record stored
-// with one, a pasted text) is refused when the employee is saved, and a typed minus is
-// refused at once, so "-1000" keeps all four digits and stores 1000.
-TEST_F(EmployeeFieldsTest, RatesAndStandardTimesHoldNoNegativeAmount) {
+// On every form that carries the field: a negative amount already in it (a record stored
+// with one, a pasted text) is refused when the employee is saved or the W-4 processed, and a
+// typed minus is refused at once, so "-1000" keeps all four digits and stores 1000.
+TEST_F(EmployeeFieldsTest, RatesTimesAndAdditionalTaxesHoldNoNegativeAmount) {
   const std::string refused = "This field does not accept negative amounts!";
   const struct {
     const char* Field;
     double EmployeeData::*Member;
     std::string SaveMessage;
+    bool OnW4 = false;
   } cases[] = {
       {"RegularRate", &EmployeeData::RegularRate, "Employee's hourly or daily rate is missing"},
       {"OverTimeRate", &EmployeeData::OverTimeRate, refused},
       {"OtherRate", &EmployeeData::OtherRate, refused},
       {"StdRegTime", &EmployeeData::StdRegTime, refused},
       {"StdOverTime", &EmployeeData::StdOverTime, refused},
+      {"FedAddTax", &EmployeeData::FedAddTax, refused, true},
+      {"StAddTax", &EmployeeData::StAddTax, refused},
+      {"CityAddTax", &EmployeeData::CityAddTax, refused},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Field);
@@ -122,6 +129,29 @@ TEST_F(EmployeeFieldsTest, RatesAndStandardTimesHoldNoNegativeAmount) {
       EXPECT_EQ(BoxTexts(), c.SaveMessage + " | " + refused);
       ASSERT_EQ(Employees().LastRecord(), 2);
       EXPECT_EQ(Record(2).*c.Member, 1000);
+    }
+    Driver.Boxes.clear();
+    if (!c.OnW4) continue;
+    // The W-4 opened on the stored record: Process refuses the stored negative and keeps
+    // the dialog open; typed again without the minus, it goes back to the employee.
+    Open(stored);
+    {
+      TFrmEmployee form(Application);
+      form.Show();
+      Driver.OnModal("TFrmW4", [&](TForm& w4) {
+        auto& process = FormControl<TButton>(w4, "BtnProcess");
+        process.Click();
+        EXPECT_FALSE(W4Processed);
+        auto& field = FormControl<TDollarEdit>(w4, c.Field);
+        TestDriver::Focus(field);
+        TestDriver::TypeText(field, "-1000");
+        process.Click();
+      });
+      RunHandler([&form] { form.BtnFormW4Click(); });
+      EXPECT_TRUE(W4Processed);
+      form.Close();
+      EXPECT_EQ(BoxTexts(), refused + " | " + refused);
+      EXPECT_EQ(Record(1).*c.Member, 1000);
     }
     Driver.Boxes.clear();
   }
