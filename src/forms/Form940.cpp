@@ -322,11 +322,11 @@ void TFrm940::Calc940Lines() {
   c.F940TCRAmount = 0;
   for (int n = 1; n <= 53; ++n) {
     ScheduleARow row = Row(n);
-    row.Amount = RoundToPlaces(row.Wages * row.Rate, 2);
+    row.Amount = RoundProductToPlaces(row.Wages, row.Rate, 2);
     c.F940TCRAmount += row.Amount;
   }
   Line(9) = c.F940TCRAmount;
-  Line(7) = c.F940NoWages ? RoundToPlaces(Line(5) * 0.054, 2) : 0;
+  Line(7) = c.F940NoWages ? RoundProductToPlaces(Line(5), 0.054, 2) : 0;
   Line(10) = Line(6) + Line(7) + Line(8) + Line(9);
   Line(12) = Line(10) > Line(11) ? Line(10) - Line(11) : 0;
   Line(13) = Line(11) > Line(10) ? Line(11) - Line(10) : 0;

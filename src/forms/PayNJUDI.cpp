@@ -436,13 +436,18 @@ void TFrmNJUDI::CalcWorksheet() {
   default:
     break;
   }
-  UITax->SetValue(TaxableWagesUIWF->Value() * UIRate->Value());
-  DIEmployerTax->SetValue(TaxableWagesDIEmployer->Value() * DIEmployerRate->Value());
-  DIWorkerTax->SetValue(TaxableWagesDIWorker->Value() * DIWorkerRate->Value());
+  // Each contribution is exact to the cent, half a cent up, as the checks' own are: the
+  // lines summed from them then add up as shown and printed.
+  const auto contribution = [](const TDollarEdit* wages, const TDollarEdit* rate) {
+    return RoundProductToPlaces(wages->Value(), rate->Value(), 2);
+  };
+  UITax->SetValue(contribution(TaxableWagesUIWF, UIRate));
+  DIEmployerTax->SetValue(contribution(TaxableWagesDIEmployer, DIEmployerRate));
+  DIWorkerTax->SetValue(contribution(TaxableWagesDIWorker, DIWorkerRate));
   FLIRate->SetValue(FLIRateValue);
   TaxableWagesFLI->SetValue(DIWorkerWagesTotal);
   if (ExcessWorkerWages->Value() == 0) ExcessWorkerWages->SetValue(gross - TaxableWagesFLI->Value());
-  FLITax->SetValue(TaxableWagesFLI->Value() * FLIRate->Value());
+  FLITax->SetValue(contribution(TaxableWagesFLI, FLIRate));
   const double contributions = UITax->Value() + DIEmployerTax->Value() + DIWorkerTax->Value() + FLITax->Value();
   BalanceDue->SetValue(Payments->Value() < contributions ? contributions - Payments->Value() : 0);
   if (IndexOfText(DIPlanEmployer->Text(), {"S"}) == 1) PrivatePlanDI->SetText(QString());
@@ -693,7 +698,8 @@ void TFrmNJUDI::PopMenuItemClick() {
   ForEachEmployee([&] {
     EmployeeData& e = EmployeeRec;
     if (e.StateRecNum != nj) return;
-    const double fli = e.DisbEarnings[ytd] * 0.28 / 100;
+    // In cents, so that the TDI and FLI lines of box 14 add up to the disability tax withheld.
+    const double fli = RoundProductToPlaces(e.DisbEarnings[ytd], FLIRateValue, 2);
     e.FW2Box14Desc1 = QStringLiteral("UI/WF/SWF");
     e.FW2Box14Amt1 = e.UnempTax[ytd];
     if (!privatePlan) {

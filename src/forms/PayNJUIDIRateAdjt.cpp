@@ -28,7 +28,7 @@ QString Money(double value) { return FormatFloat(QStringLiteral(",0.00"), value)
 // The quarter's wages at the current rate, less the liability recorded; 0 without wages.
 double Adjustment(double wages, double ratePercent, double liability) {
   if (wages <= 0) return 0;
-  return RoundToPlaces(wages * ratePercent / 100, 2) - liability;
+  return RoundProductToPlaces(wages, ratePercent, 2, RateUnit::Percent) - liability;
 }
 
 } // namespace

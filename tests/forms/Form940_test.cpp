@@ -77,6 +77,37 @@ TEST_F(Form940Test, VirginIslandsReturnPreparesScheduleAAndPrintsWithoutPartFive
   });
 }
 
+// The credit reduction and line 9 are wages times rate to the exact cent, half a cent up:
+// 15.00 x 0.033 is 0.495 and 7.50 x 0.054 is 0.405, whose doubles lie just below the half.
+TEST_F(Form940Test, ProductsOfARateAreExactToTheCent) {
+  const struct {
+    double Line7;
+    bool NoStateWages; // line 9 computed
+    const char* Reduction;
+    const char* Line9;
+  } cases[] = {{15, false, "0.50", ""}, {7.5, true, "0.25", "0.41"}, {15, true, "0.50", "0.81"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Line7 << (c.NoStateWages ? " line 9" : ""));
+    CompanyData company = VirginIslands();
+    company.F940NoWages = c.NoStateWages;
+    Open(company, {FutaEmployee(c.Line7, c.Line7, 0)});
+    Show([&](TFrm940& f) {
+      EXPECT_EQ(f.F940CRAmount[53]->Text(), QString(c.Reduction));
+      EXPECT_EQ(f.F940Amount[7]->Text(), QString(*c.Line9 ? c.Line9 : "0.00"));
+      PrintLog(f);
+    });
+    auto scheduleA = Project.ParamMap("ScheduleA");
+    EXPECT_EQ(scheduleA["F940CRAmount53"], QString(c.Reduction));
+    EXPECT_EQ(scheduleA["F940TCRAmount"], QString(c.Reduction));
+    auto form = Project.ParamMap("Form940");
+    if (*c.Line9) EXPECT_EQ(form["F940Amount7"], QString(c.Line9));
+    else EXPECT_EQ(form.count("F940Amount7"), 0u);
+    Project.Log.clear();
+    Client.reset();
+    QFile::remove(Dir.filePath("ACME.P21"));
+  }
+}
+
 TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
   CompanyData c = test::SmallCompany();
   c.F940StateCode = QStringLiteral("OH");

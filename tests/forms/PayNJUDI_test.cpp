@@ -108,6 +108,45 @@ TEST_F(NJUDITest, RowsRatesAndTheOverpaymentChoice) {
   EXPECT_EQ(w["PageCount"], "Page 1 of 1");
 }
 
+// Each contribution is wages times rate to the exact cent, half a cent up, so the lines add up
+// on the window and on the printed form, and the balance due is what the checks withheld and
+// owed. 3,000.00 x 0.031075 is 93.225, whose double lies just below the half; the other three
+// products lie so too.
+TEST_F(NJUDITest, ContributionsAreExactToTheCentAndTheLinesAddUp) {
+  CompanyData c = Company();
+  c.UnempTaxRate[NJ - 1] = 2.6825; // with the worker's 0.425 %: 0.031075
+  c.PayrollPosted = true;
+  EmployeeData e = Worker("Amy", 3000);
+  e.UnempEarning[2] = 3000;
+  e.DICompWages[2] = 29;    // x 0.005 = 0.145
+  e.DisbEarnings[2] = 550;  // x 0.0047 = 2.585; x 0.0028 = 1.54
+  e.UnempTax[2] = 12.75;    // what the checks withheld and owed: 97.51
+  e.UnempLib[2] = 80.48;
+  e.DisbTax[2] = 4.13;
+  e.DisbLib[2] = 0.15;
+  Open(c, {e});
+  const struct {
+    const char* Box;
+    TDollarEdit* TFrmNJUDI::*Member;
+    const char* Shown;
+  } lines[] = {
+      {"UITax", &TFrmNJUDI::UITax, "93.23"},
+      {"DIEmployerTax", &TFrmNJUDI::DIEmployerTax, "0.15"},
+      {"DIWorkerTax", &TFrmNJUDI::DIWorkerTax, "2.59"},
+      {"FLITax", &TFrmNJUDI::FLITax, "1.54"},
+      {"BalanceDue", &TFrmNJUDI::BalanceDue, "97.51"},
+      {"Payment", &TFrmNJUDI::Payment, "97.51"},
+      {"GrandTotal1", &TFrmNJUDI::GrandTotal1, "97.51"},
+  };
+  Show([&](TFrmNJUDI& f) {
+    EXPECT_EQ(f.UIRate->Text(), "0.031075");
+    for (const auto& line : lines) EXPECT_EQ((f.*line.Member)->Text(), QString(line.Shown)) << line.Box;
+    EXPECT_EQ(Print(f), "");
+  });
+  auto printed = Project.ParamMap("FormNJ927");
+  for (const auto& line : lines) EXPECT_EQ(printed[line.Box], QString(line.Shown)) << line.Box;
+}
+
 TEST_F(NJUDITest, AShortListTakesTypingButDoesNotScroll) {
   Open(Company(), {Worker("Amy", 100), Worker("Bo", 200)});
   Show([&](TFrmNJUDI& f) {
@@ -171,6 +210,20 @@ TEST_F(NJUDITest, TransferToBoxFourteenByPlanType) {
     Client.reset();
     QFile::remove(Dir.filePath("ACME.P21"));
   }
+}
+
+// The family leave share moved into box 14 is in cents, so that the TDI and FLI lines add up
+// to the disability tax withheld: 12.50 x 0.28 % is 0.035, a double just below the half.
+TEST_F(NJUDITest, TheFamilyLeaveShareOfBoxFourteenIsExactToTheCent) {
+  EmployeeData e = Worker("Amy", 1000);
+  e.DisbTax[3] = 0.10;
+  e.DisbEarnings[3] = 12.5;
+  Open(Company(), {e});
+  Show([&](TFrmNJUDI& f) { f.PopMenuItem->Click(); });
+  FrmDataModule->RSEmployee->FirstRec();
+  EXPECT_EQ(EmployeeRec.FW2Box14Amt3, 0.04);
+  EXPECT_EQ(RoundToPlaces(EmployeeRec.FW2Box14Amt2, 2), 0.06);
+  EXPECT_EQ(RoundToPlaces(EmployeeRec.FW2Box14Amt2 + EmployeeRec.FW2Box14Amt3, 2), 0.10);
 }
 
 } // namespace

@@ -65,6 +65,14 @@ TEST_F(NJUIDIRATest, AdjustmentsAtTheNewRateAndTheMarkedNames) {
   EXPECT_TRUE(p["ReportDate"].startsWith("As of "));
 }
 
+// At the rate the checks used there is nothing to adjust: 2,512.50 at 3.4 % is 85.425, which
+// the checks owed as 85.43 though its double lies just below the half.
+TEST_F(NJUIDIRATest, TheRateTheChecksUsedAdjustsNothing) {
+  Open(Company(3.4), {Worker("CAY", 2512.50, 85.43)});
+  EXPECT_EQ(Run(), 1u);
+  EXPECT_EQ(Project.ParamMap("NJUIDIRA")["UIAdjt1"], "0.00");
+}
+
 TEST_F(NJUIDIRATest, OneHundredSevenEmployeesFillOnePageWithTheTotalsInRow108) {
   Open(Company(3.4), std::vector<EmployeeData>(107, Worker("ANN", 100, 3)));
   EXPECT_EQ(Run(), 1u);
