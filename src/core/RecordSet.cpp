@@ -137,12 +137,20 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   FActive = true;
   FCurRec = FirstRecord();
   FLastRec = RecordCount();
-  if (FLastRec < FirstRecord()) {
-    // Cut short below one record: the set never leaves a file so, and opened, the
-    // handlers would keep the previous file's record as if it were this one's.
+  // Cut short below one record: the set never leaves a file so, and opened, the handlers
+  // would keep the previous file's record as if it were this one's. Beyond MaxRec: NewRec
+  // never makes such a file either, so it is damaged or another program's.
+  QString damage;
+  if (FLastRec < FirstRecord()) damage = QStringLiteral("The file is shorter than one record: it is damaged.");
+  else if (FLastRec > MaxRec)
+    damage = QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is damaged or was "
+                            "written by another program, and was left as it is.~Restore it from a backup to open it.")
+                 .arg(FLastRec)
+                 .arg(MaxRec);
+  if (!damage.isEmpty()) {
     FActive = false;
     static_cast<void>(FFile.Close()); // the damage is the error to report
-    ShowOpenError(QStringLiteral("The file is shorter than one record: it is damaged."));
+    ShowOpenError(damage);
     return false;
   }
   if (FBrowseOnly && ShowOpenMode)

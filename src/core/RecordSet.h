@@ -5,8 +5,9 @@
 // Before handler may veto the step by calling Cancel, or stop it by raising.
 //
 // The file has no header: record n occupies bytes (n - 1) x RecSize up to n x RecSize - 1,
-// and a partial record at the end is ignored; an existing file without one whole record is
-// damaged and refused as one that cannot be opened. When the share mode denies writing, a
+// and a partial record at the end is ignored; an existing file without one whole record, or
+// with more than MaxRec (which NewRec never makes), is damaged and refused as one that cannot
+// be opened, and left as it is. When the share mode denies writing, a
 // file the normal open cannot get (another program holds it, or it cannot be written) is
 // opened browse-only, and the notice (when ShowOpenMode) tells the two causes apart; a
 // browse-only set refuses every write ("Function is not executable in browse mode.") and

@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -484,6 +485,56 @@ TEST_F(DataModuleTest, AFailureWhileOpeningLeavesNoClientOpen) {
   Module->OpenClientFile(Client("FULL.P21")); // with room on the disk again
   EXPECT_TRUE(FileIsOpen);
   EXPECT_EQ(QFileInfo(StateFileName).size(), 49680);
+}
+
+// A file with more records than the program makes (10000 employees, 1000 company records, 54
+// states, 32 cities) can only be damaged or another program's: it is refused by name with a
+// way out, and no file is changed. Without its employee or company file the client stays
+// closed; without a table it opens, as with any table that cannot be opened.
+TEST_F(DataModuleTest, AFileWithMoreRecordsThanTheProgramMakesIsRefusedUnchanged) {
+  const auto hash = [](const QString& path) {
+    QFile f(path);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    return f.open(QIODevice::ReadOnly) && sha.addData(&f) ? sha.result() : QByteArray();
+  };
+  const struct {
+    const char* Name;
+    QString File;
+    int RecSize, Records;
+    bool ClientOpens;
+  } cases[] = {
+      {"employees", Client("ACME.P21"), int(sizeof(EmployeeData)), 10000, false},
+      {"company", Client("ACME.C21"), int(sizeof(CompanyData)), 1000, false},
+      {"states", StateFileName, int(sizeof(StateTaxData)), StateCount, true},
+      {"cities", CityFileName, int(sizeof(CityTaxData)), 32, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Module->OpenClientFile(Client("ACME.P21")); // makes the four files
+    Module->RSEmployee->CloseRecSet();
+    const QString files[] = {Client("ACME.P21"), Client("ACME.C21"), StateFileName, CityFileName};
+    QFile grown(c.File);
+    ASSERT_TRUE(grown.resize(qint64(c.RecSize) * (c.Records + 1))); // zero records appended
+    std::map<QString, QByteArray> before;
+    for (const QString& file : files) before[file] = hash(file);
+    Driver.Boxes.clear();
+
+    Module->OpenClientFile(Client("ACME.P21"));
+    EXPECT_EQ(FileIsOpen, c.ClientOpens);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text,
+              TildeToLineBreak(QStringLiteral("Unable to open database file \"%1\". The file holds %2 records, more "
+                                              "than the %3 this program makes: it is damaged or was written by "
+                                              "another program, and was left as it is.~Restore it from a backup "
+                                              "to open it.")
+                                   .arg(QFileInfo(c.File).absoluteFilePath())
+                                   .arg(c.Records + 1)
+                                   .arg(c.Records)));
+    EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+    if (FileIsOpen) Module->RSEmployee->CloseRecSet();
+    for (const QString& file : files) EXPECT_EQ(hash(file), before[file]) << file.toStdString();
+    for (const QString& file : files) QFile::remove(file); // the next case starts afresh
+  }
 }
 
 // An employee file that is no client (shorter than one record) is refused, and the folder

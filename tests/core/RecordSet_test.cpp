@@ -24,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +241,34 @@ TEST_F(RecordSetTest, AnExistingFileWithoutOneWholeRecordIsRefused) {
     EXPECT_EQ(Events, Log{"BeforeOpen"});
     ExpectBox(0, OpenError("The file is shorter than one record: it is damaged."), MB_ICONSTOP);
     EXPECT_EQ(FileBytes(), QByteArray(bytes, char(0x11)));
+    SharedFile other; // the refused file is not held
+    EXPECT_TRUE(other.Open(Set.FileName, FileAccess::ReadWrite, FileSharing::DenyWrite));
+  }
+}
+
+// More whole records than MaxRec, which NewRec never makes, is a damaged file or another
+// program's: it is refused and left as it was. A partial tail does not count.
+TEST_F(RecordSetTest, AFileWithMoreRecordsThanMaxRecIsRefused) {
+  Set.MaxRec = 3;
+  for (const auto& [records, tail, opens] : {std::tuple{3, Size - 1, true}, std::tuple{4, 0, false}}) {
+    SCOPED_TRACE(records);
+    WriteFile(Records(records, tail));
+    Driver.Boxes.clear();
+    Events.clear();
+    Set.OpenRecSet();
+    EXPECT_EQ(Set.Active(), opens);
+    if (opens) {
+      EXPECT_EQ(Set.LastRecord(), 3);
+      Set.CloseRecSet();
+      continue;
+    }
+    EXPECT_EQ(Events, Log{"BeforeOpen"});
+    ExpectBox(0,
+              TildeToLineBreak(OpenError("The file holds 4 records, more than the 3 this program makes: it is "
+                                         "damaged or was written by another program, and was left as it "
+                                         "is.~Restore it from a backup to open it.")),
+              MB_ICONSTOP);
+    EXPECT_EQ(FileBytes(), Records(4));
     SharedFile other; // the refused file is not held
     EXPECT_TRUE(other.Open(Set.FileName, FileAccess::ReadWrite, FileSharing::DenyWrite));
   }
