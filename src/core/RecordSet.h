@@ -7,11 +7,11 @@
 // The file has no header: record n occupies bytes (n - 1) x RecSize up to n x RecSize - 1,
 // and a partial record at the end is ignored; an existing file without one whole record, or
 // with more than MaxRec (which NewRec never makes), is damaged and refused as one that cannot
-// be opened, and left as it is. When the share mode denies writing, a
-// file the normal open cannot get (another program holds it, or it cannot be written) is
-// opened browse-only, and the notice (when ShowOpenMode) tells the two causes apart; a
-// browse-only set refuses every write ("Function is not executable in browse mode.") and
-// skips the handlers' write-back while it closes.
+// be opened, and left as it is. When the share mode denies writing, a file the normal open
+// cannot get (another program holds it, or it cannot be written) is opened browse-only, and
+// the notice (when ShowOpenMode) tells the two causes apart; a browse-only set refuses every
+// write ("Function is not executable in browse mode.") and skips the handlers' write-back
+// while it closes.
 // Controls bound to a set (the navigator bar) ask to be told when it is destroyed.
 // Every read, write and truncation is checked: a failure raises ERecordSetException
 // naming the file and the system's reason, and leaves the file as it was.

@@ -110,8 +110,8 @@ TEST_F(NJUDITest, RowsRatesAndTheOverpaymentChoice) {
 
 // Each contribution is wages times rate to the exact cent, half a cent up, so the lines add up
 // on the window and on the printed form, and the balance due is what the checks withheld and
-// owed. 3,000.00 x 0.031075 is 93.225, whose double lies just below the half; the other three
-// products lie so too.
+// owed. 3,000.00 x 0.031075 is 93.225, whose double lies just below the half, as do the two
+// disability products.
 TEST_F(NJUDITest, ContributionsAreExactToTheCentAndTheLinesAddUp) {
   CompanyData c = Company();
   c.UnempTaxRate[NJ - 1] = 2.6825; // with the worker's 0.425 %: 0.031075
