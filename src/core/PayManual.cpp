@@ -458,10 +458,12 @@ void TFrmManual::RSNavigatorBeforeAction() {
   const TButtonAction action = RSNavigator->Action();
   CheckNumberExit();
   if (action == baDelete && GrossWages->Value() == 0) return;
-  ConfirmReprocess();
-  ManualEntryFormToRecord(*this);
-  RefreshEntryTotals();
-  employees.PostRec();
+  if (!InBrowseMode(employees)) { // else the employee is only shown
+    ConfirmReprocess();
+    ManualEntryFormToRecord(*this);
+    RefreshEntryTotals();
+    employees.PostRec();
+  }
   switch (action) {
   case baFirst:
     employees.FirstRec();
@@ -510,7 +512,7 @@ void TFrmManual::BtnPayClockClick(TComponent* sender) {
 
 void TFrmManual::BtnEmployeesClick() {
   ManualEntryFormToRecord(*this);
-  Employees().PostRec();
+  PostUnlessBrowseMode(Employees());
   RunCommand(EmployeesCommand, this);
   RecalculateEmployee();
   SetUserFieldCaptions();
@@ -524,7 +526,7 @@ void TFrmManual::BtnRecurringClick() {
   TRecordSet& employees = Employees();
   const int current = employees.CurrentRecord();
   ManualEntryFormToRecord(*this);
-  employees.PostRec();
+  PostUnlessBrowseMode(employees);
   RunWindow(RecurringWindow);
   employees.SetCurrentRecord(current);
   employees.GetRec();
@@ -542,6 +544,7 @@ void TFrmManual::BtnPriorPeriodsClick() {
 void TFrmManual::BtnYTDClick() { RunCommand(YTDReportCommand, this); }
 
 void TFrmManual::FormClose() {
+  if (InBrowseMode(Employees())) return; // the payroll is only shown
   CheckNumberExit();
   ConfirmReprocess();
   ManualEntryFormToRecord(*this);

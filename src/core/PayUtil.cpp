@@ -250,8 +250,19 @@ bool IsCheckPrintSetupComplete() {
   return bodySet && (!c.PrintStub || (c.vpCheckStub != 0 && c.hpCheckStub != 0));
 }
 
+bool InBrowseMode(const TRecordSet& set) {
+  const TFrmDataModule* module = FrmDataModule;
+  if (module && (&set == module->RSEmployee || &set == module->RSCompany))
+    return module->RSEmployee->BrowseOnly() || module->RSCompany->BrowseOnly();
+  return set.BrowseOnly();
+}
+
+void PostUnlessBrowseMode(TRecordSet& set) {
+  if (!InBrowseMode(set)) set.PostRec();
+}
+
 void CheckNotBrowseMode() {
-  if (FrmDataModule->RSEmployee->BrowseOnly())
+  if (InBrowseMode(*FrmDataModule->RSEmployee))
     throw ERecordSetException(QStringLiteral("Function is not executable in browse mode."));
 }
 

@@ -20,6 +20,7 @@
 namespace qx {
 
 struct EmployeeData;
+class TRecordSet;
 
 // ---- Employees -----------------------------------------------------------------------
 
@@ -82,6 +83,15 @@ QDate StoredDate(const ShortString<10>& text);
 bool IsCompanySetupComplete();
 // The check printing positions of payee, date and amounts (and the stub when printed) are set.
 bool IsCheckPrintSetupComplete();
+// Whether this copy of the program may not write set: the set was opened browse-only
+// (another running copy holds the file, or it cannot be written), or it is one of the open
+// client's two files and either of them was. The one rule for what a window saves as it
+// closes, moves to another record or prints: where it holds, the window neither checks
+// nor saves what it shows and says nothing, so it closes and moves on as a view. Commands
+// that exist to change the client refuse instead (CheckNotBrowseMode).
+bool InBrowseMode(const TRecordSet& set);
+// Posts the current record of set, unless this copy may not write it (InBrowseMode).
+void PostUnlessBrowseMode(TRecordSet& set);
 // Raises ERecordSetException when the client is open browse-only.
 void CheckNotBrowseMode();
 // The open client is the template file, which may be viewed and set up but not processed.

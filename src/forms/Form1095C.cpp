@@ -323,7 +323,7 @@ void TFrm1095C::LoadBoxes() {
 }
 
 void TFrm1095C::PostRecord() {
-  if (FrmDataModule) FrmDataModule->RSEmployee->PostRec();
+  if (FrmDataModule) PostUnlessBrowseMode(*FrmDataModule->RSEmployee);
 }
 
 void TFrm1095C::MarkShown() {
@@ -454,7 +454,9 @@ void TFrm1095C::CheckAndSave() {
   PostRecord();
 }
 
-void TFrm1095C::RSNavigatorBeforeAction() { CheckAndSave(); }
+void TFrm1095C::RSNavigatorBeforeAction() {
+  if (!InBrowseMode(*FrmDataModule->RSEmployee)) CheckAndSave(); // else the employee is only shown
+}
 
 void TFrm1095C::RSNavigatorAfterAction() {
   LoadBoxes();

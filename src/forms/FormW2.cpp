@@ -430,7 +430,7 @@ void TFrmW2::LoadBoxes() {
 
 void TFrmW2::SaveBoxes() {
   FormW2FormToRecord(*this);
-  FrmDataModule->RSEmployee->PostRec();
+  PostUnlessBrowseMode(*FrmDataModule->RSEmployee);
 }
 
 void TFrmW2::FormShow() {
@@ -452,6 +452,7 @@ void TFrmW2::UpdatePrintAll() {
 }
 
 void TFrmW2::NavigatorBeforeAction() {
+  if (InBrowseMode(*FrmDataModule->RSEmployee)) return; // the employee is only shown
   ValidateW2Boxes();
   SaveBoxes();
 }

@@ -6,6 +6,7 @@
 #include "core/FormLayout.h"
 #include "core/PayDataModule.h"
 #include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "core/TaxFormRecords.h"
 #include "forms/CheckDraw.h"
@@ -197,7 +198,7 @@ void TFrmPayCheckGen::BtnProcessClick() {
 }
 
 void TFrmPayCheckGen::FormClose() {
-  if (BtnProcess->Enabled()) return;
+  if (BtnProcess->Enabled() || InBrowseMode(*FrmDataModule->RSCompany)) return;
   CompanyRec.GenerateChk = false;
   FrmDataModule->RSCompany->PostRec();
 }

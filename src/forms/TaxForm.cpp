@@ -6,6 +6,7 @@
 #include "core/FormLayout.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
+#include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "forms/PayFormCopy.h"
 #include "common/CheckBoxEdit.h"
@@ -229,7 +230,7 @@ void TTaxForm::FormClose() {
 }
 
 void TTaxForm::PostRecord() {
-  if (FrmDataModule) FrmDataModule->RSCompany->PostRec();
+  if (FrmDataModule) PostUnlessBrowseMode(*FrmDataModule->RSCompany);
 }
 
 void TTaxForm::Fail(int scroll, TWinControl* box, const QString& message) {

@@ -345,10 +345,15 @@ void TFrmCompany::FormKeyDown(int& key, TShiftState shift) {
 }
 
 void TFrmCompany::FormClose(TCloseAction&) {
-  // A client opened browse-only cannot take the record: the form closes as a view.
   TRecordSet& company = *FrmDataModule->RSCompany;
   TRecordSet& employees = *FrmDataModule->RSEmployee;
-  if (company.BrowseOnly() || employees.BrowseOnly()) return;
+  if (InBrowseMode(company)) {
+    // The form closes as a view of the client, but the payment addresses are this user's
+    // settings, not the client's: they are kept.
+    FederalPaymentAddress = URL_EFTPS->Text();
+    StatePaymentAddress = URL_State->Text();
+    return;
+  }
   ValidateFields();
   CompanyFormToRecord(*this, true);
   company.PostRec();

@@ -335,6 +335,7 @@ void TFrmEmployee::ValidateEmployee() {
 }
 
 void TFrmEmployee::SaveRecord(bool closing) {
+  if (InBrowseMode(Employees())) return; // shown, not saved: nothing is checked either
   ValidateEmployee();
   EmployeeFormToRecord(*this);
   RecalcEmployeeTotals(2);

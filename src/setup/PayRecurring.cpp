@@ -6,6 +6,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "core/RSNavigator.h"
 #include "core/RecIndex.h"
 #include "core/RecordForms.h"
@@ -194,9 +195,11 @@ void TFrmRecurring::ValidateGroupTermLife() {
 }
 
 void TFrmRecurring::RSNavigatorBeforeAction() {
+  TRecordSet& employees = *FrmDataModule->RSEmployee;
+  if (InBrowseMode(employees)) return; // shown, not saved
   ValidateGroupTermLife();
   RecurringFormToRecord(*this);
-  FrmDataModule->RSEmployee->PostRec();
+  employees.PostRec();
 }
 
 void TFrmRecurring::RSNavigatorAfterAction() {

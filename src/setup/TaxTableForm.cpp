@@ -3,6 +3,7 @@
 #include "common/DollarEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormFields.h"
+#include "core/PayUtil.h"
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
 #include "platform/ui/ButtonControls.h"
@@ -155,6 +156,7 @@ void TTaxTableForm::ValidateTables() {
 }
 
 void TTaxTableForm::SaveRecord() {
+  if (InBrowseMode(RecordSet())) return; // another copy holds the table: it is only shown
   ValidateTables();
   FormToRecord();
   RecordSet().PostRec();
