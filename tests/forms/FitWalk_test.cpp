@@ -1,9 +1,10 @@
 // Every printed run at the limits of the client's fields, exported as the preview exports it
 // and read back with poppler: no word over another word on its line, no word within a
-// quarter inch of the page's edges, every text of the snapshot among the PDF's words, and
-// every "Page n of m" true. The payroll reports, the labels, the checks and the tax forms run
-// through their own commands and windows over the limit client; each report of the shipped
-// tax-form project also runs alone with the longest values of its boxes.
+// quarter inch of the page's edges, every text of the snapshot among the PDF's words, every
+// "Page n of m" true, and on the tax forms no text cut by a ruled line. The payroll reports,
+// the labels, the checks and the tax forms run through their own commands and windows over
+// the limit client; each report of the shipped tax-form project also runs alone with the
+// longest values of its boxes.
 
 #include "ShippedForms.h"
 
@@ -34,6 +35,7 @@
 #include "reports/PayrollReports.h"
 #include "report/export/PreviewExport.h"
 
+#include "../report/engine/SnapshotFixture.h"
 #include "ExportTools.h"
 #include "common/DollarEdit.h"
 #include "common/DateEdit.h"
@@ -50,6 +52,7 @@
 #include "fixtures/ProgramState.h"
 #include "fixtures/ReportCapture.h"
 #include "fixtures/TestHome.h"
+#include "platform/sys/Rounding.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Application.h"
@@ -156,6 +159,78 @@ bool AllowedInMarginOf(const std::string& run, const Word& w) {
   });
 }
 
+// Whether the rule's ink reaches into the box: its path, widened by half its pen on each
+// side, passes through the box's inside (a rule that only touches the box does not).
+bool Crosses(const test::CapturedRule& r, const test::InchBox& box) {
+  const double half = r.Pen / 2;
+  const double dx = r.X2 - r.X1, dy = r.Y2 - r.Y1;
+  // The part of the path inside the widened box, as a range of the path's parameter.
+  double from = 0, to = 1;
+  const std::pair<double, double> sides[] = {{-dx, r.X1 - (box.Left - half)},
+                                             {dx, box.Right + half - r.X1},
+                                             {-dy, r.Y1 - (box.Top - half)},
+                                             {dy, box.Bottom + half - r.Y1}};
+  for (const auto& [towards, room] : sides) {
+    if (towards == 0) {
+      if (room <= 0) return false;
+    } else if (towards < 0) {
+      from = std::max(from, room / towards);
+    } else {
+      to = std::min(to, room / towards);
+    }
+  }
+  return from < to;
+}
+
+// A text stands on a line that runs level wholly below its baseline, as on an underline, a
+// signature line or a box's floor: its descenders may reach into that line.
+bool WrittenOn(const test::CapturedText& t, const test::CapturedRule& r) {
+  return r.Y1 == r.Y2 && r.Y1 - r.Pen / 2 >= t.Baseline;
+}
+
+std::string Describe(const test::CapturedText& t) {
+  const test::InchBox& ink = t.Ink;
+  return QStringLiteral("\"%1\" (x %2-%3 in, y %4-%5 in)")
+      .arg(t.Text)
+      .arg(ink.Left, 0, 'f', 3)
+      .arg(ink.Right, 0, 'f', 3)
+      .arg(ink.Top, 0, 'f', 3)
+      .arg(ink.Bottom, 0, 'f', 3)
+      .toStdString();
+}
+
+std::string Describe(const test::CapturedRule& r) {
+  return QStringLiteral("the %1-point rule from (%2, %3) to (%4, %5)")
+      .arg(r.Pen * 72, 0, 'g', 3)
+      .arg(r.X1, 0, 'f', 3)
+      .arg(r.Y1, 0, 'f', 3)
+      .arg(r.X2, 0, 'f', 3)
+      .arg(r.Y2, 0, 'f', 3)
+      .toStdString();
+}
+
+// The texts of a page cut by one of its ruled lines: a rule crosses a text's ink, from its
+// font's ascent down to its descent, unless the text is written on it.
+QStringList CutTexts(const ReportCapture& capture, int page) {
+  QStringList faults;
+  const std::vector<test::CapturedRule> rules = capture.RulesOnPage(page);
+  for (const CapturedText& t : capture.OnPage(page)) {
+    const auto cut = std::find_if(rules.begin(), rules.end(),
+                                  [&t](const test::CapturedRule& r) { return Crosses(r, t.Ink) && !WrittenOn(t, r); });
+    if (cut != rules.end())
+      faults << QStringLiteral("page %1: %2 crosses %3")
+                    .arg(page)
+                    .arg(QString::fromStdString(Describe(t)), QString::fromStdString(Describe(*cut)));
+  }
+  return faults;
+}
+
+// What the walk asks of the texts by the ruled lines of a run's pages: that none is cut by
+// one (the tax forms); or nothing (the payroll reports and the check stubs, drawn with the
+// places, sizes and pens their layouts fix, which stand some titles and amounts within
+// their fonts' ascent of a rule).
+enum class Rules { Unchecked, ClearOfText };
+
 // What the walk asks of a run's page lines: nothing, where they are sample values; that each
 // counts the pages of the run, some of which carry none by the report's design; or that
 // every page carries one up to the summary pages at the end, which carry none and are not
@@ -163,7 +238,7 @@ bool AllowedInMarginOf(const std::string& run, const Word& w) {
 enum class PageLines { Unchecked, OfTheRun, BeforeSummary };
 
 // What is wrong with the run's pages once exported: one line per fault.
-QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines) {
+QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines, Rules rules) {
   QStringList faults;
   QBuffer snapshot;
   snapshot.setData(capture.Snapshot);
@@ -205,6 +280,7 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, PageLin
                               printed[word]);
     for (const QString& line : page.Lines)
       for (const QRegularExpressionMatch& m : pageLineRx.globalMatch(line)) numbered[p] << m.captured(0);
+    if (rules == Rules::ClearOfText) faults << CutTexts(capture, int(p) + 1);
   }
   // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
   if (pageLines != PageLines::Unchecked) {
@@ -227,12 +303,12 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, PageLin
 }
 
 // said: the messages the run showed, which tell why it printed nothing.
-void ExpectFits(const std::string& run, const ReportCapture& capture, PageLines pageLines,
+void ExpectFits(const std::string& run, const ReportCapture& capture, PageLines pageLines, Rules rules,
                 const QStringList& said = {}) {
   ASSERT_TRUE(capture.Previewed || !capture.Snapshot.isEmpty())
       << run << ": nothing was printed; the program said: " << said.join(" | ").toStdString();
   ASSERT_GT(capture.PageCount(), 0) << run;
-  const QStringList faults = Faults(run, capture, pageLines);
+  const QStringList faults = Faults(run, capture, pageLines, rules);
   EXPECT_TRUE(faults.isEmpty()) << run << ": " << faults.size() << " faults\n" << faults.join('\n').toStdString();
 }
 
@@ -343,7 +419,13 @@ struct PrintRun {
   // their pages, and keep the run short.
   int Employees = 40;
   PageLines Numbering = PageLines::OfTheRun;
+  Rules Ruled = Rules::Unchecked;
 };
+
+// The run of a form of the tax-form project, on preprinted check stock.
+PrintRun Form(const char* name, std::function<ReportCapture(FitWalk&)> print, int employees = 40) {
+  return {name, Stock::Preprinted, std::move(print), employees, PageLines::OfTheRun, Rules::ClearOfText};
+}
 
 ReportCapture Checks(FitWalk& t) {
   return t.Window<TFrmCheck>("TFrmCheck", [](TFrmCheck& f) { TestDriver::Click(*f.BtnPrintAll); });
@@ -434,22 +516,22 @@ const PrintRun Runs[] = {
     {"EmployeeLabels", Stock::Preprinted, [](FitWalk& t) { return t.Command("MnuEmployeeLabelsClick"); }},
     {"ChecksOnPreprintedStock", Stock::Preprinted, Checks},
     {"ChecksOnBlankStock", Stock::Blank, Checks},
-    {"PrinterGrid", Stock::Preprinted,
+    Form("PrinterGrid",
      [](FitWalk& t) {
        t.Driver.OnModal("TFrmCheckSetup", [](TForm& form) {
          TestDriver::Click(*static_cast<TFrmCheckSetup&>(form).BtnGrid);
        });
        return t.Window<TFrmCheck>("TFrmCheck", [](TFrmCheck& f) { TestDriver::Click(*f.BtnSetup); });
-     }},
-    {"Form941", Stock::Preprinted,
+     }),
+    Form("Form941",
      [](FitWalk& t) {
        // The quarter's liability record holds the return's total.
        return t.TaxForm<TFrm941>("TFrm941", [](TFrm941&) {
          CompanyData& c = CompanyRec;
          c.TaxLibMonth1[0] = c.TaxLibMonth1[31] = c.TaxLibQtr = c.F941Amount[18];
        });
-     }},
-    {"ScheduleB", Stock::Preprinted,
+     }),
+    Form("ScheduleB",
      [](FitWalk& t) {
        // A liability of nearly 10 million every day of the quarter, nine digits a month.
        CompanyData& c = CompanyRec;
@@ -461,19 +543,19 @@ const PrintRun Runs[] = {
        }
        c.F941Amount[18] = c.TaxLibQtr;
        return t.TaxForm<TFrmScheduleB>("TFrmScheduleB");
-     }},
-    {"Form940", Stock::Preprinted,
+     }),
+    Form("Form940",
      [](FitWalk& t) {
        // The year's FUTA liability, all of it in the first quarter.
        return t.TaxForm<TFrm940>("TFrm940", [](TFrm940& f) { f.F940Amount[14]->SetValue(CompanyRec.F940Amount[9]); });
-     }},
-    {"Form944", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrm944>("TFrm944"); }},
-    {"FormW3", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrmW3>("TFrmW3"); }},
-    {"Form1094C", Stock::Preprinted, [](FitWalk& t) { return t.TaxForm<TFrm1094C>("TFrm1094C"); }},
-    {"FormW2", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployee); }, 8},
-    {"FormW2CopyD", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployer); }, 8},
-    {"FormW2CopyA", Stock::Preprinted, [](FitWalk& t) { return t.W2(&TFrmFormType::RbSSA); }, 8},
-    {"Form1095C", Stock::Preprinted,
+     }),
+    Form("Form944", [](FitWalk& t) { return t.TaxForm<TFrm944>("TFrm944"); }),
+    Form("FormW3", [](FitWalk& t) { return t.TaxForm<TFrmW3>("TFrmW3"); }),
+    Form("Form1094C", [](FitWalk& t) { return t.TaxForm<TFrm1094C>("TFrm1094C"); }),
+    Form("FormW2", [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployee); }, 8),
+    Form("FormW2CopyD", [](FitWalk& t) { return t.W2(&TFrmFormType::RbEmployer); }, 8),
+    Form("FormW2CopyA", [](FitWalk& t) { return t.W2(&TFrmFormType::RbSSA); }, 8),
+    Form("Form1095C",
      [](FitWalk& t) {
        return t.Window<TFrm1095C>("TFrm1095C", [](TFrm1095C& f) {
          f.F1095CChecked.assign(f.F1095CChecked.size(), true);
@@ -481,23 +563,23 @@ const PrintRun Runs[] = {
          TestDriver::Click(*f.BtnPrintAll);
        });
      },
-     8},
-    {"Form1095CInst", Stock::Preprinted,
+     8),
+    Form("Form1095CInst",
      [](FitWalk& t) {
        return t.Window<TFrm1095C>("TFrm1095C", [](TFrm1095C& f) { TestDriver::Click(*f.BtnPrintInst); });
-     }},
-    {"FormNJ927AndWR30", Stock::Preprinted,
+     }),
+    Form("FormNJ927AndWR30",
      [](FitWalk& t) {
        return t.Window<TFrmNJUDI>("TFrmNJUDI", [](TFrmNJUDI& f) { TestDriver::Click(*f.BtnPrint); });
-     }},
-    {"FormNJW3", Stock::Preprinted,
+     }),
+    Form("FormNJW3",
      [](FitWalk& t) {
        return t.Window<TFrmNJW3>("TFrmNJW3", [](TFrmNJW3& f) { TestDriver::Click(*f.BtnPrint); });
-     }},
-    {"NJUIDIRateAdjustment", Stock::Preprinted,
+     }),
+    Form("NJUIDIRateAdjustment",
      [](FitWalk& t) {
        return t.Window<TFrmNJUIDIRA>("TFrmNJUIDIRA", [](TFrmNJUIDIRA& f) { TestDriver::Click(*f.BtnOk); });
-     }},
+     }),
 };
 
 void PrintTo(const PrintRun& run, std::ostream* os) { *os << run.Name; }
@@ -514,7 +596,7 @@ TEST_P(PayrollRuns, EveryTextInItsRoom) {
   const ReportCapture capture = run.Print(*this);
   QStringList said;
   for (const ShownBox& box : Driver.Boxes) said << box.Text;
-  ExpectFits(run.Name, capture, run.Numbering, said);
+  ExpectFits(run.Name, capture, run.Numbering, run.Ruled, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, PayrollRuns, testing::ValuesIn(Runs),
@@ -527,7 +609,7 @@ TEST_P(TaxFormRuns, EveryTextInItsRoom) {
   const taxforms::Table& table = taxforms::test::Forms().TableOf(QString::fromStdString(GetParam()));
   // Their page numbers are among the sample values, not counted by the run.
   ExpectFits(GetParam(), ReportCapture(taxforms::test::Execute(table, taxforms::test::LongestValues(table))),
-             PageLines::Unchecked);
+             PageLines::Unchecked, Rules::ClearOfText);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns, testing::ValuesIn(taxforms::test::ReportsWithTables()),
@@ -536,6 +618,37 @@ INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns, testing::ValuesIn(taxforms::test:
                            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return name;
                          });
+
+// The rule of the walk that no ruled line cuts a text, on a page of one line and one text in
+// Arial 10 (ascent 0.126 in, descent 0.029 in) on the baseline at 1 in.
+TEST(CutTexts, ARuleCutsTheInkFromTheAscentToTheDescentOfATextNotWrittenOnIt) {
+  const struct {
+    const char* Case;
+    double X1, Y1, X2, Y2;
+    double Pen;  // points
+    bool Cut;
+  } cases[] = {
+      {"the rule above, within the ascent", 0.5, 0.88, 3, 0.88, 0.5, true},
+      {"the rule above, clear of the ascent", 0.5, 0.86, 3, 0.86, 0.5, false},
+      {"the rule above, reaching the ascent by half its pen", 0.5, 0.866, 3, 0.866, 2, true},
+      {"through the middle of the text", 0.5, 0.95, 3, 0.95, 0.5, true},
+      {"under the baseline, the text written on it", 0.5, 1.01, 3, 1.01, 0.5, false},
+      {"a column line across the text", 1.2, 0.5, 1.2, 1.5, 0.5, true},
+      {"a column line from within the descent", 1.2, 1.02, 1.2, 1.5, 0.5, true},
+      {"a column line from below the descent", 1.2, 1.04, 1.2, 1.5, 0.5, false},
+      {"a column line beside the text", 0.95, 0.5, 0.95, 1.5, 0.5, false},
+  };
+  for (const auto& c : cases) {
+    const ReportCapture capture(test::ComposeSnapshot([&c](TRvNDRWriter& r) {
+      r.SetPen(clBlack, TPenStyle::psSolid, -RoundHalfEven(c.Pen / 72 * 10000 + 10000), TPenMode::pmCopy);
+      r.MoveTo(c.X1, c.Y1);
+      r.LineTo(c.X2, c.Y2);
+      r.SetFont(QStringLiteral("Arial"), 10);
+      r.PrintXY(1, 1, QStringLiteral("Payday"));
+    }));
+    EXPECT_EQ(!CutTexts(capture, 1).isEmpty(), c.Cut) << c.Case;
+  }
+}
 
 } // namespace
 } // namespace qx

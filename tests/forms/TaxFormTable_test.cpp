@@ -144,6 +144,11 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
        "[F1]\nCompName\n", "F1.txt:3", "has 19 cells of 0.100 in for its longest value"},
       {"revision \"R\"\npage\nfield Other 1 1 1 0.2 left \"Courier New\" 10 \"x\"\n", "[F1]\nOther\n", "F1.txt:3",
        "no sample value for parameter \"Other\""},
+      // A value's ascent stays below its area's top, where the printed box's rule runs.
+      {"revision \"R\"\npage\nfield F1Mark 1 1 0.2 0.12 centre \"Courier New\" 10 \"box\"\n", "[F1]\nF1Mark\n",
+       "F1.txt:3", "field \"F1Mark\" is 0.120 in high; the ascent of Courier New 10 needs 0.12"},
+      {"revision \"R\"\npage\nfield F1Mark 1 1 0.2 0.13 centre \"Courier New\" 10 \"box\"\n", "[F1]\nF1Mark\n", "",
+       ""},
       {"revision \"R\"\npage\ntext 8.4 1 Arial 10 \"TOO WIDE\"\n", "[F1]\n", "F1.txt:3", "the caption leaves the page"},
       {"revision \"R\"\npage\n", "[F1]\n[F2]\n", "params.txt:2", "report \"F2\" has no table F2.txt"},
   };

@@ -116,6 +116,10 @@ double BaselineDrop(TBaseReport& composer, const TCanvasFont& font) {
 
 // The cap height the generator centres a value's baseline by, as a part of the em.
 constexpr double CapHeight = 0.68;
+// How far a value's ascent keeps below its area's top, and its baseline above its bottom: a
+// half-point rule of the printed box may run along the edge, and the composer rounds to its
+// pixels.
+constexpr double EdgeClearance = 0.375 / 72;
 // Left- and right-aligned values keep this far from their area's sides.
 constexpr double SidePad = 0.015;
 // A name or address keeps the room the windows' text boxes keep between their frame and
@@ -204,6 +208,7 @@ private:
     SetTableFont(*text->Font(), f.Font, f.Size, false, false);
     text->SetDataField(QStringLiteral("Param.") + f.Name);
     const double drop = BaselineDrop(Composer, *text->Font());
+    const double ascent = Composer.AscentHeight();
     const QString longest = Samples.Longest(Source.Report, f.Name, f.At);
     const double needed = Composer.TextWidth(longest);
     double left = f.X, width = f.W;
@@ -232,7 +237,13 @@ private:
                                    QString::number(f.Size) + (f.Fitted ? " and does not fit even smaller" : ""));
       text->SetShrinkToFit(f.Fitted);
     }
-    const double baseline = f.Y + (f.H + CapHeight * f.Size / 72.0) / 2;
+    // Capitals centred in the area, unless that lifts the font's ascent onto the area's top.
+    const double highest = f.Y + EdgeClearance + ascent, lowest = f.Y + f.H - EdgeClearance;
+    if (highest > lowest)
+      throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.H, 'f', 3) + " in high; the ascent of " +
+                                 f.Font + " " + QString::number(f.Size) + " needs " +
+                                 QString::number(ascent + 2 * EdgeClearance, 'f', 3) + " in");
+    const double baseline = std::max(f.Y + (f.H + CapHeight * f.Size / 72.0) / 2, highest);
     text->SetFontJustify(justify);
     text->SetBoundsRect({left, baseline - drop, left + width, baseline - drop + text->GetHeight()});
     if (f.Boxed) AddBox(page, f.X, f.Y, f.W, f.H, 0.5, BoxStyle::Plain);
