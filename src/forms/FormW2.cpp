@@ -266,7 +266,7 @@ TFrmW2::TFrmW2(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form W-2"), 
   BtnPrintAll->OnClick = [this](TComponent*) { BtnPrintAllClick(); };
   BtnClose = AddFormButton("BtnClose", "&Close", "Close the form", 332, 596, 80, 25);
   BtnHelp = AddFormButton("BtnHelp", "?", "Form Help", 450, 596, 26, 26);
-  FinishCreate(484, 628);
+  FinishCreate(484, 628, false); // the W-2 window keeps its size whatever the scaling setting
   OnClose = [this](TForm*, TCloseAction&) { SaveBoxes(); };
   OnMouseWheelDown = nullptr;
   OnMouseWheelUp = nullptr;
