@@ -376,14 +376,34 @@ CompanyData WalkCompany() {
   c.PayrollPosted = true;
   c.UserEarnings1 = QStringLiteral("Commission");
   c.UserDeduct1 = QStringLiteral("Union Dues");
+  c.FW3Box13 = QStringLiteral("Third-Party Sick Pay Recap"); // what the W-3 writes for "T"
   return c;
 }
 
+// An employee whose tax-form codes are the widest each box takes, and those the program
+// writes itself (box 14 of a New Jersey W-2, a control number made of the name and SSN).
 EmployeeData WalkEmployee(int number) {
   EmployeeData e = test::ProcessedEmployee(number, 0);
   e.FirstName = QStringLiteral("Dana");
   e.LastName = QStringLiteral("Miller");
   e.StdRegTime = 40;
+  e.FW2CtrlNum = QStringLiteral("MILL-6789");
+  e.FW2Box12Code1 = QStringLiteral("DD");
+  e.FW2Box12Code2 = QStringLiteral("GG");
+  e.FW2Box12Code3 = QStringLiteral("HH");
+  e.FW2Box12Code4 = QStringLiteral("W");
+  e.FW2Box14Desc1 = QStringLiteral("UI/WF/SWF");
+  e.FW2Box14Desc2 = QStringLiteral("DI");
+  e.FW2Box14Desc3 = QStringLiteral("FLI");
+  e.FW2Box15Text = QStringLiteral("NJ");
+  e.FW2StateID2 = QStringLiteral("123-456-789");
+  e.FW2Box20Text = QStringLiteral("NEWARK");
+  e.F1095CPSM = QStringLiteral("01");
+  for (int month = 1; month <= 12; ++month) {
+    e.F1095CBox14_[month] = QStringLiteral("1M");
+    e.F1095CBox16_[month] = QStringLiteral("2H");
+    e.F1095CBox17_[month] = QStringLiteral("08540");
+  }
   return e;
 }
 

@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
 
@@ -21,10 +23,11 @@ namespace qx {
 
 QSize TCaptionRoom::Needs(const QFont& font) const {
   const QFontMetrics metrics(font);
-  if (Wraps) return {0, metrics.boundingRect(Room, Qt::TextWordWrap, Text).height()};
+  if (Fit == TCaptionFit::Down) return {0, metrics.boundingRect(Room, Qt::TextWordWrap, Text).height()};
   const QStringList lines = Text.split(u'\n');
   int across = 0;
   for (const QString& line : lines) across = std::max(across, metrics.horizontalAdvance(line));
+  if (Fit == TCaptionFit::Across) return {across, 0};
   return {across, metrics.height() + int(lines.size() - 1) * metrics.lineSpacing()};
 }
 
@@ -33,12 +36,28 @@ bool TCaptionRoom::FitsIn(const QFont& font) const {
   return needs.width() <= Room.width() && needs.height() <= Room.height();
 }
 
+QRect EditTextRoom(const QLineEdit& edit) {
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.rect = edit.contentsRect();
+  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+  return contents.marginsRemoved(edit.textMargins()).adjusted(2, 0, -2 - 1, 0);
+}
+
 std::vector<TCaptionRoom> CaptionRooms(const QWidget& w) {
   const QStyle& style = *w.style();
   if (const auto* label = qobject_cast<const QLabel*>(&w)) {
     if (label->text().isEmpty()) return {};
     const int m = label->margin();
-    return {{label->text(), label->contentsRect().adjusted(m, m, -m, -m), label->wordWrap()}};
+    return {{label->text(), label->contentsRect().adjusted(m, m, -m, -m),
+             label->wordWrap() ? TCaptionFit::Down : TCaptionFit::Whole}};
+  }
+  if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+    if (edit->displayText().isEmpty()) return {};
+    return {{edit->displayText(), EditTextRoom(*edit), TCaptionFit::Across}};
   }
   if (const auto* button = qobject_cast<const QAbstractButton*>(&w)) {
     if (button->text().isEmpty() || !button->icon().isNull()) return {};

@@ -1,6 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/gfx/Graphic.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/LengthLimit.h"
 
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -170,15 +170,7 @@ void TEdit::SetAlignment(TAlignment alignment) {
 
 void TEdit::ShrinkToFit(double minimumPoints) {
   QLineEdit& edit = *LineEdit();
-  QStyleOptionFrame option;
-  option.initFrom(&edit);
-  option.rect = edit.contentsRect();
-  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-  option.state |= QStyle::State_Sunken;
-  // Inside its frame and text margins the edit keeps two pixels on either side of the text,
-  // and it scrolls once the text and the cursor after it outgrow what is left.
-  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
-  const int room = contents.marginsRemoved(edit.textMargins()).width() - 2 * 2 - 1;
+  const int room = EditTextRoom(edit).width();
   QFont font = edit.font();
   while (font.pointSizeF() - 0.5 >= minimumPoints && QFontMetrics(font).horizontalAdvance(edit.text()) > room)
     font.setPointSizeF(font.pointSizeF() - 0.5);
