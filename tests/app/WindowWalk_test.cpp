@@ -6,13 +6,14 @@
 // picture hides what the picture shows there (a caption or mark drawn on the form), nothing
 // lies on top of an enabled button, check box, radio button or edit (a click at its centre
 // reaches it), every caption of a label, button, check box, radio button or list fits its
-// control in the control's own font, no scroll box must be scrolled across to show its page,
-// and on a screen the program runs on each window fits the screen across. A picture shows
-// whole in its control. The walk runs at the window-scaling settings 85, 92 and 100 %: the
-// windows that scale shrink whole (pictures with their boxes), and those that keep their size
-// (the W-2, the W-3, the new-employee dialog) do. Built once for each test screen size. The
-// windows that check entries are walked through a refusal each, shown with its line breaks
-// and no "~".
+// control in the control's own font and every edit shows its text without scrolling it (the
+// client holds the widest codes of the tax forms), no scroll box must be scrolled across to
+// show its page, a picture shows whole in its control, and on a screen the program runs on
+// each window fits the screen across. The walk runs at the window-scaling settings 85, 92
+// and 100 %: the windows that scale shrink whole (pictures with their boxes), and those that
+// keep their size (the W-2, the W-3, the new-employee dialog) do. Built once for each test
+// screen size. The windows that check entries are walked through a refusal each, shown with
+// its line breaks and no "~".
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
 // is also saved there as a picture, to be looked at, named after the window, the screen and
 // the scaling.
@@ -377,6 +378,7 @@ CompanyData WalkCompany() {
   c.UserEarnings1 = QStringLiteral("Commission");
   c.UserDeduct1 = QStringLiteral("Union Dues");
   c.FW3Box13 = QStringLiteral("Third-Party Sick Pay Recap"); // what the W-3 writes for "T"
+  c.FW3OtherID = QStringLiteral("98-7654321");
   return c;
 }
 
