@@ -395,8 +395,8 @@ void TFrmW2::BuildPage() {
   AddLabel(this, page, "Department of the Treasury\u2014Internal Revenue Service", {4, 448});
   AddLabel(this, page, "Copy A\u2014For Social Security Administration", {4, 464});
 
-  // The boxes and shown texts are written in the window's narrow face, as on the paper form,
-  // so that the longest entries (box 14's "UI/WF/SWF") show whole.
+  // The boxes and shown texts take the window's narrow face, as its captions do, so that the
+  // longest entries (box 14's "UI/WF/SWF") show whole.
   for (int i = 0; i < page->ControlCount(); ++i) {
     TControl& c = *page->ControlAt(i);
     if (c.Font().Name != TFont().Name) continue; // a face of its own

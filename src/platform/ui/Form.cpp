@@ -18,7 +18,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace qx {
@@ -253,7 +252,7 @@ void TForm::Show() {
   top->activateWindow();
   AlignControls();
   if (OnShow) RunHandler([&] { OnShow(this); });
-  // Its captions are filled in now, also those that OnShow set.
+  // A scaled form keeps its captions whole, also those that OnShow filled in.
   if (Shrunk) KeepCaptionsWhole(*this);
 }
 
