@@ -2,6 +2,7 @@
 
 #include "core/RecordSet.h"
 
+#include <cmath>
 #include <utility>
 
 namespace qx {
@@ -99,8 +100,13 @@ void TRSNavigator::ApplyGeometry() {
   if (!Arranging) ArrangeButtons();
 }
 
-// Shows the chosen buttons side by side from the left, each ButtonWidth wide and as high
-// as the bar; with no button chosen the bar keeps its size.
+void TRSNavigator::ChangeScale(double factor) {
+  ButtonSize *= factor;
+  TRecordSetControl::ChangeScale(factor);
+}
+
+// Shows the chosen buttons side by side from the left, each ButtonWidth wide (less in a
+// scaled window) and as high as the bar; with no button chosen the bar keeps its size.
 void TRSNavigator::ArrangeButtons() {
   int shown = 0;
   for (int b = 0; b < ButtonCount; ++b) {
@@ -110,7 +116,7 @@ void TRSNavigator::ArrangeButtons() {
   }
   if (shown == 0) return;
   const bool wasArranging = std::exchange(Arranging, true);
-  SetBounds(Left(), Top(), ButtonWidth * shown, Height());
+  SetBounds(Left(), Top(), int(std::lround(ButtonSize * shown)), Height());
   const int width = Width() / shown;
   int left = 0;
   for (TSpeedButton* button : Buttons) {

@@ -72,6 +72,9 @@ public:
   TNotifyEvent OnAfterAction;
   TNotifyEvent OnBtnListClick;
 
+  // A scaled window's bar has its buttons scaled too.
+  void ChangeScale(double factor) override;
+
 protected:
   void ApplyGeometry() override;
 
@@ -88,6 +91,7 @@ private:
   bool FPerform = true;
   bool FCancel = false;
   bool Arranging = false;
+  double ButtonSize = ButtonWidth; // across, in a scaled window less
   std::array<TSpeedButton*, ButtonCount> Buttons{};
   std::array<QString, ButtonCount> Hints;
 };

@@ -266,7 +266,7 @@ TFrmW2::TFrmW2(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form W-2"), 
   BtnPrintAll->OnClick = [this](TComponent*) { BtnPrintAllClick(); };
   BtnClose = AddFormButton("BtnClose", "&Close", "Close the form", 332, 596, 80, 25);
   BtnHelp = AddFormButton("BtnHelp", "?", "Form Help", 450, 596, 26, 26);
-  FinishCreate(484, 628);
+  FinishCreate(484, 628, false); // the W-2 window keeps its size whatever the scaling setting
   OnClose = [this](TForm*, TCloseAction&) { SaveBoxes(); };
   OnMouseWheelDown = nullptr;
   OnMouseWheelUp = nullptr;
@@ -284,7 +284,7 @@ void TFrmW2::BuildPage() {
   AddLabel(this, page, "Void", {60, 6});
   const int a = AddCell(this, page, "a  Employee's social     security number", {100, 0, 142, 30});
   Shown(this, page, "SocSecNum", {104, std::max(16, a), 130, 13});
-  AddLabel(this, page, "For Official Use Only", {250, 4});
+  AddLabel(this, page, "For Official Use Only", {250, 2});
   AddLabel(this, page, "OMB No. 1545-0008", {250, 16});
   AddCell(this, page, "b  Employer identification      number", {0, 30, 242, 70});
   Shown(this, page, "FederalID", {6, 78, 200, 13});
@@ -359,8 +359,8 @@ void TFrmW2::BuildPage() {
   const int other = AddCell(this, page, "14  Other", box14);
   const int step = std::min(24, (box14.Top + box14.Height - 2 - 16 - (other + 1)) / 2);
   for (int i = 0; i < 3; ++i) {
-    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + step * i, 52, 16});
-    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {300, other + 1 + step * i, 60, 16});
+    AddFilterEdit(this, page, QStringLiteral("FW2Box14Desc%1").arg(i + 1), "[]", 10, {246, other + 1 + step * i, 56, 16});
+    AddMoney(this, page, QStringLiteral("FW2Box14Amt%1").arg(i + 1), 6, 2, {304, other + 1 + step * i, 56, 16});
   }
   AddCell(this, page, "", {363, 306, 121, 30});
 
@@ -395,6 +395,15 @@ void TFrmW2::BuildPage() {
   AddLabel(this, page, "Department of the Treasury\u2014Internal Revenue Service", {4, 448});
   AddLabel(this, page, "Copy A\u2014For Social Security Administration", {4, 464});
 
+  // The boxes and shown texts take the window's narrow face, as its captions do, so that the
+  // longest entries (box 14's "UI/WF/SWF") show whole.
+  for (int i = 0; i < page->ControlCount(); ++i) {
+    TControl& c = *page->ControlAt(i);
+    if (c.Font().Name != TFont().Name) continue; // a face of its own
+    TFont face = c.Font();
+    face.Name = Font().Name;
+    c.SetFont(face);
+  }
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* box = dynamic_cast<TWinControl*>(Component(i)); box && IsFramed(*box)) WatchBox(*box);
   LblBox12Hint = AddLabel(this, page, " Double click for a list of designated IRS codes ", {250, 0});

@@ -86,8 +86,11 @@ void TFrmScheduleB::BuildPage() {
     for (int day = 1; day <= 31; ++day) {
       const int column = (day - 1) / 8, row = (day - 1) % 8;
       const int left = DayColumns[column], boxTop = top + 16 + int(row * 21.5);
-      TLabel* number = AddLabel(this, page, QString::number(day), {left - 20, boxTop + 2, 16, 0});
+      // The day's number stands right-aligned in front of its box, clear of the box before it.
+      TLabel* number = AddLabel(this, page, QString::number(day), {left - 20, boxTop + 2});
+      number->SetAutoSize(false);
       number->SetAlignment(TAlignment::taRightJustify);
+      number->SetBounds(left - 20, boxTop + 2, 16, number->Height());
       WatchBox(*AddAmountBox(this, page, QStringLiteral("TaxLibMonth%1_%2").arg(m).arg(day), {left, boxTop, 107, 18}));
     }
     const int totalTop = TotalTops[m - 1];

@@ -26,6 +26,7 @@
 #include "forms/TaxFormProject.h"
 #include "core/PayDataModule.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Theme.h"
@@ -36,10 +37,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QLineEdit>
-#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,39 +103,15 @@ EmployeeData LimitEmployee(int number) {
   return e;
 }
 
-// Where a line edit writes its text: inside its frame and text margins, less the two pixels
-// it keeps on either side.
-QRect EditTextRoom(const QLineEdit& edit) {
-  QStyleOptionFrame option;
-  option.initFrom(&edit);
-  option.rect = edit.contentsRect();
-  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-  option.midLineWidth = 0;
-  option.state |= QStyle::State_Sunken;
-  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
-  return contents.marginsRemoved(edit.textMargins()).adjusted(2, 0, -2, 0);
-}
-
 // The amount cell's text fits its room, and no other text of its parent lies over the cell.
 void CheckAmountCell(const QWidget& cell, const QString& where) {
-  const QFontMetrics metrics(cell.font());
-  QString text;
-  int needs = 0, room = 0;
-  if (const auto* label = qobject_cast<const QLabel*>(&cell)) {
-    text = label->text();
-    needs = metrics.horizontalAdvance(text);
-    room = label->contentsRect().width() - 2 * label->margin();
-  } else if (const auto* edit = qobject_cast<const QLineEdit*>(&cell)) {
-    text = edit->text();
-    // The edit scrolls its text once the text and the cursor after it outgrow the room.
-    needs = metrics.horizontalAdvance(text) + 1;
-    room = EditTextRoom(*edit).width();
-  } else {
-    FAIL() << where.toStdString() << ": not an amount cell";
-  }
-  EXPECT_LE(needs, room) << where.toStdString() << " \"" << text.toStdString() << "\" needs " << needs << " in "
-                         << cell.font().family().toStdString() << " " << cell.font().pointSizeF() << " pt, has "
-                         << room;
+  const std::vector<TCaptionRoom> rooms = CaptionRooms(cell);
+  ASSERT_EQ(rooms.size(), 1u) << where.toStdString() << ": not an amount cell";
+  const TCaptionRoom& amount = rooms.front();
+  EXPECT_LE(amount.Needs(cell.font()).width(), amount.Room.width())
+      << where.toStdString() << " \"" << amount.Text.toStdString() << "\" needs " << amount.Needs(cell.font()).width()
+      << " in " << cell.font().family().toStdString() << " " << cell.font().pointSizeF() << " pt, has "
+      << amount.Room.width();
   for (const QObject* sibling : cell.parentWidget()->children()) {
     const auto* other = qobject_cast<const QLabel*>(sibling);
     if (!other || other == &cell || !other->isVisible() || other->text().isEmpty()) continue;

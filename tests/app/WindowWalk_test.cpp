@@ -6,12 +6,17 @@
 // picture hides what the picture shows there (a caption or mark drawn on the form), nothing
 // lies on top of an enabled button, check box, radio button or edit (a click at its centre
 // reaches it), every caption of a label, button, check box, radio button or list fits its
-// control in the control's own font, no scroll box must be scrolled across to show its page,
-// and on a screen the program runs on each window fits the screen across. Built once for
-// each test screen size. The windows that check entries are walked through a refusal each,
-// shown with its line breaks and no "~".
+// control in the control's own font and every edit shows its text without scrolling it (the
+// client holds the widest codes of the tax forms), no scroll box must be scrolled across to
+// show its page, a picture shows whole in its control, and on a screen the program runs on
+// each window fits the screen across. The walk runs at the window-scaling settings 85, 92
+// and 100 %: the windows that scale shrink whole (pictures with their boxes), and those that
+// keep their size (the W-2, the W-3, the new-employee dialog) do. Built once for each test
+// screen size. The windows that check entries are walked through a refusal each, shown with
+// its line breaks and no "~".
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
-// is also saved there as a picture, to be looked at.
+// is also saved there as a picture, to be looked at, named after the window, the screen and
+// the scaling.
 
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
@@ -46,6 +51,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BitmapImage.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/CustomLabel.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Form.h"
@@ -70,21 +76,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionToolButton>
-#include <QToolButton>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -187,70 +191,14 @@ void CheckNothingOnTop(const TControl& c, const QString& where) {
                 << (over ? Describe(*over).toStdString() : std::string(hit ? hit->metaObject()->className() : "nothing"));
 }
 
-// A caption and the room its control gives it.
-struct CaptionRoom {
-  QString Text;
-  QRect Room;
-  bool Wraps = false;
-};
-
-// The captions a control shows and where the style draws them: a label's text inside its
-// margins, a button's inside its bevel, a check box's and radio button's beside the mark, a
-// text speed button's inside its frame, and each line of a drop-down list in its field.
-std::vector<CaptionRoom> CaptionsOf(const QWidget& w) {
-  const QStyle& style = *w.style();
-  if (const auto* label = qobject_cast<const QLabel*>(&w)) {
-    if (label->text().isEmpty()) return {};
-    const int m = label->margin();
-    return {{label->text(), label->contentsRect().adjusted(m, m, -m, -m), label->wordWrap()}};
-  }
-  if (const auto* button = qobject_cast<const QAbstractButton*>(&w)) {
-    if (button->text().isEmpty() || !button->icon().isNull()) return {};
-    const QString text = StripAccelerators(button->text());
-    if (const auto* tool = qobject_cast<const QToolButton*>(button)) {
-      QStyleOptionToolButton option;
-      option.initFrom(tool);
-      const int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, tool);
-      return {{text, tool->rect().adjusted(frame, frame, -frame, -frame)}};
-    }
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QStyle::SubElement part = qobject_cast<const QPushButton*>(button) ? QStyle::SE_PushButtonContents
-                                    : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                                                 : QStyle::SE_CheckBoxContents;
-    return {{text, style.subElementRect(part, &option, button)}};
-  }
-  if (const auto* combo = qobject_cast<const QComboBox*>(&w); combo && !combo->isEditable()) {
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = false;
-    // The style writes the line a pixel inside the field on either side.
-    const QRect field =
-        style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).adjusted(1, 0, -1, 0);
-    std::vector<CaptionRoom> lines;
-    for (int i = 0; i < combo->count(); ++i) lines.push_back({combo->itemText(i), field});
-    return lines;
-  }
-  return {};
-}
-
 // Every caption fits its room across and down, measured in the control's font.
 void CheckCaptionsFit(const TControl& c, const QString& where) {
   const QWidget& w = *c.Widget();
-  const QFontMetrics metrics(w.font());
-  for (const CaptionRoom& caption : CaptionsOf(w)) {
-    const QStringList lines = caption.Text.split(u'\n');
-    int across = 0;
-    for (const QString& line : lines) across = std::max(across, metrics.horizontalAdvance(line));
-    int down = metrics.height() + int(lines.size() - 1) * metrics.lineSpacing();
-    if (caption.Wraps) {
-      across = 0;
-      down = metrics.boundingRect(caption.Room, Qt::TextWordWrap, caption.Text).height();
-    }
-    EXPECT_TRUE(across <= caption.Room.width() && down <= caption.Room.height())
-        << where.toStdString() << ": \"" << caption.Text.toStdString() << "\" needs " << across << "x" << down
-        << " in " << w.font().family().toStdString() << " " << w.font().pointSizeF() << " pt, has "
+  for (const TCaptionRoom& caption : CaptionRooms(w)) {
+    const QSize needs = caption.Needs(w.font());
+    EXPECT_TRUE(caption.FitsIn(w.font()))
+        << where.toStdString() << ": \"" << caption.Text.toStdString() << "\" needs " << needs.width() << "x"
+        << needs.height() << " in " << w.font().family().toStdString() << " " << w.font().pointSizeF() << " pt, has "
         << caption.Room.width() << "x" << caption.Room.height();
   }
 }
@@ -261,13 +209,18 @@ bool IsPicture(const TControl& c) { return dynamic_cast<const TImage*>(&c) || dy
 struct ShownPicture {
   const TControl* Control;
   QImage Image; // as shown, at the control's size
+  QImage Whole; // the picture itself, at its own size
 };
 
 std::vector<ShownPicture> PicturesIn(const TWinControl& parent) {
   std::vector<ShownPicture> pictures;
   for (int i = 0; i < parent.ControlCount(); ++i) {
     const TControl& c = *parent.ControlAt(i);
-    if (IsPicture(c) && Shown(c)) pictures.push_back({&c, c.Widget()->grab().toImage()});
+    if (!IsPicture(c) || !Shown(c)) continue;
+    const auto* bitmap = dynamic_cast<const TBitmapImage*>(&c);
+    const QImage whole =
+        bitmap ? bitmap->Bitmap().Image() : static_cast<const QLabel*>(c.Widget())->pixmap().toImage();
+    pictures.push_back({&c, c.Widget()->grab().toImage(), whole});
   }
   return pictures;
 }
@@ -289,19 +242,57 @@ bool OnRule(const QImage& image, int x, int y) {
   return run(1, 0) >= RuleLength || run(0, 1) >= RuleLength;
 }
 
+bool Opaque(const QImage& image) {
+  if (!image.hasAlphaChannel()) return true;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) < 255) return false;
+  return true;
+}
+
+// A picture shows the whole of itself in its control, at the control's size (shrunk with a
+// scaled window), not a part of it at its own size: compared block by block in grey, the two
+// differ in few blocks. Icons, with their see-through parts, aside.
+void CheckPictureWhole(const ShownPicture& picture, const QString& where) {
+  constexpr int Block = 8, Differs = 32;
+  if (!Opaque(picture.Whole)) return;
+  const QImage whole = picture.Whole.scaled(picture.Image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const auto grey = [](const QImage& image, int left, int top) {
+    int sum = 0;
+    for (int y = top; y < top + Block; ++y)
+      for (int x = left; x < left + Block; ++x) sum += qGray(image.pixel(x, y));
+    return sum / (Block * Block);
+  };
+  int blocks = 0, differing = 0;
+  for (int y = 0; y + Block <= whole.height(); y += Block)
+    for (int x = 0; x + Block <= whole.width(); x += Block, ++blocks)
+      if (std::abs(grey(whole, x, y) - grey(picture.Image, x, y)) > Differs) ++differing;
+  EXPECT_LE(differing * 50, blocks) << where.toStdString() << " shows " << picture.Whole.width() << "x"
+                                    << picture.Whole.height() << " pixels of picture at " << picture.Image.width()
+                                    << "x" << picture.Image.height() << " otherwise than whole: " << differing << " of "
+                                    << blocks << " blocks differ";
+}
+
 // A control laid over a picture hides no caption or mark the picture shows (ink that is not
 // a rule: the control fills the box the rules draw), except along a rim of its edges, where
-// it may rest on what frames it. A cover (a panel) hides what it lies on by design.
+// it may rest on what frames it. A cover (a panel) hides what it lies on by design. Looked
+// for in the picture at its own size, where the control stands in proportion, so that a
+// control of a scaled window must lie where it lies at full size.
 void CheckHidesNothingOf(const TControl& c, const ShownPicture& picture, const QString& where) {
   constexpr int Rim = 2;
   if (dynamic_cast<const TPanel*>(&c)) return;
   const QRect at = picture.Control->Widget()->geometry();
-  const QRect hidden = c.Widget()->geometry().adjusted(Rim, Rim, -Rim, -Rim).intersected(at);
-  for (int y = hidden.top(); y <= hidden.bottom(); ++y)
-    for (int x = hidden.left(); x <= hidden.right(); ++x)
-      if (IsInk(picture.Image, x - at.x(), y - at.y()) && !OnRule(picture.Image, x - at.x(), y - at.y())) {
+  const QRect hidden = c.Widget()->geometry().adjusted(Rim, Rim, -Rim, -Rim).intersected(at).translated(-at.topLeft());
+  if (hidden.isEmpty()) return;
+  const double across = double(picture.Whole.width()) / at.width(), down = double(picture.Whole.height()) / at.height();
+  const int left = int(std::ceil(hidden.left() * across)), top = int(std::ceil(hidden.top() * down));
+  const int right = int(std::floor((hidden.right() + 1) * across)) - 1;
+  const int bottom = int(std::floor((hidden.bottom() + 1) * down)) - 1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      if (IsInk(picture.Whole, x, y) && !OnRule(picture.Whole, x, y)) {
         ADD_FAILURE() << where.toStdString() << " hides what " << Describe(*picture.Control).toStdString()
-                      << " shows at " << x << "," << y;
+                      << " shows at " << at.x() + int(x / across) << "," << at.y() + int(y / down);
         return;
       }
 }
@@ -341,6 +332,8 @@ void CheckChildren(const TWinControl& parent, const QString& window) {
     }
     if (!IsPicture(c))
       for (const ShownPicture& picture : pictures) CheckHidesNothingOf(c, picture, where);
+    for (const ShownPicture& picture : pictures)
+      if (picture.Control == &c) CheckPictureWhole(picture, where);
     if (const auto* scrolled = dynamic_cast<const TScrollBox*>(&c)) CheckNoScrollingAcross(*scrolled, where);
     CheckNothingOnTop(c, where);
     if (!dynamic_cast<const TCustomLabel*>(&c)) CheckCaptionsFit(c, where);
@@ -353,7 +346,7 @@ void CheckChildren(const TWinControl& parent, const QString& window) {
 }
 
 void SavePictures(const TForm& form, const QString& folder) {
-  const QString screen = QString("%1x%2").arg(Screen.Width()).arg(Screen.Height());
+  const QString screen = QString("%1x%2-%3pct").arg(Screen.Width()).arg(Screen.Height()).arg(ScalingPct);
   const QString base = QDir(folder).filePath(form.ClassName() + "-" + screen);
   form.Widget()->grab().save(base + ".png");
   int n = 0;
@@ -384,14 +377,35 @@ CompanyData WalkCompany() {
   c.PayrollPosted = true;
   c.UserEarnings1 = QStringLiteral("Commission");
   c.UserDeduct1 = QStringLiteral("Union Dues");
+  c.FW3Box13 = QStringLiteral("Third-Party Sick Pay Recap"); // what the W-3 writes for "T"
+  c.FW3OtherID = QStringLiteral("98-7654321");
   return c;
 }
 
+// An employee whose tax-form codes are the widest each box takes, and those the program
+// writes itself (box 14 of a New Jersey W-2, a control number made of the name and SSN).
 EmployeeData WalkEmployee(int number) {
   EmployeeData e = test::ProcessedEmployee(number, 0);
   e.FirstName = QStringLiteral("Dana");
   e.LastName = QStringLiteral("Miller");
   e.StdRegTime = 40;
+  e.FW2CtrlNum = QStringLiteral("MILL-6789");
+  e.FW2Box12Code1 = QStringLiteral("DD");
+  e.FW2Box12Code2 = QStringLiteral("GG");
+  e.FW2Box12Code3 = QStringLiteral("HH");
+  e.FW2Box12Code4 = QStringLiteral("W");
+  e.FW2Box14Desc1 = QStringLiteral("UI/WF/SWF");
+  e.FW2Box14Desc2 = QStringLiteral("DI");
+  e.FW2Box14Desc3 = QStringLiteral("FLI");
+  e.FW2Box15Text = QStringLiteral("NJ");
+  e.FW2StateID2 = QStringLiteral("123-456-789");
+  e.FW2Box20Text = QStringLiteral("NEWARK");
+  e.F1095CPSM = QStringLiteral("01");
+  for (int month = 1; month <= 12; ++month) {
+    e.F1095CBox14_[month] = QStringLiteral("1M");
+    e.F1095CBox16_[month] = QStringLiteral("2H");
+    e.F1095CBox17_[month] = QStringLiteral("08540");
+  }
   return e;
 }
 
@@ -441,8 +455,21 @@ protected:
   std::unique_ptr<TFrmDataModule> Module;
 };
 
-TEST_F(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
+// The windows that keep their size whatever the scaling setting.
+const char* const KeepTheirSize[] = {"TFrmNewEmployee", "TFrmW2", "TFrmW3"};
+
+// The walk at a window-scaling setting: the smallest the scaling window offers, one between
+// and none. The windows that keep their size are measured at full size first.
+class ScaledWindowWalk : public WindowWalk, public testing::WithParamInterface<int> {};
+
+TEST_P(ScaledWindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
   Start(WalkCompany(), {WalkEmployee(1), WalkEmployee(2)});
+  std::map<QString, QSize> fullSize;
+  for (const char* name : KeepTheirSize) {
+    Driver.OnModal(name, [&](TForm& form) { fullSize[name] = QSize(form.ClientWidth(), form.ClientHeight()); });
+    RunWindow(name);
+  }
+  ScalingPct = GetParam(); // read from the settings at start-up; the windows take it when made
   const QString pictures = qEnvironmentVariable("QX_WINDOW_PNG");
   ASSERT_FALSE(RegisteredWindowNames().isEmpty());
   for (const QString& name : RegisteredWindowNames()) {
@@ -457,6 +484,12 @@ TEST_F(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
         EXPECT_LE(form.Widget()->frameGeometry().width(), Screen.Width())
             << name.toStdString() << " is wider than the screen";
       }
+      if (const auto full = fullSize.find(name); full != fullSize.end()) {
+        const QSize size(form.ClientWidth(), form.ClientHeight());
+        EXPECT_TRUE(size == full->second) << name.toStdString() << " keeps its size, yet is " << size.width() << "x"
+                                          << size.height() << " against " << full->second.width() << "x"
+                                          << full->second.height() << " at full size";
+      }
       if (!pictures.isEmpty()) SavePictures(form, pictures);
       inspected = true;
     });
@@ -464,6 +497,9 @@ TEST_F(WindowWalk, EveryRegisteredWindowIsLegibleAndLaidOut) {
     EXPECT_TRUE(inspected) << name.toStdString() << " was not shown";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scalings, ScaledWindowWalk, testing::Values(85, 92, 100),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "pct"; });
 
 // A window made with one fault the walk looks for, shown.
 struct FaultyWindow {

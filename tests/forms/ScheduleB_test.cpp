@@ -14,6 +14,9 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+
 namespace qx {
 namespace {
 
@@ -110,6 +113,43 @@ TEST_F(ScheduleBTest, KeysAndWheelMoveThePageWithinItsRange) {
     // A button takes no frame: it stays on the last box.
     TestDriver::Focus(*f.BtnCalculate);
     EXPECT_EQ(f.Rect->Top(), f.TaxLibMonth[2][31]->Top() - 2);
+  });
+}
+
+// Each day's number stands right in front of its box and clear of the box before it, so that
+// it reads as the day of its own box.
+TEST_F(ScheduleBTest, EachDayNumberStandsInFrontOfItsOwnBox) {
+  Open(test::SmallCompany(), {EmployeeData{}});
+  Show([&](TFrmScheduleB& f) {
+    // The labels left of a box on its row, nearest first.
+    const auto numberOf = [&f](const TControl& box) -> const TLabel* {
+      const TLabel* nearest = nullptr;
+      for (int i = 0; i < f.ScrollBox->ControlCount(); ++i) {
+        const auto* label = dynamic_cast<const TLabel*>(f.ScrollBox->ControlAt(i));
+        if (!label || label->Left() + label->Width() > box.Left() || label->Top() >= box.Top() + box.Height() ||
+            label->Top() + label->Height() <= box.Top())
+          continue;
+        if (!nearest || label->Left() > nearest->Left()) nearest = label;
+      }
+      return nearest;
+    };
+    for (int m = 0; m < 3; ++m)
+      for (int day = 1; day <= 31; ++day) {
+        SCOPED_TRACE(testing::Message() << "month " << m + 1 << ", day " << day);
+        const TDollarEdit& box = *f.TaxLibMonth[std::size_t(m)][day];
+        const TLabel* number = numberOf(box);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->Caption(), QString::number(day));
+        const auto* shown = static_cast<const QLabel*>(number->Widget());
+        const int width = QFontMetrics(shown->font()).horizontalAdvance(shown->text());
+        const QRect room = shown->contentsRect().translated(number->Left(), 0);
+        const int textLeft = shown->alignment() & Qt::AlignRight ? room.right() + 1 - width : room.left();
+        EXPECT_LE(box.Left() - (textLeft + width), 6) << "the number stands apart from its box";
+        if (day > 8) {
+          const TDollarEdit& before = *f.TaxLibMonth[std::size_t(m)][day - 8];
+          EXPECT_GE(textLeft - (before.Left() + before.Width()), 4) << "the number touches the box before it";
+        }
+      }
   });
 }
 

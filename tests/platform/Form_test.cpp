@@ -1,6 +1,9 @@
+#include "platform/gfx/Graphic.h"
 #include "platform/sys/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BitmapImage.h"
 #include "platform/ui/ButtonControls.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
@@ -13,6 +16,7 @@
 #include "platform/ui/Theme.h"
 #include "platform/ui/ToolBar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -301,6 +305,52 @@ TEST(Form, AScrollBoxFilledBeforeShowingScrollsOnlyWhereItsContentsOverflow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(TControlScrollBar(*box, TScrollBarKind::sbHorizontal).IsScrollBarVisible(), c.Across);
     EXPECT_EQ(TControlScrollBar(*box, TScrollBarKind::sbVertical).IsScrollBarVisible(), c.Down);
+    form.Close();
+  }
+}
+
+// At every scaling setting a form shrinks whole: controls that meet still meet, a page that
+// fitted its scroll box across still does, a picture shows whole at its control's smaller
+// size, and a caption that filled its label fits once the form is shown.
+TEST(Form, ScalingShrinksTheWholeFormAtEverySetting) {
+  for (int percent = 85; percent < 100; ++percent) {
+    SCOPED_TRACE(testing::Message() << percent << " %");
+    TForm form(Application);
+    auto place = [&form](TControl* c, TWinControl* parent, int left, int top, int width, int height) {
+      c->SetParent(parent);
+      c->SetBounds(left, top, width, height);
+      return c;
+    };
+    TControl* left = place(new TEdit(&form), &form, 10, 10, 75, 21);
+    TControl* right = place(new TEdit(&form), &form, 85, 10, 75, 21);
+    auto* box = static_cast<TScrollBox*>(place(new TScrollBox(&form), &form, 0, 40, 400, 200));
+    const int bar = TControlScrollBar(*box, TScrollBarKind::sbVertical).Size();
+    TControl* wide = place(new TEdit(&form), box, 0, 0, 400 - bar, 21); // the page's width, a bar beside it
+    place(new TPanel(&form), box, 0, 380, 20, 20);                      // and a page taller than the box
+    auto* picture = static_cast<TBitmapImage*>(place(new TBitmapImage(&form), box, 0, 30, 0, 0));
+    picture->Bitmap().SetSize(200, 100);
+    QImage& image = picture->Bitmap().Image();
+    image.fill(Qt::white);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 180; x < 200; ++x) image.setPixel(x, y, qRgb(0, 0, 0)); // a black strip at the right
+    picture->PictureChanged();
+    auto* caption = new TLabel(&form); // as wide and high as its text
+    caption->SetParent(&form);
+    caption->SetCaption("Total liability for the quarter");
+    const QSize text(caption->Width(), caption->Height());
+    caption->SetAutoSize(false);
+    caption->SetBounds(170, 10, text.width(), text.height());
+    ScaleForm(form, 400, 250, percent);
+    form.Show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(left->Left() + left->Width(), right->Left());
+    EXPECT_LE(wide->Left() + wide->Width(), static_cast<QAbstractScrollArea*>(box->Widget())->viewport()->width());
+    EXPECT_NEAR(picture->Width(), 200 * percent / 100.0, 1);
+    const QImage shown = picture->Widget()->grab().toImage();
+    EXPECT_LT(qGray(shown.pixel(shown.width() - 2, shown.height() / 2)), 128) << "the picture's right edge is cut";
+    EXPECT_GT(qGray(shown.pixel(shown.width() / 2, shown.height() / 2)), 128);
+    EXPECT_TRUE(CaptionsFit(*caption->Widget())) << caption->Font().Size << " pt";
     form.Close();
   }
 }

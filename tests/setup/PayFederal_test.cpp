@@ -133,7 +133,7 @@ TEST_F(FederalFormTest, ShrinksWithTheScalingSetting) {
   ScalingPct = 85;
   const TFrmFederal scaled(nullptr);
   EXPECT_NEAR(scaled.ClientWidth(), fullWidth * 85 / 100, 1);
-  EXPECT_EQ(scaled.BtnClose->Font().Size, 7);
+  EXPECT_DOUBLE_EQ(scaled.BtnClose->Font().Size, 8 * 0.85);
 }
 
 } // namespace

@@ -9,7 +9,8 @@ namespace qx {
 
 namespace {
 
-// Paints the bitmap at the widget's top-left corner.
+// Paints the whole bitmap into the widget: shrunk or stretched when the control was given
+// another size than the bitmap's (a scaled window shrinks its pictures with its boxes).
 class PictureWidget : public QWidget {
 public:
   const TBitmap* Picture = nullptr;
@@ -18,7 +19,8 @@ protected:
   void paintEvent(QPaintEvent*) override {
     if (!Picture) return;
     QPainter painter(this);
-    painter.drawImage(0, 0, Picture->Image());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), Picture->Image());
   }
 };
 

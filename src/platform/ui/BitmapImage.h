@@ -1,6 +1,7 @@
 #pragma once
-// TBitmapImage: an image control showing a bitmap the program draws on. With AutoSize the
-// control takes the bitmap's size whenever it is told the picture changed.
+// TBitmapImage: an image control showing a bitmap the program draws on, whole, in the
+// control's bounds. With AutoSize the control takes the bitmap's size whenever it is told
+// the picture changed.
 
 #include "platform/ui/Control.h"
 

@@ -18,6 +18,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <cmath>
+
 namespace qx {
 namespace detail {
 namespace {
@@ -241,10 +243,21 @@ void TControl::SetHint(const QString& hint) {
   WidgetRef->setStatusTip(hint);
 }
 
+int ScaledPixels(int pixels, double factor) { return int(std::lround(pixels * factor)); }
+
+void TControl::ChangeScale(double factor) {
+  const int left = ScaledPixels(LeftPos, factor), top = ScaledPixels(TopPos, factor);
+  const int right = ScaledPixels(LeftPos + WidthPx, factor), bottom = ScaledPixels(TopPos + HeightPx, factor);
+  SetBounds(left, top, right - left, bottom - top);
+  TFont font = FontData;
+  font.Size *= factor;
+  SetFont(font);
+}
+
 void TControl::SetFont(const TFont& font) {
   FontData = font;
   QFont f(SubstituteFace(font.Name));
-  f.setPointSize(font.Size);
+  f.setPointSizeF(font.Size);
   f.setBold(font.Bold);
   f.setItalic(font.Italic);
   f.setUnderline(font.Underline);

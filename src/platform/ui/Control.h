@@ -39,7 +39,7 @@ using TKeyPressEvent = std::function<void(TComponent* sender, QChar& key)>;
 
 struct TFont {
   QString Name = QStringLiteral("Tahoma");
-  int Size = 8; // points
+  double Size = 8; // points; a scaled window's fonts take fractions of a point
   bool Bold = false;
   bool Italic = false;
   bool Underline = false;
@@ -103,6 +103,11 @@ public:
 
   // Repaints the control now, without waiting for the event loop.
   void Repaint();
+
+  // Shrinks (or grows) the control by factor, as a scaled window does: its edges to the
+  // nearest pixel (so that controls that meet or nest still do) and its font. A control that
+  // sizes its own parts scales them too.
+  virtual void ChangeScale(double factor);
 
 protected:
   // Called after the caption changed; controls show it their own way.
@@ -191,6 +196,9 @@ private:
 // is shown by the application as a stop message box, and the form stays open. False when
 // the handler was cut short that way.
 bool RunHandler(const std::function<void()>& handler);
+
+// A position or length scaled by factor, to the nearest pixel.
+int ScaledPixels(int pixels, double factor);
 
 // Accelerator markup of labels and panels: "&&" shows "&", a single "&" is dropped.
 QString StripAccelerators(const QString& caption);

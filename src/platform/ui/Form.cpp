@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Menus.h"
@@ -72,19 +73,48 @@ constexpr int FrameBorder = 11;
 constexpr int CaptionHeight = 23;
 constexpr int MenuBarHeight = 20;
 
-int ScaledPixels(int pixels, int percent) { return (pixels * percent + 50) / 100; }
+// The factor a scroll box's page shrinks by: the window's, or a little more where the page
+// fitted the box across (or down) and would otherwise outgrow it, since the box's bars keep
+// their size while the box shrinks. oldSize is the box's size before it was scaled.
+double PageFactor(const TScrollBox& box, QSize oldSize, double factor) {
+  const QSize page = box.PageExtent();
+  const QSize room = box.PageRoom(oldSize, page);
+  const bool fitsAcross = page.width() <= room.width(), fitsDown = page.height() <= room.height();
+  const QSize scaledPage(fitsAcross ? 0 : ScaledPixels(page.width(), factor),
+                         fitsDown ? 0 : ScaledPixels(page.height(), factor));
+  const QSize scaledRoom = box.PageRoom({box.Width(), box.Height()}, scaledPage);
+  if (fitsAcross && page.width() > 0) factor = std::min(factor, double(scaledRoom.width()) / page.width());
+  if (fitsDown && page.height() > 0) factor = std::min(factor, double(scaledRoom.height()) / page.height());
+  return factor;
+}
 
-void ScaleControls(TWinControl& parent, int percent) {
+// Scales each control below parent, a scroll box's page by its own factor.
+void ScaleControls(TWinControl& parent, double factor) {
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl& c = *parent.ControlAt(i);
-    c.SetBounds(ScaledPixels(c.Left(), percent), ScaledPixels(c.Top(), percent), ScaledPixels(c.Width(), percent),
-                ScaledPixels(c.Height(), percent));
-    TFont font = c.Font();
-    font.Size = std::max(1, ScaledPixels(font.Size, percent));
-    c.SetFont(font);
-    if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, percent);
+    const QSize oldSize(c.Width(), c.Height());
+    c.ChangeScale(factor);
+    if (auto* box = dynamic_cast<TScrollBox*>(&c)) ScaleControls(*box, PageFactor(*box, oldSize, factor));
+    else if (auto* inner = dynamic_cast<TWinControl*>(&c)) ScaleControls(*inner, factor);
   }
   if (auto* box = dynamic_cast<TScrollBox*>(&parent)) box->FitContents();
+}
+
+// Fonts measure in whole pixels, and parts of some controls keep their size (a check box's
+// mark, a drop-down list's button), so a caption of a scaled window may come out a little
+// short of room: its font then shrinks on, a tenth of a point at a time, until the caption
+// fits (by at most a fifth).
+void KeepCaptionsWhole(TWinControl& parent) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl& c = *parent.ControlAt(i);
+    TFont font = c.Font();
+    const double smallest = font.Size * 0.8;
+    while (!CaptionsFit(*c.Widget()) && font.Size - 0.1 >= smallest) {
+      font.Size -= 0.1;
+      c.SetFont(font);
+    }
+    if (auto* inner = dynamic_cast<TWinControl*>(&c)) KeepCaptionsWhole(*inner);
+  }
 }
 
 } // namespace
@@ -222,6 +252,8 @@ void TForm::Show() {
   top->activateWindow();
   AlignControls();
   if (OnShow) RunHandler([&] { OnShow(this); });
+  // A scaled form keeps its captions whole, also those that OnShow filled in.
+  if (Shrunk) KeepCaptionsWhole(*this);
 }
 
 void TForm::Hide() {
@@ -376,9 +408,11 @@ void TForm::Release() {
 
 void ScaleForm(TForm& form, int width, int height, int percent) {
   if (percent < 100) {
-    ScaleControls(form, percent);
-    width = ScaledPixels(width, percent);
-    height = ScaledPixels(height, percent);
+    const double factor = percent / 100.0;
+    ScaleControls(form, factor);
+    width = ScaledPixels(width, factor);
+    height = ScaledPixels(height, factor);
+    form.Shrunk = true;
   }
   form.SetClientSize(width, height);
 }

@@ -141,10 +141,14 @@ private:
   bool Closing = false;
   QEventLoop* ModalLoop = nullptr;
   QSize AppliedSize;
+  bool Shrunk = false; // by the scaling setting, which the captions follow when shown
+  friend void ScaleForm(TForm& form, int width, int height, int percent);
 };
 
 // Gives form a client area of width x height pixels, and when percent is below 100 shrinks
-// it and every control in it (positions, sizes and fonts) to percent of that.
+// it and every control in it (positions, sizes, fonts and pictures) to percent of that: a
+// scroll box's page that fitted its box across or down still does, and once the form is
+// shown every caption fits its control.
 void ScaleForm(TForm& form, int width, int height, int percent);
 
 } // namespace qx

@@ -1,6 +1,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/gfx/Graphic.h"
+#include "platform/ui/CaptionRoom.h"
 #include "platform/ui/EventBridge.h"
 #include "platform/ui/LengthLimit.h"
 
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -170,15 +170,7 @@ void TEdit::SetAlignment(TAlignment alignment) {
 
 void TEdit::ShrinkToFit(double minimumPoints) {
   QLineEdit& edit = *LineEdit();
-  QStyleOptionFrame option;
-  option.initFrom(&edit);
-  option.rect = edit.contentsRect();
-  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-  option.state |= QStyle::State_Sunken;
-  // Inside its frame and text margins the edit keeps two pixels on either side of the text,
-  // and it scrolls once the text and the cursor after it outgrow what is left.
-  const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
-  const int room = contents.marginsRemoved(edit.textMargins()).width() - 2 * 2 - 1;
+  const int room = EditTextRoom(edit).width();
   QFont font = edit.font();
   while (font.pointSizeF() - 0.5 >= minimumPoints && QFontMetrics(font).horizontalAdvance(edit.text()) > room)
     font.setPointSizeF(font.pointSizeF() - 0.5);
@@ -337,7 +329,7 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner, new QScrollArea()
 
 QScrollArea* TScrollBox::Area() const { return static_cast<QScrollArea*>(Widget()); }
 
-void TScrollBox::FitContents() {
+QSize TScrollBox::PageExtent() const {
   int right = 0, bottom = 0;
   for (int i = 0; i < ControlCount(); ++i) {
     const TControl* c = ControlAt(i);
@@ -345,16 +337,26 @@ void TScrollBox::FitContents() {
     right = std::max(right, c->Left() + c->Width());
     bottom = std::max(bottom, c->Top() + c->Height());
   }
-  // The area fills what the box shows: the box inside its border (its viewport follows the box's
-  // size only once shown), less the bar that contents overflowing the other way bring.
-  const QSize client = Area()->contentsRect().size();
+  return {right, bottom};
+}
+
+QSize TScrollBox::PageRoom(QSize boxSize, QSize page) const {
+  const int frame = 2 * Area()->frameWidth();
+  const QSize client = boxSize - QSize(frame, frame);
   const int bar = Area()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area()->verticalScrollBar());
   bool down = false, across = false;
   for (int pass = 0; pass < 2; ++pass) { // a bar one way may bring the other
-    down = bottom > client.height() - (across ? bar : 0);
-    across = right > client.width() - (down ? bar : 0);
+    down = page.height() > client.height() - (across ? bar : 0);
+    across = page.width() > client.width() - (down ? bar : 0);
   }
-  Inner->resize(std::max(right, client.width() - (down ? bar : 0)), std::max(bottom, client.height() - (across ? bar : 0)));
+  return {client.width() - (down ? bar : 0), client.height() - (across ? bar : 0)};
+}
+
+void TScrollBox::FitContents() {
+  // The area fills what the box shows (its viewport follows the box's size only once shown).
+  const QSize page = PageExtent();
+  const QSize room = PageRoom(Area()->size(), page);
+  Inner->resize(std::max(page.width(), room.width()), std::max(page.height(), room.height()));
 }
 
 } // namespace qx

@@ -5,6 +5,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
 
+#include <QSize>
 #include <QStringList>
 
 class QGroupBox;
@@ -204,6 +205,11 @@ public:
   QWidget* ContainerWidget() const override { return Inner; }
   // Makes the scrollable area as large as its lowest and rightmost control.
   void FitContents();
+  // How far right and down the visible controls reach: the page the box shows.
+  QSize PageExtent() const;
+  // The room a box of that size shows a page of that extent in: its client area less the
+  // bars the page brings.
+  QSize PageRoom(QSize boxSize, QSize page) const;
 
   // The mouse wheel turned towards the user (down) or away (up) over the box or a control
   // in it, after the form's own wheel handlers left it; a handler that sets handled keeps
