@@ -571,8 +571,8 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
                              "), so other running copies of the program cannot be kept from changing these files "
                              "meanwhile. Ask the user who made it to let you read it, then try again.";
   const QString cannotMake = "No lock file can be made in the folder " + folder + " (" + SystemErrorText(EACCES) +
-                             "), so other running copies of the program cannot be kept from changing the files "
-                             "there meanwhile. Ask for permission to make files in that folder, then try again.";
+                             "), so other running copies of the program cannot be kept from changing these files "
+                             "meanwhile. Ask for permission to make files in that folder, then try again.";
   const Case cases[] = {
       {"clerk A's copy at work, its lock file made under umask 077", 02770, true, false,
        " is already in use!" + browseOnly, inUseWayOut},

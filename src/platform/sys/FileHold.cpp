@@ -80,24 +80,32 @@ int MakeLockFile(const QByteArray& path, const QByteArray& folder, mode_t mode, 
   return fd;
 }
 
-// Why a file that is there cannot serve as a lock file, and why no lock file can be had.
+// Why a file that is there cannot serve as a lock file.
 HoldStatus NotUsable(const QString& path, int error) {
   if (error == ELOOP || error == EISDIR || error == ENXIO) return {HoldResult::Refused, NotPlainFileText(path)};
   return {HoldResult::Refused, "The file " + path + " cannot be opened: " + SystemErrorText(error) + "."};
 }
-HoldStatus Unreadable(const QString& path, int error) {
-  return {HoldResult::NoLock, "The lock file " + path + " cannot be opened by this user (" + SystemErrorText(error) +
+
+// Why no lock can be had (what failed, with the system's reason), what that means, and what
+// the user can do.
+HoldStatus NoLock(const QString& what, int error, const char* wayOut) {
+  return {HoldResult::NoLock, what + " (" + SystemErrorText(error) +
                                   "), so other running copies of the program cannot be kept from changing these "
-                                  "files meanwhile. Ask the user who made it to let you read it, then try again."};
+                                  "files meanwhile. " + QLatin1String(wayOut)};
+}
+HoldStatus Unreadable(const QString& path, int error) {
+  return NoLock("The lock file " + path + " cannot be opened by this user", error,
+                "Ask the user who made it to let you read it, then try again.");
+}
+HoldStatus Unlockable(const QString& path, int error) {
+  return NoLock("The lock file " + path + " cannot be locked", error,
+                "Keep the client in a folder on a disk that can lock files, then try again.");
 }
 HoldStatus NotMade(const QString& path, int error) {
-  const QString folder = QFileInfo(path).absolutePath();
   if (!LacksAccess(error))
     return {HoldResult::Refused, "The file " + path + " cannot be made: " + SystemErrorText(error) + "."};
-  return {HoldResult::NoLock, "No lock file can be made in the folder " + folder + " (" + SystemErrorText(error) +
-                                  "), so other running copies of the program cannot be kept from changing the "
-                                  "files there meanwhile. Ask for permission to make files in that folder, then try "
-                                  "again."};
+  return NoLock("No lock file can be made in the folder " + QFileInfo(path).absolutePath(), error,
+                "Ask for permission to make files in that folder, then try again.");
 }
 
 // Opens and locks the lock file at path for the files named as file is. A lock file that is
@@ -127,7 +135,7 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
       const int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK) return {HoldResult::InUse, QString::fromLatin1(SharingViolationText)};
-      return {HoldResult::Refused, "The file " + path + " cannot be locked: " + SystemErrorText(error) + "."};
+      return Unlockable(path, error);
     }
     if (::lstat(name.constData(), &named) == 0 && SameFile(opened, named)) return {};
     ::close(fd); // its holder removed it before we locked it

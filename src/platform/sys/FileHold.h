@@ -9,8 +9,8 @@
 // A lock file is made with the read permissions of the files it holds, whatever the umask,
 // so that every user who can open those files can take it (a lock needs no more than
 // reading). Where no lock can be had (the lock file is there but this user cannot open it,
-// or none can be made in the folder) nothing keeps the other copies out: the files are not
-// held, and may only be looked at.
+// none can be made in the folder, or its file system locks no files) nothing keeps the
+// other copies out: the files are not held, and may only be looked at.
 
 #include <QString>
 
@@ -21,7 +21,7 @@ enum class HoldResult {
   Held,    // this process holds the files
   InUse,   // another running copy of the program holds them
   NoLock,  // no lock can be had here (see above); Reason says why and what the user can do
-  Refused, // the lock file is not a plain file, or cannot be made or locked for another
+  Refused, // the lock file is not a plain file, or cannot be opened or made for another
            // reason; Reason says which
 };
 
