@@ -251,7 +251,7 @@ bool IsCheckPrintSetupComplete() {
 }
 
 void CheckNotBrowseMode() {
-  if (FrmDataModule->RSEmployee->BrowseOnly() || FrmDataModule->RSCompany->BrowseOnly())
+  if (FrmDataModule->RSEmployee->BrowseOnly())
     throw ERecordSetException(QStringLiteral("Function is not executable in browse mode."));
 }
 
