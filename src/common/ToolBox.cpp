@@ -502,12 +502,18 @@ bool CopyFailed = false;
 
 namespace {
 
-// Runs copy; on failure sets CopyFailed and raises with the system's reason.
+// What the user can do about files that another running copy of the program keeps to itself.
+constexpr char InUseWayOut[] = "These files are in use by another copy of the program. Close the client there, or "
+                               "wait until its command has finished, then try again.";
+
+// Runs copy; on failure sets CopyFailed and raises with the system's reason. A file that
+// another running copy of the program keeps to itself gets the way out as a further line.
 void CopyOrRaise(const std::function<bool(QString&)>& copy) {
   CopyFailed = false;
   QString reason;
   if (copy(reason)) return;
   CopyFailed = true;
+  if (reason == QLatin1String(SharingViolationText)) reason += TildeToLineBreak(QString("~") + InUseWayOut);
   throw ECopyFileException(TildeToLineBreak(QStringLiteral("The following error occured during the copy file process:~")) +
                            reason);
 }
@@ -521,7 +527,7 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 FileHold HoldOrRaise(const QString& file) {
   FileHold hold;
   CopyOrRaise([&](QString& reason) {
-    const FileStatus held = hold.Take(file);
+    const HoldStatus held = hold.Take(file);
     reason = held.Reason;
     return bool(held);
   });

@@ -113,6 +113,24 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   return false;
 }
 
+// The notice of a client that must open browse-only because this copy cannot hold it
+// (held), naming the employee file path; none when it holds the client.
+std::optional<QString> BrowseOnlyNoticeOf(const QString& path, const HoldStatus& held) {
+  switch (held.Result) {
+  case HoldResult::InUse:
+    return TRecordSet::BrowseOnlyNotice(path, true);
+  case HoldResult::NoLock:
+    return QFileInfo(path).absoluteFilePath() +
+           " cannot be kept from other copies of the program!~~The file has been opened in browse only mode. You "
+           "will not be able to record any changes.~~" +
+           held.Reason;
+  case HoldResult::Held:
+  case HoldResult::Refused:
+    break;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 QString SiblingFileName(const QString& fileName, const QString& extension) {
@@ -190,14 +208,24 @@ void TFrmDataModule::WireHandlers() {
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
   FileHold hold;
-  const FileStatus held = hold.Take(path);
-  const bool heldElsewhere = held.Result == FileResult::InUse;
+  const HoldStatus held = hold.Take(path);
   ClientHold = std::move(hold);
   // A posting, quarter closing, pay run or copy onto the files (a restore) that died
-  // part-way is undone or completed before anyone sees the files.
-  if (!held && !heldElsewhere)
-    ShowAppMessage(held.Reason + "~~Move that file to another folder to open the client.", AppTitle, MB_ICONSTOP);
-  const bool settled = held ? RestoreInterruptedClient(path) : heldElsewhere && !ChangedByAnotherCopy(path);
+  // part-way is undone or completed before anyone sees the files. A client this copy cannot
+  // hold is only looked at, and not at all while another copy is changing it.
+  bool settled = false;
+  switch (held.Result) {
+  case HoldResult::Held:
+    settled = RestoreInterruptedClient(path);
+    break;
+  case HoldResult::InUse:
+  case HoldResult::NoLock:
+    settled = !ChangedByAnotherCopy(path);
+    break;
+  case HoldResult::Refused:
+    ShowAppMessage(held.Reason, AppTitle, MB_ICONSTOP);
+    break;
+  }
   if (!settled || !BothClientFilesOrNone(path)) {
     FileIsOpen = false;
     ClientHold.Release();
@@ -205,7 +233,8 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   }
   ClientFileName = path;
   RSEmployee->FileName = path;
-  RSEmployee->HeldElsewhere = RSCompany->HeldElsewhere = heldElsewhere;
+  RSEmployee->OpenBrowseOnly = BrowseOnlyNoticeOf(path, held);
+  RSCompany->OpenBrowseOnly = RSEmployee->OpenBrowseOnly ? std::optional<QString>(QString()) : std::nullopt;
   CreatedCompanyFile = CreatedEmployeeFile = false;
   try {
     RSEmployee->OpenRecSet();
@@ -265,7 +294,22 @@ void TFrmDataModule::RSEmployeeBeforeOpen() {
   if (!RSCompany->Active()) RSEmployee->Cancel();
 }
 
+// A client's two files open alike, both for writing or both browse-only, so that no command
+// changes the one and then finds it cannot change the other. When one fell back to
+// browse-only of its own accord (another program holds it, or it is read-only), the other
+// follows it; the notice names the company file when that is the one.
+void TFrmDataModule::OpenClientFilesAlike() {
+  if (RSCompany->BrowseOnly() == RSEmployee->BrowseOnly()) return;
+  if (RSEmployee->BrowseOnly()) {
+    RSCompany->ContinueBrowseOnly();
+  } else {
+    RSEmployee->ContinueBrowseOnly();
+    ShowAppMessage(RSCompany->BrowseOnlyNotice(), AppTitle, MB_ICONINFORMATION);
+  }
+}
+
 void TFrmDataModule::RSEmployeeAfterOpen() {
+  OpenClientFilesAlike();
   RefreshRecentFilesMenu();
   RecIndexDirty = true;
   RSEmployee->SetCurrentRecord(1);
@@ -300,7 +344,9 @@ void TFrmDataModule::RSEmployeeBeforePost() { RecordToBuffer(EmployeeRec, *RSEmp
 void TFrmDataModule::RSEmployeeBeforeClose() { RSEmployee->PostRec(); }
 
 void TFrmDataModule::RSEmployeeAfterClose() {
-  ClientHold.Release();
+  // The client stays held until its last file is closed, whatever happens on the way: a
+  // copy that opened it sooner would find the company file still open here.
+  const auto letGo = qScopeGuard([this] { ClientHold.Release(); });
   AddRecentFile(ClientFileName);
   RefreshRecentFilesMenu();
   RSCompany->CloseRecSet();

@@ -40,10 +40,11 @@ public:
   // finished (FinishInterruptedCopies), and it stays closed when that fails. A client with
   // only one of its two files stays closed too: the missing one is never made afresh.
   // An open client is held against every other running copy of the program (FileHold)
-  // until it is closed; a command that closes and reopens it holds it itself meanwhile.
-  // While another copy holds it, the client opens browse-only, and not at all while a
-  // command of that copy is changing it: only the copy that holds a client finishes what
-  // died on it.
+  // until its last file is closed; a command that closes and reopens it holds it itself
+  // meanwhile. While another copy holds it, or no hold can be had (the user is told why and
+  // what to do), the client opens browse-only, and not at all while a command of another
+  // copy is changing it: only the copy that holds a client finishes what died on it. Its
+  // company and employee files open alike, both for writing or both browse-only.
   void OpenClientFile(const QString& path);
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.
@@ -81,6 +82,7 @@ public:
 
 private:
   void CloseHalfOpenClient();
+  void OpenClientFilesAlike();
   void RemoveFilesThisOpenCreated();
   void SetUpRecordSets();
   void WireHandlers();

@@ -114,18 +114,34 @@ void TRecordSet::OpenRecSet() {
   if (IsBlankText(AppTitle)) AppTitle = ApplicationTitle();
   if (!Allowed(OnBeforeOpen)) return;
   if (IsBlankText(FileName)) return ShowOpenError({}); // no file to name
-  FBrowseOnly = false;
-  FileStatus status = HeldElsewhere ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
-                                    : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
+  FBrowseOnly = FHeldByOther = false;
+  // An open the owner makes browse-only goes the way of one that another program keeps out.
+  FileStatus status = OpenBrowseOnly ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
+                                     : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
   const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
   if (opened) Fire(OnAfterOpen);
 }
 
+QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse) {
+  return QFileInfo(fileName).absoluteFilePath() + (inUse ? " is already in use!" : " is read-only!") +
+         "~~The file has been opened in browse only mode. You will not be able to record any changes.";
+}
+
+void TRecordSet::ContinueBrowseOnly() {
+  if (!FActive || FBrowseOnly) return;
+  ForgetFieldColumn();
+  static_cast<void>(FFile.Close()); // nothing was written through it that a close could lose
+  const FileStatus reopened = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
+  FActive = FBrowseOnly = bool(reopened);
+  Check(reopened, "read");
+}
+
 // Completes the open of an existing file. When the normal open failed and the share mode
 // denies writing, whatever kept the file from us, it is opened browse-only; the notice
-// says whether another program holds the file or it cannot be written at all.
+// says whether another program holds the file or it cannot be written at all, unless the
+// owner gave one of its own.
 bool TRecordSet::OpenExistingFile(FileStatus status) {
-  const bool inUse = status.Result == FileResult::InUse;
+  FHeldByOther = status.Result == FileResult::InUse && !OpenBrowseOnly;
   if (!status && FileShareMode == smShareDenyWrite) {
     status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
     FBrowseOnly = bool(status);
@@ -153,10 +169,8 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     ShowOpenError(damage);
     return false;
   }
-  if (FBrowseOnly && ShowOpenMode)
-    ShowAppMessage(QFileInfo(FileName).absoluteFilePath() + (inUse ? " is already in use!" : " is read-only!") +
-                       "~~The file has been opened in browse only mode. You will not be able to record any changes.",
-                   AppTitle, MB_ICONINFORMATION);
+  const QString notice = OpenBrowseOnly.value_or(BrowseOnlyNotice());
+  if (FBrowseOnly && ShowOpenMode && !notice.isEmpty()) ShowAppMessage(notice, AppTitle, MB_ICONINFORMATION);
   return true;
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qx {
@@ -100,9 +101,11 @@ public:
   int MaxRec = 10000;
   bool AutoCreate = true;
   bool ShowOpenMode = true;
-  // Set while another running copy of the program holds the file's client: the file then
-  // opens browse-only, as it does when that copy has the file itself open.
-  bool HeldElsewhere = false;
+  // Set by the owner to open the file browse-only whatever the file itself allows, for a
+  // reason its own open cannot see (another running copy of the program holds its client,
+  // or nothing can keep the other copies out of it), with the notice to show then (when
+  // ShowOpenMode; an empty text shows none). Unset, the file opens as it allows.
+  std::optional<QString> OpenBrowseOnly;
   // Shown when the file cannot be opened, with the file's name and the reason after it.
   QString OpenErrText = QStringLiteral("Unable to open database file");
   QString OpenErrCaption;
@@ -153,6 +156,15 @@ public:
   bool Bof() const { return FCurRec == FirstRecord(); }
   bool Eof() const { return FCurRec == FLastRec; }
   bool BrowseOnly() const { return FBrowseOnly; }
+  // The notice of a file opened browse-only: its full path, why ("is already in use!" while
+  // another program holds it, "is read-only!" when it cannot be written), and what it means.
+  static QString BrowseOnlyNotice(const QString& fileName, bool inUse);
+  // The notice of the set's last browse-only open of its own accord.
+  QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther); }
+  // Makes the open set browse-only from now on, its file opened again for reading only, for
+  // an owner whose files must all open alike (all for writing or all browse-only). Raises
+  // like a failed read when the file cannot be opened again; the set is closed then.
+  void ContinueBrowseOnly();
   // Grows with every write, open, close and removal by this set: two equal values mean the
   // set's records have not changed in between (others cannot write a file it holds).
   std::uint64_t Changes() const { return FChanges; }
@@ -215,6 +227,7 @@ private:
   bool FActive = false;
   bool FCancel = false;
   bool FBrowseOnly = false;
+  bool FHeldByOther = false; // the normal open failed because another program holds the file
   bool FClosing = false; // OnBeforeClose is running
 };
 

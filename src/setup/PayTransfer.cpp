@@ -80,9 +80,12 @@ void SortTexts(QStringList& list) {
             [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
 }
 
+// The system's reason ends with a full stop here; one that has its own (a sentence that
+// names the way out) gets no second.
 void ShowTransferError(const QString& name, const QString& reason) {
-  ShowAppMessage("The following error occured during the transfer of file~" + name + ":~" + reason + ".", AppTitle,
-                 MB_ICONSTOP);
+  ShowAppMessage("The following error occured during the transfer of file~" + name + ":~" + reason +
+                     (reason.endsWith('.') ? "" : "."),
+                 AppTitle, MB_ICONSTOP);
 }
 
 // A value of last year's settings, or the default when it is missing or not a number.
@@ -298,10 +301,7 @@ void TFrmTransfer::TransferData(const QString& name) {
     employeeTemp.close();
     if (ConvertClient(name, companyTemp.fileName(), employeeTemp.fileName()) == 0) return;
     // This year's client is held while it is replaced, as every copy onto a client is.
-    const FileHold hold = HoldOrRaise(employeeFile);
-    QString reason;
-    if (!CopyFilesAllOrNone({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}}, reason))
-      throw EInOutError(reason);
+    CopyFilesOrRaise({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}});
     ++TransferredCount;
     SortTexts(TransferDepartments);
     SortTexts(TransferPositions);

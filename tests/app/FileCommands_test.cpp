@@ -45,13 +45,19 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <ranges>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 
 namespace qx {
 namespace {
+
+// The way out that a refusal over files another running copy keeps to itself names.
+const QString InUseWayOut = "These files are in use by another copy of the program. Close the client there, or wait "
+                            "until its command has finished, then try again.";
 
 class FileCommandsTest : public test::MainWindowTest {
 protected:
@@ -257,7 +263,7 @@ TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHo
   test::OtherProcessHold heldEmployees(held[0]), heldCompany(held[1]);
   ASSERT_TRUE(heldEmployees.Holding && heldCompany.Holding);
   const QString refusal = "The following error occured during the copy file process:\r" +
-                          QString::fromLatin1(SharingViolationText);
+                          QString::fromLatin1(SharingViolationText) + "\r" + InUseWayOut;
   const QString browseOnly = held[0] + " is already in use!\r\rThe file has been opened in browse only mode. You "
                                        "will not be able to record any changes.";
 
@@ -287,6 +293,97 @@ TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHo
   EXPECT_EQ(Contents(held[0]), employees);
   EXPECT_EQ(Contents(held[1]), company);
   EXPECT_EQ(QDir(usb).entryList(QDir::Files), (QStringList{"Acme.C21", "Acme.P21"}));
+}
+
+// Every refusal of a command that copies the client names a way out: the client held by
+// another running copy at work on it (its files closed meanwhile), a pipe where Restore
+// reads a file, and a link or a folder in place of the lock file of posting's backup
+// copies. Nothing changes, here or in the backup.
+TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
+  const QString usb = test::TestHome() + "/usb", client = DataFolder + "Acme.P21";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  NewClient("Acme");
+  RegisterSetupWindows();
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  Main->MnuCloseClick();
+  const auto files = [&] {
+    std::map<QString, QByteArray> bytes;
+    for (const QString& folder : {DataFolder, usb, BackupFolder})
+      for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        bytes[file.filePath()] = file.isFile() && !file.isSymLink() ? Contents(file.filePath()) : "(not a plain file)";
+    return bytes;
+  };
+  const QString inUse = QString::fromLatin1(SharingViolationText) + "\r" + InUseWayOut;
+  const auto notPlain = [](const QString& path) {
+    return "The file " + path + " is not a plain file. Move it to another folder, then try again.";
+  };
+  const auto backup = [&] {
+    AnswerFolderDialog("TFrmBackup", usb);
+    Main->MnuBackupClick();
+  };
+  const auto restore = [&] {
+    AnswerFolderDialog("TFrmRestore", usb);
+    Main->MnuRestoreClick();
+  };
+  const auto post = [&] {
+    Driver.OnModal("TFrmPostPayrollDlg", [](TForm& form) { static_cast<TFrmPostPayrollDlg&>(form).BtnPost->Click(); });
+    MnuPostingClick(nullptr);
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Plant; // done with the client closed
+    std::function<void()> Command;
+    QString Reason; // after the copy error's first line
+  };
+  const QString lockOfCopies = BackupFolder + ".Acme.lock";
+  const Case cases[] = {
+      {"Backup of a client another copy is at work on", {}, backup, inUse},
+      {"Save As of a client another copy is at work on", {}, [&] {
+         Driver.ChooseFile(DataFolder + "Copy.P21");
+         Main->MnuSaveAsClick();
+       }, inUse},
+      {"Restore of a client another copy is at work on", {}, restore, inUse},
+      {"Restore from a pipe", [&] {
+         QFile::rename(usb + "/Acme.P21", usb + "/Acme.P21.kept");
+         ASSERT_EQ(::mkfifo(QFile::encodeName(usb + "/Acme.P21").constData(), 0644), 0);
+       }, restore, notPlain(usb + "/Acme.P21")},
+      {"posting whose copies' lock file is a link", [&] {
+         ASSERT_TRUE(QFile::link(test::TestHome() + "/elsewhere", lockOfCopies));
+       }, post, notPlain(lockOfCopies)},
+      {"posting whose copies' lock file is a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockOfCopies)); }, post,
+       notPlain(lockOfCopies)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::optional<test::OtherProcessHold> otherCopy;
+    if (c.Plant) c.Plant();
+    else otherCopy.emplace([&] { return test::HoldClient(client); });
+    const auto before = files();
+    FrmDataModule->OpenClientFile(client);
+    ASSERT_TRUE(FileIsOpen);
+    Driver.Boxes.clear();
+    QStringList told;
+    try {
+      c.Command();
+    } catch (const Exception& e) {
+      told << e.message();
+    }
+    told = BoxTexts() + told;
+    EXPECT_TRUE(told.contains("The following error occured during the copy file process:\r" + c.Reason))
+        << told.join(" | ").toStdString();
+    EXPECT_TRUE(FileIsOpen);
+    Main->MnuCloseClick();
+    EXPECT_TRUE(files() == before);
+    otherCopy.reset();
+    QFile::remove(DataFolder + ".Acme.lock"); // left by the other copy, which ended without letting go
+    QFile::remove(lockOfCopies);
+    QDir(lockOfCopies).removeRecursively();
+    if (QFileInfo::exists(usb + "/Acme.P21.kept")) {
+      QFile::remove(usb + "/Acme.P21");
+      QFile::rename(usb + "/Acme.P21.kept", usb + "/Acme.P21");
+    }
+  }
 }
 
 // A journal in the backup folder that names a file elsewhere (copied in, or damaged) is
@@ -502,7 +599,7 @@ protected:
 
 TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   // Every step, a few children at a time: those past the last step finish the command.
-  constexpr int MaxSteps = 16, AtOnce = 8;
+  constexpr int MaxSteps = 18, AtOnce = 9;
   std::vector<Run> runs;
   for (int step = 1; step <= MaxSteps; ++step) {
     runs.push_back(Start(Root.filePath("step" + QString::number(step)), step, 1));
@@ -596,7 +693,7 @@ TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
     runs.back().Child = StartChild(runs.back().Dir, GetParam(), "QX_TEST_STOP_AFTER_FILE_STEP", step);
   }
   const QString inUse = Backup() ? "The following error occured during the copy file process:\r" +
-                                       QString::fromLatin1(SharingViolationText)
+                                       QString::fromLatin1(SharingViolationText) + "\r" + InUseWayOut
                                  : "/ACME.P21 is already in use!\r\rAnother copy of the program is changing this "
                                    "client. Open it again when that copy has finished.";
   int stopped = 0;

@@ -4,9 +4,13 @@
 
 #include "core/PayAutomatic.h"
 #include "core/RestorePoint.h"
+#include "fixtures/ChildTest.h"
 #include "fixtures/PostingClient.h"
 
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
 
 #include <optional>
 
@@ -144,6 +148,41 @@ TEST_F(ClosingTest, ACloseQuarterFailingAtAnyWriteLeavesBothFilesAsTheyWere) {
     EXPECT_TRUE(Files() == Before) << n;
   }
   EXPECT_GT(n, 4);
+}
+
+// The child half of the next test: closes the month of the client in the folder its parent
+// names, then closes the client.
+TEST_F(ClosingTest, DISABLED_ChildClosesTheMonthOfTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_CLOSING_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  Module->OpenClientFile(dir + "/ACME.P21");
+  ASSERT_TRUE(FileIsOpen);
+  Driver.Answer(MsgOk);
+  MnuCloseMonthClick(nullptr);
+  Close();
+}
+
+// A copy that closes a client lets go of its hold only once the client's last file is
+// closed. Stopped right after it let go of its lock file, it has none of the client's files
+// open any more: this copy then opens both for writing and closes the month of both.
+TEST_F(ClosingTest, AClientIsHeldUntilItsLastFileIsClosed) {
+  Open({WithTotals(1), WithTotals(2)});
+  Close();
+  const auto child = test::StartChildTest("ClosingTest.DISABLED_ChildClosesTheMonthOfTheClientOfItsFolder",
+                                          {{"QX_CLOSING_CHILD_DIR", Dir.path()}, {"QX_TEST_STOP_AFTER_FILE_STEP", "1"}});
+  ASSERT_TRUE(test::WaitUntilStopped(*child));
+  EXPECT_FALSE(QFileInfo::exists(Dir.filePath(".ACME.lock")));
+  EXPECT_FALSE(test::HasAnyOpen(child->processId(), {EmployeeFile, CompanyFile}));
+  Reopen();
+  EXPECT_FALSE(Module->RSEmployee->BrowseOnly());
+  EXPECT_FALSE(Module->RSCompany->BrowseOnly());
+  Driver.Answer(MsgOk);
+  EXPECT_NO_THROW(MnuCloseMonthClick(nullptr));
+  Close();
+  ::kill(pid_t(child->processId()), SIGCONT);
+  EXPECT_TRUE(child->waitForFinished(90000));
+  EXPECT_EQ(child->exitCode(), 0);
+  EXPECT_EQ(StoredEmployee(2).Wages, (AmountItem{0, 0, 20.0, 30.0}));
 }
 
 // ---- Express ----------------------------------------------------------------------------------

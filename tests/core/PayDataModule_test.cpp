@@ -15,6 +15,7 @@
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/TwoUsers.h"
 #include "fixtures/TestHome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace qx {
@@ -563,6 +565,135 @@ TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
                                                        " of this client is missing.\rThe client cannot be opened "
                                                        "without it.\r\rRestore the client from a backup to open it.");
     EXPECT_EQ(folder(), before);
+  }
+}
+
+// Another program holds one file of the client: the other file follows it into browse-only
+// mode, so that no command changes the one and then finds it cannot change the other. The
+// notice names the file that is held; closing writes nothing back.
+TEST_F(DataModuleTest, TheTwoFilesOfAClientOpenAlike) {
+  Module->OpenClientFile(Client("ACME.P21"));
+  Module->RSEmployee->CloseRecSet();
+  const QByteArray employees = Contents(Client("ACME.P21")), company = Contents(Client("ACME.C21"));
+  for (const char* held : {"ACME.C21", "ACME.P21"}) {
+    SCOPED_TRACE(held);
+    test::OtherProcessHold other(Client(held));
+    ASSERT_TRUE(other.Holding);
+    Driver.Boxes.clear();
+    Module->OpenClientFile(Client("ACME.P21"));
+    ASSERT_TRUE(FileIsOpen);
+    EXPECT_TRUE(Module->RSCompany->BrowseOnly());
+    EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(TRecordSet::BrowseOnlyNotice(Client(held), true)));
+    EXPECT_THROW(CheckNotBrowseMode(), ERecordSetException);
+    EmployeeRec.FirstName = "Changed";
+    CompanyRec.Name = "Changed";
+    Module->RSEmployee->CloseRecSet();
+    EXPECT_EQ(Contents(Client("ACME.P21")), employees);
+    EXPECT_EQ(Contents(Client("ACME.C21")), company);
+  }
+}
+
+// Two clerks of one group share a client folder. Whatever clerk A's copy left or holds
+// there, clerk B's copy, which cannot hold the client, opens it browse-only and says why
+// and what to do; it writes nothing, and every command that copies the client refuses with
+// the way out. A lock file clerk A's copy made is one clerk B's copy can take once A's copy
+// is gone.
+TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString inUseWayOut = "The following error occured during the copy file process:\r" +
+                              QString::fromLatin1(SharingViolationText) +
+                              "\rThese files are in use by another copy of the program. Close the client there, or "
+                              "wait until its command has finished, then try again.";
+  struct Case {
+    const char* Name;
+    mode_t FolderMode;
+    bool ClerkAAtWork;   // clerk A's copy holds the client, its files closed (a command under way)
+    bool UnreadableLock; // a lock file clerk A made readable by A alone (by hand, or an old version)
+    QString Notice;      // clerk B is told, after the path of the employee file
+    QString Refusal;     // a copy of the client by clerk B is refused with
+  };
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("clients"), lock = folder + "/.ACME.lock";
+  const QString browseOnly = "~~The file has been opened in browse only mode. You will not be able to record any "
+                             "changes.";
+  const QString unreadable = "The lock file " + lock + " cannot be opened by this user (" + SystemErrorText(EACCES) +
+                             "), so other running copies of the program cannot be kept from changing these files "
+                             "meanwhile. Ask the user who made it to let you read it, then try again.";
+  const QString cannotMake = "No lock file can be made in the folder " + folder + " (" + SystemErrorText(EACCES) +
+                             "), so other running copies of the program cannot be kept from changing these files "
+                             "meanwhile. Ask for permission to make files in that folder, then try again.";
+  const Case cases[] = {
+      {"clerk A's copy at work, its lock file made under umask 077", 02770, true, false,
+       " is already in use!" + browseOnly, inUseWayOut},
+      {"a lock file clerk B cannot read", 02770, false, true,
+       " cannot be kept from other copies of the program!" + browseOnly + "~~" + unreadable,
+       "The following error occured during the copy file process:\r" + unreadable},
+      {"a folder where clerk B can make no file", 02750, false, false,
+       " cannot be kept from other copies of the program!" + browseOnly + "~~" + cannotMake,
+       "The following error occured during the copy file process:\r" + cannotMake},
+  };
+  // The shared tables lie where both clerks may open them.
+  ASSERT_TRUE(QDir().mkpath(shared.filePath("program")) && QDir().mkpath(folder));
+  const test::TestUser root{0, 0};
+  ASSERT_TRUE(test::GiveTo(shared.path(), root, 0755) && test::GiveTo(shared.filePath("program"), root, 0777));
+  StateFileName = Module->RSState->FileName = shared.filePath("program/QUILLEX.ST");
+  CityFileName = Module->RSCity->FileName = shared.filePath("program/QUILLEX.CIT");
+  const QString client = folder + "/ACME.P21";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+    for (const QString& file : {client, folder + "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0660));
+    if (c.UnreadableLock) {
+      WriteFile(lock, "");
+      ASSERT_TRUE(test::GiveTo(lock, test::ClerkA, 0600));
+    }
+    ASSERT_TRUE(test::GiveTo(folder, test::ClerkA, c.FolderMode));
+    std::optional<test::OtherProcessHold> clerkA;
+    if (c.ClerkAAtWork) {
+      clerkA.emplace([&] { return test::BecomeFileUser(test::ClerkA) && test::HoldClient(client, 077); });
+      ASSERT_TRUE(clerkA->Holding);
+    }
+    const auto files = [&] {
+      std::map<QString, QByteArray> bytes;
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        bytes[name] = Contents(folder + "/" + name);
+      return bytes;
+    };
+    const auto before = files();
+    {
+      test::AsUser clerkB(test::ClerkB);
+      ASSERT_TRUE(clerkB.Taken);
+      Driver.Boxes.clear();
+      Module->OpenClientFile(client);
+      ASSERT_TRUE(FileIsOpen);
+      EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
+      EXPECT_TRUE(Module->RSCompany->BrowseOnly());
+      ASSERT_EQ(Driver.Boxes.size(), 1u);
+      EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(client + c.Notice));
+      EXPECT_THROW(CheckNotBrowseMode(), ERecordSetException);
+      try {
+        const FileHold copying = HoldOrRaise(client);
+        ADD_FAILURE() << "a copy of the client was not refused";
+      } catch (const ECopyFileException& e) {
+        EXPECT_EQ(e.message(), c.Refusal);
+      }
+      EmployeeRec.FirstName = "Clerk B";
+      CompanyRec.Name = "Clerk B";
+      Module->RSEmployee->CloseRecSet();
+    }
+    EXPECT_TRUE(files() == before);
+    if (clerkA) {
+      clerkA->Release();
+      test::AsUser clerkB(test::ClerkB);
+      Module->OpenClientFile(client);
+      ASSERT_TRUE(FileIsOpen);
+      EXPECT_FALSE(Module->RSEmployee->BrowseOnly());
+      Module->RSEmployee->CloseRecSet();
+    }
   }
 }
 

@@ -489,8 +489,10 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
 }
 
 // A posting stopped after each of its file steps while this copy of the program opens the
-// client and tries to post it and to pay it: the client opens browse-only or not at all,
-// neither command runs, nothing changes, and the stopped posting then ends as one posting
+// client and tries to post it and to pay it: while the stopped copy has any of the client's
+// files or its lock file open, the client opens browse-only or not at all, neither command
+// runs and nothing changes; it opens for writing only once the stopped copy has let go of
+// every file. Its two files always open alike. The stopped posting then ends as one posting
 // of the client as it found it. Each step's posting works on a copy of the client in a
 // folder of its own.
 TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
@@ -521,12 +523,16 @@ TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
     if (!test::WaitUntilStopped(*child)) continue; // past the posting's last file step
     ++stopped;
     const auto before = FolderFiles(dir);
+    const bool held = test::HasAnyOpen(child->processId(), {dir + "/ACME.P21", dir + "/ACME.C21", dir + "/.ACME.lock"});
     Driver.Boxes.clear();
     Module->OpenClientFile(dir + "/ACME.P21");
     if (FileIsOpen) {
-      EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
-      EXPECT_EQ(Post(), browseOnly);
-      EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+      EXPECT_EQ(Module->RSCompany->BrowseOnly(), Module->RSEmployee->BrowseOnly());
+      EXPECT_EQ(Module->RSEmployee->BrowseOnly(), held);
+      if (held) {
+        EXPECT_EQ(Post(), browseOnly);
+        EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+      }
       Close();
     } else {
       ASSERT_EQ(Driver.Boxes.size(), 1u);

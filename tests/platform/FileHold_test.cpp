@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <sys/stat.h>
+
 namespace qx {
 namespace {
 
@@ -42,11 +45,40 @@ TEST(FileHold, NestsWithinAProcessAndLeavesNothingBehind) {
 
   ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath(".ACME.lock")));
   FileHold d;
-  const FileStatus refused = d.Take(client);
-  EXPECT_EQ(refused.Result, FileResult::Failed);
+  const HoldStatus refused = d.Take(client);
+  EXPECT_EQ(refused.Result, HoldResult::Refused);
   EXPECT_TRUE(refused.Reason.contains(dir.filePath(".ACME.lock"))) << refused.Reason.toStdString();
   EXPECT_FALSE(d.Holds());
   EXPECT_FALSE(QFile::exists(dir.filePath("elsewhere")));
+}
+
+// A lock file takes the read permissions of the files it holds (of their folder while they
+// are not there yet), whatever the umask of its maker, so that every user who may open the
+// client may take its lock.
+TEST(FileHold, ALockFileIsReadableByWhoeverMayReadTheFiles) {
+  struct Case {
+    mode_t Client; // 0: no client file yet
+    mode_t Folder;
+    mode_t Lock;
+  };
+  const mode_t umaskBefore = ::umask(077);
+  for (const Case c : {Case{0644, 0755, 0444}, Case{0640, 0755, 0440}, Case{0600, 0755, 0400}, Case{0, 0750, 0440}}) {
+    SCOPED_TRACE(std::to_string(c.Client) + " " + std::to_string(c.Folder));
+    QTemporaryDir dir;
+    const QString client = dir.filePath("ACME.P21");
+    if (c.Client != 0) {
+      QFile file(client);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_EQ(::chmod(QFile::encodeName(client).constData(), c.Client), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), c.Folder), 0);
+    FileHold hold;
+    ASSERT_TRUE(hold.Take(client));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(".ACME.lock")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Lock);
+  }
+  ::umask(umaskBefore);
 }
 
 } // namespace

@@ -219,7 +219,9 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
     return [=](const Folders& f, QString& error) { return CopyFileTo(f.Path(source), f.Path(target), false, error); };
   };
   const auto notPlain = [](const char* name) {
-    return [=](const Folders& f) { return "The file " + f.Path(name) + " is not a plain file."; };
+    return [=](const Folders& f) {
+      return "The file " + f.Path(name) + " is not a plain file. Move it to another folder, then try again.";
+    };
   };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
   const QByteArray both = "1 ACME.P21\n1 ACME.C21\nend\n";

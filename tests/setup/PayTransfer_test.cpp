@@ -285,7 +285,11 @@ TEST_F(TransferTest, AClientOpenInAnotherCopyIsRefusedAndLeftAlone) {
   form->TransferData("ACME.C20");
   EXPECT_EQ(form->TransferredCount, 0);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The following error occured during the transfer of file\rACME.C20:\r"));
+  EXPECT_EQ(Driver.Boxes[0].Text, "The following error occured during the transfer of file\rACME.C20:\rThe following "
+                                  "error occured during the copy file process:\r" +
+                                      QString::fromLatin1(SharingViolationText) +
+                                      "\rThese files are in use by another copy of the program. Close the client "
+                                      "there, or wait until its command has finished, then try again.");
   EXPECT_EQ(Contents(DataFolder + "ACME.C21"), "this year's company");
   EXPECT_EQ(Contents(DataFolder + "ACME.P21"), "this year's staff");
 }

@@ -1,6 +1,7 @@
 #include "platform/sys/FileHold.h"
 
 #include "platform/sys/FileOps.h"
+#include "platform/sys/SharedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,7 @@
 namespace qx {
 namespace {
 
-// A lock this process holds, and how many holds share it. Without a descriptor the folder
-// allowed no lock file (read-only).
+// A lock this process holds, and how many holds share it.
 struct HeldLock {
   int Fd = -1;
   int Holds = 0;
@@ -40,29 +40,102 @@ QString LockFileOf(const QString& file) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Opens and locks the lock file at path. It is opened for reading only, which is all an
-// exclusive flock needs, so that a lock file another user made (two clerks on one shared
-// folder) is taken as well. The holder that lets go removes its lock file while it still
-// holds it; a lock taken on a file that was removed meanwhile is no hold, so it is taken
-// again on the file that the path names now.
-FileStatus Lock(const QString& path, int& fd) {
+// No lock can be had where a lacking permission, or a file system mounted read-only, keeps
+// this user from opening or making the lock file.
+bool LacksAccess(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The permissions of a lock file for file: readable by whoever may read file (or, while it is
+// not there yet, the folder it goes into), and by its maker.
+mode_t LockFileMode(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 &&
+      ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &st) != 0)
+    st.st_mode = 0;
+  return S_IRUSR | (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH));
+}
+
+// Makes the lock file path in folder with mode, whatever the umask, and answers it open;
+// -1 with errno set when it cannot be made (EEXIST: one was made meanwhile). The file is made
+// unnamed, locked and given its permissions before it is linked in under its name, so that
+// no other copy ever finds it unlocked or unreadable. Where the file system makes no unnamed
+// files it is made under its name and given its permissions at once, and then locked.
+int MakeLockFile(const QByteArray& path, const QByteArray& folder, mode_t mode, bool& locked) {
+  locked = false;
+  if (const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); fd >= 0) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::fchmod(fd, mode) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+      locked = true;
+      return fd;
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error == EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd >= 0) static_cast<void>(::fchmod(fd, mode)); // a file system without permissions keeps its own
+  return fd;
+}
+
+// Why a file that is there cannot serve as a lock file.
+HoldStatus NotUsable(const QString& path, int error) {
+  if (error == ELOOP || error == EISDIR || error == ENXIO) return {HoldResult::Refused, NotPlainFileText(path)};
+  return {HoldResult::Refused, "The file " + path + " cannot be opened: " + SystemErrorText(error) + "."};
+}
+
+// Why no lock can be had (what failed, with the system's reason), what that means, and what
+// the user can do.
+HoldStatus NoLock(const QString& what, int error, const char* wayOut) {
+  return {HoldResult::NoLock, what + " (" + SystemErrorText(error) +
+                                  "), so other running copies of the program cannot be kept from changing these "
+                                  "files meanwhile. " + QLatin1String(wayOut)};
+}
+HoldStatus Unreadable(const QString& path, int error) {
+  return NoLock("The lock file " + path + " cannot be opened by this user", error,
+                "Ask the user who made it to let you read it, then try again.");
+}
+HoldStatus Unlockable(const QString& path, int error) {
+  return NoLock("The lock file " + path + " cannot be locked", error,
+                "Keep the client in a folder on a disk that can lock files, then try again.");
+}
+HoldStatus NotMade(const QString& path, int error) {
+  if (!LacksAccess(error))
+    return {HoldResult::Refused, "The file " + path + " cannot be made: " + SystemErrorText(error) + "."};
+  return NoLock("No lock file can be made in the folder " + QFileInfo(path).absolutePath(), error,
+                "Ask for permission to make files in that folder, then try again.");
+}
+
+// Opens and locks the lock file at path for the files named as file is. A lock file that is
+// there is opened for reading only, which is all an exclusive flock needs, so that one
+// another user made (two clerks on one shared folder) is taken as well. The holder that
+// lets go removes its lock file while it still holds it; a lock taken on a file that was
+// removed meanwhile is no hold, so it is taken again on the file that the path names now.
+HoldStatus Lock(const QString& path, const QString& file, int& fd) {
   const QByteArray name = QFile::encodeName(path);
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
   for (;;) {
-    fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EACCES || errno == EROFS || errno == EPERM) return {}; // a folder nobody here writes to
-      return {FileResult::Failed, "The file " + path + " cannot be made: " + SystemErrorText(errno)};
+    bool locked = false;
+    fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = MakeLockFile(name, folder, LockFileMode(file), locked);
+      if (fd < 0 && errno == EEXIST) continue; // another copy made it meanwhile: take that one
+      if (fd < 0) return errno == ELOOP ? NotUsable(path, errno) : NotMade(path, errno);
+    } else if (fd < 0) {
+      return LacksAccess(errno) ? Unreadable(path, errno) : NotUsable(path, errno);
     }
     struct stat opened {}, named {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
-      return {FileResult::Failed, NotPlainFileText(path)};
+      return {HoldResult::Refused, NotPlainFileText(path)};
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       ::close(fd);
-      if (error == EWOULDBLOCK) return {FileResult::InUse, QString::fromLatin1(SharingViolationText)};
-      return {FileResult::Failed, SystemErrorText(error)};
+      if (error == EWOULDBLOCK) return {HoldResult::InUse, QString::fromLatin1(SharingViolationText)};
+      return Unlockable(path, error);
     }
     if (::lstat(name.constData(), &named) == 0 && SameFile(opened, named)) return {};
     ::close(fd); // its holder removed it before we locked it
@@ -83,14 +156,14 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept {
 
 FileHold::~FileHold() { Release(); }
 
-FileStatus FileHold::Take(const QString& file) {
+HoldStatus FileHold::Take(const QString& file) {
   const QString path = LockFileOf(file);
   auto& locks = HeldLocks();
   if (const auto held = locks.find(path); held != locks.end()) {
     ++held->second.Holds;
   } else {
     int fd = -1;
-    if (const FileStatus status = Lock(path, fd); !status) return status;
+    if (HoldStatus status = Lock(path, file, fd); !status) return status;
     locks.emplace(path, HeldLock{fd, 1});
   }
   Release();
@@ -103,12 +176,12 @@ void FileHold::Release() {
   auto& locks = HeldLocks();
   const auto held = locks.find(std::exchange(LockPath, QString()));
   if (held == locks.end() || --held->second.Holds > 0) return;
-  if (held->second.Fd >= 0) {
-    // Removed while still locked, so that nobody takes the lock of a file about to go.
-    ::unlink(QFile::encodeName(held->first).constData());
-    ::close(held->second.Fd);
-  }
+  // Removed while still locked, so that nobody takes the lock of a file about to go. A lock
+  // file this user may not remove stays for the next holder.
+  ::unlink(QFile::encodeName(held->first).constData());
+  ::close(held->second.Fd);
   locks.erase(held);
+  FileStepTaken();
 }
 
 } // namespace qx

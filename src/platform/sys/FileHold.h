@@ -5,12 +5,31 @@
 // an exclusive lock on a lock file beside them, ".<name>.lock", so that a copy that dies lets
 // go at once. Within one process holds of the same files nest: taking files this process
 // holds already succeeds, and the lock goes with the last hold, which removes the lock file.
-
-#include "platform/sys/SharedFile.h"
+//
+// A lock file is made with the read permissions of the files it holds, whatever the umask,
+// so that every user who can open those files can take it (a lock needs no more than
+// reading). Where no lock can be had (the lock file is there but this user cannot open it,
+// none can be made in the folder, or its file system locks no files) nothing keeps the
+// other copies out: the files are not held, and may only be looked at.
 
 #include <QString>
 
 namespace qx {
+
+// What taking a hold found.
+enum class HoldResult {
+  Held,    // this process holds the files
+  InUse,   // another running copy of the program holds them
+  NoLock,  // no lock can be had here (see above); Reason says why and what the user can do
+  Refused, // the lock file is not a plain file, or cannot be opened or made for another
+           // reason; Reason says which
+};
+
+struct [[nodiscard]] HoldStatus {
+  HoldResult Result = HoldResult::Held;
+  QString Reason; // the system's reason for InUse; whole sentences for NoLock and Refused
+  explicit operator bool() const { return Result == HoldResult::Held; }
+};
 
 class FileHold {
 public:
@@ -22,10 +41,8 @@ public:
   ~FileHold();
 
   // Takes the hold of the files named as file is (any extension), letting go of what this
-  // object held before. InUse while another running copy holds them. In a folder where no
-  // lock file can be made (read-only to this user) the files are held without one: this
-  // user can change nothing there.
-  FileStatus Take(const QString& file);
+  // object held before.
+  HoldStatus Take(const QString& file);
   void Release();
   bool Holds() const { return !LockPath.isEmpty(); }
 

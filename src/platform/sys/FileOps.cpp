@@ -41,21 +41,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Test seam for crash tests: with QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the
-// process kills itself right after the nth write, rename or removal of the copies and
-// markers below, where a crash or a power cut could stop it; with
-// QX_TEST_STOP_AFTER_FILE_STEP=n it stops there instead, as a copy of the program that is
-// still at work, until it is sent SIGCONT.
-void FileStepTaken() {
-  static const int killAfter = qEnvironmentVariableIntValue("QX_TEST_KILL_AFTER_FILE_STEP");
-  static const int stopAfter = qEnvironmentVariableIntValue("QX_TEST_STOP_AFTER_FILE_STEP");
-  static int taken = 0;
-  if (killAfter <= 0 && stopAfter <= 0) return;
-  ++taken;
-  if (taken == killAfter) ::raise(SIGKILL);
-  if (taken == stopAfter) ::raise(SIGSTOP);
-}
-
 bool RenameFile(const QString& from, const QString& to) {
   if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
   FileStepTaken();
@@ -310,9 +295,21 @@ bool FindStrayCopies(const QString& target, QStringList& strays, QString& error)
 
 } // namespace
 
+void FileStepTaken() {
+  static const int killAfter = qEnvironmentVariableIntValue("QX_TEST_KILL_AFTER_FILE_STEP");
+  static const int stopAfter = qEnvironmentVariableIntValue("QX_TEST_STOP_AFTER_FILE_STEP");
+  static int taken = 0;
+  if (killAfter <= 0 && stopAfter <= 0) return;
+  ++taken;
+  if (taken == killAfter) ::raise(SIGKILL);
+  if (taken == stopAfter) ::raise(SIGSTOP);
+}
+
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString NotPlainFileText(const QString& path) { return "The file " + path + " is not a plain file."; }
+QString NotPlainFileText(const QString& path) {
+  return "The file " + path + " is not a plain file. Move it to another folder, then try again.";
+}
 
 bool IsSameFile(const QString& a, const QString& b) {
   struct stat sa {}, sb {};

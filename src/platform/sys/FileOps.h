@@ -128,9 +128,17 @@ void DeleteFileIfExists(const QString& path);
 
 bool FileExists(const QString& path);
 
+// Test seam for crash tests, called right after each write, rename or removal of copies,
+// markers and lock files, where a crash or a power cut could stop the program: with
+// QX_TEST_KILL_AFTER_FILE_STEP=n in the environment the process kills itself after the nth
+// such step; with QX_TEST_STOP_AFTER_FILE_STEP=n it stops there instead, as a copy of the
+// program that is still at work, until it is sent SIGCONT.
+void FileStepTaken();
+
 // Text of a POSIX error number, as the platform describes it.
 QString SystemErrorText(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused.
+// Why a link, folder, device, pipe or file of several links at path is refused, and what
+// the user can do.
 QString NotPlainFileText(const QString& path);
 
 } // namespace qx
