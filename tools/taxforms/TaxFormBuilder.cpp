@@ -11,6 +11,7 @@
 #include "report/project/RvProject.h"
 
 #include "platform/gfx/Canvas.h"
+#include "platform/gfx/FontModel.h"
 #include "platform/gfx/Graphic.h"
 
 #include <QBuffer>
@@ -162,21 +163,44 @@ struct Fitting {
   QString Longest;
 };
 
+// The widest a text's ink in the composer's font can be, as the renderers draw it: the
+// advances of its characters, unrounded, at the em the page keeps for the font. A report font
+// keeps its height while its pixel count on the device stays the same, so the page holds
+// either the size asked for or the device's whole pixels of it, whichever came first.
+double InkWidth(TBaseReport& composer, const QString& text) {
+  const FontFace& face = composer.Canvas().Font.Handle()->Face();
+  const double em = std::max(composer.FontHeight(), std::abs(composer.Canvas().Font.Height()) / double(composer.YDPI()));
+  double units = 0;
+  ForEachCodePoint(text, [&](char32_t c) { units += face.AdvanceUnits(c); });
+  return units * em / face.UnitsPerEm();
+}
+
 // Refuses the field whose longest value a print run measuring on the composer's device would
-// cut: one wider than its control (the data text's own test), or a fitted one that does not
-// fit even at the smallest size the control prints it in. device names the device.
+// not print whole in its area: one wider than its control (the data text cuts it), a fitted
+// one that does not fit even at the smallest size the control prints it in, or one whose ink
+// passes the area's sides (a left- or right-aligned value may grow into the padding on the
+// side it grows to; a comb's characters stand in their cells). device names the device.
 void CheckFits(TBaseReport& composer, const Fitting& value, const QString& device) {
   const Field& f = *value.Source;
   const double room = value.Control->GetWidth();
   composer.AssignFont(*value.Control->Font());
   const double needed = composer.TextWidth(value.Longest);
-  const bool fits = f.Fitted ? FittingFontSize(composer, value.Longest, room) > 0 : needed <= room;
-  if (!fits)
-    throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) +
-                               " in wide; its longest value \"" + value.Longest + "\" needs " +
-                               QString::number(needed + f.W - room, 'f', 3) + " in in " + f.Font + " " +
-                               QString::number(f.Size) + (f.Fitted ? " and does not fit even smaller" : "") + " " +
-                               device);
+  const bool shrinks = f.Fitted && needed > room;
+  const double points = shrinks ? FittingFontSize(composer, value.Longest, room) : 0;
+  const QString field = "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) + " in wide; ";
+  const QString font = " in in " + f.Font + " " + QString::number(f.Size);
+  if (shrinks ? points <= 0 : needed > room)
+    throw TableError(f.At, field + "its longest value \"" + value.Longest + "\" needs " +
+                               QString::number(needed + f.W - room, 'f', 3) + font +
+                               (f.Fitted ? " and does not fit even smaller " : " ") + device);
+  if (f.Alignment == Align::Comb) return;
+  if (shrinks) composer.SetFontSize(points);
+  const double ink = InkWidth(composer, value.Longest);
+  const double pad = (f.W - room) / 2;
+  if (ink > room + pad + Fit)
+    throw TableError(f.At, field + "the ink of its longest value \"" + value.Longest + "\" needs " +
+                               QString::number(ink + pad, 'f', 3) + font +
+                               (shrinks ? " printed at " + QString::number(points) + " points " : " ") + device);
 }
 
 class ReportBuilder {
