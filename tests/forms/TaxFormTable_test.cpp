@@ -171,33 +171,44 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
   }
 }
 
-// What the generator takes prints whole, whatever the run measures it on: the render device
-// of a run without a printer, or a printer at 300 or 600 dpi. Ten capitals of Courier New 10
-// measure 0.830 in on the render device and 0.833 in on any printer; a left-aligned value
-// keeps 0.015 in from each side of its field.
-TEST_F(TableFolder, AValueTheGeneratorTakesPrintsWholeOnEveryDevice) {
+// What the generator takes prints whole and within its field, whatever the run measures it
+// on: the render device of a run without a printer, or a printer at 300 or 600 dpi. A capital
+// of Courier New 10 measures 0.0830 in on the render device and 0.0833 in on any printer; a
+// 300-dpi printer draws it 0.0840 in wide, in its whole pixels of the font's size. A
+// left-aligned value keeps 0.015 in from each side of its field, and its ink may grow into
+// the padding on the right.
+TEST_F(TableFolder, AValueTheGeneratorTakesPrintsWholeInItsFieldOnEveryDevice) {
+  const QString ten(10, QLatin1Char('W')), fortyFive(45, QLatin1Char('W'));
   const struct {
+    const QString& Longest;
     double Width;
-    const char* Refused;  // empty: taken
+    QString Refused;  // empty: taken
   } cases[] = {
-      {0.862, "field \"Boxd\" is 0.862 in wide; its longest value \"WWWWWWWWWW\" needs 0.863 in in Courier New 10 on "
-              "a 300-dpi printer"},
-      {0.865, ""},
+      {ten, 0.862, "its longest value \"WWWWWWWWWW\" needs 0.863 in in Courier New 10 on a 300-dpi printer"},
+      {ten, 0.865, ""},
+      {fortyFive, 3.785,
+       "the ink of its longest value \"" + fortyFive + "\" needs 3.796 in in Courier New 10 on a 300-dpi printer"},
+      {fortyFive, 3.8, ""},
   };
-  const QString longest = QStringLiteral("WWWWWWWWWW");
-  Write("samples.txt", "Boxd " + longest + "\n");
   Write("params.txt", "[F1]\nBoxd\n");
   for (const auto& c : cases) {
-    Write("F1.txt", QStringLiteral("revision \"R\"\npage\nfield Boxd 1 1 %1 0.2 left \"Courier New\" 10 \"box d\"\n")
+    const std::string what = QStringLiteral("%1 W in %2 in").arg(c.Longest.size()).arg(c.Width).toStdString();
+    Write("samples.txt", "Boxd " + c.Longest + "\n");
+    // The caption before the field sets a font of another size, as on a form, so that the
+    // field's font takes the device's whole pixels.
+    Write("F1.txt", QStringLiteral("revision \"R\"\npage\nfield Boxd 1 1 %1 0.2 left \"Courier New\" 10 \"box d\"\n"
+                                   "text 1 0.95 Arial 6 \"d\"\n")
                         .arg(c.Width));
     TRvProject built(nullptr);
     try {
       BuildReports(ReadSources(Folder), *built.GetProjMan());
     } catch (const TableError& e) {
-      EXPECT_EQ(e.Text().toStdString(), (Path("F1.txt") + ":3: " + c.Refused).toStdString()) << c.Width;
+      EXPECT_EQ(e.Text().toStdString(),
+                QStringLiteral("%1:3: field \"Boxd\" is %2 in wide; %3").arg(Path("F1.txt")).arg(c.Width, 0, 'f', 3).arg(
+                    c.Refused).toStdString());
       continue;
     }
-    EXPECT_STREQ(c.Refused, "") << c.Width;
+    EXPECT_EQ(c.Refused.toStdString(), "") << what;
     {
       QFile file(Path("F1.ZUV"));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -208,9 +219,11 @@ TEST_F(TableFolder, AValueTheGeneratorTakesPrintsWholeOnEveryDevice) {
     project.Open();
     for (const int dpi : {0, 300, 600}) {
       const test::ScopedPrintSystem spooler(test::PrinterAt(dpi));
-      const test::ReportCapture capture(ExecuteToSnapshot(project, "F1", {{"Boxd", longest}}, false));
-      ASSERT_EQ(capture.Texts.size(), 1u) << c.Width << " in at " << dpi << " dpi";
-      EXPECT_EQ(capture.Texts[0].Text.toStdString(), longest.toStdString()) << c.Width << " in at " << dpi << " dpi";
+      const test::ReportCapture capture(ExecuteToSnapshot(project, "F1", {{"Boxd", c.Longest}}, false));
+      ASSERT_EQ(capture.Texts.size(), 2u) << what << " at " << dpi << " dpi";
+      const test::CapturedText& text = capture.Texts.back();
+      EXPECT_EQ(text.Text.toStdString(), c.Longest.toStdString()) << what << " at " << dpi << " dpi";
+      EXPECT_LE(text.Ink.Right, 1 + c.Width) << what << " at " << dpi << " dpi";
     }
   }
 }
