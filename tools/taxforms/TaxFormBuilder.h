@@ -41,7 +41,8 @@ void CheckTable(const Table& table, const ReportParams& params);
 // field too narrow for its longest sample value (a fitted one even at the smallest size it
 // may print in) or a caption that leaves the page, as the report library measures them: a
 // value has to fit as a run without a printer measures it and as printers of the usual
-// resolutions do, so that no print run cuts it.
+// resolutions do, so that no print run cuts it, and its ink, as the renderers draw it at the
+// size each of them prints it in, has to stay within its field.
 void BuildReports(const Sources& sources, TDuzoProjectManager& project);
 
 // The project file's bytes.
