@@ -1,10 +1,11 @@
 // Every printed run at the limits of the client's fields, exported as the preview exports it
 // and read back with poppler: no word over another word on its line, no word within a
 // quarter inch of the page's edges, every text of the snapshot among the PDF's words, every
-// "Page n of m" true, and on the tax forms no text cut by a ruled line. The payroll reports,
-// the labels, the checks and the tax forms run through their own commands and windows over
-// the limit client; each report of the shipped tax-form project also runs alone with the
-// longest values of its boxes.
+// "Page n of m" true, and on the tax forms every value given to the tax-form project printed
+// whole and no text cut by a ruled line. The payroll reports, the labels, the checks and the
+// tax forms run through their own commands and windows over the limit client on a 300-dpi
+// printer; each report of the shipped tax-form project also runs alone with the longest
+// values of its boxes, without a printer and on printers of 300 and 600 dpi.
 
 #include "ShippedForms.h"
 
@@ -73,6 +74,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -225,6 +227,80 @@ QStringList CutTexts(const ReportCapture& capture, int page) {
   return faults;
 }
 
+// The words of the values a run gave the tax-form project to print, each as often as its
+// reports print it, with the parameters that carried it.
+struct GivenWord {
+  int Count = 0;
+  QStringList Params;
+};
+using GivenWords = std::map<QString, GivenWord>;
+
+// Adds the words the report's fields print of the values: a value's words, or, in a comb, its
+// characters one to a cell; a parameter printed in several places counts in each.
+void AddPrintedWords(const taxforms::Table& table, const QMap<QString, QString>& values, GivenWords& words) {
+  for (const taxforms::Field* f : table.AllFields()) {
+    const QString value = values.value(f->Name);
+    const QStringList printed =
+        f->Alignment == taxforms::Align::Comb ? value.split(QString(), Qt::SkipEmptyParts) : value.split(' ');
+    for (const QString& word : printed) {
+      if (word.trimmed().isEmpty()) continue;
+      GivenWord& given = words[word];
+      ++given.Count;
+      if (!given.Params.contains(f->Name)) given.Params << f->Name;
+    }
+  }
+}
+
+// The tax-form road over the shipped project, writing down what each execution was given to
+// print.
+class GivenValues : public TRvTaxFormProject {
+public:
+  using TRvTaxFormProject::TRvTaxFormProject;
+  void Open() override {
+    Values.clear();
+    TRvTaxFormProject::Open();
+  }
+  bool SelectReport(const QString& name) override {
+    Report = name;
+    Selected = TRvTaxFormProject::SelectReport(name);
+    return Selected;
+  }
+  void SetParam(const QString& name, const QString& value) override {
+    if (value.isEmpty()) Values.remove(name);
+    else Values.insert(name, value);
+    TRvTaxFormProject::SetParam(name, value);
+  }
+  void ClearParams() override {
+    Values.clear();
+    TRvTaxFormProject::ClearParams();
+  }
+  void Execute() override {
+    if (Selected) AddPrintedWords(taxforms::test::Forms().TableOf(Report), Values, Words);
+    TRvTaxFormProject::Execute();
+  }
+  GivenWords Words;
+
+private:
+  QString Report;
+  bool Selected = false;
+  QMap<QString, QString> Values;
+};
+
+// The given words the PDF's pages lack: a value cut short on its way to the page.
+QStringList CutValues(const GivenWords& given, const std::vector<PdfPage>& pages) {
+  std::map<QString, int> printed;
+  for (const PdfPage& page : pages)
+    for (const Word& w : page.Words) ++printed[w.Text];
+  QStringList faults;
+  for (const auto& [word, g] : given)
+    if (printed[word] < g.Count)
+      faults << QStringLiteral("value word \"%1\" (%2) given %3 times, in the PDF %4")
+                    .arg(word, g.Params.join(", "))
+                    .arg(g.Count)
+                    .arg(printed[word]);
+  return faults;
+}
+
 // What the walk asks of the texts by the ruled lines of a run's pages: that none is cut by
 // one (the tax forms); or nothing (the payroll reports and the check stubs, drawn with the
 // places, sizes and pens their layouts fix, which stand some titles and amounts within
@@ -238,7 +314,8 @@ enum class Rules { Unchecked, ClearOfText };
 enum class PageLines { Unchecked, OfTheRun, BeforeSummary };
 
 // What is wrong with the run's pages once exported: one line per fault.
-QStringList Faults(const std::string& run, const ReportCapture& capture, PageLines pageLines, Rules rules) {
+QStringList Faults(const std::string& run, const ReportCapture& capture, const GivenWords& given, PageLines pageLines,
+                   Rules rules) {
   QStringList faults;
   QBuffer snapshot;
   snapshot.setData(capture.Snapshot);
@@ -282,6 +359,7 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, PageLin
       for (const QRegularExpressionMatch& m : pageLineRx.globalMatch(line)) numbered[p] << m.captured(0);
     if (rules == Rules::ClearOfText) faults << CutTexts(capture, int(p) + 1);
   }
+  faults << CutValues(given, pages);
   // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
   if (pageLines != PageLines::Unchecked) {
     std::size_t first = 0, last = 0;
@@ -302,13 +380,14 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, PageLin
   return faults;
 }
 
-// said: the messages the run showed, which tell why it printed nothing.
-void ExpectFits(const std::string& run, const ReportCapture& capture, PageLines pageLines, Rules rules,
-                const QStringList& said = {}) {
+// given: the values the run gave the tax-form project; said: the messages the run showed,
+// which tell why it printed nothing.
+void ExpectFits(const std::string& run, const ReportCapture& capture, const GivenWords& given, PageLines pageLines,
+                Rules rules, const QStringList& said = {}) {
   ASSERT_TRUE(capture.Previewed || !capture.Snapshot.isEmpty())
       << run << ": nothing was printed; the program said: " << said.join(" | ").toStdString();
   ASSERT_GT(capture.PageCount(), 0) << run;
-  const QStringList faults = Faults(run, capture, pageLines, rules);
+  const QStringList faults = Faults(run, capture, given, pageLines, rules);
   EXPECT_TRUE(faults.isEmpty()) << run << ": " << faults.size() << " faults\n" << faults.join('\n').toStdString();
 }
 
@@ -324,7 +403,9 @@ protected:
     RegisterPayrollReports();
     RegisterFormWindows();
     Shipped.SetProjectFile(taxforms::test::ShippedProject);
-    SetTaxFormProject(std::make_unique<TRvTaxFormProject>([this]() -> TRvProject& { return Shipped; }));
+    auto given = std::make_unique<GivenValues>([this]() -> TRvProject& { return Shipped; });
+    Given = given.get();
+    SetTaxFormProject(std::move(given));
   }
   ~FitWalk() override {
     Client.reset();
@@ -398,6 +479,7 @@ public:
   test::ScopedPrintSystem Spooler{test::TwoPrinters()};
   TestDriver Driver;
   TRvProject Shipped{nullptr};
+  GivenValues* Given = nullptr;
   QTemporaryDir Dir;
   const QString EmployeeFile = Dir.filePath("WOLF.P21");
   std::optional<test::OpenClient> Client;
@@ -596,27 +678,36 @@ TEST_P(PayrollRuns, EveryTextInItsRoom) {
   const ReportCapture capture = run.Print(*this);
   QStringList said;
   for (const ShownBox& box : Driver.Boxes) said << box.Text;
-  ExpectFits(run.Name, capture, run.Numbering, run.Ruled, said);
+  ExpectFits(run.Name, capture, Given->Words, run.Numbering, run.Ruled, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, PayrollRuns, testing::ValuesIn(Runs),
                          [](const testing::TestParamInfo<PrintRun>& info) { return std::string(info.param.Name); });
 
-// The reports of the shipped tax-form project, each box at its longest value.
-class TaxFormRuns : public testing::TestWithParam<std::string> {};
+// The reports of the shipped tax-form project, each box at its longest value, executed
+// without a printer (measured on the render device) or on a printer of the resolution.
+class TaxFormRuns : public testing::TestWithParam<std::tuple<std::string, int>> {};
 
 TEST_P(TaxFormRuns, EveryTextInItsRoom) {
-  const taxforms::Table& table = taxforms::test::Forms().TableOf(QString::fromStdString(GetParam()));
+  const auto& [report, dpi] = GetParam();
+  const test::ScopedPrintSystem spooler(test::PrinterAt(dpi));
+  const taxforms::Table& table = taxforms::test::Forms().TableOf(QString::fromStdString(report));
+  const QMap<QString, QString> values = taxforms::test::LongestValues(table);
+  GivenWords given;
+  AddPrintedWords(table, values, given);
   // Their page numbers are among the sample values, not counted by the run.
-  ExpectFits(GetParam(), ReportCapture(taxforms::test::Execute(table, taxforms::test::LongestValues(table))),
-             PageLines::Unchecked, Rules::ClearOfText);
+  ExpectFits(report, ReportCapture(taxforms::test::Execute(table, values)), given, PageLines::Unchecked,
+             Rules::ClearOfText);
 }
 
-INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns, testing::ValuesIn(taxforms::test::ReportsWithTables()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns,
+                         testing::Combine(testing::ValuesIn(taxforms::test::ReportsWithTables()),
+                                          testing::Values(0, 300, 600)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+                           std::string name = std::get<0>(info.param);
                            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                           return name;
+                           const int dpi = std::get<1>(info.param);
+                           return name + (dpi ? "_At" + std::to_string(dpi) + "dpi" : "_WithoutPrinter");
                          });
 
 // The rule of the walk that no ruled line cuts a text, on a page of one line and one text in

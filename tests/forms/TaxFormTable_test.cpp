@@ -7,6 +7,8 @@
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 
+#include "fixtures/FakePrintSystem.h"
+#include "fixtures/ReportCapture.h"
 #include "fixtures/TestHome.h"
 
 #include <QDir>
@@ -126,11 +128,14 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
        "[F1]\nF1Amount\n", "", ""},
       {"revision \"R\"\npage landscape\nfield F1Amount 8.5 8 2 0.6 right Courier 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "F1.txt:3", "leaves the page (11 x 8.5 in)"},
-      // Thirteen characters of Courier New 10 need 13 advances of 6 points, each rounded to
-      // whole pixels of the font model, and a value keeps 0.015 in from each side.
+      // Thirteen characters of Courier New 10 need 13 advances of 6 points: 1.078 in as a run
+      // without a printer measures them, 1.083 in on a printer, whose advances are whole
+      // pixels; a value keeps 0.015 in from each side.
       {"revision \"R\"\npage\nfield F1Amount 1 1 1.0 0.2 right \"Courier New\" 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "F1.txt:3", "its longest value \"-999999999.99\" needs 1.108 in"},
       {"revision \"R\"\npage\nfield F1Amount 1 1 1.11 0.2 right \"Courier New\" 10 \"line 1\"\n",
+       "[F1]\nF1Amount\n", "F1.txt:3", "needs 1.113 in in Courier New 10 on a 300-dpi printer"},
+      {"revision \"R\"\npage\nfield F1Amount 1 1 1.115 0.2 right \"Courier New\" 10 \"line 1\"\n",
        "[F1]\nF1Amount\n", "", ""},
       // A fitted name needs its room only at the smallest size it may print in.
       {"revision \"R\"\npage\nfield CompName 1 1 1.4 0.2 left \"Courier New\" 10 \"name\"\n", "[F1]\nCompName\n",
@@ -163,6 +168,63 @@ TEST_F(TableFolder, TheGeneratorRefusesTablesThatDoNotFitTheirParameters) {
     }
     EXPECT_TRUE(refusal.startsWith(QDir(Folder).filePath(c.Where) + ": ")) << c.Table << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(c.Says)) << refusal.toStdString();
+  }
+}
+
+// What the generator takes prints whole and within its field, whatever the run measures it
+// on: the render device of a run without a printer, or a printer at 300 or 600 dpi. A capital
+// of Courier New 10 measures 0.0830 in on the render device and 0.0833 in on any printer; a
+// 300-dpi printer draws it 0.0840 in wide, in its whole pixels of the font's size. A
+// left-aligned value keeps 0.015 in from each side of its field, and its ink may grow into
+// the padding on the right.
+TEST_F(TableFolder, AValueTheGeneratorTakesPrintsWholeInItsFieldOnEveryDevice) {
+  const QString ten(10, QLatin1Char('W')), fortyFive(45, QLatin1Char('W'));
+  const struct {
+    const QString& Longest;
+    double Width;
+    QString Refused;  // empty: taken
+  } cases[] = {
+      {ten, 0.862, "its longest value \"WWWWWWWWWW\" needs 0.863 in in Courier New 10 on a 300-dpi printer"},
+      {ten, 0.865, ""},
+      {fortyFive, 3.785,
+       "the ink of its longest value \"" + fortyFive + "\" needs 3.796 in in Courier New 10 on a 300-dpi printer"},
+      {fortyFive, 3.8, ""},
+  };
+  Write("params.txt", "[F1]\nBoxd\n");
+  for (const auto& c : cases) {
+    const std::string what = QStringLiteral("%1 W in %2 in").arg(c.Longest.size()).arg(c.Width).toStdString();
+    Write("samples.txt", "Boxd " + c.Longest + "\n");
+    // The caption before the field sets a font of another size, as on a form, so that the
+    // field's font takes the device's whole pixels.
+    Write("F1.txt", QStringLiteral("revision \"R\"\npage\nfield Boxd 1 1 %1 0.2 left \"Courier New\" 10 \"box d\"\n"
+                                   "text 1 0.95 Arial 6 \"d\"\n")
+                        .arg(c.Width));
+    TRvProject built(nullptr);
+    try {
+      BuildReports(ReadSources(Folder), *built.GetProjMan());
+    } catch (const TableError& e) {
+      EXPECT_EQ(e.Text().toStdString(),
+                QStringLiteral("%1:3: field \"Boxd\" is %2 in wide; %3").arg(Path("F1.txt")).arg(c.Width, 0, 'f', 3).arg(
+                    c.Refused).toStdString());
+      continue;
+    }
+    EXPECT_EQ(c.Refused.toStdString(), "") << what;
+    {
+      QFile file(Path("F1.ZUV"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.write(ProjectBytes(*built.GetProjMan())) > 0);
+    }
+    TRvProject project(nullptr);
+    project.SetProjectFile(Path("F1.ZUV"));
+    project.Open();
+    for (const int dpi : {0, 300, 600}) {
+      const test::ScopedPrintSystem spooler(test::PrinterAt(dpi));
+      const test::ReportCapture capture(ExecuteToSnapshot(project, "F1", {{"Boxd", c.Longest}}, false));
+      ASSERT_EQ(capture.Texts.size(), 2u) << what << " at " << dpi << " dpi";
+      const test::CapturedText& text = capture.Texts.back();
+      EXPECT_EQ(text.Text.toStdString(), c.Longest.toStdString()) << what << " at " << dpi << " dpi";
+      EXPECT_LE(text.Ink.Right, 1 + c.Width) << what << " at " << dpi << " dpi";
+    }
   }
 }
 

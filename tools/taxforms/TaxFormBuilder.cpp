@@ -3,12 +3,15 @@
 #include "report/components/RvCsData.h"
 #include "report/components/RvCsDraw.h"
 #include "report/components/RvCsStd.h"
+#include "report/engine/composer/RpDevice.h"
 #include "report/engine/composer/RpFitText.h"
 #include "report/engine/renderers/RpRenderCanvas.h"
 #include "report/engine/snapshot/RpFiler.h"
 #include "report/project/RvProjMan.h"
 #include "report/project/RvProject.h"
 
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/FontModel.h"
 #include "platform/gfx/Graphic.h"
 
 #include <QBuffer>
@@ -83,14 +86,17 @@ void CheckTable(const Table& table, const ReportParams& params) {
 
 namespace {
 
-// Runs draw inside a page composer writing a snapshot in memory; gives the snapshot.
-QByteArray Compose(bool landscape, const std::function<void(TBaseReport&)>& draw) {
+// Runs draw inside a page composer writing a snapshot in memory; gives the snapshot. The
+// composer measures on the device given, or, without one, where a print run measures: on the
+// printer, or on the render device when none is installed.
+QByteArray Compose(TRPBaseDevice* device, bool landscape, const std::function<void(TBaseReport&)>& draw) {
   QBuffer buffer;
   buffer.open(QIODevice::ReadWrite);
   TRvNDRWriter writer(nullptr);
   writer.StreamMode = smUser;
   writer.Stream = &buffer;
   writer.NoBufferLine = true;
+  writer.SetLocalDevice(device);
   if (landscape) writer.SetOrientation(poLandScape);
   writer.OnPrint = [&](TComponent*) { draw(writer); };
   writer.Execute();
@@ -127,10 +133,82 @@ constexpr double SidePad = 0.015;
 constexpr double BoxPad = 4.0 / 96;
 constexpr TColor ShadeColor = 0xE0E0E0;
 
+// The resolutions of the printers a form may go to, office lasers and inkjets. A printer
+// measures a text in whole pixels of each character at its resolution, so the same text is
+// wider on one printer than on another, and wider there than on the render device a run
+// without a printer measures on.
+constexpr int PrinterResolutions[] = {300, 360, 600, 720, 1200, 1440, 2400};
+
+// Measures texts as a printer of the resolution measures them, with no printer installed.
+class PrinterMeasure : public TRPBaseDevice {
+public:
+  explicit PrinterMeasure(int dpi) : Dpi(dpi) {
+    Scratch.DpiX = Scratch.DpiY = dpi;
+    InitBase();
+  }
+  TCanvas& Canvas() override { return Scratch; }
+  int XDPI() override { return Dpi; }
+  int YDPI() override { return Dpi; }
+  int TextWidth(const QString& value) override { return PrinterTextWidth(Scratch, value); }
+
+private:
+  int Dpi;
+  TCanvas Scratch;
+};
+
+// A field's control and its longest value.
+struct Fitting {
+  const Field* Source = nullptr;
+  const TDuzoText* Control = nullptr;
+  QString Longest;
+};
+
+// The widest a text's ink in the composer's font can be, as the renderers draw it: the
+// advances of its characters, unrounded, at the em the page keeps for the font. A report font
+// keeps its height while its pixel count on the device stays the same, so the page holds
+// either the size asked for or the device's whole pixels of it, whichever came first.
+double InkWidth(TBaseReport& composer, const QString& text) {
+  const FontFace& face = composer.Canvas().Font.Handle()->Face();
+  const double em = std::max(composer.FontHeight(), std::abs(composer.Canvas().Font.Height()) / double(composer.YDPI()));
+  double units = 0;
+  ForEachCodePoint(text, [&](char32_t c) { units += face.AdvanceUnits(c); });
+  return units * em / face.UnitsPerEm();
+}
+
+// Refuses the field whose longest value a print run measuring on the composer's device would
+// not print whole in its area: one wider than its control (the data text cuts it), a fitted
+// one that does not fit even at the smallest size the control prints it in, or one whose ink
+// passes the area's sides (a left- or right-aligned value may grow into the padding on the
+// side it grows to; a comb's characters stand in their cells). device names the device.
+void CheckFits(TBaseReport& composer, const Fitting& value, const QString& device) {
+  const Field& f = *value.Source;
+  const double room = value.Control->GetWidth();
+  composer.AssignFont(*value.Control->Font());
+  const double needed = composer.TextWidth(value.Longest);
+  const bool shrinks = f.Fitted && needed > room;
+  const double points = shrinks ? FittingFontSize(composer, value.Longest, room) : 0;
+  const QString field = "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) + " in wide; ";
+  const QString font = " in in " + f.Font + " " + QString::number(f.Size);
+  if (shrinks ? points <= 0 : needed > room)
+    throw TableError(f.At, field + "its longest value \"" + value.Longest + "\" needs " +
+                               QString::number(needed + f.W - room, 'f', 3) + font +
+                               (f.Fitted ? " and does not fit even smaller " : " ") + device);
+  if (f.Alignment == Align::Comb) return;
+  if (shrinks) composer.SetFontSize(points);
+  const double ink = InkWidth(composer, value.Longest);
+  const double pad = (f.W - room) / 2;
+  if (ink > room + pad + Fit)
+    throw TableError(f.At, field + "the ink of its longest value \"" + value.Longest + "\" needs " +
+                               QString::number(ink + pad, 'f', 3) + font +
+                               (shrinks ? " printed at " + QString::number(points) + " points " : " ") + device);
+}
+
 class ReportBuilder {
 public:
-  ReportBuilder(TBaseReport& composer, const SampleValues& samples, const Table& table, TDuzoReport& report)
-      : Composer(composer), Samples(samples), Source(table), Report(report) {}
+  // Each field's control and longest value go to fittings, to be checked on every device.
+  ReportBuilder(TBaseReport& composer, const SampleValues& samples, const Table& table, TDuzoReport& report,
+                std::vector<Fitting>& fittings)
+      : Composer(composer), Samples(samples), Source(table), Report(report), Fittings(fittings) {}
 
   void Build() {
     Report.SetName(Source.Report);
@@ -210,7 +288,6 @@ private:
     const double drop = BaselineDrop(Composer, *text->Font());
     const double ascent = Composer.AscentHeight();
     const QString longest = Samples.Longest(Source.Report, f.Name, f.At);
-    const double needed = Composer.TextWidth(longest);
     double left = f.X, width = f.W;
     TPrintJustify justify = f.Alignment == Align::Centre ? pjCenter : f.Alignment == Align::Right ? pjRight : pjLeft;
     if (f.Alignment == Align::Comb) {
@@ -228,15 +305,9 @@ private:
       const double pad = f.Fitted ? BoxPad : f.Alignment != Align::Centre ? SidePad : 0;
       left += pad;
       width -= 2 * pad;
-      // A fitted value only has to fit at the smallest size it may shrink to.
-      const bool fits = f.Fitted ? FittingFontSize(Composer, longest, width + Fit) > 0 : needed <= width + Fit;
-      if (!fits)
-        throw TableError(f.At, "field \"" + f.Name + "\" is " + QString::number(f.W, 'f', 3) +
-                                   " in wide; its longest value \"" + longest + "\" needs " +
-                                   QString::number(needed + f.W - width, 'f', 3) + " in in " + f.Font + " " +
-                                   QString::number(f.Size) + (f.Fitted ? " and does not fit even smaller" : ""));
       text->SetShrinkToFit(f.Fitted);
     }
+    Fittings.push_back({&f, text, longest});
     // Capitals centred in the area, unless that lifts the font's ascent onto the area's top.
     const double highest = f.Y + EdgeClearance + ascent, lowest = f.Y + f.H - EdgeClearance;
     if (highest > lowest)
@@ -253,6 +324,7 @@ private:
   const SampleValues& Samples;
   const Table& Source;
   TDuzoReport& Report;
+  std::vector<Fitting>& Fittings;
   int ArtCount = 0;
   QMap<QString, int> Printed;
 };
@@ -262,9 +334,22 @@ private:
 void BuildReports(const Sources& sources, TDuzoProjectManager& project) {
   const SampleValues samples(sources.Folder);
   for (const Table& table : sources.Tables) CheckTable(table, sources.Params[table.Report]);
-  Compose(false, [&](TBaseReport& composer) {
-    for (const Table& table : sources.Tables) ReportBuilder(composer, samples, table, *project.NewReport()).Build();
+  // Laid out on the render device, whatever printer the building machine has; every value
+  // then has to fit on it and on each printer.
+  std::vector<Fitting> fittings;
+  TRPRenderDevice renderDevice;
+  Compose(&renderDevice, false, [&](TBaseReport& composer) {
+    for (const Table& table : sources.Tables)
+      ReportBuilder(composer, samples, table, *project.NewReport(), fittings).Build();
+    for (const Fitting& value : fittings) CheckFits(composer, value, QStringLiteral("with no printer"));
   });
+  for (const int dpi : PrinterResolutions) {
+    PrinterMeasure printer(dpi);
+    Compose(&printer, false, [&](TBaseReport& composer) {
+      for (const Fitting& value : fittings)
+        CheckFits(composer, value, QStringLiteral("on a %1-dpi printer").arg(dpi));
+    });
+  }
 }
 
 QByteArray ProjectBytes(TDuzoProjectManager& project) {
@@ -276,7 +361,7 @@ QByteArray ProjectBytes(TDuzoProjectManager& project) {
 
 QByteArray ExecuteToSnapshot(TRvProject& project, const QString& report, const QMap<QString, QString>& params,
                              bool landscape) {
-  const QByteArray snapshot = Compose(landscape, [&](TBaseReport& composer) {
+  const QByteArray snapshot = Compose(nullptr, landscape, [&](TBaseReport& composer) {
     project.SetEngine(&composer);
     project.Open();
     project.SelectReport(report, false);

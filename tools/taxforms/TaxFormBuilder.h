@@ -39,7 +39,10 @@ void CheckTable(const Table& table, const ReportParams& params);
 
 // Builds one report per table into the project (which should hold none yet), refusing a
 // field too narrow for its longest sample value (a fitted one even at the smallest size it
-// may print in) or a caption that leaves the page, as the report library measures them.
+// may print in) or a caption that leaves the page, as the report library measures them: a
+// value has to fit as a run without a printer measures it and as printers of the usual
+// resolutions do, so that no print run cuts it, and its ink, as the renderers draw it at the
+// size each of them prints it in, has to stay within its field.
 void BuildReports(const Sources& sources, TDuzoProjectManager& project);
 
 // The project file's bytes.

@@ -67,9 +67,11 @@ struct Field {
   // The parameter prints in more places than this one: the field comes from a copy of a
   // block placed without a slot, or its record says "again".
   bool Again = false;
-  // A name or address of the client's: it keeps the padding the windows' text boxes keep
-  // from its area's sides, and a value too long for the room left prints smaller (down to
-  // the report library's floor for a heading) rather than needing that room at full size.
+  // A value of the client's that may run longer than its box was drawn for: a name, an
+  // address, or an amount the payroll fills in from year-to-date figures. It keeps the
+  // padding the windows' text boxes keep from its area's sides, and a value too long for the
+  // room left prints smaller (down to the report library's floor for a heading) rather than
+  // needing that room at full size.
   bool Fitted = false;
   QString Label;
   Origin At;

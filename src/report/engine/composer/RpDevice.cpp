@@ -50,6 +50,11 @@ bool TRPBaseDevice::SetPaperSize(int size, int width, int height) {
   return true;
 }
 
+int PrinterTextWidth(const TCanvas& canvas, const QString& value) {
+  const int width = canvas.TextExtent(value).cx;
+  return width != 0 ? width : 1;
+}
+
 TRPRenderDevice::TRPRenderDevice() {
   InitBase();
   FPrinting = true;  // the render device counts as printing for its whole life

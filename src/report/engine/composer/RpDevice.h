@@ -95,6 +95,10 @@ protected:
   QString FPaper;
 };
 
+// How a printer measures a text: the advances of its characters, each in whole pixels of the
+// font selected on the canvas, summed; never less than one pixel.
+int PrinterTextWidth(const TCanvas& canvas, const QString& value);
+
 class TRPRenderDevice : public TRPBaseDevice {
 public:
   TRPRenderDevice();

@@ -248,8 +248,7 @@ int TRpPrinterDevice::PageHeight() {
 int TRpPrinterDevice::TextWidth(const QString& value) {
   if (value.isEmpty()) return 1;
   Handle();
-  const int width = Canvas().TextExtent(value).cx;
-  return width != 0 ? width : 1;
+  return PrinterTextWidth(Canvas(), value);
 }
 
 TOrientation TRpPrinterDevice::Orientation() {
