@@ -47,7 +47,7 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <ranges>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -604,7 +604,7 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   for (int step = 1; step <= MaxSteps; ++step) {
     runs.push_back(Start(Root.filePath("step" + QString::number(step)), step, 1));
     if (step % AtOnce == 0)
-      for (Run& run : runs | std::views::drop(step - AtOnce)) Finish(run);
+      std::for_each(runs.end() - AtOnce, runs.end(), [](Run& run) { Finish(run); });
   }
   const auto firstWhole = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return !r.Killed; });
   EXPECT_GE(firstWhole - runs.begin(), 10) << "fewer file steps than a copy of two files makes";
@@ -620,7 +620,7 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   std::vector<qint64> killAt(Moments, -1); // microseconds on the clock below
   for (int moment = 1; moment <= Moments; ++moment)
     runs.push_back(Start(Root.filePath("moment" + QString::number(moment)), 0, 300));
-  const auto moments = runs | std::views::drop(MaxSteps);
+  const std::span<Run> moments(runs.data() + MaxSteps, Moments);
   QElapsedTimer clock;
   for (clock.start(); clock.elapsed() < 90000;) {
     bool running = false;
