@@ -36,8 +36,8 @@ public:
     return info;
   }
   const qx::TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
-  QString GetText() const { return Text; }
-  void SetText(const QString& v) { Text = v; }
+  QString GetText() const override { return Text; }
+  void SetText(const QString& v) override { Text = v; }
   void PrintSelf(qx::TBaseReport* report) override { report->PrintXY(GetLeft(), GetTop(), Text); }
   QString Text;
 };

@@ -183,7 +183,7 @@ TEST_F(ManualEntryTest, DeleteClearsAnEmployeesPayAndClosingThenMarksThePayrollP
   Open(staff);
   Driver.Answer(MsgYes); // the removal
   Driver.Answer(MsgNo);  // no renumbering
-  RunForm([this](TFrmManual& f) {
+  RunForm([](TFrmManual& f) {
     f.RSNavigator->NavBtnDelete->Click();
     EXPECT_EQ(Field(f, "RegularTime").Value(), 0);
     EXPECT_EQ(Field(f, "GrossWages").Value(), 0);

@@ -431,7 +431,7 @@ TEST_F(EmployeeTablesTest, ATableRecordIsReadAgainOnlyWhenItMayHaveChanged) {
   CountReads(*Module->RSState, stateReads);
   CountReads(*Module->RSCity, cityReads);
   EmployeeData& e = EmployeeRec;
-  const auto pay = [&e](int state) {
+  const auto pay = [&](int state) {
     e.Frequency = 4;
     e.StateRecNum = state;
     e.CityRecNum = 2;

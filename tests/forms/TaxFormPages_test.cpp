@@ -63,7 +63,7 @@ QRect InView(TScrollBox& box, bool toEnd) {
 }
 
 class TaxFormPagesTest : public test::TaxFormTest {
-protected:
+public:
   // Shows the window and scrolls its page (the scroll box boxName) to both ends.
   template <class Form> void ScrollToEnds(const char* className, const char* boxName) {
     SCOPED_TRACE(className);

@@ -316,7 +316,7 @@ TEST(Form, ScalingShrinksTheWholeFormAtEverySetting) {
   for (int percent = 85; percent < 100; ++percent) {
     SCOPED_TRACE(testing::Message() << percent << " %");
     TForm form(Application);
-    auto place = [&form](TControl* c, TWinControl* parent, int left, int top, int width, int height) {
+    auto place = [](TControl* c, TWinControl* parent, int left, int top, int width, int height) {
       c->SetParent(parent);
       c->SetBounds(left, top, width, height);
       return c;

@@ -107,7 +107,7 @@ TEST(RpBars, ScannersReadEverySymbologyAtTwoThreeAndSixPixelsPerModule) {
   const char* eanChecks = "2109876543";
   for (int d = 0; d <= 9; ++d) {
     const QString data = QString::number(d) + "12345678901";
-    const QString check(QChar(eanChecks[d]));
+    const QString check(1, QChar(eanChecks[d]));
     cases.push_back({"EAN parity", Bars<TRPBarsEAN>(data),
                      d == 0 ? "UPC-A:" + data.mid(1) + check : "EAN-13:" + data + check});
   }

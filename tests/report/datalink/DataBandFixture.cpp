@@ -14,7 +14,7 @@ QStringList PrintRowsInDataBand(TDuzoProjectManager& project, TDuzoBaseDataView&
   TDuzoReport* report = project.ActiveReport();
   report->SetMaxPages(1);
   TDuzoPage* page = report->FirstPage();
-  const auto add = [page](auto* component, TDuzoComponent* parent, const QString& name) {
+  const auto add = [](auto* component, TDuzoComponent* parent, const QString& name) {
     component->SetParent(parent);
     component->SetName(name);
     return component;

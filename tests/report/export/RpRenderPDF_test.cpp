@@ -323,8 +323,8 @@ TEST_F(RpRenderPDFTest, ADoubleByteCharsetTakesACompositeFontWhoseTextShowsAndEx
     const QString file = QString::fromLatin1(Export(draw, setup, name));
     const char* const expected[] = {
         // Every character of the base-font name is a "#" escape.
-        "/Subtype /Type0\r\n/Name /F1\r\n/BaseFont /#4C#69#62#65#72#61#74#69#6F#6E#53#61#6E#73\r\n"
-        "/Encoding /Identity-H\r\n",
+        ("/Subtype /Type0\r\n/Name /F1\r\n/BaseFont /#4C#69#62#65#72#61#74#69#6F#6E#53#61#6E#73\r\n"
+         "/Encoding /Identity-H\r\n"),
         "/Subtype /CIDFontType2\r\n",
         "/CIDSystemInfo << /Registry \\(Adobe\\)/Ordering \\(Identity\\)/Supplement 0 >>",
         "/Style << /Panose <[0-9A-F]{10}00000000000000>>>\r\n/FontFile2 [0-9]+ 0 R",

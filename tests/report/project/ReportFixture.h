@@ -21,8 +21,8 @@ public:
   using TDuzoControl::TDuzoControl;
   static const TDuzoClassInfo& StaticClass();
   const TDuzoClassInfo& ClassInfo() const override { return StaticClass(); }
-  QString GetText() const { return Text; }
-  void SetText(const QString& v) { Text = v; }
+  QString GetText() const override { return Text; }
+  void SetText(const QString& v) override { Text = v; }
   std::int64_t GetPassesLeft() const { return PassesLeft; }
   void SetPassesLeft(std::int64_t v) { PassesLeft = v; }
   void PrintSelf(TBaseReport* report) override;
