@@ -44,7 +44,11 @@ constexpr double WorkerUIRatePercent = 0.425;
 const char* const DueDates[4] = {"04/30/2021", "07/30/2021", "10/30/2021", "01/30/2022"};
 constexpr int RowsPerWR30Page = 40;
 constexpr int RowHeight = 19;
+// The picture prints each box of the worksheet at the box's place and width, 15 pixels high,
+// with its lines on its first and its last pixel: a box covers its printed box, lines
+// included, one pixel wider than the width given it and 16 high.
 constexpr int BoxHeight = 16;
+constexpr int PastRightLine = 1;
 // A list of this many rows or fewer fits its area: it does not scroll.
 constexpr int RowsShownAtOnce = 6;
 
@@ -148,7 +152,7 @@ void TFrmNJUDI::BuildWorksheet() {
   label("LblMaxTaxableWorkerWages", 327, 536, "Arial", 10)->SetCaption(MaxTaxableWorkerWages);
 
   auto money = [&](const char* name, int left, int top, bool input, int width = 100) {
-    TDollarEdit* box = AddAmountBox(this, p, name, {left, top, width, BoxHeight});
+    TDollarEdit* box = AddAmountBox(this, p, name, {left, top, width + PastRightLine, BoxHeight});
     box->MinusKey = false;
     if (!input) SetComputed(*box);
     WatchBox(*box);
@@ -161,7 +165,8 @@ void TFrmNJUDI::BuildWorksheet() {
     return box;
   };
   auto filter = [&](const char* name, const char* chars, int maxLength, int left, int top, int width, bool input) {
-    TFilterEdit* box = AddTextBox(this, p, name, QString::fromLatin1(chars), maxLength, {left, top, width, BoxHeight});
+    TFilterEdit* box =
+        AddTextBox(this, p, name, QString::fromLatin1(chars), maxLength, {left, top, width + PastRightLine, BoxHeight});
     box->SetAlignment(TAlignment::taCenter);
     if (!input) SetComputed(*box);
     WatchBox(*box);
@@ -175,8 +180,8 @@ void TFrmNJUDI::BuildWorksheet() {
   TotalGIT = money("TotalGIT", 594, 288, false);
   GITPaid = money("GITPaid", 594, 307, true);
   GITBalDue = money("GITBalDue", 594, 325, false);
-  Refund = AddCheckBox(this, p, "Refund", {423, 343, 15, 15});
-  Credit = AddCheckBox(this, p, "Credit", {487, 343, 15, 15});
+  Refund = AddCheckBox(this, p, "Refund", {423, 343, 15 + PastRightLine, BoxHeight});
+  Credit = AddCheckBox(this, p, "Credit", {487, 343, 15 + PastRightLine, BoxHeight});
   for (TCheckBoxEdit* box : {Refund, Credit}) {
     box->SetCursor(TCursor::crHandPoint);
     WatchBox(*box);

@@ -77,7 +77,7 @@ void DrawFormW4Picture(TBitmapImage& image) {
 
   // What the Process box means.
   c.Pen.SetWidth(1);
-  c.Rectangle(8, 60, 30, 82);
+  c.Rectangle(10, 62, 28, 82); // under the box, which covers it
   Text(c, 36, 60, "Check here only if the employee provided you with a 2021 Form W-4 and complete all applicable", 7, true);
   Text(c, 36, 71, "fields. Otherwise, just complete Step 1 (Personal Information), and line 4(c) if applicable.", 7, true);
   HLine(c, 0, Width, 86, 2);

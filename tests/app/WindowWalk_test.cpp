@@ -3,17 +3,18 @@
 // label, check box, radio button, list and edit reads against the colour painted behind it
 // (contrast at least 4.5:1), no two visible sibling controls overlap unless one holds the
 // other, every control lies inside its parent's client area, no control laid over a page
-// picture hides what the picture shows there (a caption or mark drawn on the form), nothing
-// lies on top of an enabled button, check box, radio button or edit (a click at its centre
-// reaches it), every caption of a label, button, check box, radio button or list fits its
-// control in the control's own font and every edit shows its text without scrolling it (the
-// client holds the widest codes of the tax forms), no scroll box must be scrolled across to
-// show its page, a picture shows whole in its control, and on a screen the program runs on
-// each window fits the screen across. The walk runs at the window-scaling settings 85, 92
-// and 100 %: the windows that scale shrink whole (pictures with their boxes), and those that
-// keep their size (the W-2, the W-3, the new-employee dialog) do. Built once for each test
-// screen size. The windows that check entries are walked through a refusal each, shown with
-// its line breaks and no "~".
+// picture hides what the picture shows there (a caption or mark drawn on the form), every box
+// laid over a page picture stands on the printed box beneath it (no side of that shows beside
+// the box), nothing lies on top of an enabled button, check box, radio button or edit (a
+// click at its centre reaches it), every caption of a label, button, check box, radio button
+// or list fits its control in the control's own font and every edit shows its text without
+// scrolling it (the client holds the widest codes of the tax forms), no scroll box must be
+// scrolled across to show its page, a picture shows whole in its control, and on a screen
+// the program runs on each window fits the screen across. The walk runs at the window-scaling
+// settings 85, 92 and 100 %: the windows that scale shrink whole (pictures with their boxes),
+// and those that keep their size (the W-2, the W-3, the new-employee dialog) do. Built once
+// for each test screen size. The windows that check entries are walked through a refusal
+// each, shown with its line breaks and no "~".
 // With QX_WINDOW_PNG set to a folder, each window (and the whole inside of each scroll box)
 // is also saved there as a picture, to be looked at, named after the window, the screen and
 // the scaling.
@@ -297,6 +298,85 @@ void CheckHidesNothingOf(const TControl& c, const ShownPicture& picture, const Q
       }
 }
 
+// An edit or a list box, or a cover over a box the form leaves out: what a page picture may
+// print a box for.
+bool IsBox(const TControl& c) {
+  return qobject_cast<const QLineEdit*>(c.Widget()) || qobject_cast<const QComboBox*>(c.Widget()) ||
+         dynamic_cast<const TPanel*>(&c);
+}
+
+// A box laid over a picture stands on the printed box beneath it: no side of the printed box
+// shows beside it. The printed box is found from the box's middle outward: on each side the
+// first line along it (three fifths of the side's middle dark) within a quarter inch past
+// the box's edge, with nothing but lines between. A box without such a line on every side
+// stands on no printed box of its own. At full size every line of the printed box lies under
+// the box (or under the box beside it, where two share a line); a scaled window rounds the
+// boxes' edges and the picture's pixels each, so there a line may lie on the pixel next to
+// the box's edge. Looked for in the picture at its own size, as CheckHidesNothingOf does.
+void CheckStandsOnItsPrintedBox(const TControl& c, const TWinControl& parent, const ShownPicture& picture,
+                                const QString& where) {
+  constexpr int Reach = 24;
+  const int touching = ScalingPct == 100 ? 0 : 1;
+  if (!IsBox(c)) return;
+  const QRect at = picture.Control->Widget()->geometry();
+  const QRect box = c.Widget()->geometry();
+  if (!box.intersects(at)) return;
+  const double across = double(picture.Whole.width()) / at.width(), down = double(picture.Whole.height()) / at.height();
+  // The box's pixels in the picture: from left to right - 1 and from top to bottom - 1.
+  const int left = int(std::lround((box.left() - at.left()) * across));
+  const int right = int(std::lround((box.left() + box.width() - at.left()) * across));
+  const int top = int(std::lround((box.top() - at.top()) * down));
+  const int bottom = int(std::lround((box.top() + box.height() - at.top()) * down));
+  const QImage& image = picture.Whole;
+  struct Side {
+    const char* Name;
+    bool Vertical;
+    int Edge, Outward; // the box's last pixel on that side, the way out
+  };
+  const Side sides[] = {{"left", true, left, -1}, {"right", true, right - 1, 1},
+                        {"top", false, top, -1}, {"bottom", false, bottom - 1, 1}};
+  QStringList showing;
+  for (const Side& side : sides) {
+    // The pixel at t along the side, on the row or column p across it.
+    const auto pixel = [&](int p, int t) { return side.Vertical ? QPoint(p, t) : QPoint(t, p); };
+    const int from = side.Vertical ? top : left, to = side.Vertical ? bottom : right;
+    const auto lineAt = [&](int p) {
+      int dark = 0, all = 0;
+      for (int t = from + (to - from) / 5; t < to - (to - from) / 5; ++t, ++all) {
+        const QPoint q = pixel(p, t);
+        dark += IsInk(image, q.x(), q.y());
+      }
+      return all > 0 && dark * 5 >= all * 3;
+    };
+    const auto onlyLinesAt = [&](int p) {
+      for (int t = from; t < to; ++t) {
+        const QPoint q = pixel(p, t);
+        if (IsInk(image, q.x(), q.y()) && !OnRule(image, q.x(), q.y())) return false;
+      }
+      return true;
+    };
+    int p = side.Vertical ? (left + right) / 2 : (top + bottom) / 2;
+    while ((p - side.Edge) * side.Outward <= Reach && !lineAt(p)) p += side.Outward;
+    const int beyond = (p - side.Edge) * side.Outward;
+    if (beyond > Reach) return;
+    for (int q = side.Edge + side.Outward; q != p && beyond > 0; q += side.Outward)
+      if (!onlyLinesAt(q)) return; // a caption between: the line frames a cell the box stands in
+    if (beyond <= touching) continue;
+    // The line in the window, across from the side's middle: hidden there by a box beside?
+    const QPoint middle = side.Vertical ? QPoint(at.left() + int((p + 0.5) / across), box.center().y())
+                                        : QPoint(box.center().x(), at.top() + int((p + 0.5) / down));
+    bool covered = false;
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      const TControl& other = *parent.ControlAt(i);
+      covered |= &other != &c && IsBox(other) && Shown(other) && other.Widget()->geometry().contains(middle);
+    }
+    if (!covered) showing << QString("%1 %2 px").arg(side.Name).arg(beyond);
+  }
+  EXPECT_TRUE(showing.isEmpty()) << where.toStdString() << " at " << box.x() << "," << box.y() << " " << box.width()
+                                 << "x" << box.height() << " stands off the printed box beneath it, whose side shows "
+                                 << "beside it: " << showing.join(", ").toStdString();
+}
+
 // A scroll box shows its page whole across: at most it is scrolled down.
 void CheckNoScrollingAcross(const TScrollBox& box, const QString& where) {
   const auto& area = *static_cast<const QAbstractScrollArea*>(box.Widget());
@@ -331,7 +411,10 @@ void CheckChildren(const TWinControl& parent, const QString& window) {
           << where.toStdString() << " overlaps " << Describe(other).toStdString();
     }
     if (!IsPicture(c))
-      for (const ShownPicture& picture : pictures) CheckHidesNothingOf(c, picture, where);
+      for (const ShownPicture& picture : pictures) {
+        CheckHidesNothingOf(c, picture, where);
+        CheckStandsOnItsPrintedBox(c, parent, picture, where);
+      }
     for (const ShownPicture& picture : pictures)
       if (picture.Control == &c) CheckPictureWhole(picture, where);
     if (const auto* scrolled = dynamic_cast<const TScrollBox*>(&c)) CheckNoScrollingAcross(*scrolled, where);
@@ -543,7 +626,7 @@ TEST(WindowWalkChecks, FindACaptionUnderACheckBoxAndAPageThatScrollsAcross) {
     canvas.Rectangle(100, 20, 200, 42);
     picture.PictureChanged();
     w.Add<TCheckBox>("Mark", {20, 22, 16, 16});
-    w.Add<TEdit>("Amount", {101, 21, 98, 20});
+    w.Add<TEdit>("Amount", {100, 20, 100, 22});
     w.Show();
     EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), "Faulty: Mark hides what Picture shows at");
   }
@@ -553,6 +636,50 @@ TEST(WindowWalkChecks, FindACaptionUnderACheckBoxAndAPageThatScrollsAcross) {
     w.Show();
     EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), "must be scrolled across: its page is 410 pixels wide");
   }
+}
+
+// The check of the boxes laid over a picture finds a box beside its printed square (by more
+// than nothing at full size), and passes a box covering its square, two boxes sharing the
+// line between their squares, and a box standing in a captioned cell.
+TEST(WindowWalkChecks, FindABoxBesideItsPrintedSquare) {
+  const int scaling = ScalingPct;
+  ScalingPct = 100;
+  const struct {
+    const char* What;
+    std::vector<QRect> Boxes;
+    const char* Fault; // none: the boxes pass
+  } cases[] = {
+      {"covering its square", {{18, 18, 18, 18}}, nullptr},
+      {"up and right of its square", {{23, 15, 18, 18}},
+       "Box1 at 23,15 18x18 stands off the printed box beneath it, whose side shows beside it: left 3 px, bottom 2 px"},
+      {"its square's line on the pixel beside it", {{21, 18, 18, 18}},
+       "Box1 at 21,18 18x18 stands off the printed box beneath it, whose side shows beside it: left 1 px"},
+      {"two sharing a line", {{60, 20, 19, 20}, {79, 20, 20, 20}}, nullptr},
+      {"in a captioned cell", {{124, 36, 60, 20}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    FaultyWindow w;
+    auto& picture = w.Add<TBitmapImage>("Picture", {0, 0, 0, 0});
+    picture.Bitmap().SetSize(280, 180);
+    TCanvas& canvas = picture.Bitmap().Canvas();
+    canvas.Brush.SetColor(clWhite);
+    canvas.FillRect({0, 0, 280, 180});
+    canvas.Rectangle(20, 20, 35, 35);
+    canvas.Rectangle(60, 20, 80, 40);
+    canvas.Rectangle(79, 20, 99, 40);
+    canvas.Rectangle(120, 20, 190, 60);
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(10);
+    canvas.TextOut(124, 22, "Name");
+    picture.PictureChanged();
+    int n = 0;
+    for (const QRect& box : c.Boxes) w.Add<TEdit>(qPrintable(QString("Box%1").arg(++n)), box);
+    w.Show();
+    if (c.Fault) EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), c.Fault);
+    else CheckChildren(w.Form, "Faulty");
+  }
+  ScalingPct = scaling;
 }
 
 // What a window does to have one of its entries refused.
