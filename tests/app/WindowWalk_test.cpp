@@ -602,6 +602,18 @@ struct FaultyWindow {
     control->SetBounds(at.x(), at.y(), at.width(), at.height());
     return *control;
   }
+  // A white page picture of 280 x 180 pixels, to be drawn on in Arial 10 and then shown
+  // (PictureChanged).
+  TBitmapImage& Picture() {
+    auto& picture = Add<TBitmapImage>("Picture", {0, 0, 0, 0});
+    picture.Bitmap().SetSize(280, 180);
+    TCanvas& canvas = picture.Bitmap().Canvas();
+    canvas.Brush.SetColor(clWhite);
+    canvas.FillRect({0, 0, 280, 180});
+    canvas.Font.SetName("Arial");
+    canvas.Font.SetSize(10);
+    return picture;
+  }
   void Show() {
     Box->FitContents();
     Form.Show();
@@ -615,13 +627,8 @@ struct FaultyWindow {
 TEST(WindowWalkChecks, FindACaptionUnderACheckBoxAndAPageThatScrollsAcross) {
   {
     FaultyWindow w;
-    auto& picture = w.Add<TBitmapImage>("Picture", {0, 0, 0, 0});
-    picture.Bitmap().SetSize(280, 180);
+    auto& picture = w.Picture();
     TCanvas& canvas = picture.Bitmap().Canvas();
-    canvas.Brush.SetColor(clWhite);
-    canvas.FillRect({0, 0, 280, 180});
-    canvas.Font.SetName("Arial");
-    canvas.Font.SetSize(10);
     canvas.TextOut(20, 20, "(c)");
     canvas.Rectangle(100, 20, 200, 42);
     picture.PictureChanged();
@@ -660,17 +667,12 @@ TEST(WindowWalkChecks, FindABoxBesideItsPrintedSquare) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     FaultyWindow w;
-    auto& picture = w.Add<TBitmapImage>("Picture", {0, 0, 0, 0});
-    picture.Bitmap().SetSize(280, 180);
+    auto& picture = w.Picture();
     TCanvas& canvas = picture.Bitmap().Canvas();
-    canvas.Brush.SetColor(clWhite);
-    canvas.FillRect({0, 0, 280, 180});
     canvas.Rectangle(20, 20, 35, 35);
     canvas.Rectangle(60, 20, 80, 40);
     canvas.Rectangle(79, 20, 99, 40);
     canvas.Rectangle(120, 20, 190, 60);
-    canvas.Font.SetName("Arial");
-    canvas.Font.SetSize(10);
     canvas.TextOut(124, 22, "Name");
     picture.PictureChanged();
     int n = 0;
