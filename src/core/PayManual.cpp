@@ -384,11 +384,15 @@ void TFrmManual::Recompute(void (TFrmManual::*recompute)()) {
   if (grossBefore == 0 && EmployeeRec.GrossWages[colCurrent] > 0) RenumberChecks();
 }
 
-void TFrmManual::BtnProcessClick() { Recompute(&TFrmManual::RecalculateEmployee); }
+void TFrmManual::BtnProcessClick() {
+  CheckNotBrowseMode(); // before anything is asked: nothing it does could be recorded
+  Recompute(&TFrmManual::RecalculateEmployee);
+}
 
 void TFrmManual::BtnCalculateClick() { Recompute(&TFrmManual::RefreshEntryTotals); }
 
 void TFrmManual::RemoveFromPayroll() {
+  CheckNotBrowseMode();
   if (ShowAppMessage("Confirm request.~Delete current employee from payroll process?", AppTitle,
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
@@ -398,6 +402,7 @@ void TFrmManual::RemoveFromPayroll() {
 void TFrmManual::RenumberChecks() {
   CompanyData& company = CompanyRec;
   if (company.StartChkNum == 0) return;
+  CheckNotBrowseMode();
   if (ShowAppMessage("Would you like to re-adjust the check numbers?", AppTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   TRecordSet& employees = Employees();
