@@ -151,9 +151,9 @@ void TFrmMain::FormShow() {
   DataFolder = quillexFolder + "2021" + "/Data/";
   CreateFolderIfMissing(DataFolder);
   BackupFolder = DataFolder + "Backup/";
-  CreateFolderIfMissing(BackupFolder);
+  CreateClientFolderIfMissing(BackupFolder);
   QuarterlyFolder = DataFolder + "Quarterly_Data/";
-  CreateFolderIfMissing(QuarterlyFolder);
+  CreateClientFolderIfMissing(QuarterlyFolder);
 
   SettingsRoot = "Software\\Quillex\\2021\\";
   // The report library keeps its printer setup in the program's settings.

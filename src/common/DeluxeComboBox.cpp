@@ -2,11 +2,11 @@
 
 #include "common/ToolBox.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/Win1252.h"
 #include "platform/ui/Keys.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace qx {
@@ -46,9 +46,8 @@ void TDeluxeComboBox::SaveItems() const {
   if (IsBlankText(FileName) || ItemCount() == 0) return;
   QByteArray bytes;
   for (const QString& item : Items()) bytes += ToWin1252(item) + "\r\n";
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw EInOutError("Cannot create file \"" + FileName + "\". " + file.errorString());
+  if (const FileStatus status = ReplaceFileWith(FileName, bytes, PermissionsOf); !status)
+    throw EInOutError("Cannot create file \"" + FileName + "\". " + status.Reason);
 }
 
 void TDeluxeComboBox::AddOrMoveItem(const QString& text) {

@@ -15,6 +15,7 @@ public:
 
   bool AddText = true; // leaving the field adds its text to the list
   QString FileName;
+  QString PermissionsOf; // a list file not there yet takes this file's permissions (its client's)
 
   // Replaces the list with the lines of FileName; a missing file gives an empty list. A
   // file that cannot be read raises EInOutError. Nothing happens without a file name.

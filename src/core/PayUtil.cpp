@@ -6,13 +6,13 @@
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "platform/net/Download.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -407,10 +407,9 @@ void TDirectDepositFile::Add(const EmployeeData& employee) {
 
 void TDirectDepositFile::Write() const {
   if (Lines.isEmpty()) return;
-  QSaveFile file(FileName);
-  // Unbuffered, so that a short write (a full disk) is seen here and not lost in a flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(Lines) != Lines.size() || !file.commit())
-    throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + file.errorString());
+  // The file lies beside the client, and whoever may read the client may read it.
+  if (const FileStatus status = ReplaceFileWith(FileName, Lines, ClientFileName); !status)
+    throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + status.Reason);
 }
 
 void ExportDirectDeposit() {

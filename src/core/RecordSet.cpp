@@ -115,6 +115,7 @@ void TRecordSet::OpenRecSet() {
   if (!Allowed(OnBeforeOpen)) return;
   if (IsBlankText(FileName)) return ShowOpenError({}); // no file to name
   FBrowseOnly = FHeldByOther = false;
+  FWriteError = 0;
   // An open the owner makes browse-only goes the way of one that another program keeps out.
   FileStatus status = OpenBrowseOnly ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
                                      : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
@@ -122,9 +123,14 @@ void TRecordSet::OpenRecSet() {
   if (opened) Fire(OnAfterOpen);
 }
 
-QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse) {
-  return QFileInfo(fileName).absoluteFilePath() + (inUse ? " is already in use!" : " is read-only!") +
-         "~~The file has been opened in browse only mode. You will not be able to record any changes.";
+QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse, int error) {
+  const QString path = QFileInfo(fileName).absoluteFilePath();
+  const QString wayOut = inUse ? QStringLiteral("Close the client in the other copy of the program, then open it "
+                                                "again here to record changes.")
+                               : FileWayOut(path, FileNeed::Write, error);
+  return path + (inUse ? " is already in use!" : " is read-only!") +
+         "~~The file has been opened in browse only mode. You will not be able to record any changes." +
+         (wayOut.isEmpty() ? QString() : "~~" + wayOut);
 }
 
 void TRecordSet::ContinueBrowseOnly() {
@@ -142,6 +148,7 @@ void TRecordSet::ContinueBrowseOnly() {
 // owner gave one of its own.
 bool TRecordSet::OpenExistingFile(FileStatus status) {
   FHeldByOther = status.Result == FileResult::InUse && !OpenBrowseOnly;
+  FWriteError = status.Error;
   if (!status && FileShareMode == smShareDenyWrite) {
     status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
     FBrowseOnly = bool(status);

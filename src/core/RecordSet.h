@@ -157,10 +157,11 @@ public:
   bool Eof() const { return FCurRec == FLastRec; }
   bool BrowseOnly() const { return FBrowseOnly; }
   // The notice of a file opened browse-only: its full path, why ("is already in use!" while
-  // another program holds it, "is read-only!" when it cannot be written), and what it means.
-  static QString BrowseOnlyNotice(const QString& fileName, bool inUse);
+  // another program holds it, "is read-only!" when it cannot be written, for the system's
+  // error where known), what it means, and what the user can do to record changes.
+  static QString BrowseOnlyNotice(const QString& fileName, bool inUse, int error = 0);
   // The notice of the set's last browse-only open of its own accord.
-  QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther); }
+  QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther, FWriteError); }
   // Makes the open set browse-only from now on, its file opened again for reading only, for
   // an owner whose files must all open alike (all for writing or all browse-only). Raises
   // like a failed read when the file cannot be opened again; the set is closed then.
@@ -228,6 +229,7 @@ private:
   bool FCancel = false;
   bool FBrowseOnly = false;
   bool FHeldByOther = false; // the normal open failed because another program holds the file
+  int FWriteError = 0;       // else the system's error of the normal open, where it has one
   bool FClosing = false; // OnBeforeClose is running
 };
 

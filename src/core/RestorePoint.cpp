@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -38,6 +39,14 @@ bool RefuseUnusableMarker(const QString& marker) {
   return false;
 }
 
+// Tells that this user may not open file, which a command that did not finish left to put
+// the client back, and who can finish that command; answers false: the client must not
+// open, and nothing is changed.
+bool RefuseDeniedFile(const QString& file) {
+  ShowAppMessage(DeniedMarkerText(file), AppTitle, MB_ICONSTOP);
+  return false;
+}
+
 // What the user can do about a client that a marker keeps closed.
 QString WayOut(const QString& marker) {
   return "Restore the client from a backup, or move " + marker +
@@ -54,11 +63,14 @@ bool RefuseInterruptedClient(const QString& command, const QString& what, const 
   return false;
 }
 
-// Writes and holds the marker of a command; raises when it cannot.
+// Writes and holds the marker of a command on the client, which whoever may change the
+// client may read and write; raises when it cannot.
 void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
   QString reason;
-  if (!marker.Create(path, data, reason))
-    throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
+  FilePermissions client;
+  if (!PermissionsOf(ClientFileName, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
+  else if (marker.Create(path, data, client, reason)) return;
+  throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 
 // What taking hold of a marker left beside a client found.
@@ -67,9 +79,10 @@ enum class MarkerFound { None, Held, Refused };
 // Takes hold of the marker path that a command which died left beside clientFile; an
 // unfinished one (its command died before it changed anything) is removed first. Refused
 // when the client must not open: the user has been told that a running copy of the program
-// holds the marker, or that it cannot be used.
+// holds the marker, that this user may not open it, or that it cannot be used.
 MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& clientFile) {
   FileStatus status = RemoveUnfinishedMarker(path);
+  const QString taken = status ? path : UnfinishedMarkerName(path);
   if (status) status = marker.Take(path);
   switch (status.Result) {
   case FileResult::Done:
@@ -82,7 +95,8 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
   case FileResult::Failed:
     break;
   }
-  RefuseUnusableMarker(path);
+  if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
+  else RefuseUnusableMarker(taken);
   return MarkerFound::Refused;
 }
 
@@ -118,15 +132,21 @@ QByteArray IdentityOf(const char* company, const char* employees, std::int64_t c
 }
 
 // Reads the identity of the client whose files are companyFile and employeeFile; false when
-// they are not plain files that hold whole records.
-bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QByteArray& identity) {
+// they are not plain files that hold whole records, or cannot be read (denied then names
+// the one this user may not open).
+bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QByteArray& identity,
+                     QString& denied) {
   if (!IsPlainFile(companyFile) || !IsPlainFile(employeeFile)) return false;
   SharedFile company, employees;
+  const auto open = [&](SharedFile& file, const QString& path) {
+    const FileStatus status = file.Open(path, FileAccess::Read, FileSharing::DenyNone);
+    if (IsPermissionError(status.Error)) denied = path;
+    return bool(status);
+  };
   QByteArray companyLead(qsizetype(CompanyIdentity.Offset + CompanyIdentity.Size), Qt::Uninitialized);
   std::int64_t size = 0;
-  if (!company.Open(companyFile, FileAccess::Read, FileSharing::DenyNone) ||
-      !company.ReadAt(0, companyLead.data(), companyLead.size()) ||
-      !employees.Open(employeeFile, FileAccess::Read, FileSharing::DenyNone) || !employees.Size(size))
+  if (!open(company, companyFile) || !company.ReadAt(0, companyLead.data(), companyLead.size()) ||
+      !open(employees, employeeFile) || !employees.Size(size))
     return false;
   constexpr auto recordSize = std::int64_t(sizeof(EmployeeData)), leadSize = std::int64_t(EmployeeIdentityEnd);
   const std::int64_t count = size / recordSize;
@@ -183,29 +203,45 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
   return false;
 }
 
-// Puts both files of the client back from the copies, as a pair. False with an empty reason
-// when the copies are not of this client (they name another company or other employees).
-bool PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
+// How putting a client back from what a marker saved went.
+enum class PutBackResult {
+  Done,
+  NotOwn, // what the marker saved is not this client's (damaged, or another client's): nothing changed
+  Failed, // the client could not be put back; the reason says why
+  Denied, // this user may not open a file that putting back needs, named as the reason: nothing changed
+};
+
+// The reason, for a message of its own, why putting back went as result says.
+QString PutBackReason(PutBackResult result, const QString& reason) {
+  return result == PutBackResult::Denied ? DeniedMarkerText(reason) : reason;
+}
+
+// Puts both files of the client back from the copies, as a pair.
+PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
   if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
     reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
              " are missing or are not plain files.";
-    return false;
+    return PutBackResult::Failed;
   }
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   // A put back that died part-way is finished first, so that the client's files are whole
   // when they are compared with the copies.
   InterruptedCopy found;
   if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason)) {
+    if (found == InterruptedCopy::Denied) return PutBackResult::Denied;
     reason = UnfinishedCopyReason(found, reason);
-    return false;
+    return PutBackResult::Failed;
   }
   QByteArray saved, client;
-  if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved) ||
-      !IdentityInFiles(companyFile, clientFile, client) || saved != client) {
-    reason.clear();
-    return false;
+  QString denied;
+  if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
+      !IdentityInFiles(companyFile, clientFile, client, denied) || saved != client) {
+    reason = denied;
+    return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
   }
-  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason);
+  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason)
+             ? PutBackResult::Done
+             : PutBackResult::Failed;
 }
 
 // ---- The head restore point ----
@@ -256,7 +292,8 @@ bool ParseHeadMarker(const QByteArray& bytes, const QString& clientFile, HeadMar
   marker.Company = at + h.ClientNameSize;
   marker.Heads = marker.Company + h.CompanySize;
   QByteArray identity;
-  return IdentityInFiles(SiblingFileName(clientFile, ".C21"), clientFile, identity) &&
+  QString denied; // the client's own files: a user who may not read them does not open it
+  return IdentityInFiles(SiblingFileName(clientFile, ".C21"), clientFile, identity, denied) &&
          identity == IdentityOf(marker.Company, marker.Heads, h.Count, h.HeadSize);
 }
 
@@ -373,13 +410,12 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
 
 // Settles the marker path that a command which died left beside clientFile (one of
 // commands): putBack takes the marker apart, answering the command it names, and puts the
-// client back. It answers
-// false with an empty reason when the marker is not the client's own (nothing is changed),
-// or with the reason when the client could not be put back. Then the marker goes and the
-// user is told that the command did not finish and what (done) was put back.
-bool RestoreFromMarker(const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands,
-                       const QString& what, const QString& done,
-                       const std::function<bool(const QByteArray&, QString& command, QString& reason)>& putBack) {
+// client back. Then the marker goes and the user is told that the command did not finish
+// and what (done) was put back.
+bool RestoreFromMarker(
+    const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands, const QString& what,
+    const QString& done,
+    const std::function<PutBackResult(const QByteArray&, QString& command, QString& reason)>& putBack) {
   HeldMarker held;
   if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
     return found == MarkerFound::None;
@@ -393,8 +429,16 @@ bool RestoreFromMarker(const QString& clientFile, const QString& path, std::int6
   case HeldMarker::ReadResult::Failed:
     return RefuseInterruptedClient(command, what, path, reason);
   }
-  if (!putBack(bytes, command, reason))
-    return reason.isEmpty() ? RefuseUnusableMarker(path) : RefuseInterruptedClient(command, what, path, reason);
+  switch (putBack(bytes, command, reason)) {
+  case PutBackResult::Done:
+    break;
+  case PutBackResult::NotOwn:
+    return RefuseUnusableMarker(path);
+  case PutBackResult::Failed:
+    return RefuseInterruptedClient(command, what, path, reason);
+  case PutBackResult::Denied:
+    return RefuseDeniedFile(reason);
+  }
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);
   ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
   return true;
@@ -408,9 +452,10 @@ bool RestoreHeads(const QString& clientFile) {
                            "The employees have been put back as they were before it began.~Run it again.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
                              HeadMarker marker;
-                             if (!ParseHeadMarker(bytes, clientFile, marker)) return false;
+                             if (!ParseHeadMarker(bytes, clientFile, marker)) return PutBackResult::NotOwn;
                              command = marker.Command;
-                             return PutBackHeads(clientFile, marker, reason);
+                             return PutBackHeads(clientFile, marker, reason) ? PutBackResult::Done
+                                                                             : PutBackResult::Failed;
                            });
 }
 
@@ -422,7 +467,7 @@ bool RestoreBothFiles(const QString& clientFile) {
                            "Both client files have been put back as they were before it began.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
                              MarkerContents contents;
-                             if (!ParseMarker(bytes, clientFile, contents)) return false;
+                             if (!ParseMarker(bytes, clientFile, contents)) return PutBackResult::NotOwn;
                              command = contents.Command;
                              return PutBack(clientFile, contents, reason);
                            });
@@ -440,6 +485,7 @@ bool FinishClientCopy(const QString& clientFile) {
   }
   if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
   if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
+  if (found == InterruptedCopy::Denied) return RefuseDeniedFile(reason);
   const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
     return MarkerLeft(CopyJournalName(file));
   });
@@ -476,7 +522,12 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
     throw EInOutError(reason);
   RunUnderMarker(command, RestoreMarkerName(clientFile),
                  MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
-                 [&](QString& why) { return PutBack(clientFile, contents, why); }, change);
+                 [&](QString& why) {
+                   const PutBackResult result = PutBack(clientFile, contents, why);
+                   why = PutBackReason(result, why);
+                   return result == PutBackResult::Done;
+                 },
+                 change);
 }
 
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {

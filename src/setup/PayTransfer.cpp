@@ -9,6 +9,7 @@
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/Win1252.h"
@@ -21,11 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qx {
 namespace {
@@ -63,12 +64,13 @@ QByteArray ReadRecord(QFileDevice& file, qint64 size) {
   return bytes;
 }
 
-// One text a line, Windows-1252, CR LF: the client's history lists.
-void SaveLines(const QString& fileName, const QStringList& lines) {
+// One text a line, Windows-1252, CR LF: the client's history lists, which take the
+// permissions of its employee file when they are new.
+void SaveLines(const QString& fileName, const QStringList& lines, const QString& employeeFile) {
   QByteArray bytes;
   for (const QString& line : lines) bytes += ToWin1252(line) + "\r\n";
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) Fail(file);
+  if (const FileStatus status = ReplaceFileWith(fileName, bytes, employeeFile); !status)
+    throw EInOutError(status.Reason);
 }
 
 void AddOnce(QStringList& list, const QString& text) {
@@ -294,19 +296,24 @@ void TFrmTransfer::TransferData(const QString& name) {
   // The new pair is written beside the targets under temporary names, which go away
   // whatever happens; this year's files are replaced only by the finished pair.
   QTemporaryFile companyTemp(DataFolder + "transfer-XXXXXX.C21"), employeeTemp(DataFolder + "transfer-XXXXXX.P21");
+  const QString priorCompany = Path->Text() + name;
   try {
-    if (!companyTemp.open()) Fail(companyTemp);
-    if (!employeeTemp.open()) Fail(employeeTemp);
-    companyTemp.close();
-    employeeTemp.close();
+    // Each takes the permissions of last year's file it comes from, as a copy of it would.
+    for (const auto& [temp, prior] : {std::pair{&companyTemp, priorCompany},
+                                      std::pair{&employeeTemp, SiblingFileName(priorCompany, ".P20")}}) {
+      if (!temp->open()) Fail(*temp);
+      if (FilePermissions permissions; PermissionsOf(prior, permissions) && !GivePermissions(temp->handle(), permissions))
+        throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Write, errno));
+      temp->close();
+    }
     if (ConvertClient(name, companyTemp.fileName(), employeeTemp.fileName()) == 0) return;
     // This year's client is held while it is replaced, as every copy onto a client is.
     CopyFilesOrRaise({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}});
     ++TransferredCount;
     SortTexts(TransferDepartments);
     SortTexts(TransferPositions);
-    SaveLines(base + ".Dep", TransferDepartments);
-    SaveLines(base + ".Pos", TransferPositions);
+    SaveLines(base + ".Dep", TransferDepartments, employeeFile);
+    SaveLines(base + ".Pos", TransferPositions, employeeFile);
   } catch (const std::exception& error) {
     ShowTransferError(name, QString::fromUtf8(error.what()));
   }

@@ -265,7 +265,8 @@ TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHo
   const QString refusal = "The following error occured during the copy file process:\r" +
                           QString::fromLatin1(SharingViolationText) + "\r" + InUseWayOut;
   const QString browseOnly = held[0] + " is already in use!\r\rThe file has been opened in browse only mode. You "
-                                       "will not be able to record any changes.";
+                                       "will not be able to record any changes.\r\rClose the client in the other "
+                                       "copy of the program, then open it again here to record changes.";
 
   Driver.Boxes.clear();
   Driver.ChooseFile(held[0]);

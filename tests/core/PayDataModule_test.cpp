@@ -447,7 +447,8 @@ TEST_F(DataModuleTest, AClientHeldByAnotherCopyOpensBrowseOnlyAndWritesNothing) 
   EXPECT_EQ(Driver.Boxes[0].Text,
             TildeToLineBreak(QFileInfo(Client("ACME.P21")).absoluteFilePath() +
                              " is already in use!~~The file has been opened in browse only mode. You will not be "
-                             "able to record any changes."));
+                             "able to record any changes.~~Close the client in the other copy of the program, then "
+                             "open it again here to record changes."));
   EXPECT_EQ(Driver.Boxes[0].Caption, AppTitle);
   EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONINFORMATION);
 
@@ -620,13 +621,15 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
                              "changes.";
   const QString unreadable = "The lock file " + lock + " cannot be opened by this user (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
-                             "meanwhile. Ask the user who made it to let you read it, then try again.";
+                             "meanwhile. Ask the user with id 40001, who owns it, to let you read it, then try again.";
   const QString cannotMake = "No lock file can be made in the folder " + folder + " (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
                              "meanwhile. Ask for permission to make files in that folder, then try again.";
   const Case cases[] = {
       {"clerk A's copy at work, its lock file made under umask 077", 02770, true, false,
-       " is already in use!" + browseOnly, inUseWayOut},
+       " is already in use!" + browseOnly +
+           "~~Close the client in the other copy of the program, then open it again here to record changes.",
+       inUseWayOut},
       {"a lock file clerk B cannot read", 02770, false, true,
        " cannot be kept from other copies of the program!" + browseOnly + "~~" + unreadable,
        "The following error occured during the copy file process:\r" + unreadable},

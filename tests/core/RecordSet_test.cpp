@@ -609,7 +609,8 @@ TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) 
   ExpectBox(0,
             QFileInfo(Set.FileName).absoluteFilePath() +
                 " is already in use!~~The file has been opened in browse only mode. You will not be able to "
-                "record any changes.",
+                "record any changes.~~Close the client in the other copy of the program, then open it again here to "
+                "record changes.",
             MB_ICONINFORMATION);
 
   for (auto write : {&TRecordSet::PostRec, &TRecordSet::NewRec, &TRecordSet::DeleteRec}) {
@@ -645,7 +646,8 @@ TEST_F(RecordSetTest, AFileHeldByAnotherProcessOpensBrowseOnlyAndRefusesWrites) 
 }
 
 // A file the user may only read opens browse-only as well, but its notice says the file is
-// read-only rather than sending the user after another running copy.
+// read-only rather than sending the user after another running copy, and who can let the user
+// write it (as root the tests read it as another user).
 TEST_F(RecordSetTest, AFileThatCannotBeWrittenOpensBrowseOnlyWithTheReadOnlyNotice) {
   WriteFile(Records(3));
   {
@@ -659,7 +661,10 @@ TEST_F(RecordSetTest, AFileThatCannotBeWrittenOpensBrowseOnlyWithTheReadOnlyNoti
   ExpectBox(0,
             QFileInfo(Set.FileName).absoluteFilePath() +
                 " is read-only!~~The file has been opened in browse only mode. You will not be able to record any "
-                "changes.",
+                "changes.~~" +
+                (::geteuid() == 0 ? "Ask root, who owns it, to let you read and write it, then try again."
+                                  : "It is this user's own file: give yourself permission to read and write it, then "
+                                    "try again."),
             MB_ICONINFORMATION);
   EXPECT_THROW(Set.PostRec(), ERecordSetException);
   Set.CloseRecSet();

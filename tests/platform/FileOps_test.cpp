@@ -63,12 +63,17 @@ TEST(FileOps, CopyOntoItselfIsRefusedWhateverTheSpelling) {
   EXPECT_EQ(ReadFile(a), "precious");
 }
 
-TEST(FileOps, MissingSourceGivesTheSystemReason) {
+TEST(FileOps, AMissingSourceOrTargetFolderIsNamed) {
   QTemporaryDir dir;
   QString error;
   EXPECT_FALSE(CopyFileTo(dir.filePath("none"), dir.filePath("t"), false, error));
-  EXPECT_EQ(error, SystemErrorText(ENOENT));
+  EXPECT_EQ(error, "The file " + dir.filePath("none") + " does not exist. Choose the folder that holds it, then try "
+                   "again.");
   EXPECT_FALSE(QFile::exists(dir.filePath("t")));
+  WriteFile(dir.filePath("s"), "source");
+  EXPECT_FALSE(CopyFileTo(dir.filePath("s"), dir.filePath("gone/t"), false, error));
+  EXPECT_EQ(error, "The folder " + dir.filePath("gone") + " does not exist. Choose a folder that exists, then try "
+                   "again.");
 }
 
 } // namespace

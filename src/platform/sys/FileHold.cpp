@@ -1,6 +1,7 @@
 #include "platform/sys/FileHold.h"
 
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -42,28 +43,30 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // No lock can be had where a lacking permission, or a file system mounted read-only, keeps
 // this user from opening or making the lock file.
-bool LacksAccess(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool LacksAccess(int error) { return IsPermissionError(error) || error == EROFS; }
 
 // The permissions of a lock file for file: readable by whoever may read file (or, while it is
 // not there yet, the folder it goes into), and by its maker.
-mode_t LockFileMode(const QString& file) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(file).constData(), &st) != 0 &&
-      ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &st) != 0)
-    st.st_mode = 0;
-  return S_IRUSR | (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH));
+FilePermissions LockFilePermissions(const QString& file) {
+  FilePermissions permissions;
+  if (!PermissionsOf(file, permissions) && !PermissionsOf(QFileInfo(file).absolutePath(), permissions))
+    permissions = {0, FileSystemUser(), gid_t(-1)};
+  permissions.Mode = S_IRUSR | (permissions.Mode & (S_IRUSR | S_IRGRP | S_IROTH));
+  return permissions;
 }
 
-// Makes the lock file path in folder with mode, whatever the umask, and answers it open;
-// -1 with errno set when it cannot be made (EEXIST: one was made meanwhile). The file is made
-// unnamed, locked and given its permissions before it is linked in under its name, so that
-// no other copy ever finds it unlocked or unreadable. Where the file system makes no unnamed
-// files it is made under its name and given its permissions at once, and then locked.
-int MakeLockFile(const QByteArray& path, const QByteArray& folder, mode_t mode, bool& locked) {
-  locked = false;
-  if (const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); fd >= 0) {
+// Makes the lock file path in folder with the permissions, whatever the umask, and answers
+// it open; -1 with errno set when it cannot be made (EEXIST: one was made meanwhile). The
+// file is made unnamed, locked and given its permissions before it is linked in under its
+// name, so that no other copy ever finds it unlocked or unreadable. Where the file system
+// makes no unnamed files it is made under its name and given its permissions at once
+// (made tells so), and then locked.
+int MakeLockFile(const QByteArray& path, const QByteArray& folder, const FilePermissions& permissions, bool& locked,
+                 bool& made) {
+  locked = made = false;
+  if (const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::fchmod(fd, mode) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (GivePermissions(fd, permissions) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
       locked = true;
       return fd;
@@ -75,8 +78,9 @@ int MakeLockFile(const QByteArray& path, const QByteArray& folder, mode_t mode, 
       return -1;
     }
   }
-  const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd >= 0) static_cast<void>(::fchmod(fd, mode)); // a file system without permissions keeps its own
+  const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0400);
+  made = fd >= 0;
+  if (made) static_cast<void>(GivePermissions(fd, permissions)); // a file system that refuses keeps its own
   return fd;
 }
 
@@ -88,24 +92,24 @@ HoldStatus NotUsable(const QString& path, int error) {
 
 // Why no lock can be had (what failed, with the system's reason), what that means, and what
 // the user can do.
-HoldStatus NoLock(const QString& what, int error, const char* wayOut) {
+HoldStatus NoLock(const QString& what, int error, const QString& wayOut) {
   return {HoldResult::NoLock, what + " (" + SystemErrorText(error) +
                                   "), so other running copies of the program cannot be kept from changing these "
-                                  "files meanwhile. " + QLatin1String(wayOut)};
+                                  "files meanwhile. " + wayOut};
 }
 HoldStatus Unreadable(const QString& path, int error) {
-  return NoLock("The lock file " + path + " cannot be opened by this user", error,
-                "Ask the user who made it to let you read it, then try again.");
+  return NoLock("The lock file " + path + " cannot be opened by this user", error, FileWayOut(path, FileNeed::Read, error));
 }
 HoldStatus Unlockable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be locked", error,
                 "Keep the client in a folder on a disk that can lock files, then try again.");
 }
 HoldStatus NotMade(const QString& path, int error) {
+  if (error == ENOENT || error == ENOTDIR) return {HoldResult::Refused, FileRefusalText(path, FileNeed::Make, error)};
   if (!LacksAccess(error))
     return {HoldResult::Refused, "The file " + path + " cannot be made: " + SystemErrorText(error) + "."};
   return NoLock("No lock file can be made in the folder " + QFileInfo(path).absolutePath(), error,
-                "Ask for permission to make files in that folder, then try again.");
+                FileWayOut(path, FileNeed::Make, error));
 }
 
 // Opens and locks the lock file at path for the files named as file is. A lock file that is
@@ -117,10 +121,10 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
   const QByteArray name = QFile::encodeName(path);
   const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
   for (;;) {
-    bool locked = false;
+    bool locked = false, made = false;
     fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = MakeLockFile(name, folder, LockFileMode(file), locked);
+      fd = MakeLockFile(name, folder, LockFilePermissions(file), locked, made);
       if (fd < 0 && errno == EEXIST) continue; // another copy made it meanwhile: take that one
       if (fd < 0) return errno == ELOOP ? NotUsable(path, errno) : NotMade(path, errno);
     } else if (fd < 0) {
@@ -135,6 +139,8 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
       const int error = errno;
       ::close(fd);
       if (error == EWOULDBLOCK) return {HoldResult::InUse, QString::fromLatin1(SharingViolationText)};
+      // A lock file made here that cannot be locked serves nobody: it goes again.
+      if (made) ::unlink(name.constData());
       return Unlockable(path, error);
     }
     if (::lstat(name.constData(), &named) == 0 && SameFile(opened, named)) return {};

@@ -1,5 +1,6 @@
 #include "platform/sys/FileOps.h"
 
+#include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -71,12 +73,13 @@ PathKind KindOf(const QString& path) {
 
 // Opens path with flags, never following a link nor waiting for the other end of a pipe,
 // and keeps it open only when it is a plain file (st is then its status). On failure
-// returns -1 with the reason, which names the file when it is not a plain file.
-int OpenPlainFile(const QString& path, int flags, mode_t mode, struct stat& st, QString& error) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+// returns -1 with the reason, which names the file.
+int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& error) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
-    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path) : SystemErrorText(errno);
+    const FileNeed need = flags & O_CREAT ? FileNeed::Make : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read : FileNeed::Write;
+    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path) : FileRefusalText(path, need, errno);
     return -1;
   }
   const bool known = ::fstat(fd, &st) == 0;
@@ -103,8 +106,22 @@ bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
   }
   const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
   if (status || status.Result == FileResult::Missing) return true;
-  error = status.Reason;
+  error = status.Result == FileResult::Failed ? FileRefusalText(target, FileNeed::Read, status.Error) : status.Reason;
   return false;
+}
+
+// The permissions of the target that a copy replaces; none when it is not there.
+std::optional<FilePermissions> ReplacedPermissions(const QString& target) {
+  FilePermissions permissions;
+  if (KindOf(target) == PathKind::Plain && PermissionsOf(target, permissions)) return permissions;
+  return std::nullopt;
+}
+
+// The permissions of a marker of files of the permissions marked: whoever may read and
+// write those files may read and write the marker, which its maker always may.
+FilePermissions MarkerPermissions(FilePermissions marked) {
+  marked.Mode = (marked.Mode & 0666) | S_IRUSR | S_IWUSR;
+  return marked;
 }
 
 QString UnfinishedName(const QString& marker) { return marker + ".part"; }
@@ -238,16 +255,25 @@ bool Settle(Journal& journal, HeldMarker& marker, QString& error) {
          marker.Remove(error);
 }
 
+// What a journal (or its working name) at path that could not be taken (status) is: one
+// that a running copy holds, one this user may not open, or not a plain file; None for any
+// other failure. Unless None, error names it; otherwise it is the reason.
+InterruptedCopy Untaken(const FileStatus& status, const QString& path, QString& error) {
+  InterruptedCopy found = InterruptedCopy::None;
+  if (!IsPlainFile(path)) found = InterruptedCopy::Refused;
+  else if (status.Result == FileResult::InUse) found = InterruptedCopy::InUse;
+  else if (IsPermissionError(status.Error)) found = InterruptedCopy::Denied;
+  error = found == InterruptedCopy::None ? status.Reason : path;
+  return found;
+}
+
 // Finishes the copy whose journal lies at path, found beside one of files.
 bool FinishJournal(const QString& path, const QStringList& files, InterruptedCopy& found, QString& error) {
   if (IsAbsent(path)) return true;
   HeldMarker marker;
   if (const FileStatus status = marker.Take(path); !status) {
     if (status.Result == FileResult::Missing) return true; // finished meanwhile
-    const bool plain = IsPlainFile(path);
-    if (status.Result == FileResult::InUse || !plain)
-      found = plain ? InterruptedCopy::InUse : InterruptedCopy::Refused;
-    error = found == InterruptedCopy::None ? status.Reason : path;
+    found = Untaken(status, path, error);
     return false;
   }
   QByteArray text;
@@ -307,6 +333,65 @@ void FileStepTaken() {
 
 QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
+
+namespace {
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Whether the folder of path is missing (or is no folder), so that nothing in it can be there.
+bool FolderMissing(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(FolderOf(path)).constData(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                                                          : !S_ISDIR(st.st_mode);
+}
+
+// The owner of the file at path; false when it cannot be told.
+bool OwnerOf(const QString& path, uid_t& owner) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  owner = st.st_uid;
+  return true;
+}
+
+} // namespace
+
+QString FileWayOut(const QString& path, FileNeed need, int error) {
+  const QString access = need == FileNeed::Read ? QStringLiteral("read it") : QStringLiteral("read and write it");
+  if (error == ENOENT || error == ENOTDIR)
+    return FolderMissing(path) ? QStringLiteral("Choose a folder that exists, then try again.")
+                               : QStringLiteral("Choose the folder that holds it, then try again.");
+  if (error == EROFS)
+    return QStringLiteral("The folder is on a disk that cannot be written, such as a write-protected stick or a "
+                          "read-only mount, which no permission changes: copy the files to a folder you can write, "
+                          "and work or restore from there.");
+  if (error == ENOSPC || error == EDQUOT) return QStringLiteral("Make room on that disk, then try again.");
+  if (!IsPermissionError(error)) return {};
+  if (need == FileNeed::Make) return QStringLiteral("Ask for permission to make files in that folder, then try again.");
+  uid_t owner = 0;
+  if (!OwnerOf(path, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+  if (owner == FileSystemUser())
+    return "It is this user's own file: give yourself permission to " + access + ", then try again.";
+  return "Ask " + UserName(owner) + ", who owns it, to let you " + access + ", then try again.";
+}
+
+QString FileRefusalText(const QString& path, FileNeed need, int error) {
+  const QString reason = " (" + SystemErrorText(error) + ")";
+  QString what;
+  if ((error == ENOENT || error == ENOTDIR) && FolderMissing(path))
+    what = "The folder " + FolderOf(path) + " does not exist.";
+  else if (error == ENOENT)
+    what = "The file " + path + " does not exist.";
+  else if (need == FileNeed::Make || error == EROFS || error == ENOSPC || error == EDQUOT)
+    what = "The file " + path + " cannot be " + (need == FileNeed::Make ? "made" : "written") + " in the folder " +
+           FolderOf(path) + reason + ".";
+  else
+    what = "The file " + path + " cannot be " + (need == FileNeed::Read ? "read" : "written") +
+           (IsPermissionError(error) ? " by this user" : "") + reason + ".";
+  const QString wayOut = FileWayOut(path, need, error);
+  return wayOut.isEmpty() ? what : what + " " + wayOut;
+}
+
 QString NotPlainFileText(const QString& path) {
   return "The file " + path + " is not a plain file. Move it to another folder, then try again.";
 }
@@ -328,13 +413,18 @@ void DeleteFileIfExists(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
 }
 
-bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
+namespace {
+
+// Copies source onto target as CopyFileTo does. The copy takes the permissions replaced,
+// those of the file it stands in for, or else its source's.
+bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
+              const std::optional<FilePermissions>& replaced, QString& error) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
   }
   struct stat st {};
-  FileDescriptor in(OpenPlainFile(source, O_RDONLY, 0, st, error));
+  FileDescriptor in(OpenPlainFile(source, O_RDONLY, st, error));
   if (in.fd < 0) return false;
   if (failIfExists && QFileInfo::exists(target)) {
     error = SystemErrorText(EEXIST);
@@ -347,45 +437,42 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
   const QString partial = Partial(target);
   const QByteArray temp = QFile::encodeName(partial);
   struct stat written {};
-  FileDescriptor out(OpenPlainFile(partial, O_WRONLY | O_CREAT, st.st_mode & 0777, written, error));
+  FileDescriptor out(OpenPlainFile(partial, O_WRONLY | O_CREAT, written, error));
   if (out.fd < 0) return false;
-  if (::ftruncate(out.fd, 0) != 0) {
-    error = SystemErrorText(errno);
+  const auto fail = [&](int cause) {
+    error = FileRefusalText(target, FileNeed::Write, cause);
     ::unlink(temp.constData());
     return false;
-  }
+  };
+  if (::ftruncate(out.fd, 0) != 0 ||
+      !GivePermissions(out.fd, replaced.value_or(FilePermissions{st.st_mode & 07777, st.st_uid, st.st_gid})))
+    return fail(errno);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = SystemErrorText(errno);
+      error = FileRefusalText(source, FileNeed::Read, errno);
       ::unlink(temp.constData());
       return false;
     }
-    if (!WriteAll(out.fd, buffer, std::size_t(n))) {
-      error = SystemErrorText(errno);
-      ::unlink(temp.constData());
-      return false;
-    }
+    if (!WriteAll(out.fd, buffer, std::size_t(n))) return fail(errno);
     FileStepTaken();
   }
   // The copy is closed whether or not it reached the disk; the first failure is reported.
   int failure = ::fsync(out.fd) == 0 ? 0 : errno;
   if (::close(out.fd) != 0 && failure == 0) failure = errno;
   out.fd = -1;
-  if (failure != 0) {
-    error = SystemErrorText(failure);
-    ::unlink(temp.constData());
-    return false;
-  }
-  if (!RenameFile(partial, target)) {
-    error = SystemErrorText(errno);
-    ::unlink(temp.constData());
-    return false;
-  }
+  if (failure != 0) return fail(failure);
+  if (!RenameFile(partial, target)) return fail(errno);
   return true;
+}
+
+} // namespace
+
+bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
+  return CopyOnto(source, target, failIfExists, ReplacedPermissions(target), error);
 }
 
 bool SyncFolder(const QString& folder, QString& error) {
@@ -399,14 +486,15 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 // ---- Markers ----
 
-bool HeldMarker::Create(const QString& path, const QByteArray& data, QString& error) {
+bool HeldMarker::Create(const QString& path, const QByteArray& data, const FilePermissions& marked, QString& error) {
   const QString unfinished = UnfinishedName(path);
   FileStatus status = File.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
   if (!status) {
-    error = status.Reason;
+    error = status.Result == FileResult::InUse ? status.Reason : FileRefusalText(path, FileNeed::Make, status.Error);
     return false;
   }
-  status = File.WriteAt(0, data.constData(), data.size());
+  status = File.Give(MarkerPermissions(marked));
+  if (status) status = File.WriteAt(0, data.constData(), data.size());
   if (status) status = File.Sync();
   if (status) FileStepTaken();
   bool named = false;
@@ -477,6 +565,8 @@ bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(U
 
 QString CopyJournalName(const QString& target) { return JournalOf(target); }
 
+QString UnfinishedMarkerName(const QString& marker) { return UnfinishedName(marker); }
+
 FileStatus RemoveUnfinishedMarker(const QString& marker) {
   const QString unfinished = UnfinishedName(marker);
   switch (KindOf(unfinished)) {
@@ -493,7 +583,7 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
   }
   }
   if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT)
-    return {FileResult::Failed, SystemErrorText(errno)};
+    return {FileResult::Failed, SystemErrorText(errno), errno};
   return {};
 }
 
@@ -506,9 +596,26 @@ QString UnfinishedCopyReason(InterruptedCopy found, const QString& error) {
   case InterruptedCopy::Refused:
     return "The file " + error + " of a copy that did not finish is damaged or names other files: nothing has "
            "been changed. Move it to another folder to go on.";
+  case InterruptedCopy::Denied:
+    return DeniedMarkerText(error);
   default:
     return error;
   }
+}
+
+QString DeniedMarkerText(const QString& marker) {
+  struct stat st {};
+  const bool known = ::lstat(QFile::encodeName(marker).constData(), &st) == 0;
+  const QString text = "The file " + marker + " was left by a command that did not finish, and this user may not "
+                       "open it (" + SystemErrorText(EACCES) + "), so that command can be neither finished nor "
+                       "undone here: nothing has been changed. ";
+  if (known && st.st_uid == FileSystemUser())
+    return text + "It is this user's own file: give yourself permission to read and write it, then try again.";
+  QString owner = known ? UserName(st.st_uid) : QStringLiteral("the user who made it");
+  owner[0] = owner[0].toUpper();
+  return text + owner + ", who can open it, finishes the command by opening the client in the program, or by "
+                        "running that command again; ask them to, or to let you read and write the file, then try "
+                        "again.";
 }
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error) {
@@ -516,9 +623,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   for (const QString& file : files) {
     const QString journal = JournalOf(file);
     if (const FileStatus status = RemoveUnfinishedMarker(journal); !status) {
-      const bool inUse = status.Result == FileResult::InUse;
-      if (inUse) found = InterruptedCopy::InUse;
-      error = inUse ? UnfinishedName(journal) : status.Reason;
+      found = Untaken(status, UnfinishedName(journal), error);
       return false;
     }
     InterruptedCopy finished = InterruptedCopy::None;
@@ -542,6 +647,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   }
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
+  std::vector<std::optional<FilePermissions>> replaced;
   QStringList strays;
   Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
@@ -555,7 +661,14 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
       return false;
     }
     if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, strays, error)) return false;
+    replaced.push_back(ReplacedPermissions(target));
     journal.Entries.push_back({target, Present(target)});
+  }
+  // The journal may be read and written by whoever may change the files it stands for.
+  FilePermissions marked;
+  if (!replaced.front() && !PermissionsOf(copies.front().Source, marked)) {
+    error = FileRefusalText(copies.front().Source, FileNeed::Read, errno);
+    return false;
   }
   for (const QString& stray : strays)
     if (!RemoveFile(stray)) {
@@ -565,7 +678,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;
-  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), error)) return false;
+  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), replaced.front().value_or(marked), error))
+    return false;
   // Until the copy is recorded as to be completed no target is touched: a failure records
   // that it is undone and removes the copies made so far.
   const auto undo = [&] {
@@ -573,8 +687,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
     Settle(journal, marker, ignored);
     return false;
   };
-  for (const FileCopy& c : copies)
-    if (!CopyFileTo(c.Source, Staged(c.Target), false, error)) return undo();
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, replaced[i], error)) return undo();
   if (!SyncFolder(folder, error)) return undo();
   // Every copy is whole on the disk: from here on the copy only goes forward. When it
   // cannot swap a file in, the journal stays for the next finish, which completes it.

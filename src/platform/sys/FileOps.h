@@ -23,8 +23,10 @@ bool IsSameFile(const QString& a, const QString& b);
 // sharing violation. The source, an existing target and the copy's working file must each
 // be a plain file of one link (no link is followed, no pipe waited on): anything else is
 // refused with a reason naming it. The target is written under a temporary name and
-// renamed, so a failed copy leaves an existing target as it was. On failure returns false
-// and sets error to the reason.
+// renamed, so a failed copy leaves an existing target as it was. The copy takes the
+// permissions of the target it replaces, or else of its source, whatever the umask
+// (GivePermissions). On failure returns false and sets error to the reason, which names
+// the file and what the user can do (FileRefusalText).
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
 struct FileCopy {
@@ -32,7 +34,8 @@ struct FileCopy {
   QString Target;
 };
 
-// Copies every source onto its target so that either all targets are replaced or none is:
+// Copies every source onto its target as CopyFileTo does, so that either all targets are
+// replaced or none is:
 // nothing is touched until every source has been copied beside its target and no target
 // is held by another process (as CopyFileTo). The targets must lie in one folder. Before
 // its first write a journal beside the first target (a HeldMarker) names the targets by
@@ -53,6 +56,8 @@ enum class InterruptedCopy {
   Refused,   // a journal beside them is damaged or too long, names files that are not these,
              // or finds them in a state no copy leaves, or one of them is not a plain file of
              // one link: nothing was touched
+  Denied,    // this user may not open a journal beside them, which its maker can finish:
+             // nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
@@ -62,26 +67,34 @@ enum class InterruptedCopy {
 // copy is recorded as to be completed. Finishing writes its direction into the journal
 // before it touches a file, and every step can be taken again, so a finish that dies
 // part-way is finished the same way by the next one. A journal is only taken for
-// files among files, in its own folder; links are never followed. Returns false on InUse
-// and Refused, with error naming the journal, and on any other failure, with the reason.
+// files among files, in its own folder; links are never followed. Returns false on InUse,
+// Refused and Denied, with error naming the journal, and on any other failure, with the
+// reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
 
 // The reason a copy cannot go on while an earlier copy onto its files is left as
 // FinishInterruptedCopy found it (error is what it answered).
 QString UnfinishedCopyReason(InterruptedCopy found, const QString& error);
 
+// Why the marker or journal that a command which did not finish left cannot be used by a
+// user who may not open it, and who can finish that command instead (its owner).
+QString DeniedMarkerText(const QString& marker);
+
 // A marker of a command in progress, beside the files it changes. It is written whole under
 // a working name ("<marker>.part") and synced before it takes its own, so that a marker is
 // only ever found whole, and it is held locked from its creation until its removal, so that
 // another running copy tells a live command from one that died. When the object goes
-// without Remove, the marker stays for the next run to settle.
+// without Remove, the marker stays for the next run to settle: so that any user who may
+// change those files can, it can be read and written by whoever may read and write them.
 class HeldMarker {
 public:
-  // Creates the marker path holding data. On failure nothing is left and error says why.
-  bool Create(const QString& path, const QByteArray& data, QString& error);
+  // Creates the marker path holding data, for files of the permissions marked. On failure
+  // nothing is left and error says why.
+  bool Create(const QString& path, const QByteArray& data, const FilePermissions& marked, QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
-  // of one link (a link is never followed) or that cannot be opened.
+  // of one link (a link is never followed) or that cannot be opened (Error tells why:
+  // EACCES when this user may not open it).
   FileStatus Take(const QString& path);
   // What Read found.
   enum class ReadResult {
@@ -110,6 +123,9 @@ bool MarkerLeft(const QString& marker);
 // The journal that a CopyFilesAllOrNone leaves beside the first of its targets.
 QString CopyJournalName(const QString& target);
 
+// The working name of a marker while it is written: "<marker>.part".
+QString UnfinishedMarkerName(const QString& marker);
+
 // Removes "<marker>.part", the marker of a command that died while it wrote the marker,
 // before it changed anything. InUse while a running command is writing it.
 FileStatus RemoveUnfinishedMarker(const QString& marker);
@@ -137,6 +153,22 @@ void FileStepTaken();
 
 // Text of a POSIX error number, as the platform describes it.
 QString SystemErrorText(int error);
+
+// What a command needed of a file when the system refused it.
+enum class FileNeed {
+  Read,  // to read the file
+  Write, // to read and write it
+  Make,  // to make it in its folder
+};
+// Why the file at path could not be read, written or made, with the system's reason for
+// error, followed by what the user can do about that cause (FileWayOut), where there is
+// something: the file or its folder is named.
+QString FileRefusalText(const QString& path, FileNeed need, int error);
+// What the user can do when the file at path could not be read, written or made for error,
+// said of the file or of "that folder" (its own, named before); empty when nothing fits.
+QString FileWayOut(const QString& path, FileNeed need, int error);
+// True for the errors of a user who lacks a permission (and not of a disk that is read-only).
+bool IsPermissionError(int error);
 // Why a link, folder, device, pipe or file of several links at path is refused, and what
 // the user can do.
 QString NotPlainFileText(const QString& path);

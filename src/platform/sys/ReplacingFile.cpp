@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 BufferBlock = 1 << 18;
 constexpr int NameAttempts = 16;
 
-FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error)}; }
+FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error), error}; }
 
 // A fresh name in the target's folder: the rename over the target then stays on one file system.
 QString NewFileName(const QString& target) {
@@ -28,7 +28,7 @@ QString NewFileName(const QString& target) {
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
-FileStatus ReplacingFile::Open(const QString& target) {
+FileStatus ReplacingFile::Open(const QString& target, const QString& permissionsOf) {
   Discard();
   FileStatus status = Failure(EEXIST);
   for (int attempt = 0; attempt < NameAttempts && status.Reason == SystemErrorText(EEXIST); ++attempt) {
@@ -40,6 +40,7 @@ FileStatus ReplacingFile::Open(const QString& target) {
     return status;
   }
   TargetPath = target;
+  PermissionsPath = permissionsOf;
   Buffer.clear();
   Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
@@ -80,11 +81,10 @@ FileStatus ReplacingFile::Commit() {
   if (FileStatus status = WriteBuffer(); !status) return Failed(status);
   if (FileStatus status = File.Sync(); !status) return Failed(status);
   // The new file takes the place of the old one, and with it the old one's permissions.
-  struct stat old {};
+  if (FilePermissions old; PermissionsOf(TargetPath, old) || (!PermissionsPath.isEmpty() && PermissionsOf(PermissionsPath, old)))
+    if (FileStatus status = File.Give(old); !status) return Failed(status);
   const QByteArray target = QFile::encodeName(TargetPath);
   const QByteArray made = QFile::encodeName(NewPath);
-  if (::stat(target.constData(), &old) == 0 && ::chmod(made.constData(), old.st_mode & 07777) != 0)
-    return Failed(Failure(errno));
   if (FileStatus status = File.Close(); !status) return Failed(status);
   if (std::rename(made.constData(), target.constData()) != 0) return Failed(Failure(errno));
   NewPath.clear();
@@ -109,5 +109,12 @@ void ReplacingFile::Discard() {
 }
 
 void ReplacingFile::close() { Discard(); }
+
+FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const QString& permissionsOf) {
+  ReplacingFile file;
+  if (FileStatus status = file.Open(path, permissionsOf); !status) return status;
+  if (file.write(bytes) != bytes.size()) return {FileResult::Failed, file.errorString()};
+  return file.Commit();
+}
 
 } // namespace qx

@@ -26,12 +26,14 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the new file in the target's folder and opens the stream on it. The target
-  // itself is not touched.
-  FileStatus Open(const QString& target);
+  // itself is not touched. A target that is not there yet will take the permissions of the
+  // file permissionsOf where one is named (the client file it belongs with), whatever the
+  // umask.
+  FileStatus Open(const QString& target, const QString& permissionsOf = QString());
   // Writes out what is buffered, waits until the file has reached the disk, gives it the
-  // target's permissions (when the target exists) and renames it over the target. On
-  // failure the new file is removed and the target is left as it was. The stream is
-  // closed either way.
+  // target's permissions (when the target exists, else those Open names) and renames it
+  // over the target. On failure the new file is removed and the target is left as it was.
+  // The stream is closed either way.
   FileStatus Commit();
   // Removes the new file; the target stays as it was.
   void Discard();
@@ -53,11 +55,16 @@ private:
 
   SharedFile File;
   QString TargetPath;
+  QString PermissionsPath; // whose permissions a new target takes; empty: the umask's
   QString NewPath;
   QByteArray Buffer;
   qint64 BufferStart = 0; // file offset of the buffer's first byte
   qint64 Written = 0;     // length of what has reached the file
   FileStatus WriteError;  // the first failed write: the file is incomplete and never committed
 };
+
+// Writes bytes as the whole file at path through a ReplacingFile (see Open for its
+// permissions); the reason of a failure is the system's.
+FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const QString& permissionsOf);
 
 } // namespace qx

@@ -43,11 +43,11 @@ int OpenFlagsFor(FileAccess access, int lockType, FileCreation creation) {
   return flags;
 }
 
-FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error)}; }
+FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error), error}; }
 
 FileStatus LockFailure(int error) {
   if (error == EAGAIN || error == EACCES)
-    return {FileResult::InUse, QString::fromLatin1(SharingViolationText)};
+    return {FileResult::InUse, QString::fromLatin1(SharingViolationText), error};
   return Failure(error);
 }
 
@@ -69,7 +69,7 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), OpenFlagsFor(access, lockType, creation), 0666);
   if (fd < 0) {
-    if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno)};
+    if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno), errno};
     return Failure(errno);
   }
   // Only a regular file holds records: a folder of the same name must not open (read-only
@@ -178,6 +178,10 @@ FileStatus SharedFile::Sync() {
 
 void SharedFile::StartSync() {
   if (Writable) static_cast<void>(::sync_file_range(Fd, 0, 0, SYNC_FILE_RANGE_WRITE));
+}
+
+FileStatus SharedFile::Give(const FilePermissions& permissions) {
+  return GivePermissions(Fd, permissions) ? FileStatus{} : Failure(errno);
 }
 
 FileStatus SharedFile::Truncate(std::int64_t size) {

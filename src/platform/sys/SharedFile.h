@@ -14,6 +14,8 @@
 // is the program's browse-only fallback. One lock type cannot say everything Windows
 // says: a read-only deny-write opener does not keep out a deny-none writer.
 
+#include "platform/sys/FilePermissions.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -38,6 +40,7 @@ inline constexpr char SharingViolationText[] =
 struct [[nodiscard]] FileStatus {
   FileResult Result = FileResult::Done;
   QString Reason; // the system's description of the failure; empty when Done
+  int Error = 0;  // the system's error number of the failure, where it has one
   explicit operator bool() const { return Result == FileResult::Done; }
 };
 
@@ -74,6 +77,8 @@ public:
   FileStatus Truncate(std::int64_t size);
   // Waits until the file's data has reached the disk.
   FileStatus Sync();
+  // Gives the file the permissions (see GivePermissions).
+  FileStatus Give(const FilePermissions& permissions);
   // Starts writing what was written so far to the disk without waiting for it, so that a
   // later Sync has less to wait for. Only a hint: nothing is reported.
   void StartSync();

@@ -1,0 +1,50 @@
+#include "platform/sys/FilePermissions.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+
+bool PermissionsOf(const QString& path, FilePermissions& permissions) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  permissions = {st.st_mode & 07777, st.st_uid, st.st_gid};
+  return true;
+}
+
+bool GivePermissions(int fd, const FilePermissions& permissions) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  // The owner and group first: a change of owner may clear bits that the mode then sets.
+  if (st.st_uid != permissions.Owner || st.st_gid != permissions.Group) {
+    if (::fchown(fd, permissions.Owner, permissions.Group) != 0 && errno == EPERM)
+      static_cast<void>(::fchown(fd, uid_t(-1), permissions.Group)); // not a member: the maker's group stays
+  }
+  const mode_t mode = permissions.Mode & 0777;
+  if ((st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0) return true;
+  // A file system without permission bits (a FAT stick, a share) keeps its own.
+  return errno == EPERM || errno == EOPNOTSUPP;
+}
+
+uid_t FileSystemUser() {
+  // An id that is no user's changes nothing and answers the current one.
+  return uid_t(::setfsuid(uid_t(-1)));
+}
+
+QString UserName(uid_t uid) {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return QString::fromLocal8Bit(found->pw_name);
+  return "the user with id " + QString::number(uid);
+}
+
+} // namespace qx

@@ -1,0 +1,40 @@
+#pragma once
+// The permissions of the files the program writes for a client: a file written in place of
+// another, or as a copy of one, keeps the access the other users had to it, whatever the
+// umask of the user whose command wrote it. So two clerks who share a client folder can
+// both go on working on what either of them wrote. Only the owner cannot be kept: an
+// ordinary user's new file is that user's own.
+//
+// Also who the user is, as the files see it, for the messages that tell who can open a file.
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace qx {
+
+// Who may do what with a file: its permission bits, its owner and its group.
+struct FilePermissions {
+  mode_t Mode = 0;
+  uid_t Owner = 0;
+  gid_t Group = 0;
+};
+
+// The permissions of the file (or folder) at path, a link followed; false when it cannot
+// be reached.
+bool PermissionsOf(const QString& path, FilePermissions& permissions);
+
+// Gives the open file fd the permissions' bits, whatever the umask, and their owner and
+// group as far as this user may give them: root gives both, a member of the group the
+// group, anyone else neither (the file stays the maker's). A file system that keeps
+// permissions of its own refuses the bits; that is no failure. False, with errno set,
+// when they could not be given otherwise.
+bool GivePermissions(int fd, const FilePermissions& permissions);
+
+// The user this process opens and makes files as.
+uid_t FileSystemUser();
+
+// The name of the user uid, or "the user with id <uid>" when the system does not know it.
+QString UserName(uid_t uid);
+
+} // namespace qx
