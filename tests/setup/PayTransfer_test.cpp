@@ -9,6 +9,7 @@
 #include "core/PayRecords.h"
 #include "fixtures/ControlForm.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/PriorYearClient.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
@@ -28,54 +29,10 @@
 namespace qx {
 namespace {
 
-// A last-year record under construction: fields put at their offsets.
-class PriorBytes {
-public:
-  explicit PriorBytes(int size) : Bytes(size, '\0') {}
-  PriorBytes& Str(int at, const QByteArray& text) {
-    Bytes[at] = char(text.size());
-    Bytes.replace(at + 1, text.size(), text);
-    return *this;
-  }
-  PriorBytes& Byte(int at, int value) {
-    Bytes[at] = char(value);
-    return *this;
-  }
-  template <class T> PriorBytes& Put(int at, T value) {
-    std::memcpy(Bytes.data() + at, &value, sizeof value);
-    return *this;
-  }
-  QByteArray Bytes;
-};
-
-QByteArray PriorCompany(const QByteArray& name) {
-  return PriorBytes(PriorCompanyRecSize)
-      .Str(0, name)
-      .Str(9271, "12/16/2020")
-      .Str(9282, "12/31/2020")
-      .Put<std::int32_t>(9304, 5120)
-      .Put<std::int32_t>(3920, 33)
-      .Bytes;
-}
-
-struct PriorEmployee {
-  int Number;
-  QByteArray LastName;
-  QByteArray Department = "Sales";
-  QByteArray Resigned = "  /  /    ";
-  bool Deceased = false;
-};
-
-QByteArray PriorEmployeeRecord(const PriorEmployee& p) {
-  PriorBytes b(PriorEmployeeRecSize);
-  b.Put<std::int32_t>(0, p.Number).Str(4, p.LastName).Str(23, "Pat").Str(236, p.Department).Str(257, "Clerk");
-  b.Str(367, p.Resigned).Byte(432, p.Deceased ? 1 : 0).Str(279, "04/15/1970");
-  for (int k = 1; k <= 15; ++k) b.Put<double>(3456 + 8 * (k - 1), 999999.99);
-  b.Put<double>(3456, 1000).Put<double>(1272, 300); // user earnings 1: 300 of 1000 paid
-  b.Put<double>(3456 + 8 * 6, 500).Put<double>(1880 + 32, 500); // deduction 7 used up
-  b.Put<double>(3576, 25);                                          // RDepCareBen
-  return b.Bytes;
-}
+using test::PriorBytes;
+using test::PriorCompany;
+using test::PriorEmployee;
+using test::PriorEmployeeRecord;
 
 QByteArray Contents(const QString& path) {
   QFile f(path);
