@@ -8,6 +8,7 @@
 #include "core/RestorePoint.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/PostingClient.h"
+#include "fixtures/TwoUsers.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -67,6 +68,12 @@ protected:
     Company.AccountID = QStringLiteral("ABC");
   }
   QByteArray Deposits() const { return Contents(Dir.filePath("ACME.txt")); }
+  // The state and city tables that the copies of the program working on the client of
+  // folder share, in its folder "program".
+  void UseTablesOf(const QString& folder) {
+    StateFileName = Module->RSState->FileName = folder + "/program/QUILLEX.ST";
+    CityFileName = Module->RSCity->FileName = folder + "/program/QUILLEX.CIT";
+  }
   bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
   // Posts the open client through the command; the error message when it failed.
   std::optional<QString> Post() { return Run([] { MnuPostingClick(nullptr); }); }
@@ -435,10 +442,16 @@ TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
   EXPECT_TRUE(Marked());
 }
 
-// The child half of the next test: posts the client of the folder its parent names.
+// The child half of the tests below: posts the client of the folder its parent names; as
+// clerk A under umask 077, with the shared tables of that folder, when the parent says so.
 TEST_F(PostingTest, DISABLED_ChildPostsTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_POSTING_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
+  if (qEnvironmentVariableIsSet("QX_POSTING_CHILD_AS_CLERK_A")) {
+    UseTablesOf(dir);
+    ::umask(077);
+    ASSERT_TRUE(test::BecomeFileUser(test::ClerkA));
+  }
   BackupFolder = dir + "/Backup/";
   Module->OpenClientFile(dir + "/ACME.P21");
   ASSERT_TRUE(FileIsOpen);
@@ -551,6 +564,140 @@ TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
     EXPECT_TRUE(filesIn(dir) == posted);
     EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(dir + "/ACME.P21")));
   }
+}
+
+// Two clerks share a client folder (client files 0666). Clerk A's copy, under umask 077, is
+// killed after each file step of a posting; clerk B's copy then opens the client and finishes
+// or puts back the posting just as clerk A's own next open does (the same message, the same
+// files), with nothing left behind and every file keeping the client's mode. Where what A left
+// is readable by A alone (as an earlier version made it), B is told who can finish the
+// posting and nothing changes, until A opens the client.
+TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
+  ASSERT_EQ(Post(), std::nullopt);
+  Close();
+  const ClientBytes posted = Files();
+  ASSERT_TRUE(QFile::setPermissions(Dir.path(), QFile::Permissions(0x7777)));
+  // The files below dir but the lock files, which the killed copy left and the next copy
+  // that takes the client removes.
+  const auto files = [](const QString& dir) {
+    std::map<QString, QByteArray> bytes;
+    for (QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      if (!path.endsWith("/.ACME.lock")) bytes[path.mid(dir.size())] = Contents(path);
+    }
+    return bytes;
+  };
+  const auto give = [](const QString& dir, const test::TestUser& owner, mode_t folders, mode_t files) {
+    for (QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+      const QString path = it.next();
+      ASSERT_TRUE(test::GiveTo(path, owner, QFileInfo(path).isDir() ? folders : files)) << path.toStdString();
+    }
+    ASSERT_TRUE(test::GiveTo(dir, owner, folders));
+  };
+  // What a clerk's copy (this thread as that clerk) finds when it opens the client of dir.
+  struct Outcome {
+    bool Opened;
+    QStringList Told; // the folder's path as "<dir>"
+    ClientBytes Client;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto open = [&](const QString& dir, const test::TestUser& clerk) {
+    UseTablesOf(dir);
+    BackupFolder = dir + "/Backup/";
+    test::AsUser as(clerk);
+    EXPECT_TRUE(as.Taken);
+    Driver.Boxes.clear();
+    Module->OpenClientFile(dir + "/ACME.P21");
+    Outcome outcome{FileIsOpen, {}, {}};
+    if (FileIsOpen) Close();
+    for (const ShownBox& box : Driver.Boxes) outcome.Told << QString(box.Text).replace(dir, "<dir>");
+    outcome.Client = {Contents(dir + "/ACME.C21"), Contents(dir + "/ACME.P21")};
+    return outcome;
+  };
+  const QString tables = Dir.filePath("tables");
+  ASSERT_TRUE(QDir().mkpath(tables + "/program"));
+  ASSERT_TRUE(QFile::copy(StateFileName, tables + "/program/QUILLEX.ST") &&
+              QFile::copy(CityFileName, tables + "/program/QUILLEX.CIT"));
+  bool finished = false;
+  int denied = 0;
+  for (int step = 1; !finished && step <= 40; ++step) {
+    SCOPED_TRACE("killed after file step " + std::to_string(step));
+    std::map<char, QString> dirs;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const char twin : {'a', 'b', 'c'}) {
+      const QString dir = Dir.filePath(QString("step%1%2").arg(step).arg(twin));
+      dirs[twin] = dir;
+      ASSERT_TRUE(QDir().mkpath(dir + "/Backup") && QDir().mkpath(dir + "/program"));
+      for (const char* table : {"QUILLEX.ST", "QUILLEX.CIT"})
+        ASSERT_TRUE(QFile::copy(tables + "/program/" + table, dir + "/program/" + table));
+      for (const auto& [name, bytes] : {std::pair{"/ACME.C21", Before.Company}, std::pair{"/ACME.P21", Before.Employees}}) {
+        QFile file(dir + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+      }
+      give(dir, {0, test::ClerkA.Gid}, 0777, 0666);
+      children.push_back(test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
+                                              {{"QX_POSTING_CHILD_DIR", dir},
+                                               {"QX_POSTING_CHILD_AS_CLERK_A", "1"},
+                                               {"QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step)}}));
+    }
+    for (auto& child : children) {
+      ASSERT_TRUE(child->waitForFinished(90000));
+      finished = child->exitStatus() == QProcess::NormalExit;
+      if (finished) {
+        EXPECT_EQ(child->exitCode(), 0);
+      }
+    }
+    // As clerk A's copy, or an earlier version, left what A alone may read.
+    const auto left = files(dirs['c']);
+    for (const auto& [name, bytes] : left) {
+      const bool client = name.startsWith("/program/") || name == "/ACME.C21" || name == "/ACME.P21";
+      ASSERT_TRUE(client || test::GiveTo(dirs['c'] + name, test::ClerkA, 0600));
+    }
+    const Outcome byA = open(dirs['a'], test::ClerkA), byB = open(dirs['b'], test::ClerkB);
+    EXPECT_TRUE(byA.Opened) << byA.Told.join(" | ").toStdString();
+    EXPECT_TRUE(byB == byA) << byB.Told.join(" | ").toStdString();
+    EXPECT_TRUE(byA.Client == Before || byA.Client == posted);
+    // A posting put back is posted again by either clerk, which finishes what a copy into the
+    // backup folder left there: then nothing is left but the client, its copies and tables.
+    for (const auto& [twin, clerk] : {std::pair{'a', test::ClerkA}, std::pair{'b', test::ClerkB}}) {
+      if (byA.Client == Before) {
+        UseTablesOf(dirs[twin]);
+        BackupFolder = dirs[twin] + "/Backup/";
+        test::AsUser as(clerk);
+        Module->OpenClientFile(dirs[twin] + "/ACME.P21");
+        ASSERT_TRUE(FileIsOpen);
+        EXPECT_EQ(Post(), std::nullopt);
+        Close();
+        EXPECT_TRUE(ClientBytes({Contents(dirs[twin] + "/ACME.C21"), Contents(dirs[twin] + "/ACME.P21")}) == posted);
+      }
+      for (const auto& [name, bytes] : files(dirs[twin])) {
+        EXPECT_TRUE(name.startsWith("/program/") || name.endsWith("/ACME.C21") || name.endsWith("/ACME.P21"))
+            << "left behind: " << name.toStdString();
+        EXPECT_EQ(QFileInfo(dirs[twin] + name).permissions() & 0x7777, QFileDevice::Permissions(0x6666))
+            << name.toStdString();
+      }
+    }
+    const Outcome deniedB = open(dirs['c'], test::ClerkB);
+    if (deniedB.Opened) {
+      EXPECT_TRUE(deniedB == byA); // A left nothing to finish
+    } else {
+      ++denied;
+      ASSERT_EQ(deniedB.Told.size(), 1);
+      EXPECT_TRUE(deniedB.Told[0].contains(" was left by a command that did not finish, and this user may not open "
+                                           "it (Permission denied), so that command can be neither finished nor "
+                                           "undone here: nothing has been changed. The user with id 40001, who can "
+                                           "open it, finishes the command"))
+          << deniedB.Told[0].toStdString();
+      EXPECT_TRUE(files(dirs['c']) == left);
+      EXPECT_TRUE(open(dirs['c'], test::ClerkA) == byA);
+    }
+  }
+  EXPECT_TRUE(finished) << "the posting did not end within the steps tried";
+  EXPECT_GE(denied, 2) << "the restore point, whole or being written, was never left";
 }
 
 } // namespace
