@@ -17,6 +17,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/ReadOnlyDisk.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
 #include "platform/sys/Registry.h"
@@ -298,8 +299,8 @@ TEST_F(FileCommandsTest, SaveAsBackupAndRestoreRefuseAClientAnotherRunningCopyHo
 
 // Every refusal of a command that copies the client names a way out: the client held by
 // another running copy at work on it (its files closed meanwhile), a pipe where Restore
-// reads a file, and a link or a folder in place of the lock file of posting's backup
-// copies. Nothing changes, here or in the backup.
+// reads a file, a link or a folder in place of the lock file of posting's backup copies,
+// and a backup folder that does not exist. Nothing changes, here or in the backup.
 TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
   const QString usb = test::TestHome() + "/usb", client = DataFolder + "Acme.P21";
   ASSERT_TRUE(QDir().mkpath(usb));
@@ -354,6 +355,10 @@ TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
        }, post, notPlain(lockOfCopies)},
       {"posting whose copies' lock file is a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockOfCopies)); }, post,
        notPlain(lockOfCopies)},
+      {"Backup into a folder that does not exist", [] {}, [&] {
+         AnswerFolderDialog("TFrmBackup", usb + "/gone");
+         Main->MnuBackupClick();
+       }, "The folder " + usb + "/gone does not exist. Choose a folder that exists, then try again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -385,6 +390,42 @@ TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
       QFile::rename(usb + "/Acme.P21.kept", usb + "/Acme.P21");
     }
   }
+}
+
+// A backup on a disk that cannot be written (a write-protected stick): a backup onto it and a
+// restore from it are refused, since no copy of the program could hold the files there, and
+// a client there opens browse-only; each says to copy the files to a folder the user can
+// write, which no permission replaces. Nothing changes.
+TEST_F(FileCommandsTest, ARefusalOnAReadOnlyDiskSaysToCopyTheFilesElsewhere) {
+  const QString usb = test::TestHome() + "/usb";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  NewClient("Acme");
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  test::ReadOnlyDisk disk(usb);
+  if (!disk.Made) GTEST_SKIP() << "only root can mount a read-only disk here";
+  const QByteArray employees = Contents(DataFolder + "Acme.P21");
+  const QString noLock = "No lock file can be made in the folder " + usb + " (" + SystemErrorText(EROFS) +
+                         "), so other running copies of the program cannot be kept from changing these files "
+                         "meanwhile. The folder is on a disk that cannot be written, such as a write-protected "
+                         "stick or a read-only mount, which no permission changes: copy the files to a folder you "
+                         "can write, and work or restore from there.";
+  const QString refusal = "The following error occured during the copy file process:\r" + noLock;
+  for (const char* dialog : {"TFrmBackup", "TFrmRestore"}) {
+    Driver.Boxes.clear();
+    AnswerFolderDialog(dialog, usb);
+    (QString(dialog) == "TFrmBackup" ? Main->MnuBackup : Main->MnuRestore)->Click();
+    EXPECT_EQ(BoxTexts(), QStringList{refusal}) << dialog;
+  }
+  Driver.Boxes.clear();
+  FrmDataModule->OpenClientFile(usb + "/Acme.P21");
+  ASSERT_TRUE(FileIsOpen);
+  EXPECT_TRUE(FrmDataModule->RSEmployee->BrowseOnly());
+  EXPECT_EQ(BoxTexts(), QStringList{TildeToLineBreak(usb + "/Acme.P21 cannot be kept from other copies of the "
+                                                    "program!~~The file has been opened in browse only mode. You "
+                                                    "will not be able to record any changes.~~" + noLock)});
+  Main->MnuCloseClick();
+  EXPECT_EQ(Contents(DataFolder + "Acme.P21"), employees);
 }
 
 // A journal in the backup folder that names a file elsewhere (copied in, or damaged) is

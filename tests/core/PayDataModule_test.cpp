@@ -597,9 +597,9 @@ TEST_F(DataModuleTest, TheTwoFilesOfAClientOpenAlike) {
 }
 
 // Two clerks of one group share a client folder. Whatever clerk A's copy left or holds
-// there, clerk B's copy, which cannot hold the client, opens it browse-only and says why
-// and what to do; it writes nothing, and every command that copies the client refuses with
-// the way out. A lock file clerk A's copy made is one clerk B's copy can take once A's copy
+// there (or a lock file of clerk B's own that B may not read), clerk B's copy, which cannot
+// hold the client, opens it browse-only and says why and what fits that cause; it writes
+// nothing, and every command that copies the client refuses with the way out. A lock file clerk A's copy made is one clerk B's copy can take once A's copy
 // is gone.
 TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
@@ -611,7 +611,7 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
     const char* Name;
     mode_t FolderMode;
     bool ClerkAAtWork;   // clerk A's copy holds the client, its files closed (a command under way)
-    bool UnreadableLock; // a lock file clerk A made readable by A alone (by hand, or an old version)
+    const test::TestUser* LockMaker; // who made a lock file readable by nobody else (by hand, or an old version)
     QString Notice;      // clerk B is told, after the path of the employee file
     QString Refusal;     // a copy of the client by clerk B is refused with
   };
@@ -622,18 +622,26 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
   const QString unreadable = "The lock file " + lock + " cannot be opened by this user (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
                              "meanwhile. Ask the user with id 40001, who owns it, to let you read it, then try again.";
+  const QString ownUnreadable = "The lock file " + lock + " cannot be opened by this user (" +
+                                SystemErrorText(EACCES) +
+                                "), so other running copies of the program cannot be kept from changing these files "
+                                "meanwhile. It is this user's own file: give yourself permission to read it, then try "
+                                "again.";
   const QString cannotMake = "No lock file can be made in the folder " + folder + " (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
                              "meanwhile. Ask for permission to make files in that folder, then try again.";
   const Case cases[] = {
-      {"clerk A's copy at work, its lock file made under umask 077", 02770, true, false,
+      {"clerk A's copy at work, its lock file made under umask 077", 02770, true, nullptr,
        " is already in use!" + browseOnly +
            "~~Close the client in the other copy of the program, then open it again here to record changes.",
        inUseWayOut},
-      {"a lock file clerk B cannot read", 02770, false, true,
+      {"a lock file clerk B cannot read", 02770, false, &test::ClerkA,
        " cannot be kept from other copies of the program!" + browseOnly + "~~" + unreadable,
        "The following error occured during the copy file process:\r" + unreadable},
-      {"a folder where clerk B can make no file", 02750, false, false,
+      {"a lock file clerk B made and cannot read", 02770, false, &test::ClerkB,
+       " cannot be kept from other copies of the program!" + browseOnly + "~~" + ownUnreadable,
+       "The following error occured during the copy file process:\r" + ownUnreadable},
+      {"a folder where clerk B can make no file", 02750, false, nullptr,
        " cannot be kept from other copies of the program!" + browseOnly + "~~" + cannotMake,
        "The following error occured during the copy file process:\r" + cannotMake},
   };
@@ -650,9 +658,9 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
     ASSERT_TRUE(QDir().mkpath(folder));
     test::WriteClient(client, CompanyData{}, {EmployeeData{}});
     for (const QString& file : {client, folder + "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0660));
-    if (c.UnreadableLock) {
+    if (c.LockMaker) {
       WriteFile(lock, "");
-      ASSERT_TRUE(test::GiveTo(lock, test::ClerkA, 0600));
+      ASSERT_TRUE(test::GiveTo(lock, *c.LockMaker, 0200));
     }
     ASSERT_TRUE(test::GiveTo(folder, test::ClerkA, c.FolderMode));
     std::optional<test::OtherProcessHold> clerkA;
