@@ -392,7 +392,6 @@ void TFrmManual::BtnProcessClick() {
 void TFrmManual::BtnCalculateClick() { Recompute(&TFrmManual::RefreshEntryTotals); }
 
 void TFrmManual::RemoveFromPayroll() {
-  CheckNotBrowseMode();
   if (ShowAppMessage("Confirm request.~Delete current employee from payroll process?", AppTitle,
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;

@@ -16,10 +16,12 @@
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/OtherProcessHold.h"
 #include "fixtures/PayrollCase.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,49 @@ TEST_F(ManualEntryTest, AFirstPositiveGrossOffersToNumberTheChecksByGrossInFileO
   for (int n = 1; n <= 4; ++n) EXPECT_EQ(Stored(n).CheckNumber, expected[n - 1]) << n;
   EXPECT_EQ(Stored(1).GrossWages[colCurrent], 860);
   EXPECT_EQ(CompanyRec.LastChkNum, 1003);
+}
+
+// A copy of the program that may only look at the client (another copy holds it) refuses
+// what Manual Entry cannot record at once, before any question: Process, and Calculate where
+// it would offer to renumber the checks; removing an employee from the payroll is not
+// offered. Nothing is written.
+TEST_F(ManualEntryTest, ABrowseOnlyCopyRefusesWhatItCannotRecordBeforeAskingAnything) {
+  Company.StartChkNum = 1001;
+  Open({Employee(1, 850), Employee(2)});
+  Client.reset();
+  QFile file(EmployeeFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  test::OtherProcessHold employees(EmployeeFile), company(SiblingFileName(EmployeeFile, ".C21"));
+  ASSERT_TRUE(employees.Holding && company.Holding);
+  Client.emplace(EmployeeFile);
+  ASSERT_TRUE(Client->Module.RSEmployee->BrowseOnly());
+  const std::pair<const char*, std::function<void(TFrmManual&)>> actions[] = {
+      {"Process", [](TFrmManual& f) { f.BtnProcess->Click(); }},
+      {"Calculate of a first pay", [](TFrmManual& f) {
+         f.RSNavigator->NavBtnNext->Click();
+         Field(f, "Bonus").SetValue(10);
+         f.BtnCalculate->Click();
+       }},
+      {"Delete, which is not even offered", [](TFrmManual& f) {
+         EXPECT_FALSE(f.RSNavigator->NavBtnDelete->Enabled());
+         f.BtnProcess->Click();
+       }},
+  };
+  for (const auto& [name, act] : actions) {
+    SCOPED_TRACE(name);
+    Driver.Boxes.clear();
+    RunForm([&](TFrmManual& f) {
+      act(f);
+      f.BtnClose->Click();
+    });
+    QStringList told;
+    for (const ShownBox& box : Driver.Boxes) told << box.Text;
+    EXPECT_EQ(told, QStringList{"Function is not executable in browse mode."}) << told.join(" | ").toStdString();
+  }
+  Client.reset();
+  ASSERT_TRUE(file.seek(0));
+  EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(ManualEntryTest, DeleteClearsAnEmployeesPayAndClosingThenMarksThePayrollPosted) {
