@@ -37,6 +37,13 @@ void VLine(TCanvas& c, int x, int y1, int y2) {
   c.LineTo(x, y2);
 }
 
+// The printed square of a box the dialog lays over the picture, in a one-pixel line, where
+// the box covers it whole.
+void BoxSquare(TCanvas& c, int left, int top, int right, int bottom) {
+  c.Pen.SetWidth(1);
+  c.Rectangle(left, top, right, bottom);
+}
+
 // A step's heading in the left column, white on black.
 void StepHeading(TCanvas& c, int top, const QString& step, const QString& title) {
   c.Brush.SetColor(clBlack);
@@ -76,8 +83,7 @@ void DrawFormW4Picture(TBitmapImage& image) {
   HLine(c, 0, Width, 56, 2);
 
   // What the Process box means.
-  c.Pen.SetWidth(1);
-  c.Rectangle(10, 62, 28, 82); // under the box, which covers it
+  BoxSquare(c, 10, 62, 28, 82);
   Text(c, 36, 60, "Check here only if the employee provided you with a 2021 Form W-4 and complete all applicable", 7, true);
   Text(c, 36, 71, "fields. Otherwise, just complete Step 1 (Personal Information), and line 4(c) if applicable.", 7, true);
   HLine(c, 0, Width, 86, 2);
@@ -117,7 +123,7 @@ void DrawFormW4Picture(TBitmapImage& image) {
   Text(c, 90, 306, "(a) Use the estimator at www.irs.gov/W4App for most accurate withholding for this step (and Steps 3-4); or", 7);
   Text(c, 90, 318, "(b) Use the Multiple Jobs Worksheet on page 3 and enter the result in Step 4(c) below; or", 7);
   Text(c, 90, 330, "(c) If there are only two jobs total, you may check this box. Do the same on Form W-4 for the other job.", 7);
-  c.Rectangle(608, 316, 628, 336);
+  BoxSquare(c, 610, 319, 623, 332); // the 13-pixel mark of the check box, centred down its 16 pixels
   HLine(c, 0, Width, 344, 2);
 
   // Step 3.

@@ -4,8 +4,8 @@
 // (contrast at least 4.5:1), no two visible sibling controls overlap unless one holds the
 // other, every control lies inside its parent's client area, no control laid over a page
 // picture hides what the picture shows there (a caption or mark drawn on the form), every box
-// laid over a page picture stands on the printed box beneath it (no side of that shows beside
-// the box), nothing lies on top of an enabled button, check box, radio button or edit (a
+// laid over a page picture (a check box by its mark) stands on the printed box beneath it (no
+// side of that shows beside the box), nothing lies on top of an enabled button, check box, radio button or edit (a
 // click at its centre reaches it), every caption of a label, button, check box, radio button
 // or list fits its control in the control's own font and every edit shows its text without
 // scrolling it (the client holds the widest codes of the tax forms), no scroll box must be
@@ -81,6 +81,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -298,11 +300,20 @@ void CheckHidesNothingOf(const TControl& c, const ShownPicture& picture, const Q
       }
 }
 
-// An edit or a list box, or a cover over a box the form leaves out: what a page picture may
-// print a box for.
-bool IsBox(const TControl& c) {
-  return qobject_cast<const QLineEdit*>(c.Widget()) || qobject_cast<const QComboBox*>(c.Widget()) ||
-         dynamic_cast<const TPanel*>(&c);
+// The box a control shows where a page picture may print one, in its parent's coordinates:
+// the whole of an edit, a list box or a cover over a box the form leaves out, and the mark of
+// a check box, which the style draws in a square of its own while the rest of the control
+// shows what lies beneath it. None for any other control.
+std::optional<QRect> BoxOf(const TControl& c) {
+  const QWidget& w = *c.Widget();
+  if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QComboBox*>(&w) || dynamic_cast<const TPanel*>(&c))
+    return w.geometry();
+  if (qobject_cast<const QCheckBox*>(&w)) {
+    QStyleOptionButton option;
+    option.initFrom(&w);
+    return w.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &w).translated(w.pos());
+  }
+  return std::nullopt;
 }
 
 // A box laid over a picture stands on the printed box beneath it: no side of the printed box
@@ -317,9 +328,10 @@ void CheckStandsOnItsPrintedBox(const TControl& c, const TWinControl& parent, co
                                 const QString& where) {
   constexpr int Reach = 24;
   const int touching = ScalingPct == 100 ? 0 : 1;
-  if (!IsBox(c)) return;
+  const std::optional<QRect> shown = BoxOf(c);
+  if (!shown) return;
   const QRect at = picture.Control->Widget()->geometry();
-  const QRect box = c.Widget()->geometry();
+  const QRect box = *shown;
   if (!box.intersects(at)) return;
   const double across = double(picture.Whole.width()) / at.width(), down = double(picture.Whole.height()) / at.height();
   // The box's pixels in the picture: from left to right - 1 and from top to bottom - 1.
@@ -368,7 +380,8 @@ void CheckStandsOnItsPrintedBox(const TControl& c, const TWinControl& parent, co
     bool covered = false;
     for (int i = 0; i < parent.ControlCount(); ++i) {
       const TControl& other = *parent.ControlAt(i);
-      covered |= &other != &c && IsBox(other) && Shown(other) && other.Widget()->geometry().contains(middle);
+      const std::optional<QRect> otherBox = BoxOf(other);
+      covered |= &other != &c && otherBox && Shown(other) && otherBox->contains(middle);
     }
     if (!covered) showing << QString("%1 %2 px").arg(side.Name).arg(beyond);
   }
@@ -647,14 +660,17 @@ TEST(WindowWalkChecks, FindACaptionUnderACheckBoxAndAPageThatScrollsAcross) {
 
 // The check of the boxes laid over a picture finds a box beside its printed square (by more
 // than nothing at full size), and passes a box covering its square, two boxes sharing the
-// line between their squares, and a box standing in a captioned cell.
+// line between their squares, and a box standing in a captioned cell. A check box stands by
+// its 13-pixel mark: it is found inside a larger square, or on a square of its own size.
 TEST(WindowWalkChecks, FindABoxBesideItsPrintedSquare) {
+  ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
   const int scaling = ScalingPct;
   ScalingPct = 100;
   const struct {
     const char* What;
     std::vector<QRect> Boxes;
     const char* Fault; // none: the boxes pass
+    bool Marks = false; // check boxes rather than edits
   } cases[] = {
       {"covering its square", {{18, 18, 18, 18}}, nullptr},
       {"up and right of its square", {{23, 15, 18, 18}},
@@ -663,6 +679,15 @@ TEST(WindowWalkChecks, FindABoxBesideItsPrintedSquare) {
        "Box1 at 21,18 18x18 stands off the printed box beneath it, whose side shows beside it: left 1 px"},
       {"two sharing a line", {{60, 20, 19, 20}, {79, 20, 20, 20}}, nullptr},
       {"in a captioned cell", {{124, 36, 60, 20}}, nullptr},
+      {"a check box whose mark covers its square", {{220, 59, 16, 16}}, nullptr, true},
+      {"a check box inside a larger square", {{222, 22, 16, 16}},
+       "Box1 at 222,23 13x13 stands off the printed box beneath it, whose side shows beside it: left 2 px, right 5 px, "
+       "top 3 px, bottom 4 px",
+       true},
+      {"a check box on a square of the control's size", {{260, 20, 16, 16}},
+       "Box1 at 260,21 13x13 stands off the printed box beneath it, whose side shows beside it: right 3 px, top 1 px, "
+       "bottom 2 px",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -674,9 +699,16 @@ TEST(WindowWalkChecks, FindABoxBesideItsPrintedSquare) {
     canvas.Rectangle(79, 20, 99, 40);
     canvas.Rectangle(120, 20, 190, 60);
     canvas.TextOut(124, 22, "Name");
+    canvas.Rectangle(220, 20, 240, 40);
+    canvas.Rectangle(220, 60, 233, 73);
+    canvas.Rectangle(260, 20, 276, 36);
     picture.PictureChanged();
     int n = 0;
-    for (const QRect& box : c.Boxes) w.Add<TEdit>(qPrintable(QString("Box%1").arg(++n)), box);
+    for (const QRect& box : c.Boxes) {
+      const QByteArray name = QString("Box%1").arg(++n).toLatin1();
+      if (c.Marks) w.Add<TCheckBox>(name.constData(), box);
+      else w.Add<TEdit>(name.constData(), box);
+    }
     w.Show();
     if (c.Fault) EXPECT_NONFATAL_FAILURE(CheckChildren(w.Form, "Faulty"), c.Fault);
     else CheckChildren(w.Form, "Faulty");

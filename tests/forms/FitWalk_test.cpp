@@ -2,10 +2,11 @@
 // and read back with poppler: no word over another word on its line, no word within a
 // quarter inch of the page's edges, every text of the snapshot among the PDF's words, every
 // "Page n of m" true, and on the tax forms every value given to the tax-form project printed
-// whole and no text cut by a ruled line. The payroll reports, the labels, the checks and the
-// tax forms run through their own commands and windows over the limit client on a 300-dpi
-// printer; each report of the shipped tax-form project also runs alone with the longest
-// values of its boxes, without a printer and on printers of 300 and 600 dpi.
+// whole and no text cut by a ruled line or reaching into another text. The payroll reports,
+// the labels, the checks and the tax forms run through their own commands and windows over
+// the limit client on a 300-dpi printer; each report of the shipped tax-form project also
+// runs alone with the longest values of its boxes, without a printer and on printers of 300
+// and 600 dpi.
 
 #include "ShippedForms.h"
 
@@ -75,6 +76,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -227,6 +230,65 @@ QStringList CutTexts(const ReportCapture& capture, int page) {
   return faults;
 }
 
+// Texts of the tax forms whose inks reach into each other where the form's layout leaves no
+// room to part them at their sizes. Each pair awaits a change to that layout (a box's
+// height, a copy's place on the sheet, a text's size); the walk lets only these pass.
+struct AwaitingTheLayout {
+  const char* Reason;
+  std::vector<std::pair<QString, QString>> Pairs;  // the upper or left text first
+};
+const QString CopyB = QStringLiteral("Copy B\u2014To Be Filed With Employee's FEDERAL Tax Return.");
+const QString CopyC = QStringLiteral("Copy C\u2014For EMPLOYEE'S RECORDS");
+const QString Copy2 = QStringLiteral("Copy 2\u2014To Be Filed With Employee's State, City, or Local");
+const QString CopyA = QStringLiteral("Copy A\u2014For Social Security Administration.");
+const QString SendThis = QStringLiteral("Send this entire page with Form W-3 to the Social");
+const QString Photocopies = QStringLiteral("Security Administration; photocopies are not acceptable.");
+const AwaitingTheLayout OverlapsAwaitingTheLayout[] = {
+    {"W-2 box 13: two lines of 4.5 pt, printed in 5, need 0.156 in above the check boxes, which leave 0.148 "
+     "(0.143 on copy A)",
+     {{"Statutory", "employee"}, {"Retirement", "plan"}, {"Third-party", "sick pay"}}},
+    {"W-2 copies B, C and 2: the form's name and the two lines of the copy's title need 0.37 in below the "
+     "boxes, which the lower copies, 5.58 in down the sheet, leave 0.34 of",
+     {{"Form", CopyB}, {"W-2", CopyB}, {"Wage and Tax Statement", CopyB}, {"2021", CopyB}, {"Form", CopyC},
+      {"W-2", CopyC}, {"Wage and Tax Statement", CopyC}, {"Form", Copy2}, {"W-2", Copy2},
+      {"Wage and Tax Statement", Copy2}, {"2021", Copy2}}},
+    {"W-2 copy A: the form's name and the two lines of the copy's title need 0.50 in below the boxes, which "
+     "the lower form, 5.5 in down the sheet, leaves 0.45 of",
+     {{"W-2", CopyA}, {"2021", SendThis}, {CopyA, Photocopies}, {SendThis, Photocopies}}},
+    {"Form 941: the revision line needs \"941 for 2021:\" 0.06 in higher, which the window's picture of the "
+     "page would cut, or the rule under the heading lower",
+     {{"941 for 2021:", "(Rev. June 2021)"}}},
+};
+
+bool AwaitsTheLayout(const QString& a, const QString& b) {
+  return std::any_of(std::begin(OverlapsAwaitingTheLayout), std::end(OverlapsAwaitingTheLayout),
+                     [&](const AwaitingTheLayout& awaiting) {
+                       return std::any_of(awaiting.Pairs.begin(), awaiting.Pairs.end(), [&](const auto& pair) {
+                         return (pair.first == a && pair.second == b) || (pair.first == b && pair.second == a);
+                       });
+                     });
+}
+
+// The pairs of texts of a page whose inks, each from its font's ascent down to its descent
+// across its advance, reach into each other: a line's descenders touching the capitals of
+// the line below, or a caption running into its neighbour.
+QStringList OverlappingTexts(const ReportCapture& capture, int page) {
+  QStringList faults;
+  const std::vector<CapturedText> texts = capture.OnPage(page);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const test::InchBox& a = texts[i].Ink;
+      const test::InchBox& b = texts[j].Ink;
+      const bool overlap = std::min(a.Right, b.Right) > std::max(a.Left, b.Left) &&
+                           std::min(a.Bottom, b.Bottom) > std::max(a.Top, b.Top);
+      if (overlap && !AwaitsTheLayout(texts[i].Text, texts[j].Text))
+        faults << QStringLiteral("page %1: %2 and %3 reach into each other")
+                      .arg(page)
+                      .arg(QString::fromStdString(Describe(texts[i])), QString::fromStdString(Describe(texts[j])));
+    }
+  return faults;
+}
+
 // The words of the values a run gave the tax-form project to print, each as often as its
 // reports print it, with the parameters that carried it.
 struct GivenWord {
@@ -301,11 +363,12 @@ QStringList CutValues(const GivenWords& given, const std::vector<PdfPage>& pages
   return faults;
 }
 
-// What the walk asks of the texts by the ruled lines of a run's pages: that none is cut by
-// one (the tax forms); or nothing (the payroll reports and the check stubs, drawn with the
-// places, sizes and pens their layouts fix, which stand some titles and amounts within
-// their fonts' ascent of a rule).
-enum class Rules { Unchecked, ClearOfText };
+// What the walk asks of the ink of a run's texts: that no ruled line cuts it and no other
+// text reaches into it (the tax forms); or nothing (the payroll reports and the check stubs,
+// drawn with the places, sizes and pens their layouts fix, which stand some titles and
+// amounts within their fonts' ascent of a rule, and many lines within the ascent and descent
+// of the next).
+enum class Ink { Unchecked, Clear };
 
 // What the walk asks of a run's page lines: nothing, where they are sample values; that each
 // counts the pages of the run, some of which carry none by the report's design; or that
@@ -315,7 +378,7 @@ enum class PageLines { Unchecked, OfTheRun, BeforeSummary };
 
 // What is wrong with the run's pages once exported: one line per fault.
 QStringList Faults(const std::string& run, const ReportCapture& capture, const GivenWords& given, PageLines pageLines,
-                   Rules rules) {
+                   Ink ink) {
   QStringList faults;
   QBuffer snapshot;
   snapshot.setData(capture.Snapshot);
@@ -357,7 +420,7 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, const G
                               printed[word]);
     for (const QString& line : page.Lines)
       for (const QRegularExpressionMatch& m : pageLineRx.globalMatch(line)) numbered[p] << m.captured(0);
-    if (rules == Rules::ClearOfText) faults << CutTexts(capture, int(p) + 1);
+    if (ink == Ink::Clear) faults << CutTexts(capture, int(p) + 1) << OverlappingTexts(capture, int(p) + 1);
   }
   faults << CutValues(given, pages);
   // Counted from the run's first numbered page, page p of its k pages says "Page p of k".
@@ -383,11 +446,11 @@ QStringList Faults(const std::string& run, const ReportCapture& capture, const G
 // given: the values the run gave the tax-form project; said: the messages the run showed,
 // which tell why it printed nothing.
 void ExpectFits(const std::string& run, const ReportCapture& capture, const GivenWords& given, PageLines pageLines,
-                Rules rules, const QStringList& said = {}) {
+                Ink ink, const QStringList& said = {}) {
   ASSERT_TRUE(capture.Previewed || !capture.Snapshot.isEmpty())
       << run << ": nothing was printed; the program said: " << said.join(" | ").toStdString();
   ASSERT_GT(capture.PageCount(), 0) << run;
-  const QStringList faults = Faults(run, capture, given, pageLines, rules);
+  const QStringList faults = Faults(run, capture, given, pageLines, ink);
   EXPECT_TRUE(faults.isEmpty()) << run << ": " << faults.size() << " faults\n" << faults.join('\n').toStdString();
 }
 
@@ -501,12 +564,12 @@ struct PrintRun {
   // their pages, and keep the run short.
   int Employees = 40;
   PageLines Numbering = PageLines::OfTheRun;
-  Rules Ruled = Rules::Unchecked;
+  Ink Inks = Ink::Unchecked;
 };
 
 // The run of a form of the tax-form project, on preprinted check stock.
 PrintRun Form(const char* name, std::function<ReportCapture(FitWalk&)> print, int employees = 40) {
-  return {name, Stock::Preprinted, std::move(print), employees, PageLines::OfTheRun, Rules::ClearOfText};
+  return {name, Stock::Preprinted, std::move(print), employees, PageLines::OfTheRun, Ink::Clear};
 }
 
 ReportCapture Checks(FitWalk& t) {
@@ -678,7 +741,7 @@ TEST_P(PayrollRuns, EveryTextInItsRoom) {
   const ReportCapture capture = run.Print(*this);
   QStringList said;
   for (const ShownBox& box : Driver.Boxes) said << box.Text;
-  ExpectFits(run.Name, capture, Given->Words, run.Numbering, run.Ruled, said);
+  ExpectFits(run.Name, capture, Given->Words, run.Numbering, run.Inks, said);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, PayrollRuns, testing::ValuesIn(Runs),
@@ -697,7 +760,7 @@ TEST_P(TaxFormRuns, EveryTextInItsRoom) {
   AddPrintedWords(table, values, given);
   // Their page numbers are among the sample values, not counted by the run.
   ExpectFits(report, ReportCapture(taxforms::test::Execute(table, values)), given, PageLines::Unchecked,
-             Rules::ClearOfText);
+             Ink::Clear);
 }
 
 INSTANTIATE_TEST_SUITE_P(FitWalk, TaxFormRuns,
@@ -738,6 +801,32 @@ TEST(CutTexts, ARuleCutsTheInkFromTheAscentToTheDescentOfATextNotWrittenOnIt) {
       r.PrintXY(1, 1, QStringLiteral("Payday"));
     }));
     EXPECT_EQ(!CutTexts(capture, 1).isEmpty(), c.Cut) << c.Case;
+  }
+}
+
+// The rule of the walk that no text reaches into another, on a page of two texts "Payday" in
+// Arial 10 (ascent 0.126 in, descent 0.029 in), the first at 1 in across on the baseline at
+// 1 in, the second placed from it in its own advances across and in inches down.
+TEST(OverlappingTexts, TheInksFromTheAscentToTheDescentAcrossTheAdvanceMayNotMeet) {
+  const struct {
+    const char* Case;
+    double Advances, Baseline;
+    bool Overlap;
+  } cases[] = {
+      {"the next line 0.16 in down, clear of the descent", 0, 1.16, false},
+      {"the next line 0.15 in down, its ascent in the descent", 0, 1.15, true},
+      {"on the baseline, from past the end", 1.02, 1, false},
+      {"on the baseline, from before the end", 0.9, 1, true},
+      {"0.1 in down, from past the end", 1.02, 1.1, false},
+      {"0.1 in down, from before the end", 0.9, 1.1, true},
+  };
+  for (const auto& c : cases) {
+    const ReportCapture capture(test::ComposeSnapshot([&c](TRvNDRWriter& r) {
+      r.SetFont(QStringLiteral("Arial"), 10);
+      r.PrintXY(1, 1, QStringLiteral("Payday"));
+      r.PrintXY(1 + c.Advances * r.TextWidth(QStringLiteral("Payday")), c.Baseline, QStringLiteral("Payday"));
+    }));
+    EXPECT_EQ(!OverlappingTexts(capture, 1).isEmpty(), c.Overlap) << c.Case;
   }
 }
 
