@@ -1,12 +1,23 @@
 #include "platform/sys/FileHold.h"
 
+#include "fixtures/OtherProcessHold.h"
+#include "platform/sys/FileOps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 namespace qx {
 namespace {
@@ -79,6 +90,65 @@ TEST(FileHold, ALockFileIsReadableByWhoeverMayReadTheFiles) {
     EXPECT_EQ(st.st_mode & 07777, c.Lock);
   }
   ::umask(umaskBefore);
+}
+
+#if defined(__x86_64__)
+// Makes this process's file system one that can make no unnamed files (O_TMPFILE is refused,
+// as a network share or a FAT stick refuses it), and, unless locks, one that cannot lock files
+// either (flock fails as on a share mounted without locks).
+bool LikeAFileSystemWithout(bool locks) {
+  constexpr auto flagsLow = offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t); // openat's flags
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, locks ? SECCOMP_RET_ALLOW : SECCOMP_RET_ERRNO | ENOLCK),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, flagsLow),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+// Where no unnamed file can be made, the lock file is made under its name: it is readable by
+// whoever may read the client and goes with the hold, and where it cannot even be locked it
+// goes at once, the client being only looked at. (Each case runs in a process of its own,
+// whose file system is made so.)
+TEST(FileHold, ALockFileMadeByNameGoesWithTheHoldOrAtOnceWhenNothingCanBeLocked) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the tests make a file system so on x86-64 only";
+#else
+  QTemporaryDir dir;
+  const QString client = dir.filePath("ACME.P21"), lock = dir.filePath(".ACME.lock");
+  QFile file(client);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(::chmod(QFile::encodeName(client).constData(), 0640), 0);
+  const QString unlockable = "The lock file " + lock + " cannot be locked (" + SystemErrorText(ENOLCK) +
+                             "), so other running copies of the program cannot be kept from changing these files "
+                             "meanwhile. Keep the client in a folder on a disk that can lock files, then try again.";
+  for (const bool locks : {true, false}) {
+    SCOPED_TRACE(locks ? "locks work" : "nothing can be locked");
+    test::OtherProcessHold copy([&] {
+      if (!LikeAFileSystemWithout(locks)) return false;
+      FileHold hold;
+      const HoldStatus status = hold.Take(client);
+      struct stat st {};
+      const bool made = ::stat(QFile::encodeName(lock).constData(), &st) == 0;
+      const bool asIt = locks ? status && made && (st.st_mode & 07777) == 0440
+                              : status.Result == HoldResult::NoLock && status.Reason == unlockable && !made;
+      hold.Release();
+      return asIt && !QFile::exists(lock);
+    });
+    EXPECT_TRUE(copy.Holding);
+    EXPECT_EQ(Entries(dir), QStringList{"ACME.P21"});
+  }
+#endif
 }
 
 } // namespace

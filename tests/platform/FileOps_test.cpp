@@ -3,6 +3,8 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QCryptographicHash>
@@ -35,6 +37,84 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the program makes for a client, it makes with the client's permissions whatever the
+// umask of the user who makes it (077 here): a copy takes those of the file it replaces or
+// else of its source, a marker can be read and written by whoever may change the files it
+// stands for, a whole file written anew takes those of its client file, and a folder beside
+// the clients those of the folder it is made in. As root, the owner and group go with them.
+TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
+  QTemporaryDir dir;
+  const bool root = ::geteuid() == 0;
+  const auto made = [&](const QString& name, mode_t mode) {
+    const QString path = dir.filePath(name);
+    WriteFile(path, name.toUtf8());
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    EXPECT_TRUE(!root || ::chown(QFile::encodeName(path).constData(), 40001, 40000) == 0);
+    return path;
+  };
+  const auto ok = [](bool done, QString& error, const QString& path) {
+    if (done) error = path;
+    return done;
+  };
+  struct Case {
+    const char* Name;
+    std::function<bool(QString& error)> Make; // on success error is the path of what was made
+    mode_t Mode;
+  };
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("pair")) && QDir().mkpath(dir.filePath("Data")));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("Data")).constData(), 0775), 0);
+  const mode_t umaskBefore = ::umask(077);
+  const Case cases[] = {
+      {"a copy onto a new file", [&](QString& error) {
+         return ok(CopyFileTo(made("s1", 0664), dir.filePath("new.P21"), false, error), error, dir.filePath("new.P21"));
+       }, 0664},
+      {"a copy over a file", [&](QString& error) {
+         const QString target = made("old.P21", 0646);
+         return ok(CopyFileTo(made("s2", 0600), target, false, error), error, target);
+       }, 0646},
+      {"copies together, a new file", [&](QString& error) {
+         const QString target = dir.filePath("pair/new.C21");
+         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0600), made("pair/old.P21", 0606)}};
+         return ok(CopyFilesAllOrNone(copies, error), error, target);
+       }, 0640},
+      {"copies together, a file replaced", [&](QString& error) { return ok(true, error, dir.filePath("pair/old.P21")); },
+       0606},
+      {"a marker", [&](QString& error) {
+         HeldMarker marker;
+         FilePermissions client;
+         return ok(PermissionsOf(made("m", 0444), client) && marker.Create(dir.filePath("m.qxrestore"), "mark", client, error),
+                   error, dir.filePath("m.qxrestore"));
+       }, 0644}, // its maker may always remove what it wrote
+      {"a whole file written anew", [&](QString& error) {
+         const FileStatus status = ReplaceFileWith(dir.filePath("ACME.Dep"), "Sales\r\n", made("ACME.P21", 0604));
+         error = status.Reason;
+         return ok(bool(status), error, dir.filePath("ACME.Dep"));
+       }, 0604},
+      {"a whole file written over", [&](QString& error) {
+         const QString path = made("ACME.Pos", 0660);
+         const FileStatus status = ReplaceFileWith(path, "Clerk\r\n", dir.filePath("ACME.P21"));
+         error = status.Reason;
+         return ok(bool(status), error, path);
+       }, 0660},
+      {"a folder beside the clients", [&](QString& error) {
+         return ok(CreateClientFolderIfMissing(dir.filePath("Data/Backup/")), error, dir.filePath("Data/Backup"));
+       }, 0775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QString path;
+    ASSERT_TRUE(c.Make(path)) << path.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Mode);
+    if (root && !S_ISDIR(st.st_mode)) {
+      EXPECT_EQ(st.st_uid, 40001u);
+      EXPECT_EQ(st.st_gid, 40000u);
+    }
+  }
+  ::umask(umaskBefore);
 }
 
 TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
