@@ -9,6 +9,7 @@
 #include "core/RecordSet.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"

@@ -580,9 +580,11 @@ TEST_F(ToolBoxCopy, ReplacesTheTargetAndClearsTheFailure) {
   EXPECT_EQ(Read(Path("backup.P21")), "new contents");
 }
 
-TEST_F(ToolBoxCopy, MissingSourceRaisesWithTheSystemReason) {
+TEST_F(ToolBoxCopy, AMissingSourceRaisesNamingIt) {
   Write(Path("backup.P21"), "kept");
-  EXPECT_EQ(FailedCopyMessage(Path("missing.P21"), Path("backup.P21")), FirstLine + SystemErrorText(ENOENT));
+  EXPECT_EQ(FailedCopyMessage(Path("missing.P21"), Path("backup.P21")),
+            FirstLine + "The file " + Path("missing.P21") + " does not exist. Choose the folder that holds it, then "
+                                                            "try again.");
   EXPECT_TRUE(CopyFailed);
   EXPECT_EQ(Read(Path("backup.P21")), "kept");
 }

@@ -3,7 +3,6 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
-#include "platform/sys/Folders.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 

@@ -1,8 +1,11 @@
 #include "platform/sys/FilePermissions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -30,6 +33,18 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   if ((st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0) return true;
   // A file system without permission bits (a FAT stick, a share) keeps its own.
   return errno == EPERM || errno == EOPNOTSUPP;
+}
+
+bool CreateClientFolderIfMissing(const QString& dir) {
+  const QString path = QDir(dir).absolutePath();
+  const QByteArray name = QFile::encodeName(path);
+  FilePermissions parent;
+  if (QFileInfo(path).isDir()) return true;
+  if (!PermissionsOf(QFileInfo(path).absolutePath(), parent) || ::mkdir(name.constData(), 0700) != 0) return false;
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const bool given = fd >= 0 && GivePermissions(fd, parent);
+  if (fd >= 0) ::close(fd);
+  return given;
 }
 
 uid_t FileSystemUser() {

@@ -24,6 +24,12 @@ struct FilePermissions {
 // be reached.
 bool PermissionsOf(const QString& path, FilePermissions& permissions);
 
+// Creates one folder level when missing, for a folder the program keeps beside the clients
+// (their backup and quarterly copies): it is made with the permissions of the folder it is
+// made in, whatever the umask, so that whoever may work on the clients there may work in it
+// too. True when it exists afterwards.
+bool CreateClientFolderIfMissing(const QString& dir);
+
 // Gives the open file fd the permissions' bits, whatever the umask, and their owner and
 // group as far as this user may give them: root gives both, a member of the group the
 // group, anyone else neither (the file stays the maker's). A file system that keeps

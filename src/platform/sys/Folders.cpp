@@ -1,11 +1,8 @@
 #include "platform/sys/Folders.h"
 
-#include "platform/sys/FilePermissions.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -126,18 +123,6 @@ bool SetWorkingFolder(const QString& dir) { return QDir::setCurrent(dir); }
 bool CreateFolderIfMissing(const QString& dir) {
   QDir d(dir);
   return d.exists() || d.mkdir(d.absolutePath());
-}
-
-bool CreateClientFolderIfMissing(const QString& dir) {
-  const QString path = QDir(dir).absolutePath();
-  const QByteArray name = QFile::encodeName(path);
-  FilePermissions parent;
-  if (QFileInfo(path).isDir()) return true;
-  if (!PermissionsOf(QFileInfo(path).absolutePath(), parent) || ::mkdir(name.constData(), 0700) != 0) return false;
-  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const bool given = fd >= 0 && GivePermissions(fd, parent);
-  if (fd >= 0) ::close(fd);
-  return given;
 }
 
 } // namespace qx

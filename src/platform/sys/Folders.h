@@ -31,9 +31,5 @@ bool SetWorkingFolder(const QString& dir);
 
 // Creates one folder level when missing; true when it exists afterwards.
 bool CreateFolderIfMissing(const QString& dir);
-// The same for a folder the program keeps beside the clients (their backup and quarterly
-// copies): it is made with the permissions and group of the folder it is made in, whatever
-// the umask, so that whoever may work on the clients there may work in it too.
-bool CreateClientFolderIfMissing(const QString& dir);
 
 } // namespace qx
