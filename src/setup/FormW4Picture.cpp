@@ -117,12 +117,13 @@ void DrawFormW4Picture(TBitmapImage& image) {
   StepHeading(c, 264, "Step 2:", "Multiple Jobs");
   Text(c, 8, 294, "or Spouse", 7, true);
   Text(c, 8, 304, "Works", 7, true);
-  Text(c, 90, 270, "Complete this step if you (1) hold more than one job at a time, or (2) are married filing jointly and", 7);
-  Text(c, 90, 280, "your spouse also works. The correct amount of withholding depends on income earned from all of these jobs.", 7);
-  Text(c, 90, 294, "Do only one of the following.", 7);
-  Text(c, 90, 306, "(a) Use the estimator at www.irs.gov/W4App for most accurate withholding for this step (and Steps 3-4); or", 7);
-  Text(c, 90, 318, "(b) Use the Multiple Jobs Worksheet on page 3 and enter the result in Step 4(c) below; or", 7);
-  Text(c, 90, 330, "(c) If there are only two jobs total, you may check this box. Do the same on Form W-4 for the other job.", 7);
+  // The lines stand so that (c) is the line of its check box.
+  Text(c, 90, 268, "Complete this step if you (1) hold more than one job at a time, or (2) are married filing jointly and", 7);
+  Text(c, 90, 278, "your spouse also works. The correct amount of withholding depends on income earned from all of these jobs.", 7);
+  Text(c, 90, 290, "Do only one of the following.", 7);
+  Text(c, 90, 300, "(a) Use the estimator at www.irs.gov/W4App for most accurate withholding for this step (and Steps 3-4); or", 7);
+  Text(c, 90, 310, "(b) Use the Multiple Jobs Worksheet on page 3 and enter the result in Step 4(c) below; or", 7);
+  Text(c, 90, 320, "(c) If there are only two jobs total, you may check this box. Do the same on Form W-4 for the other job.", 7);
   BoxSquare(c, 610, 319, 623, 332); // the 13-pixel mark of the check box, centred down its 16 pixels
   HLine(c, 0, Width, 344, 2);
 
@@ -172,7 +173,8 @@ void DrawFormW4Picture(TBitmapImage& image) {
   VLine(c, 430, 606, Height);
   Text(c, 436, 610, "First date of employment", 6);
   VLine(c, 540, 606, Height);
-  Text(c, 546, 610, "Employer identification number (EIN)", 6);
+  Text(c, 546, 610, "Employer identification", 6);
+  Text(c, 546, 618, "number (EIN)", 6);
   HLine(c, 0, Width, Height - 1);
 
   image.PictureChanged();
