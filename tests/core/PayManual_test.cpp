@@ -203,11 +203,11 @@ TEST_F(ManualEntryTest, ABrowseOnlyCopyRefusesWhatItCannotRecordBeforeAskingAnyt
          f.BtnProcess->Click();
        }},
   };
-  for (const auto& [name, act] : actions) {
-    SCOPED_TRACE(name);
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.first);
     Driver.Boxes.clear();
-    RunForm([&](TFrmManual& f) {
-      act(f);
+    RunForm([&action](TFrmManual& f) {
+      action.second(f);
       f.BtnClose->Click();
     });
     QStringList told;
