@@ -154,7 +154,8 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     FBrowseOnly = bool(status);
   }
   if (!status) {
-    ShowOpenError(status.Reason);
+    const QString wayOut = FileWayOut(QFileInfo(FileName).absoluteFilePath(), FileNeed::Read, status.Error);
+    ShowOpenError(wayOut.isEmpty() ? status.Reason : status.Reason + (status.Reason.endsWith('.') ? " " : ". ") + wayOut);
     return false;
   }
   FActive = true;

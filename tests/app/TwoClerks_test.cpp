@@ -1,6 +1,7 @@
 // Two clerks on one shared client folder: whatever one clerk's commands write there, under
 // any umask, the other clerk can open for writing, post, save and restore, because every file
-// keeps the client's permissions. The tests act as the two clerks by taking their ids for
+// keeps the client's permissions (and the tables the first open makes, those of the program's
+// folder). The tests act as the two clerks by taking their ids for
 // opening and making files (which needs root; elsewhere they skip and say so).
 
 #include "app/PayMain.h"
@@ -73,9 +74,6 @@ protected:
     company.PayDate = QStringLiteral("05/10/2021");
     company.PayFrequencyFilter = 1;
     test::WriteClient(Client, company, {test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")});
-    FrmDataModule->OpenClientFile(Client); // makes the shared state and city tables
-    ASSERT_TRUE(FileIsOpen);
-    FrmDataModule->RSEmployee->CloseRecSet();
     for (const auto& [name, bytes] : {std::pair{"OLD.C20", test::PriorCompany("OLD")},
                                       std::pair{"OLD.P20", test::PriorEmployeeRecord({7, "Avery"})}}) {
       QFile file(Prior + name);
@@ -144,9 +142,11 @@ protected:
     return texts;
   }
   // Every file the commands made or replaced keeps the client's mode (0666), every folder
-  // the program made that of the data folder (0777); what a command leaves while it works
-  // (lock files, markers, journals) is gone.
+  // the program made that of the data folder (0777), and the state and city tables those
+  // of the program's folder (0666 for 0777); what a command leaves while it works (lock
+  // files, markers, journals) is gone.
   void ExpectTheClientsModes() {
+    for (const QString& table : {StateFileName, CityFileName}) EXPECT_EQ(ModeOf(table), 0666u) << table.toStdString();
     for (const QString& root : {DataFolder, Usb})
       for (const auto& [path, mode] : ModesBelow(root))
         EXPECT_EQ(mode, QFileInfo(path).isDir() ? 0777u : 0666u) << path.toStdString();

@@ -47,6 +47,16 @@ bool CreateClientFolderIfMissing(const QString& dir) {
   return given;
 }
 
+bool ShareLikeItsFolder(const QString& path) {
+  FilePermissions folder;
+  if (!PermissionsOf(QFileInfo(path).absolutePath(), folder)) return false;
+  folder.Mode &= 0666;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool given = fd >= 0 && GivePermissions(fd, folder);
+  if (fd >= 0) ::close(fd);
+  return given;
+}
+
 uid_t FileSystemUser() {
   // An id that is no user's changes nothing and answers the current one.
   return uid_t(::setfsuid(uid_t(-1)));

@@ -30,6 +30,11 @@ bool PermissionsOf(const QString& path, FilePermissions& permissions);
 // too. True when it exists afterwards.
 bool CreateClientFolderIfMissing(const QString& dir);
 
+// Gives the file just made at path the read and write permissions and the group of its
+// folder, whatever the umask: a table the program makes beside others for every user of a
+// shared folder serves them all. False when they could not be given.
+bool ShareLikeItsFolder(const QString& path);
+
 // Gives the open file fd the permissions' bits, whatever the umask, and their owner and
 // group as far as this user may give them: root gives both, a member of the group the
 // group, anyone else neither (the file stays the maker's). A file system that keeps
