@@ -569,7 +569,8 @@ bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& 
   for (const QStringList& files : fileSets) {
     InterruptedCopy found;
     if (!FinishInterruptedCopy(files, found, reason)) {
-      if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied) reason = UnfinishedCopyReason(found, reason);
+      if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied)
+        reason = UnfinishedCopyReason(found, reason);
       if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));
       return false;
     }

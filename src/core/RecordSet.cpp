@@ -155,7 +155,8 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   }
   if (!status) {
     const QString wayOut = FileWayOut(QFileInfo(FileName).absoluteFilePath(), FileNeed::Read, status.Error);
-    ShowOpenError(wayOut.isEmpty() ? status.Reason : status.Reason + (status.Reason.endsWith('.') ? " " : ". ") + wayOut);
+    const QString stop = status.Reason.endsWith('.') ? QStringLiteral(" ") : QStringLiteral(". ");
+    ShowOpenError(wayOut.isEmpty() ? status.Reason : status.Reason + stop + wayOut);
     return false;
   }
   FActive = true;

@@ -98,7 +98,8 @@ HoldStatus NoLock(const QString& what, int error, const QString& wayOut) {
                                   "files meanwhile. " + wayOut};
 }
 HoldStatus Unreadable(const QString& path, int error) {
-  return NoLock("The lock file " + path + " cannot be opened by this user", error, FileWayOut(path, FileNeed::Read, error));
+  return NoLock("The lock file " + path + " cannot be opened by this user", error,
+                FileWayOut(path, FileNeed::Read, error));
 }
 HoldStatus Unlockable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be locked", error,

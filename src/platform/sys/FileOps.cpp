@@ -9,10 +9,10 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,8 +78,11 @@ int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& erro
   const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
-    const FileNeed need = flags & O_CREAT ? FileNeed::Make : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read : FileNeed::Write;
-    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path) : FileRefusalText(path, need, errno);
+    const FileNeed need = flags & O_CREAT                     ? FileNeed::Make
+                          : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read
+                                                            : FileNeed::Write;
+    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path)
+                                                                : FileRefusalText(path, need, errno);
     return -1;
   }
   const bool known = ::fstat(fd, &st) == 0;

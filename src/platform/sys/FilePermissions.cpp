@@ -35,26 +35,31 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   return errno == EPERM || errno == EOPNOTSUPP;
 }
 
-bool CreateClientFolderIfMissing(const QString& dir) {
-  const QString path = QDir(dir).absolutePath();
-  const QByteArray name = QFile::encodeName(path);
-  FilePermissions parent;
-  if (QFileInfo(path).isDir()) return true;
-  if (!PermissionsOf(QFileInfo(path).absolutePath(), parent) || ::mkdir(name.constData(), 0700) != 0) return false;
-  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const bool given = fd >= 0 && GivePermissions(fd, parent);
+namespace {
+
+// Gives what was just made at path (a link is not followed) the permissions.
+bool GivePermissionsTo(const QString& path, const FilePermissions& permissions) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool given = fd >= 0 && GivePermissions(fd, permissions);
   if (fd >= 0) ::close(fd);
   return given;
+}
+
+} // namespace
+
+bool CreateClientFolderIfMissing(const QString& dir) {
+  const QString path = QDir(dir).absolutePath();
+  FilePermissions parent;
+  if (QFileInfo(path).isDir()) return true;
+  return PermissionsOf(QFileInfo(path).absolutePath(), parent) &&
+         ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 && GivePermissionsTo(path, parent);
 }
 
 bool ShareLikeItsFolder(const QString& path) {
   FilePermissions folder;
   if (!PermissionsOf(QFileInfo(path).absolutePath(), folder)) return false;
   folder.Mode &= 0666;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  const bool given = fd >= 0 && GivePermissions(fd, folder);
-  if (fd >= 0) ::close(fd);
-  return given;
+  return GivePermissionsTo(path, folder);
 }
 
 uid_t FileSystemUser() {

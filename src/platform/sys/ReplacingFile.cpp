@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace qx {
 namespace {
@@ -81,7 +80,9 @@ FileStatus ReplacingFile::Commit() {
   if (FileStatus status = WriteBuffer(); !status) return Failed(status);
   if (FileStatus status = File.Sync(); !status) return Failed(status);
   // The new file takes the place of the old one, and with it the old one's permissions.
-  if (FilePermissions old; PermissionsOf(TargetPath, old) || (!PermissionsPath.isEmpty() && PermissionsOf(PermissionsPath, old)))
+  // A new file takes those of the file Open named.
+  FilePermissions old;
+  if (PermissionsOf(TargetPath, old) || (!PermissionsPath.isEmpty() && PermissionsOf(PermissionsPath, old)))
     if (FileStatus status = File.Give(old); !status) return Failed(status);
   const QByteArray target = QFile::encodeName(TargetPath);
   const QByteArray made = QFile::encodeName(NewPath);
