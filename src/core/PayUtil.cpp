@@ -6,6 +6,7 @@
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
 #include "platform/net/Download.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -397,8 +398,8 @@ QByteArray DirectDepositLine(const CompanyData& company, const EmployeeData& emp
 TDirectDepositFile::TDirectDepositFile() : FileName(DirectDepositFileName()) {
   int month = 0, year = 0;
   SplitDateText(CompanyRec.PayDate, month, PayDay, year);
-  if (QFileInfo::exists(FileName) && !QFile::remove(FileName))
-    throw EInOutError(TildeToLineBreak("Unable to delete the file " + FileName + "~") + QFile(FileName).errorString());
+  if (QString reason; !RemoveLeftover(FileName, reason))
+    throw EInOutError(TildeToLineBreak("Unable to delete the file " + FileName + "~") + reason);
 }
 
 void TDirectDepositFile::Add(const EmployeeData& employee) {

@@ -252,20 +252,16 @@ void TFrmTransfer::BtnTransferClick() {
   BtnCancel->SetDefault(true);
 }
 
-int TFrmTransfer::ConvertClient(const QString& name, const QString& companyTemp, const QString& employeeTemp) {
+int TFrmTransfer::ConvertClient(const QString& name, QFileDevice& companyOut, QFileDevice& employeesOut) {
   const QString priorCompany = Path->Text() + name;
   QFile companyIn(priorCompany);
   if (!companyIn.open(QIODevice::ReadOnly)) Fail(companyIn);
   const CompanyData company =
       PriorCompanyToCurrent(TPriorRecord(ReadRecord(companyIn, PriorCompanyRecSize), PriorCompanyRecSize));
-  QFile companyOut(companyTemp);
-  if (!companyOut.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(companyOut);
   WriteRecord(companyOut, &company, sizeof company);
 
   QFile employeesIn(SiblingFileName(priorCompany, ".P20"));
   if (!employeesIn.open(QIODevice::ReadOnly)) Fail(employeesIn);
-  QFile employeesOut(employeeTemp);
-  if (!employeesOut.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail(employeesOut);
   const qint64 records = employeesIn.size() / PriorEmployeeRecSize;
   int kept = 0;
   try {
@@ -294,19 +290,23 @@ void TFrmTransfer::TransferData(const QString& name) {
   TransferDepartments.clear();
   TransferPositions.clear();
   // The new pair is written beside the targets under temporary names, which go away
-  // whatever happens; this year's files are replaced only by the finished pair.
+  // whatever happens; this year's files are replaced only by the finished pair. Each is
+  // made new, only its maker may open it, and it is written through the descriptor that
+  // made it, never opened again by its name, which somebody else may have put a link at.
   QTemporaryFile companyTemp(DataFolder + "transfer-XXXXXX.C21"), employeeTemp(DataFolder + "transfer-XXXXXX.P21");
   const QString priorCompany = Path->Text() + name;
   try {
-    // Each takes the permissions of last year's file it comes from, as a copy of it would.
+    // Each takes the permissions of last year's file it comes from, as a copy of it would,
+    // before its first byte.
     for (const auto& [temp, prior] : {std::pair{&companyTemp, priorCompany},
                                       std::pair{&employeeTemp, SiblingFileName(priorCompany, ".P20")}}) {
       if (!temp->open()) Fail(*temp);
-      if (FilePermissions permissions; PermissionsOf(prior, permissions) && !GivePermissions(temp->handle(), permissions))
+      if (FilePermissions permissions;
+          PermissionsOf(prior, permissions) &&
+          !GivePermissions(temp->handle(), PermissionsFromClient(permissions, std::nullopt)))
         throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Write, errno));
-      temp->close();
     }
-    if (ConvertClient(name, companyTemp.fileName(), employeeTemp.fileName()) == 0) return;
+    if (ConvertClient(name, companyTemp, employeeTemp) == 0) return;
     // This year's client is held while it is replaced, as every copy onto a client is.
     CopyFilesOrRaise({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}});
     ++TransferredCount;

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <QFileDevice>
 #include <QStringList>
 
 namespace qx {
@@ -60,9 +61,9 @@ private:
   void BtnDeselectAllClick();
   void BtnTransferClick();
   void SelectAll(bool selected);
-  // Reads the client's files and writes the new pair beside the targets; returns the
-  // number of employees kept.
-  int ConvertClient(const QString& name, const QString& companyTemp, const QString& employeeTemp);
+  // Reads the client's files and writes the new pair into the open files beside the
+  // targets; returns the number of employees kept.
+  int ConvertClient(const QString& name, QFileDevice& companyOut, QFileDevice& employeesOut);
 
   QStringList TransferDepartments;
   QStringList TransferPositions;

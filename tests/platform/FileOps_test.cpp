@@ -3,6 +3,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/TwoUsers.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,10 +41,11 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // What the program makes for a client, it makes with the client's permissions whatever the
-// umask of the user who makes it (077 here): a copy takes those of the file it replaces or
-// else of its source, a marker can be read and written by whoever may change the files it
-// stands for, a whole file written anew takes those of its client file, and a folder beside
-// the clients those of the folder it is made in. As root, the owner and group go with them.
+// umask of the user who makes it (077 here): a copy takes those of the file it replaces, as
+// far as its source grants them, or else of its source, a marker can be read and written by
+// whoever may change the files it stands for, a whole file written anew takes those of its
+// client file, and a folder beside the clients those of the folder it is made in, its
+// setgid bit included. As root, the owner and group go with them.
 TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
   QTemporaryDir dir;
   const bool root = ::geteuid() == 0;
@@ -63,7 +66,7 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
     mode_t Mode;
   };
   ASSERT_TRUE(QDir().mkpath(dir.filePath("pair")) && QDir().mkpath(dir.filePath("Data")));
-  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("Data")).constData(), 0775), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("Data")).constData(), 02775), 0); // a group's folder
   const mode_t umaskBefore = ::umask(077);
   const Case cases[] = {
       {"a copy onto a new file", [&](QString& error) {
@@ -71,11 +74,11 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
        }, 0664},
       {"a copy over a file", [&](QString& error) {
          const QString target = made("old.P21", 0646);
-         return ok(CopyFileTo(made("s2", 0600), target, false, error), error, target);
+         return ok(CopyFileTo(made("s2", 0666), target, false, error), error, target);
        }, 0646},
       {"copies together, a new file", [&](QString& error) {
          const QString target = dir.filePath("pair/new.C21");
-         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0600), made("pair/old.P21", 0606)}};
+         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0666), made("pair/old.P21", 0606)}};
          return ok(CopyFilesAllOrNone(copies, error), error, target);
        }, 0640},
       {"copies together, a file replaced", [&](QString& error) { return ok(true, error, dir.filePath("pair/old.P21")); },
@@ -87,10 +90,10 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
                    error, dir.filePath("m.qxrestore"));
        }, 0644}, // its maker may always remove what it wrote
       {"a whole file written anew", [&](QString& error) {
-         const FileStatus status = ReplaceFileWith(dir.filePath("ACME.Dep"), "Sales\r\n", made("ACME.P21", 0604));
+         const FileStatus status = ReplaceFileWith(dir.filePath("ACME.Dep"), "Sales\r\n", made("ACME.P21", 0664));
          error = status.Reason;
          return ok(bool(status), error, dir.filePath("ACME.Dep"));
-       }, 0604},
+       }, 0664},
       {"a whole file written over", [&](QString& error) {
          const QString path = made("ACME.Pos", 0660);
          const FileStatus status = ReplaceFileWith(path, "Clerk\r\n", dir.filePath("ACME.P21"));
@@ -99,7 +102,7 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
        }, 0660},
       {"a folder beside the clients", [&](QString& error) {
          return ok(CreateClientFolderIfMissing(dir.filePath("Data/Backup/")), error, dir.filePath("Data/Backup"));
-       }, 0775},
+       }, 02775},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -115,6 +118,116 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
   }
   ::umask(umaskBefore);
 }
+
+// A neighbour who may not be trusted (clerk B) makes files of its own, and holds them open,
+// where the commands of the clerk who works on a client of A's (0600) write: at the
+// targets and at their working names. Nothing the clerk writes reaches B's files, what is
+// written is no wider than the client and never becomes B's, and where B's file cannot be
+// removed (a sticky folder) the command is refused with a text that names B.
+struct Neighbourhood {
+  const char* Name;
+  mode_t Folder;
+  bool ClerkIsRoot;
+};
+
+void PrintTo(const Neighbourhood& n, std::ostream* out) { *out << n.Name; }
+
+class UntrustedNeighbour : public testing::TestWithParam<Neighbourhood> {};
+
+TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  const QString shared = dir.filePath("shared");
+  ASSERT_TRUE(QDir().mkpath(shared));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, test::ClerkA.Gid), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), GetParam().Folder), 0);
+  const QString client = shared + "/ACME.P21";
+  WriteFile(client, "the client's records");
+  ASSERT_TRUE(test::GiveTo(client, test::ClerkA, 0600));
+  FilePermissions clientPermissions;
+  ASSERT_TRUE(PermissionsOf(client, clientPermissions));
+  const bool refused = GetParam().Folder & S_ISVTX && !GetParam().ClerkIsRoot;
+
+  std::vector<int> planted; // B's files, held open
+  const auto plant = [&](const QStringList& names) {
+    test::AsUser b(test::ClerkB);
+    for (const QString& name : names) {
+      const int fd = ::open(QFile::encodeName(shared + "/" + name).constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+      ASSERT_GE(fd, 0) << name.toStdString();
+      ASSERT_EQ(::fchmod(fd, 0666), 0);
+      planted.push_back(fd);
+    }
+  };
+  struct Case {
+    const char* Name;
+    QStringList Planted;
+    std::function<bool(QString& error)> Write;
+    const char* Written; // the file the command writes, in the shared folder
+  };
+  const auto copy = [&](const QString& target) {
+    return [&, target](QString& error) { return CopyFileTo(client, shared + "/" + target, false, error); };
+  };
+  const Case cases[] = {
+      {"a copy over B's file", {"Backup.P21"}, copy("Backup.P21"), "Backup.P21"},
+      {"a copy whose working name B holds", {"Save.P21.qxcopy"}, copy("Save.P21"), "Save.P21"},
+      {"copies together over B's files and working names",
+       {"Q.P21", "Q.C21.qxnew", "Q.P21.qxnew.qxcopy"},
+       [&](QString& error) {
+         return CopyFilesAllOrNone({{client, shared + "/Q.C21"}, {client, shared + "/Q.P21"}}, error);
+       },
+       "Q.P21"},
+      {"a whole file written over B's",
+       {"ACME.txt"},
+       [&](QString& error) {
+         const FileStatus status = ReplaceFileWith(shared + "/ACME.txt", "net pay and bank accounts\r\n", client);
+         error = status.Reason;
+         return bool(status);
+       },
+       "ACME.txt"},
+      {"a marker whose working name B holds",
+       {"ACME.P21.qxrestore.part"},
+       [&](QString& error) {
+         HeldMarker marker;
+         return marker.Create(shared + "/ACME.P21.qxrestore", "Posting\n", clientPermissions, error);
+       },
+       "ACME.P21.qxrestore"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    plant(c.Planted);
+    QString error;
+    bool written = false;
+    if (GetParam().ClerkIsRoot) written = c.Write(error);
+    else {
+      test::AsUser a(test::ClerkA);
+      written = c.Write(error);
+    }
+    if (refused) {
+      EXPECT_FALSE(written);
+      EXPECT_TRUE(error.contains("of the user with id 40002 stands where this command writes")) << error.toStdString();
+      EXPECT_TRUE(error.contains("Ask the user with id 40002 to remove it, then try again.")) << error.toStdString();
+    } else {
+      ASSERT_TRUE(written) << error.toStdString();
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(shared + "/" + c.Written).constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+      EXPECT_EQ(st.st_uid, test::ClerkA.Uid);
+    }
+  }
+  for (const int fd : planted) {
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, 0) << "B's file received bytes";
+    ::close(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UntrustedNeighbour,
+    testing::Values(Neighbourhood{"open", 0777, false}, Neighbourhood{"group", 02770, false},
+                    Neighbourhood{"sticky", 01777, false}, Neighbourhood{"openAsRoot", 0777, true}),
+    [](const testing::TestParamInfo<Neighbourhood>& info) { return std::string(info.param.Name); });
 
 TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
   QTemporaryDir dir;
@@ -363,9 +476,6 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
        restore, notPlain("usb/ACME.P21")},
       {"target linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.C21", "other/link"); },
        backup, notPlain("usb/ACME.C21")},
-      {"working file of a copy linked to a file in another folder",
-       [](const Folders& f) { f.HardLink("other/victim", "client/ACME.P21.qxcopy"); },
-       copy("usb/ACME.P21", "client/ACME.P21"), notPlain("client/ACME.P21.qxcopy")},
       {"new copy left without a journal, linked to a file in another folder",
        [](const Folders& f) { f.HardLink("other/victim", "usb/ACME.C21.qxnew"); }, backup,
        notPlain("usb/ACME.C21.qxnew")},
@@ -385,6 +495,18 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
     EXPECT_EQ(error, c.Error(f));
     EXPECT_TRUE(f.Tree() == before);
   }
+}
+
+// A working name of a copy that leads to another file (a link somebody left there) is
+// removed, never written through: the copy goes on, and the other file stays as it was.
+TEST(FileOps, AWorkingNameLinkedToAnotherFileIsRemovedNotWrittenThrough) {
+  const Folders f;
+  f.HardLink("other/victim", "client/ACME.P21.qxcopy");
+  QString error;
+  EXPECT_TRUE(CopyFileTo(f.Path("usb/ACME.P21"), f.Path("client/ACME.P21"), false, error)) << error.toStdString();
+  EXPECT_EQ(ReadFile(f.Path("other/victim")), "someone else's");
+  EXPECT_EQ(ReadFile(f.Path("client/ACME.P21")), "backup employees");
+  EXPECT_FALSE(QFileInfo::exists(f.Path("client/ACME.P21.qxcopy")));
 }
 
 // The child half of the next test: restores the pair of its folder from the folder's "usb",

@@ -238,10 +238,7 @@ bool SettleTargets(const Journal& journal, QString& error) {
   for (const JournalEntry& e : journal.Entries) {
     const QStringList leftovers{Partial(Staged(e.Target)), complete ? Kept(e.Target) : Staged(e.Target)};
     for (const QString& leftover : leftovers)
-      if (Present(leftover) && !RemoveFile(leftover)) {
-        error = "Unable to delete " + leftover + ".";
-        return false;
-      }
+      if (Present(leftover) && !RemoveLeftover(leftover, error)) return false;
   }
   return true;
 }
@@ -357,7 +354,54 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
+// Why the file at path of another user, which stands where a command writes and cannot be
+// removed for the reason why, keeps the command from going on, and what to do; empty when
+// nobody else owns it (the reason is then this user's own).
+QString OthersFileText(const QString& path, const QString& why) {
+  uid_t owner = 0;
+  if (!OwnerOf(path, owner) || owner == FileSystemUser()) return {};
+  const QString user = UserName(owner);
+  return "The file " + path + " of " + user + " stands where this command writes, and " + why +
+         ": nothing has been written into it, and the command cannot go on. Ask " + user +
+         " to remove it, then try again.";
+}
+
+constexpr int WorkingFileAttempts = 4;
+
 } // namespace
+
+int MakeWorkingFile(const QString& path, QString& error) {
+  const QByteArray name = QFile::encodeName(path);
+  for (int attempt = 0; attempt < WorkingFileAttempts; ++attempt) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      error = FileRefusalText(path, FileNeed::Make, errno);
+      return -1;
+    }
+    if (!RemoveLeftover(path, error)) return -1;
+  }
+  error = OthersFileText(path, "it is made again each time it is removed");
+  if (error.isEmpty()) error = FileRefusalText(path, FileNeed::Make, EEXIST);
+  return -1;
+}
+
+bool RemoveLeftover(const QString& path, QString& error) {
+  if (::unlink(QFile::encodeName(path).constData()) == 0) {
+    FileStepTaken();
+    return true;
+  }
+  if (errno == ENOENT) return true;
+  error = errno == EISDIR ? NotPlainFileText(path) : InTheWayText(path, FileNeed::Make, errno);
+  return false;
+}
+
+QString InTheWayText(const QString& path, FileNeed need, int error) {
+  const QString text = IsPermissionError(error)
+                           ? OthersFileText(path, "this user may not remove it (" + SystemErrorText(error) + ")")
+                           : QString();
+  return text.isEmpty() ? FileRefusalText(path, need, error) : text;
+}
 
 QString FileWayOut(const QString& path, FileNeed need, int error) {
   const QString access = need == FileNeed::Read ? QStringLiteral("read it") : QStringLiteral("read and write it");
@@ -389,13 +433,18 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
     what = "The file " + path + " cannot be " + (need == FileNeed::Make ? "made" : "written") + " in the folder " +
            FolderOf(path) + reason + ".";
   else
-    what = "The file " + path + " cannot be " + (need == FileNeed::Read ? "read" : "written") +
-           (IsPermissionError(error) ? " by this user" : "") + reason + ".";
+    what = (QFileInfo(path).isDir() ? "The folder " : "The file ") + path + " cannot be " +
+           (need == FileNeed::Read ? "read" : "written") + (IsPermissionError(error) ? " by this user" : "") + reason +
+           ".";
   const QString wayOut = FileWayOut(path, need, error);
   return wayOut.isEmpty() ? what : what + " " + wayOut;
 }
 
 QString NotPlainFileText(const QString& path) {
+  // What cannot even be looked at lies in a folder this user may not open.
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && IsPermissionError(errno))
+    return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
   return "The file " + path + " is not a plain file. Move it to another folder, then try again.";
 }
 
@@ -418,8 +467,9 @@ void DeleteFileIfExists(const QString& path) {
 
 namespace {
 
-// Copies source onto target as CopyFileTo does. The copy takes the permissions replaced,
-// those of the file it stands in for, or else its source's.
+// Copies source onto target as CopyFileTo does. The copy takes the permissions of its
+// source, the client file it comes from, or those replaced, of the file it stands in for,
+// as far as PermissionsFromClient takes them.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
               const std::optional<FilePermissions>& replaced, QString& error) {
   if (IsSameFile(source, target)) {
@@ -435,20 +485,18 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
-  // A working file an earlier copy left is written over, but only once it is known to be
-  // a plain file: it is cut short after it is opened, not as it opens.
+  // The copy is written under a working name, into a file made new that nobody else may
+  // open before it has the copy's permissions.
   const QString partial = Partial(target);
   const QByteArray temp = QFile::encodeName(partial);
-  struct stat written {};
-  FileDescriptor out(OpenPlainFile(partial, O_WRONLY | O_CREAT, written, error));
+  FileDescriptor out(MakeWorkingFile(partial, error));
   if (out.fd < 0) return false;
   const auto fail = [&](int cause) {
     error = FileRefusalText(target, FileNeed::Write, cause);
     ::unlink(temp.constData());
     return false;
   };
-  if (::ftruncate(out.fd, 0) != 0 ||
-      !GivePermissions(out.fd, replaced.value_or(FilePermissions{st.st_mode & 07777, st.st_uid, st.st_gid})))
+  if (!GivePermissions(out.fd, PermissionsFromClient({st.st_mode & 07777, st.st_uid, st.st_gid}, replaced)))
     return fail(errno);
   char buffer[1 << 16];
   for (;;) {
@@ -468,7 +516,11 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
   if (::close(out.fd) != 0 && failure == 0) failure = errno;
   out.fd = -1;
   if (failure != 0) return fail(failure);
-  if (!RenameFile(partial, target)) return fail(errno);
+  if (!RenameFile(partial, target)) {
+    error = InTheWayText(target, FileNeed::Write, errno);
+    ::unlink(temp.constData());
+    return false;
+  }
   return true;
 }
 
@@ -491,7 +543,20 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 bool HeldMarker::Create(const QString& path, const QByteArray& data, const FilePermissions& marked, QString& error) {
   const QString unfinished = UnfinishedName(path);
-  FileStatus status = File.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
+  const auto make = [&] {
+    return File.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreatePrivate);
+  };
+  FileStatus status = make();
+  // A working name left by a command that died before its marker was whole goes first;
+  // one that another user keeps there is never written into.
+  if (status.Error == EEXIST) {
+    if (const FileStatus removed = RemoveUnfinishedMarker(path); !removed) {
+      error = removed.Result == FileResult::InUse ? removed.Reason
+                                                  : InTheWayText(unfinished, FileNeed::Make, removed.Error);
+      return false;
+    }
+    status = make();
+  }
   if (!status) {
     error = status.Result == FileResult::InUse ? status.Reason : FileRefusalText(path, FileNeed::Make, status.Error);
     return false;
@@ -501,7 +566,8 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
   if (status) status = File.Sync();
   if (status) FileStepTaken();
   bool named = false;
-  if (status && !(named = RenameFile(unfinished, path))) status = {FileResult::Failed, SystemErrorText(errno)};
+  if (status && !(named = RenameFile(unfinished, path)))
+    status = {FileResult::Failed, InTheWayText(path, FileNeed::Make, errno), errno};
   if (status && !SyncFolder(QFileInfo(path).absolutePath(), error)) status = {FileResult::Failed, error};
   if (status) {
     MarkerPath = path;
@@ -565,6 +631,15 @@ bool HeldMarker::Remove(QString& error) {
 }
 
 bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(UnfinishedName(marker)); }
+
+QString DeniedMarker(const QString& marker) {
+  for (const QString& path : {marker, UnfinishedName(marker)}) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd); // nothing is read through it
+    else if (IsPermissionError(errno)) return path;
+  }
+  return {};
+}
 
 QString CopyJournalName(const QString& target) { return JournalOf(target); }
 
@@ -668,20 +743,18 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
     journal.Entries.push_back({target, Present(target)});
   }
   // The journal may be read and written by whoever may change the files it stands for.
-  FilePermissions marked;
-  if (!replaced.front() && !PermissionsOf(copies.front().Source, marked)) {
+  FilePermissions source;
+  if (!PermissionsOf(copies.front().Source, source)) {
     error = FileRefusalText(copies.front().Source, FileNeed::Read, errno);
     return false;
   }
   for (const QString& stray : strays)
-    if (!RemoveFile(stray)) {
-      error = "Unable to delete " + stray + ".";
-      return false;
-    }
+    if (!RemoveLeftover(stray, error)) return false;
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;
-  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), replaced.front().value_or(marked), error))
+  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal),
+                     PermissionsFromClient(source, replaced.front()), error))
     return false;
   // Until the copy is recorded as to be completed no target is touched: a failure records
   // that it is undone and removes the copies made so far.

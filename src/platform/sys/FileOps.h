@@ -120,6 +120,10 @@ private:
 // leaves it is at work, or died.
 bool MarkerLeft(const QString& marker);
 
+// The marker's path, or its working name, when something is there that this user may not
+// open; empty otherwise.
+QString DeniedMarker(const QString& marker);
+
 // The journal that a CopyFilesAllOrNone leaves beside the first of its targets.
 QString CopyJournalName(const QString& target);
 
@@ -170,7 +174,22 @@ QString FileWayOut(const QString& path, FileNeed need, int error);
 // True for the errors of a user who lacks a permission (and not of a disk that is read-only).
 bool IsPermissionError(int error);
 // Why a link, folder, device, pipe or file of several links at path is refused, and what
-// the user can do.
+// the user can do; for what this user cannot even look at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
+
+// Makes the working file path for writing: a new file, which no link leads to and which
+// only this user may open until the caller gives it its permissions, before its first
+// byte. A leftover at path (of a command that died, or put there by somebody else) is
+// removed, never opened, so that nothing is written into a file somebody else may read.
+// On failure returns -1 with the reason, which names the file and, for a leftover that
+// cannot be removed, its owner.
+int MakeWorkingFile(const QString& path, QString& error);
+// Removes what is at path, a link itself and not what it leads to; true when nothing is
+// there any more. Otherwise error says why (InTheWayText).
+bool RemoveLeftover(const QString& path, QString& error);
+// Why a command cannot write, rename onto or remove what is at path for error: where that
+// is another user's file that this user may not remove, its owner and what to ask them;
+// else as FileRefusalText.
+QString InTheWayText(const QString& path, FileNeed need, int error);
 
 } // namespace qx

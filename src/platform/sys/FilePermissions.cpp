@@ -21,6 +21,13 @@ bool PermissionsOf(const QString& path, FilePermissions& permissions) {
   return true;
 }
 
+FilePermissions PermissionsFromClient(const FilePermissions& client, const std::optional<FilePermissions>& replaced) {
+  FilePermissions permissions = client;
+  const bool trusted = replaced && (replaced->Owner == client.Owner || replaced->Owner == FileSystemUser());
+  permissions.Mode = (trusted ? replaced->Mode & client.Mode : client.Mode) & 0777;
+  return permissions;
+}
+
 bool GivePermissions(int fd, const FilePermissions& permissions) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -28,8 +35,11 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   if (st.st_uid != permissions.Owner || st.st_gid != permissions.Group) {
     if (::fchown(fd, permissions.Owner, permissions.Group) != 0 && errno == EPERM)
       static_cast<void>(::fchown(fd, uid_t(-1), permissions.Group)); // not a member: the maker's group stays
+    if (::fstat(fd, &st) != 0) return false;
   }
-  const mode_t mode = permissions.Mode & 0777;
+  mode_t mode = permissions.Mode & (S_ISDIR(st.st_mode) ? (S_ISGID | S_ISVTX | 0777) : 0777);
+  // The maker's group stayed: its members are only given what everyone may do.
+  if (st.st_gid != permissions.Group) mode = (mode & ~mode_t(S_IRWXG)) | ((mode & S_IRWXO) << 3);
   if ((st.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0) return true;
   // A file system without permission bits (a FAT stick, a share) keeps its own.
   return errno == EPERM || errno == EOPNOTSUPP;
@@ -60,6 +70,21 @@ bool ShareLikeItsFolder(const QString& path) {
   if (!PermissionsOf(QFileInfo(path).absolutePath(), folder)) return false;
   folder.Mode &= 0666;
   return GivePermissionsTo(path, folder);
+}
+
+mode_t NewFileMode() {
+  // The system tells the umask without changing it; only where it cannot is it set and set back.
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+      bool ok = false;
+      const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
+      if (ok) return 0666 & ~mode_t(mask);
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 uid_t FileSystemUser() {

@@ -1,14 +1,16 @@
 #pragma once
 // The permissions of the files the program writes for a client: a file written in place of
 // another, or as a copy of one, keeps the access the other users had to it, whatever the
-// umask of the user whose command wrote it. So two clerks who share a client folder can
-// both go on working on what either of them wrote. Only the owner cannot be kept: an
-// ordinary user's new file is that user's own.
+// umask of the user whose command wrote it, but never grants more than the client grants.
+// So two clerks who share a client folder can both go on working on what either of them
+// wrote, and a file someone else left at a name the program writes opens nothing to them.
+// Only the owner cannot be kept: an ordinary user's new file is that user's own.
 //
 // Also who the user is, as the files see it, for the messages that tell who can open a file.
 
 #include <QString>
 
+#include <optional>
 #include <sys/types.h>
 
 namespace qx {
@@ -24,10 +26,17 @@ struct FilePermissions {
 // be reached.
 bool PermissionsOf(const QString& path, FilePermissions& permissions);
 
+// The permissions of a file written from a client's data (client: those of the client file
+// it comes from) in place of a file of the permissions replaced, if one is there: the
+// replaced file's bits where the client's owner or this user owns that file, else the
+// client's, never more than the client's bits, and the client's owner and group. A file
+// that somebody else left at the name says nothing of who may read the client.
+FilePermissions PermissionsFromClient(const FilePermissions& client, const std::optional<FilePermissions>& replaced);
+
 // Creates one folder level when missing, for a folder the program keeps beside the clients
 // (their backup and quarterly copies): it is made with the permissions of the folder it is
-// made in, whatever the umask, so that whoever may work on the clients there may work in it
-// too. True when it exists afterwards.
+// made in, its setgid and sticky bits included, whatever the umask, so that whoever may
+// work on the clients there may work in it too. True when it exists afterwards.
 bool CreateClientFolderIfMissing(const QString& dir);
 
 // Gives the file just made at path the read and write permissions and the group of its
@@ -35,12 +44,16 @@ bool CreateClientFolderIfMissing(const QString& dir);
 // shared folder serves them all. False when they could not be given.
 bool ShareLikeItsFolder(const QString& path);
 
-// Gives the open file fd the permissions' bits, whatever the umask, and their owner and
-// group as far as this user may give them: root gives both, a member of the group the
-// group, anyone else neither (the file stays the maker's). A file system that keeps
-// permissions of its own refuses the bits; that is no failure. False, with errno set,
-// when they could not be given otherwise.
+// Gives the open file fd the permissions' bits, whatever the umask (a folder keeps the
+// setgid and sticky bits they carry), and their owner and group as far as this user may
+// give them: root gives both, a member of the group the group, anyone else neither (the
+// file stays the maker's). A file left in the maker's group grants that group no more than
+// it grants everyone. A file system that keeps permissions of its own refuses the bits;
+// that is no failure. False, with errno set, when they could not be given otherwise.
 bool GivePermissions(int fd, const FilePermissions& permissions);
+
+// The permission bits a new file gets from the umask: 0666 less the umask.
+mode_t NewFileMode();
 
 // The user this process opens and makes files as.
 uid_t FileSystemUser();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace qx {
 namespace {
@@ -23,6 +24,18 @@ QString NewFileName(const QString& target) {
   return QStringLiteral("%1.%2.part").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// The permissions of the file that replaces target, made as made: those PermissionsFromClient
+// gives for the client file named; without one, those of a target this user owns, or else
+// what the umask leaves to a new file.
+FilePermissions ReplacementPermissions(const QString& target, const QString& client, FilePermissions made) {
+  FilePermissions replaced, from;
+  const bool hasTarget = PermissionsOf(target, replaced);
+  if (!client.isEmpty() && PermissionsOf(client, from))
+    return PermissionsFromClient(from, hasTarget ? std::optional(replaced) : std::nullopt);
+  made.Mode = hasTarget && replaced.Owner == FileSystemUser() ? replaced.Mode & 0777 : NewFileMode();
+  return made;
+}
+
 } // namespace
 
 ReplacingFile::~ReplacingFile() { Discard(); }
@@ -30,16 +43,19 @@ ReplacingFile::~ReplacingFile() { Discard(); }
 FileStatus ReplacingFile::Open(const QString& target, const QString& permissionsOf) {
   Discard();
   FileStatus status = Failure(EEXIST);
-  for (int attempt = 0; attempt < NameAttempts && status.Reason == SystemErrorText(EEXIST); ++attempt) {
+  for (int attempt = 0; attempt < NameAttempts && status.Error == EEXIST; ++attempt) {
     NewPath = NewFileName(target);
-    status = File.Open(NewPath, FileAccess::Write, FileSharing::DenyWrite, FileCreation::CreateNew);
+    status = File.Open(NewPath, FileAccess::Write, FileSharing::DenyWrite, FileCreation::CreatePrivate);
   }
+  // Nobody else may open the new file before it has its permissions, before its first byte.
+  FilePermissions made;
+  if (status) status = File.Permissions(made);
+  if (status) status = File.Give(ReplacementPermissions(target, permissionsOf, made));
   if (!status) {
-    NewPath.clear();
+    Discard();
     return status;
   }
   TargetPath = target;
-  PermissionsPath = permissionsOf;
   Buffer.clear();
   Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
@@ -79,15 +95,13 @@ FileStatus ReplacingFile::Commit() {
   if (!WriteError) return Failed(WriteError);
   if (FileStatus status = WriteBuffer(); !status) return Failed(status);
   if (FileStatus status = File.Sync(); !status) return Failed(status);
-  // The new file takes the place of the old one, and with it the old one's permissions.
-  // A new file takes those of the file Open named.
-  FilePermissions old;
-  if (PermissionsOf(TargetPath, old) || (!PermissionsPath.isEmpty() && PermissionsOf(PermissionsPath, old)))
-    if (FileStatus status = File.Give(old); !status) return Failed(status);
   const QByteArray target = QFile::encodeName(TargetPath);
   const QByteArray made = QFile::encodeName(NewPath);
   if (FileStatus status = File.Close(); !status) return Failed(status);
-  if (std::rename(made.constData(), target.constData()) != 0) return Failed(Failure(errno));
+  if (std::rename(made.constData(), target.constData()) != 0) {
+    const int error = errno;
+    return Failed({FileResult::Failed, InTheWayText(TargetPath, FileNeed::Write, error), error});
+  }
   NewPath.clear();
   QIODevice::close();
   QString error;

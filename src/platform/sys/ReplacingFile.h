@@ -26,12 +26,13 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the new file in the target's folder and opens the stream on it. The target
-  // itself is not touched. A target that is not there yet will take the permissions of the
-  // file permissionsOf where one is named (the client file it belongs with), whatever the
-  // umask.
+  // itself is not touched. The new file is made so that nobody else may open it until it
+  // has its permissions, which it gets before its first byte, whatever the umask: those of
+  // the file permissionsOf where one is named (the client file it belongs with), or of the
+  // target it replaces, as PermissionsFromClient takes them; without a client file, those
+  // of a target this user owns, or what the umask gives a new file.
   FileStatus Open(const QString& target, const QString& permissionsOf = QString());
-  // Writes out what is buffered, waits until the file has reached the disk, gives it the
-  // target's permissions (when the target exists, else those Open names) and renames it
+  // Writes out what is buffered, waits until the file has reached the disk and renames it
   // over the target. On failure the new file is removed and the target is left as it was.
   // The stream is closed either way.
   FileStatus Commit();
@@ -55,7 +56,6 @@ private:
 
   SharedFile File;
   QString TargetPath;
-  QString PermissionsPath; // whose permissions a new target takes; empty: the umask's
   QString NewPath;
   QByteArray Buffer;
   qint64 BufferStart = 0; // file offset of the buffer's first byte

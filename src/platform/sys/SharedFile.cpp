@@ -39,7 +39,7 @@ int OpenFlagsFor(FileAccess access, int lockType, FileCreation creation) {
   // Never waits for the other end of a pipe: what opens is refused below unless it is a
   // regular file, whose reads and writes the flag does not change.
   int flags = O_CLOEXEC | O_NONBLOCK | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
-  if (creation == FileCreation::CreateNew) flags |= O_CREAT | O_EXCL;
+  if (creation != FileCreation::OpenExisting) flags |= O_CREAT | O_EXCL;
   return flags;
 }
 
@@ -67,7 +67,8 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
   if (IsOpen()) return Failure(EBUSY);
   const int lockType = LockTypeFor(access, sharing);
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), OpenFlagsFor(access, lockType, creation), 0666);
+  const mode_t made = creation == FileCreation::CreatePrivate ? 0600 : 0666;
+  const int fd = ::open(name.constData(), OpenFlagsFor(access, lockType, creation), made);
   if (fd < 0) {
     if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno), errno};
     return Failure(errno);
@@ -182,6 +183,13 @@ void SharedFile::StartSync() {
 
 FileStatus SharedFile::Give(const FilePermissions& permissions) {
   return GivePermissions(Fd, permissions) ? FileStatus{} : Failure(errno);
+}
+
+FileStatus SharedFile::Permissions(FilePermissions& permissions) const {
+  struct stat st {};
+  if (::fstat(Fd, &st) != 0) return Failure(errno);
+  permissions = {st.st_mode & 07777, st.st_uid, st.st_gid};
+  return {};
 }
 
 FileStatus SharedFile::Truncate(std::int64_t size) {

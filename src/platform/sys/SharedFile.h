@@ -24,7 +24,11 @@ namespace qx {
 
 enum class FileAccess { Read, Write, ReadWrite };
 enum class FileSharing { DenyNone, DenyWrite, DenyRead, Exclusive };
-enum class FileCreation { OpenExisting, CreateNew };
+enum class FileCreation {
+  OpenExisting,
+  CreateNew,     // made with the permissions the umask leaves
+  CreatePrivate, // made readable and writable by its maker alone, until given its permissions
+};
 
 enum class FileResult {
   Done,
@@ -52,8 +56,8 @@ public:
   SharedFile& operator=(const SharedFile&) = delete;
 
   // Opens path and takes the lock of the share mode; a SharedFile that is already open
-  // refuses. CreateNew creates the file and fails when it exists. On failure nothing
-  // stays open.
+  // refuses. CreateNew and CreatePrivate create the file and fail when anything is at path
+  // (a link is not followed). On failure nothing stays open.
   FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
                   FileCreation creation = FileCreation::OpenExisting);
   // Closes the file, which releases the lock. Closing a closed file does nothing.
@@ -79,6 +83,8 @@ public:
   FileStatus Sync();
   // Gives the file the permissions (see GivePermissions).
   FileStatus Give(const FilePermissions& permissions);
+  // The permissions the file has.
+  FileStatus Permissions(FilePermissions& permissions) const;
   // Starts writing what was written so far to the disk without waiting for it, so that a
   // later Sync has less to wait for. Only a hint: nothing is reported.
   void StartSync();
