@@ -218,11 +218,13 @@ QString PutBackReason(PutBackResult result, const QString& reason) {
 
 // Puts both files of the client back from the copies, as a pair.
 PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
-  if (!IsPlainFile(contents.CompanyCopy) || !IsPlainFile(contents.EmployeeCopy)) {
-    reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
-             " are missing or are not plain files.";
-    return PutBackResult::Failed;
-  }
+  for (const QString& copy : {contents.CompanyCopy, contents.EmployeeCopy})
+    if (!IsPlainFile(copy)) {
+      reason = IsAbsent(copy) ? "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
+                                    " are missing or are not plain files."
+                              : NotPlainFileText(copy);
+      return PutBackResult::Failed;
+    }
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   // A put back that died part-way is finished first, so that the client's files are whole
   // when they are compared with the copies.
@@ -546,7 +548,11 @@ bool RestoreInterruptedClient(const QString& clientFile) {
 bool ChangedByAnotherCopy(const QString& clientFile) {
   const QString markers[] = {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile),
                              CopyJournalName(clientFile), CopyJournalName(SiblingFileName(clientFile, ".C21"))};
-  return std::any_of(std::begin(markers), std::end(markers), MarkerLeft) && !RefuseClientInUse(clientFile);
+  if (std::none_of(std::begin(markers), std::end(markers), MarkerLeft)) return false;
+  // A marker this user may not open is another user's: that user can finish its command.
+  for (const QString& marker : markers)
+    if (const QString denied = DeniedMarker(marker); !denied.isEmpty()) return !RefuseDeniedFile(denied);
+  return !RefuseClientInUse(clientFile);
 }
 
 } // namespace qx

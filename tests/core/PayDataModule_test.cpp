@@ -34,6 +34,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -705,6 +707,65 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
       EXPECT_FALSE(Module->RSEmployee->BrowseOnly());
       Module->RSEmployee->CloseRecSet();
     }
+  }
+}
+
+// A command of clerk A's died and left what clerk B may not open: the working name of a
+// journal (while B cannot hold the client, since A's lock file is A's alone), or the copies
+// a posting put back from, in a backup folder of A's own. B's copy does not open the client,
+// changes nothing, and says whose the file or folder is.
+TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21", backup = folder + "/Backup/";
+  ASSERT_TRUE(QDir().mkpath(shared.filePath("program")));
+  const test::TestUser root{0, 0};
+  ASSERT_TRUE(test::GiveTo(shared.path(), root, 0755) && test::GiveTo(shared.filePath("program"), root, 0777));
+  StateFileName = Module->RSState->FileName = shared.filePath("program/QUILLEX.ST");
+  CityFileName = Module->RSCity->FileName = shared.filePath("program/QUILLEX.CIT");
+  BackupFolder = backup;
+  const QString journal = client + ".qxreplace.part";
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<QString, QByteArray>> Left; // files clerk A's command left, A's alone
+    QString Told;                                     // part of what B is told
+  };
+  const Case cases[] = {
+      {"a journal's working name, the client held by nobody B can tell",
+       {{folder + "/.ACME.lock", ""}, {journal, "direction ?\n"}},
+       "The file " + journal + " was left by a command that did not finish, and this user may not open it (" +
+           SystemErrorText(EACCES) + "), so that command can be neither finished nor undone here: nothing has been "
+           "changed. The user with id 40001, who can open it, finishes the command"},
+      {"a posting's copies in a backup folder of A's",
+       {{client + ".qxrestore", "Posting\nACME.C21\nACME.P21\n"}, {backup + "ACME.C21", ""}, {backup + "ACME.P21", ""}},
+       "The folder " + QDir::cleanPath(backup) + " cannot be read by this user (" + SystemErrorText(EACCES) +
+           "). Ask the user with id 40001, who owns it, to let you read it, then try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(backup));
+    test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+    for (const QString& file : {client, folder + "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0660));
+    for (const auto& [path, bytes] : c.Left) {
+      WriteFile(path, bytes);
+      // The marker of a posting may be changed by whoever may change the client.
+      ASSERT_TRUE(test::GiveTo(path, test::ClerkA, path.endsWith(".qxrestore") ? 0660 : 0600));
+    }
+    ASSERT_TRUE(test::GiveTo(backup, test::ClerkA, 0700));
+    ASSERT_TRUE(test::GiveTo(folder, test::ClerkA, 02770));
+    const auto before = Contents(client) + Contents(folder + "/ACME.C21");
+    {
+      test::AsUser clerkB(test::ClerkB);
+      ASSERT_TRUE(clerkB.Taken);
+      Driver.Boxes.clear();
+      Module->OpenClientFile(client);
+      EXPECT_FALSE(FileIsOpen);
+      ASSERT_EQ(Driver.Boxes.size(), 1u);
+      EXPECT_TRUE(Driver.Boxes[0].Text.contains(c.Told)) << Driver.Boxes[0].Text.toStdString();
+    }
+    EXPECT_EQ(Contents(client) + Contents(folder + "/ACME.C21"), before);
+    for (const auto& [path, bytes] : c.Left) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
   }
 }
 
