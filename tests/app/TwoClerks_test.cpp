@@ -1,8 +1,10 @@
 // Two clerks on one shared client folder: whatever one clerk's commands write there, under
 // any umask, the other clerk can open for writing, post, save and restore, because every file
 // keeps the client's permissions (and the tables the first open makes, those of the program's
-// folder). The tests act as the two clerks by taking their ids for
-// opening and making files (which needs root; elsewhere they skip and say so).
+// folder). And a clerk who may not read the other's client finds nothing of it in what the
+// other's commands write, however it lays its own files in their way. The tests act as the
+// two clerks by taking their ids for opening and making files (which needs root; elsewhere
+// they skip and say so).
 
 #include "app/PayMain.h"
 #include "core/PayClose.h"
@@ -29,9 +31,14 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -53,8 +60,9 @@ std::map<QString, mode_t> ModesBelow(const QString& root) {
   return modes;
 }
 
-// The umask of clerk A's commands.
-class TwoClerks : public test::MainWindowTest, public testing::WithParamInterface<mode_t> {
+// A shared data folder with clerk A's client ACME, whose employees are paid by direct
+// deposit, a folder for its backups, last year's client OLD, and the clerks' commands on them.
+class ClerkCommands : public test::MainWindowTest {
 protected:
   void SetUp() override {
     if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
@@ -64,6 +72,7 @@ protected:
     // write files in it, and the program's folders below it are made by the clerk who
     // starts first.
     ASSERT_TRUE(QDir(BackupFolder).removeRecursively() && QDir(QuarterlyFolder).removeRecursively());
+    Client = DataFolder + "ACME.P21";
     Usb = test::TestHome() + "/usb";
     Prior = test::TestHome() + "/Documents/Quillex/2020/Data/";
     ASSERT_TRUE(QDir().mkpath(Usb) && QDir().mkpath(Prior));
@@ -73,17 +82,30 @@ protected:
     company.PayDateTo = QStringLiteral("05/07/2021");
     company.PayDate = QStringLiteral("05/10/2021");
     company.PayFrequencyFilter = 1;
-    test::WriteClient(Client, company, {test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")});
+    company.DirDeposit = true;
+    company.AccountID = QStringLiteral("ABC");
+    std::vector<EmployeeData> staff{test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")};
+    for (EmployeeData& e : staff) {
+      e.DirDeposit = true;
+      e.NetPay[0] = 812.5;
+      e.BankAcctNum = QStringLiteral("123456789");
+      e.BankRouting = QStringLiteral("021000021");
+      e.AccountType = QStringLiteral("Checking");
+    }
+    test::WriteClient(Client, company, staff);
     for (const auto& [name, bytes] : {std::pair{"OLD.C20", test::PriorCompany("OLD")},
                                       std::pair{"OLD.P20", test::PriorEmployeeRecord({7, "Avery"})}}) {
       QFile file(Prior + name);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
-    // Every folder of the test home is open to both clerks, every file in it is 0666.
-    for (const auto& [path, mode] : ModesBelow(test::TestHome()))
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0777 : 0666), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(test::TestHome()).constData(), 0777), 0);
     Driver.Boxes.clear();
+  }
+
+  // Gives every folder of the test home folders and every file in it files.
+  static void GiveEverything(mode_t folders, mode_t files) {
+    for (const auto& [path, mode] : ModesBelow(test::TestHome()))
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? folders : files), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(test::TestHome()).constData(), folders), 0);
   }
 
   // Starts the program again as this clerk would.
@@ -124,12 +146,13 @@ protected:
     Driver.ChooseFile(target);
     Main->MnuSaveAsClick();
   }
-  void Transfer() {
+  // Transfers OLD; answers how many clients were transferred.
+  int Transfer() {
     TFrmTransfer transfer(Application);
     transfer.Show();
     transfer.BtnOk->Click();
     transfer.TransferData("OLD.C20");
-    EXPECT_EQ(transfer.TransferredCount, 1);
+    return transfer.TransferredCount;
   }
   // Every message shown since the last call; none may be a stop.
   QStringList Told() {
@@ -141,6 +164,21 @@ protected:
     Driver.Boxes.clear();
     return texts;
   }
+
+  QString Client; // in the data folder, which the main window names as it starts
+  QString Usb, Prior;
+};
+
+// The umask of clerk A's commands.
+class TwoClerks : public ClerkCommands, public testing::WithParamInterface<mode_t> {
+protected:
+  void SetUp() override {
+    ClerkCommands::SetUp();
+    if (IsSkipped()) return;
+    // Every folder of the test home is open to both clerks, every file in it is 0666.
+    GiveEverything(0777, 0666);
+  }
+
   // Every file the commands made or replaced keeps the client's mode (0666), every folder
   // the program made that of the data folder (0777), and the state and city tables those
   // of the program's folder (0666 for 0777); what a command leaves while it works (lock
@@ -151,9 +189,6 @@ protected:
       for (const auto& [path, mode] : ModesBelow(root))
         EXPECT_EQ(mode, QFileInfo(path).isDir() ? 0777u : 0666u) << path.toStdString();
   }
-
-  const QString Client = DataFolder + "ACME.P21";
-  QString Usb, Prior;
 };
 
 TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores) {
@@ -170,7 +205,7 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
     Open(Client);
     Restore();
     Main->MnuCloseClick();
-    Transfer();
+    EXPECT_EQ(Transfer(), 1);
     ::umask(umaskBefore);
     const QStringList told = Told();
     EXPECT_EQ(told.filter("successfully"), (QStringList{"Backup completed successfully", "File save completed successfully",
@@ -197,6 +232,172 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
 }
 
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));
+
+// Clerk B, a neighbour who may not be trusted, may make files in the folders of clerk A's
+// client but may not read the client (0600). B lays files of its own where A's commands
+// write (0666, held open): first at their targets and working names before A starts, then,
+// while A works, at every working name as soon as it is free, and links to a private file of
+// A's in place of the Transfer's temporary files. The parameter is the mode of the shared
+// folders (the data folder and the backup folder).
+class UntrustedClerk : public ClerkCommands, public testing::WithParamInterface<mode_t> {
+protected:
+  void SetUp() override {
+    ClerkCommands::SetUp();
+    if (IsSkipped()) return;
+    // The settings and the program's folder serve both clerks; the files of A's clients,
+    // this year's and last year's, are A's alone.
+    GiveEverything(0777, 0666);
+    for (const QString& folder : {DataFolder, Usb}) {
+      ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, test::ClerkA.Gid), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), GetParam()), 0);
+    }
+    for (const QString& folder : {DataFolder, Prior})
+      for (const auto& [path, mode] : ModesBelow(folder)) ASSERT_TRUE(test::GiveTo(path, test::ClerkA, 0600));
+    const QString home = test::TestHome() + "/home-of-a";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(test::GiveTo(home, test::ClerkA, 0700));
+    QFile secret(Secret = home + "/secret.txt");
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly) && secret.write(SecretText) == SecretText.size());
+    secret.close();
+    ASSERT_TRUE(test::GiveTo(Secret, test::ClerkA, 0600));
+  }
+  void TearDown() override {
+    for (const int fd : Planted) ::close(fd);
+    ClerkCommands::TearDown();
+  }
+
+  // Where A's commands write: the targets of its copies, and beside the client the
+  // direct-deposit file, the lists and the marker of a posting or quarter closing.
+  QStringList Targets() const {
+    QStringList targets;
+    for (const QString& name : {QStringLiteral("ACME.P21"), QStringLiteral("ACME.C21")})
+      targets << Usb + "/" + name << BackupFolder + name << QuarterlyFolder + QuarterMarkedName(name, 2);
+    return targets;
+  }
+  // The names a command writes under before a file takes its target's name.
+  static QStringList WorkingNames(const QString& target) {
+    return {target + ".qxcopy", target + ".qxnew", target + ".qxnew.qxcopy", target + ".qxreplace.part"};
+  }
+
+  // Makes path as B, 0666, and holds it open; false when something is there already. Only
+  // the latest files are held, so that the process keeps descriptors for A's commands: the
+  // older ones are checked as they are let go.
+  bool Plant(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    EXPECT_EQ(::fchmod(fd, 0666), 0);
+    Planted.push_back(fd);
+    if (Planted.size() > MostHeld) {
+      ExpectEmpty(Planted.front());
+      ::close(Planted.front());
+      Planted.erase(Planted.begin());
+    }
+    return true;
+  }
+  static void ExpectEmpty(int fd) {
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_size, 0) << "a file of B's received bytes";
+  }
+  // Puts a link to A's private file in place of each of the Transfer's temporary files.
+  void LinkTransferFiles() {
+    for (const QString& name : QDir(DataFolder).entryList({"transfer-*"}, QDir::Files | QDir::System)) {
+      const QByteArray path = QFile::encodeName(DataFolder + name), link = path + ".b";
+      if (::symlink(QFile::encodeName(Secret).constData(), link.constData()) == 0 &&
+          ::rename(link.constData(), path.constData()) != 0)
+        ::unlink(link.constData());
+    }
+  }
+
+  // None of B's files has received a byte, no other file below the shared folders can be
+  // read or written by anyone but its owner, nor is it B's, and A's private file is as it was.
+  void ExpectNothingReachedB() {
+    for (const int fd : Planted) ExpectEmpty(fd);
+    for (const QString& root : {DataFolder, Usb})
+      for (const auto& [path, mode] : ModesBelow(root)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (st.st_uid == test::ClerkB.Uid) EXPECT_TRUE(S_ISLNK(st.st_mode) || st.st_size == 0) << path.toStdString();
+        else EXPECT_EQ(mode & 077, 0u) << path.toStdString() << " of " << st.st_uid << ": " << std::oct << mode;
+      }
+    QFile secret(Secret);
+    EXPECT_TRUE(secret.open(QIODevice::ReadOnly) && secret.readAll() == SecretText);
+  }
+
+  // A's commands on the client, each while the client is open (B's files may refuse any of
+  // them), then the Transfer of OLD.
+  void RunCommands() {
+    FrmDataModule->OpenClientFile(Client);
+    for (void (UntrustedClerk::*command)() :
+         {&UntrustedClerk::Backup, &UntrustedClerk::Post, &UntrustedClerk::CloseQuarter, &UntrustedClerk::Restore})
+      if (FileIsOpen) (this->*command)();
+    if (FileIsOpen) Main->MnuCloseClick();
+    for (const char* name : {"OLD.C21", "OLD.P21"}) QFile::remove(DataFolder + name);
+    Transfer();
+  }
+
+  static constexpr std::size_t MostHeld = 256;
+  QString Secret;
+  const QByteArray SecretText = "A's own secret";
+  std::vector<int> Planted; // B's files, held open
+};
+
+TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
+  {
+    test::AsUser clerkA(test::ClerkA);
+    ASSERT_TRUE(clerkA.Taken);
+    StartProgram(); // makes the backup and quarterly folders
+  }
+  {
+    test::AsUser clerkB(test::ClerkB);
+    for (const QString& target : Targets())
+      for (const QString& path : QStringList{target, target + ".qxcopy", target + ".qxnew.qxcopy"})
+        ASSERT_TRUE(Plant(path)) << path.toStdString();
+    for (const char* name : {"ACME.txt", "OLD.Dep", "OLD.Pos", "ACME.P21.qxrestore.part"})
+      ASSERT_TRUE(Plant(DataFolder + name)) << name;
+  }
+  const mode_t umaskBefore = ::umask(022);
+  {
+    test::AsUser clerkA(test::ClerkA);
+    RunCommands();
+    // B's files are removed or replaced, never written into: every command goes through.
+    const QStringList told = Told();
+    EXPECT_EQ(told.filter("successfully"),
+              (QStringList{"Backup completed successfully", "File restore completed successfully"}));
+    EXPECT_EQ(told.filter("Quarter-to-date totals have been closed.").size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(DataFolder + "OLD.P21"));
+    EXPECT_TRUE(QFileInfo::exists(DataFolder + "ACME.txt"));
+  }
+  ExpectNothingReachedB();
+
+  // Now B makes every working name again as soon as it is free, while A works.
+  std::atomic<bool> done = false;
+  std::thread neighbour([&] {
+    test::AsUser clerkB(test::ClerkB);
+    QStringList names;
+    for (const QString& target : Targets() + QStringList{Client, SiblingFileName(Client, ".C21"), DataFolder + "OLD.P21",
+                                                         DataFolder + "OLD.C21"})
+      names << WorkingNames(target);
+    names << Client + ".qxrestore.part" << Client + ".qxheads.part";
+    while (!done) {
+      for (const QString& name : names) Plant(name);
+      LinkTransferFiles();
+    }
+  });
+  {
+    test::AsUser clerkA(test::ClerkA);
+    RunCommands();
+  }
+  done = true;
+  neighbour.join();
+  ::umask(umaskBefore);
+  // B's files may refuse any command in any way; what matters is what they received.
+  Driver.Boxes.clear();
+  Driver.Unexpected.clear();
+  ExpectNothingReachedB();
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFolders, UntrustedClerk, testing::Values(mode_t(0777), mode_t(02770)));
 
 } // namespace
 } // namespace qx
