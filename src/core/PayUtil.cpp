@@ -47,7 +47,7 @@ constexpr Item LiabilityItems[] = {&EmployeeData::FICALib,  &EmployeeData::Medic
                                    &EmployeeData::UnempLib, &EmployeeData::DisbLib,     &EmployeeData::UserLib1,
                                    &EmployeeData::UserLib2, &EmployeeData::UserLib3,    &EmployeeData::UserLib4,
                                    &EmployeeData::UserLib5};
-// The deferral plans of FirstDeferralPlan, plan 1..5.
+// The elective deferral plans, plan 1..5 of FirstDeferralPlan.
 constexpr Item DeferralPlans[] = {&EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6,
                                   &EmployeeData::Plan457b, &EmployeeData::IRASimple};
 
@@ -275,6 +275,10 @@ double GrossPayOf(const EmployeeData& e, int column) {
   double gross = SumOfColumn(e, GrossItems, c);
   if (!CompanyRec.IncludeTips) gross -= e.Tips[c];
   return gross;
+}
+
+double ElectiveDeferralsOf(const EmployeeData& e, int column) {
+  return SumOfColumn(e, DeferralPlans, std::size_t(column - 1));
 }
 
 void RecalcEmployeeTotals(int firstColumn, int lastColumn) {

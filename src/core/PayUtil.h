@@ -102,6 +102,9 @@ bool IsTemplateClientOpen();
 // The gross pay of e in amount column 1..4: the fifteen earnings items, less the tips when
 // the company does not count tips in gross pay.
 double GrossPayOf(const EmployeeData& e, int column);
+// The elective deferrals of e to the five qualified plans in amount column 1..4; the
+// non-qualified plan is not among them.
+double ElectiveDeferralsOf(const EmployeeData& e, int column);
 
 // Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
 // amount columns firstColumn (1 posting, 2 the to-date columns) to lastColumn. Nothing is

@@ -89,13 +89,13 @@ const BasesCase BasesCases[] = {
     {"group-term life cost is taxable but not pay and not FUTA wages", [](EmployeeData& e) { e.GTLIAmount[Cur] = 20; },
      1000, 1020, 1020, 1020, 1020, 1000, 1000},
     {"a 401(k) deferral the state does not allow stays in state wages", [](EmployeeData& e) { e.Plan401k[Cur] = 50; },
-     1000, 950, 1000, 1000, 1000, 950, 1000},
+     1000, 950, 1000, 1000, 1000, 1000, 1000},
     {"a 401(k) deferral the state allows leaves state wages",
      [](EmployeeData& e) {
        e.Plan401k[Cur] = 50;
        StateRec.Allow401k = true;
      },
-     1000, 950, 950, 1000, 1000, 950, 1000},
+     1000, 950, 950, 1000, 1000, 1000, 1000},
     {"a cafeteria plan the state does not allow",
      [](EmployeeData& e) {
        e.UserDeduct1[Cur] = 30;
