@@ -25,9 +25,9 @@ struct DeferralPlan {
 constexpr DeferralPlan DeferralPlans[] = {
     {&EmployeeData::Plan401kPct, &EmployeeData::Plan401k, 19500, 26000},
     {&EmployeeData::Plan403bPct, &EmployeeData::Plan403b, 19500, 26000},
-    {&EmployeeData::Plan408k6Pct, &EmployeeData::Plan408k6, 13500, 13500},
+    {&EmployeeData::Plan408k6Pct, &EmployeeData::Plan408k6, 19500, 26000},
     {&EmployeeData::Plan457bPct, &EmployeeData::Plan457b, 19500, 26000},
-    {&EmployeeData::IRASimplePct, &EmployeeData::IRASimple, 13500, 13500},
+    {&EmployeeData::IRASimplePct, &EmployeeData::IRASimple, 13500, 16500},
 };
 
 constexpr double GroupTermLifeExclusion = 50000;

@@ -301,7 +301,9 @@ void CalcGrossAndTaxableWages() {
   e.CityEarnings[colCurrent] = PlansAddedBack(e, EmployeeCityTable(), federal);
   e.FICAEarnings[colCurrent] = gross - depCare - cafe + tpsp + gtli;
   e.MedEarnings[colCurrent] = gross - depCare - cafe + tpsp + gtli;
-  e.FUTAEarnings[colCurrent] = federal - e.FringeBen[colCurrent] - gtli;
+  // Elective deferrals are FUTA wages, as they are social security and Medicare wages;
+  // fringe benefits and group-term life cost are not.
+  e.FUTAEarnings[colCurrent] = gross - depCare - cafe + tpsp - e.FringeBen[colCurrent];
   for (const auto base : {&EmployeeData::UnempEarning, &EmployeeData::UICompWages, &EmployeeData::DisbEarnings,
                           &EmployeeData::DICompWages})
     Current(e, base) = gross - depCare;

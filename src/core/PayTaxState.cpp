@@ -172,7 +172,9 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
   wages = TaxableUnderWageBase(wages, (e.*kind.Wages)[colYearToDate], base);
   tax = RoundProductToPlaces(wages, rate, 2, RateUnit::Percent);
   static const int NewJerseyStateNumber = StateCodeIndex(QStringLiteral("NJ")) + 1;
-  const bool newJersey = e.StateRecNum == NewJerseyStateNumber;
+  // New Jersey's fixed maxima stand for its published figures; a record without a rate or a
+  // wage base for the tax owes none of it, as in every other state.
+  const bool newJersey = e.StateRecNum == NewJerseyStateNumber && rate > 0 && base > 0;
   const double maximum = newJersey ? kind.NewJerseyMaximum : RoundProductToPlaces(base, rate, 2, RateUnit::Percent);
   if (reachesBase) TrueUpToMaximum(tax, (e.*kind.Tax)[colYearToDate], maximum);
 }

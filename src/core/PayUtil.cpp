@@ -48,7 +48,7 @@ constexpr Item LiabilityItems[] = {&EmployeeData::FICALib,  &EmployeeData::Medic
                                    &EmployeeData::UnempLib, &EmployeeData::DisbLib,     &EmployeeData::UserLib1,
                                    &EmployeeData::UserLib2, &EmployeeData::UserLib3,    &EmployeeData::UserLib4,
                                    &EmployeeData::UserLib5};
-// The deferral plans of FirstDeferralPlan, plan 1..5.
+// The elective deferral plans, plan 1..5 of FirstDeferralPlan.
 constexpr Item DeferralPlans[] = {&EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6,
                                   &EmployeeData::Plan457b, &EmployeeData::IRASimple};
 
@@ -278,6 +278,10 @@ double GrossPayOf(const EmployeeData& e, int column) {
   return gross;
 }
 
+double ElectiveDeferralsOf(const EmployeeData& e, int column) {
+  return SumOfColumn(e, DeferralPlans, std::size_t(column - 1));
+}
+
 void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   EmployeeData& e = EmployeeRec;
   for (std::size_t c = std::size_t(firstColumn - 1); c < std::size_t(lastColumn) && c <= YearToDate; ++c) {
@@ -289,23 +293,36 @@ void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   }
 }
 
-// Cents beyond this saturate: far outside any money field, and small enough that a
-// difference of two, less a third, stays a 64-bit integer.
-constexpr std::int64_t MoneyCentsLimit = std::int64_t(1) << 61;
+namespace {
 
-std::int64_t MoneyCents(double amount) {
-  if (std::isinf(amount)) return amount > 0 ? MoneyCentsLimit : -MoneyCentsLimit;
-  const double cents = RoundToPlaces(amount, 2) * 100; // 0 for a NaN
-  if (cents >= double(MoneyCentsLimit)) return MoneyCentsLimit;
-  if (cents <= -double(MoneyCentsLimit)) return -MoneyCentsLimit;
-  return std::llround(cents);
+// Units beyond this saturate: far outside any money field, and small enough that a
+// difference of two, less a third, stays a 64-bit integer.
+constexpr std::int64_t MoneyUnitsLimit = std::int64_t(1) << 61;
+
+// Annual caps are worked in millionths of a dollar: finer than any amount the calculation
+// forms from cents and percentages, coarse enough that the binary drift of a sum of cents
+// rounds away.
+constexpr int CapPlaces = 6;
+constexpr double UnitsPerDollar[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+static_assert(CapPlaces < int(std::size(UnitsPerDollar)));
+
+// amount as a whole number of units of 10^-places, rounded as RoundToPlaces rounds.
+std::int64_t MoneyUnits(double amount, int places) {
+  if (std::isinf(amount)) return amount > 0 ? MoneyUnitsLimit : -MoneyUnitsLimit;
+  const double units = RoundToPlaces(amount, places) * UnitsPerDollar[places]; // 0 for a NaN
+  if (units >= double(MoneyUnitsLimit)) return MoneyUnitsLimit;
+  if (units <= -double(MoneyUnitsLimit)) return -MoneyUnitsLimit;
+  return std::llround(units);
 }
 
+} // namespace
+
+std::int64_t MoneyCents(double amount) { return MoneyUnits(amount, 2); }
+
 double TaxableUnderWageBase(double current, double yearToDate, double base) {
-  const std::int64_t excess = MoneyCents(current + yearToDate) - MoneyCents(base);
-  if (excess <= 0) return current > 0 ? current : 0;
-  const std::int64_t taxable = MoneyCents(current) - excess;
-  return taxable > 0 ? double(taxable) / 100 : 0;
+  const std::int64_t room = MoneyUnits(base, CapPlaces) - MoneyUnits(yearToDate, CapPlaces);
+  if (MoneyUnits(current, CapPlaces) <= room) return current > 0 ? current : 0;
+  return room > 0 ? double(room) / UnitsPerDollar[CapPlaces] : 0;
 }
 
 bool FirstDeferralPlan(int& plan) {

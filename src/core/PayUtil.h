@@ -102,6 +102,9 @@ bool IsTemplateClientOpen();
 // The gross pay of e in amount column 1..4: the fifteen earnings items, less the tips when
 // the company does not count tips in gross pay.
 double GrossPayOf(const EmployeeData& e, int column);
+// The elective deferrals of e to the five qualified plans in amount column 1..4; the
+// non-qualified plan is not among them.
+double ElectiveDeferralsOf(const EmployeeData& e, int column);
 
 // Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
 // amount columns firstColumn (1 posting, 2 the to-date columns) to lastColumn. Nothing is
@@ -114,7 +117,10 @@ void RecalcEmployeeTotals(int firstColumn, int lastColumn = 4);
 // difference of a few of them overflows.
 std::int64_t MoneyCents(double amount);
 // The part of current that still lies under an annual base, given the year-to-date amount.
-// Tested in cents; a capped part is formed exactly in cents, an uncapped one is current as is.
+// Each amount is taken to millionths of a dollar on its own, so that a capped part is exactly
+// what brings the year's total to the base, whatever fractions of a cent the amounts carry;
+// it is a whole number of cents when the base and the year-to-date amount are. An uncapped
+// part is current as is.
 double TaxableUnderWageBase(double current, double yearToDate, double base);
 // plan := 1..5 for the first of 401(k), 403(b), 408(k)(6), 457(b) and SIMPLE IRA with a
 // year-to-date deferral above 0 cents, else 0; returns plan != 0.

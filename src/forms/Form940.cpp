@@ -279,15 +279,17 @@ void TFrm940::Calc940Totals() {
   const int ytd = 3;
   ForEachEmployee([&] {
     const EmployeeData& e = EmployeeRec;
-    const double payments = e.FedEarnings[ytd] + e.PensionPlans[ytd] + e.DepCareBen[ytd] + e.CafePlan[ytd];
-    const double exemptPayments = e.FUTAExempt ? payments
-                                               : e.FringeBen[ytd] + e.GTLIAmount[ytd] + e.PensionPlans[ytd] +
-                                                     e.DepCareBen[ytd] + e.CafePlan[ytd];
+    // Federal wages and what was taken out of them before tax. The non-qualified plan stays in
+    // federal wages; elective deferrals are FUTA wages, so not exempt.
+    const double payments =
+        e.FedEarnings[ytd] + ElectiveDeferralsOf(e, ytd + 1) + e.DepCareBen[ytd] + e.CafePlan[ytd];
+    const double exemptPayments =
+        e.FUTAExempt ? payments : e.FringeBen[ytd] + e.GTLIAmount[ytd] + e.DepCareBen[ytd] + e.CafePlan[ytd];
     Line(1) += payments;
     Line(2) += exemptPayments;
     exempt[0] = exempt[0] || e.FringeBen[ytd] > 0;
     exempt[1] = exempt[1] || e.GTLIAmount[ytd] > 0;
-    exempt[2] = exempt[2] || e.PensionPlans[ytd] > 0;
+    // 4c, the employer's own retirement contributions, the payroll does not keep.
     exempt[3] = exempt[3] || e.DepCareBen[ytd] > 0;
     exempt[4] = exempt[4] || e.FUTAExempt || e.CafePlan[ytd] > 0;
     // Only the payments above the wage base of an employee who reached it.

@@ -30,8 +30,10 @@ const DeferralCase DeferralCases[] = {
     {"01/01/1972", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 1000, 19450, 50},   // 19500
     {"  /  /    ", &EmployeeData::Plan403b, &EmployeeData::Plan403bPct, 10, 1000, 19450, 50},   // no birth date
     {"03/15/1960", &EmployeeData::Plan457b, &EmployeeData::Plan457bPct, 10, 1000, 25950, 50},   // catch-up
-    {"03/15/1960", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 13450, 50}, // 13500 at any age
-    {"03/15/1960", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 13450, 50},
+    {"03/15/1960", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 16450, 50}, // catch-up: 16500
+    {"01/01/1972", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 13450, 50}, // 13500
+    {"06/30/1971", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 25950, 50}, // catch-up: 26000
+    {"01/01/1972", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 19450, 50}, // 19500
     {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19400, 100},
     {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19500, 0},
     {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 5, 1234.57, 0, 1234.57 * 5 / 100}, // unrounded

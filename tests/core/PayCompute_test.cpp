@@ -11,6 +11,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -89,13 +91,13 @@ const BasesCase BasesCases[] = {
     {"group-term life cost is taxable but not pay and not FUTA wages", [](EmployeeData& e) { e.GTLIAmount[Cur] = 20; },
      1000, 1020, 1020, 1020, 1020, 1000, 1000},
     {"a 401(k) deferral the state does not allow stays in state wages", [](EmployeeData& e) { e.Plan401k[Cur] = 50; },
-     1000, 950, 1000, 1000, 1000, 950, 1000},
+     1000, 950, 1000, 1000, 1000, 1000, 1000},
     {"a 401(k) deferral the state allows leaves state wages",
      [](EmployeeData& e) {
        e.Plan401k[Cur] = 50;
        StateRec.Allow401k = true;
      },
-     1000, 950, 950, 1000, 1000, 950, 1000},
+     1000, 950, 950, 1000, 1000, 1000, 1000},
     {"a cafeteria plan the state does not allow",
      [](EmployeeData& e) {
        e.UserDeduct1[Cur] = 30;
@@ -428,6 +430,137 @@ TEST(PayComputeTest, AFieldWithoutACaptionIsStillComputedByItsAction) {
   CalculatePayroll();
   EXPECT_EQ(e.UserPay4[Cur], 10);
 }
+
+// Whole paychecks worked by hand. Pay is a salary of one period (rate x 1); the employee is
+// single on a 2020 W-4, in a state without taxes unless the case says otherwise.
+struct PaycheckCase {
+  const char* Name;
+  void (*Setup)(EmployeeData&);
+  std::vector<std::pair<AmountItem EmployeeData::*, double>> Expected; // current amounts
+};
+
+void Salary(EmployeeData& e, int frequency, double pay) {
+  e.Frequency = frequency;
+  e.RegularRate = pay;
+  e.RegularTime = 1;
+}
+
+constexpr int Weekly = 1, Semimonthly = 3, Monthly = 4;
+constexpr int NewJersey = 33;
+
+// New Jersey's 2021 employee rates: unemployment 0.425 % on 36200, disability and family
+// leave 0.75 % on 138200.
+void NewJerseyFigures() {
+  StateRec.UnempTaxRate = 0.425;
+  StateRec.UnempMaxWage = 36200;
+  StateRec.DisbTaxRate = 0.75;
+  StateRec.DisbMaxWage = 138200;
+}
+
+const PaycheckCase PaycheckCases[] = {
+    // 10 % of 1000.00 is deferred: federal wages 900.00, FUTA wages 1000.00, FUTA 0.6 % = 6.00.
+    {"a 401(k) deferral is FUTA wages",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.Plan401kPct = 10;
+     },
+     {{&EmployeeData::Plan401k, 100}, {&EmployeeData::FUTAEarnings, 1000}, {&EmployeeData::FUTALib, 6.00}}},
+    // 4.4 % of 6278.75 is 276.265; born in 1962 the limit is 26000, already deferred: nothing.
+    {"a deferral with a fraction of a cent adds nothing at the limit",
+     [](EmployeeData& e) {
+       Salary(e, Semimonthly, 6278.75);
+       e.DateOfBirth = QStringLiteral("07/01/1962");
+       e.Plan401kPct = 4.4;
+       e.Plan401k[Ytd] = 26000;
+     },
+     {{&EmployeeData::Plan401k, 0}}},
+    // 17 % of 13127.50 is 2231.675; 19500 - 17391.34 = 2108.66 is left under the limit.
+    {"a deferral with a fraction of a cent stops at the limit",
+     [](EmployeeData& e) {
+       Salary(e, Monthly, 13127.50);
+       e.Plan401kPct = 17;
+       e.Plan401k[Ytd] = 17391.34;
+     },
+     {{&EmployeeData::Plan401k, 2108.66}}},
+    // FUTA wages 920.25 (the 6 % deferral of 55.215 included), 7000 - 6292.10 = 707.90 of them
+    // under the base; 0.6 % is 4.2474, 4.25, which would make the year 42.01: trued up to
+    // 42.00 - 37.76 = 4.24.
+    {"FUTA wages reach the base and the year's FUTA is trued up",
+     [](EmployeeData& e) {
+       Salary(e, Semimonthly, 920.25);
+       e.Plan401kPct = 6;
+       e.FUTAEarnings[Ytd] = 6292.10;
+       e.FUTALib[Ytd] = 37.76;
+     },
+     {{&EmployeeData::FUTAEarnings, 707.90}, {&EmployeeData::FUTALib, 4.24}}},
+    // Wages to date with a fraction of a cent: 7000 - 6292.105 = 707.895 reaches the base
+    // exactly; 0.6 % is 4.25, trued up to 42.00 - 37.76 = 4.24.
+    {"FUTA wages to date with a fraction of a cent reach the base exactly",
+     [](EmployeeData& e) {
+       Salary(e, Semimonthly, 920.25);
+       e.Plan401kPct = 6;
+       e.FUTAEarnings[Ytd] = 6292.105;
+       e.FUTALib[Ytd] = 37.76;
+     },
+     {{&EmployeeData::FUTAEarnings, 707.895}, {&EmployeeData::FUTALib, 4.24}}},
+    // Born in 1980, a SARSEP's limit is 19500: 5 % of 5000.00 = 250.00 fits after 13500.
+    // Federal: (4750 x 12 - 8600) = 48400; 4664 + 22 % of (48400 - 44475) = 5527.50 a year,
+    // 460.63 a month, 461.
+    {"a SARSEP's limit is 19500",
+     [](EmployeeData& e) {
+       Salary(e, Monthly, 5000);
+       e.DateOfBirth = QStringLiteral("03/15/1980");
+       e.Plan408k6Pct = 5;
+       e.Plan408k6[Ytd] = 13500;
+     },
+     {{&EmployeeData::Plan408k6, 250}, {&EmployeeData::FederalTax, 461}}},
+    // At 61 a SIMPLE IRA's limit is 16500: 250.00 fits after 13500; federal as above, 461.
+    {"a SIMPLE IRA's limit at 50 or over is 16500",
+     [](EmployeeData& e) {
+       Salary(e, Monthly, 5000);
+       e.DateOfBirth = QStringLiteral("03/15/1960");
+       e.IRASimplePct = 5;
+       e.IRASimple[Ytd] = 13500;
+     },
+     {{&EmployeeData::IRASimple, 250}, {&EmployeeData::FederalTax, 461}}},
+    // New Jersey's record as the table ships, without rates or wage bases: no unemployment or
+    // disability tax, and no true-up to the state's maxima.
+    {"New Jersey without its figures withholds no unemployment or disability tax",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.StateRecNum = NewJersey;
+     },
+     {{&EmployeeData::UnempTax, 0}, {&EmployeeData::DisbTax, 0}}},
+    // 0.425 % of 1000.00 = 4.25; 0.75 % = 7.50.
+    {"New Jersey with its figures",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.StateRecNum = NewJersey;
+       NewJerseyFigures();
+     },
+     {{&EmployeeData::UnempTax, 4.25}, {&EmployeeData::DisbTax, 7.50}}},
+    // A rate without a wage base is no figure either: no unemployment tax; disability 7.50.
+    {"New Jersey with a rate but no wage base",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.StateRecNum = NewJersey;
+       NewJerseyFigures();
+       StateRec.UnempMaxWage = 0;
+     },
+     {{&EmployeeData::UnempTax, 0}, {&EmployeeData::DisbTax, 7.50}}},
+};
+
+class PaycheckTest : public testing::TestWithParam<PaycheckCase> {};
+
+TEST_P(PaycheckTest, ComesOutAsWorkedByHand) {
+  const PaycheckCase& c = GetParam();
+  EmployeeData& e = test::StartPayrollCase();
+  c.Setup(e);
+  CalculatePayroll();
+  for (const auto& [item, expected] : c.Expected) EXPECT_EQ((e.*item)[Cur], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PayComputeTest, PaycheckTest, testing::ValuesIn(PaycheckCases));
 
 TEST(PayComputeTest, AFrequencyOutsideTheFourCountsAsWeekly) {
   EXPECT_EQ(PeriodsPerYear(1), 52);

@@ -244,9 +244,6 @@ const QString CopyA = QStringLiteral("Copy A\u2014For Social Security Administra
 const QString SendThis = QStringLiteral("Send this entire page with Form W-3 to the Social");
 const QString Photocopies = QStringLiteral("Security Administration; photocopies are not acceptable.");
 const AwaitingTheLayout OverlapsAwaitingTheLayout[] = {
-    {"W-2 box 13: two lines of 4.5 pt, printed in 5, need 0.156 in above the check boxes, which leave 0.148 "
-     "(0.143 on copy A)",
-     {{"Statutory", "employee"}, {"Retirement", "plan"}, {"Third-party", "sick pay"}}},
     {"W-2 copies B, C and 2: the form's name and the two lines of the copy's title need 0.37 in below the "
      "boxes, which the lower copies, 5.58 in down the sheet, leave 0.34 of",
      {{"Form", CopyB}, {"W-2", CopyB}, {"Wage and Tax Statement", CopyB}, {"2021", CopyB}, {"Form", CopyC},

@@ -1,14 +1,21 @@
-// Form 940: a Virgin Islands employer's return with Schedule A, the wage base, Part 5 and
-// the copy chosen on Form 941 carried to the next print.
+// Form 940: a Virgin Islands employer's return with Schedule A, the wage base, Part 5, a
+// posted year whose elective deferrals are FUTA wages, and the copy chosen on Form 941
+// carried to the next print.
 
 #include "forms/Form940.h"
 
 #include "common/CheckBoxEdit.h"
 #include "common/DollarEdit.h"
 #include "common/StateEdit.h"
+#include "common/ToolBox.h"
 #include "core/FormFields.h"
+#include "core/PayAutomatic.h"
+#include "core/PayCompute.h"
 #include "core/PayGlobals.h"
+#include "core/PayPost.h"
 #include "core/PayRecords.h"
+#include "fixtures/PayrollCase.h"
+#include "fixtures/SampleRecords.h"
 #include "forms/Form941.h"
 #include "forms/TaxFormFixture.h"
 #include "platform/ui/ButtonControls.h"
@@ -129,6 +136,46 @@ TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
     AnswerCopyDialog(true, false);
     TestDriver::Click(*f.BtnPrint);
     EXPECT_EQ(Messages(), QStringList({"Line 12 must equal line 17."}));
+  });
+}
+
+// A year of monthly checks of 600.00 with a 10 % 401(k) deferral, each computed by the
+// program's calculation and posted as posting posts it: 6480.00 of federal wages, but 7200.00
+// of pay, all of it FUTA wages up to the base. FUTA 3.60 a month reaches 7000 in December,
+// when 400.00 of the 600.00 are taxed (2.40): 10.80 in each of the first three quarters, 9.60
+// in the fourth, 42.00 for the year. Line 3 is 7200.00, line 5 the 200.00 above the base,
+// line 7 7000.00.
+TEST_F(Form940Test, ElectiveDeferralsAreTaxableFUTAWages) {
+  FederalRec = test::ShippedFederalTable();
+  CompanyData c = test::SmallCompany();
+  EmployeeData staff = test::ProcessedEmployee(1, 0);
+  staff.Frequency = 4;
+  staff.RegularRate = 600;
+  staff.Plan401kPct = 10;
+  for (int month = 1; month <= 12; ++month) {
+    c.PayDateFrom = c.PayDateTo = c.PayDate = QStringLiteral("%1/15/2021").arg(month, 2, 10, QChar('0'));
+    ++c.PPPCount;
+    CompanyRec = c;
+    EmployeeRec = staff;
+    EmployeeRec.RegularTime = 1;
+    CalculatePayroll();
+    PeriodLiabilitySums sums;
+    RecordPaidTime(sums);
+    BookPeriodLiabilities(sums, month, 15);
+    SavePriorPeriod();
+    int paid = 0;
+    PostEmployeeToDate(MonthInQuarter(month), paid);
+    ClearEmployeeColumn(EmployeeRec, colCurrent + 1);
+    staff = EmployeeRec;
+    c = CompanyRec;
+  }
+  EXPECT_DOUBLE_EQ(staff.FedEarnings[colYearToDate], 6480);
+  Open(c, {staff});
+  Show([&](TFrm940& f) {
+    const std::pair<int, double> lines[] = {{1, 7200}, {2, 0},     {3, 200},   {4, 200},   {5, 7000},
+                                            {6, 42},   {14, 10.8}, {15, 10.8}, {16, 10.8}, {17, 9.6}};
+    for (const auto& [n, value] : lines) EXPECT_EQ(RoundToPlaces(f.F940Amount[n]->Value(), 2), value) << n;
+    EXPECT_FALSE(FormControl<TCheckBoxEdit>(f, "F940Exempt3").Checked());
   });
 }
 
