@@ -9,7 +9,6 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
-#include "platform/sys/FilePermissions.h"
 #include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
 
@@ -169,6 +168,8 @@ void TFrmDataModule::SetUpRecordSets() {
   SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
   // The pay calculation selects each employee's state and city records.
   RSState->KeepRecordsInMemory = RSCity->KeepRecordsInMemory = true;
+  // The state and city tables are made once for every clerk of the program's folder.
+  RSState->ShareLikeItsFolder = RSCity->ShareLikeItsFolder = true;
 }
 
 void TFrmDataModule::WireHandlers() {
@@ -374,10 +375,7 @@ void TFrmDataModule::RSCompanyAfterRead() {
 void TFrmDataModule::RSCompanyBeforePost() { RecordToBuffer(CompanyRec, *RSCompany); }
 void TFrmDataModule::RSCompanyBeforeClose() { RSCompany->PostRec(); }
 
-// The state and city tables are made once for every user of the program's folder. Where
-// their permissions cannot be given (a file system that keeps its own), they serve as made.
 void TFrmDataModule::RSStateCreateFile() {
-  static_cast<void>(ShareLikeItsFolder(RSState->FileName));
   std::memset(&StateRec, 0, sizeof StateRec);
   StateRec.StateCode = StateCodes[0];
   StateRec.StateNum = 1;
@@ -403,7 +401,6 @@ void TFrmDataModule::RSStateBeforePost() { RecordToBuffer(StateRec, *RSState); }
 void TFrmDataModule::RSStateBeforeClose() { RSState->PostRec(); }
 
 void TFrmDataModule::RSCityCreateFile() {
-  static_cast<void>(ShareLikeItsFolder(RSCity->FileName));
   std::memset(&CityRec, 0, sizeof CityRec);
   CityRec.CityName = "NONE";
   RSCity->PostRec();

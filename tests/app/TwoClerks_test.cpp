@@ -196,6 +196,25 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
   ExpectTheClientsModes();
 }
 
+// The federal table that a first start makes in an empty program folder serves every clerk,
+// whatever the umask of the clerk who started first.
+TEST_P(TwoClerks, TheFederalTableAFirstStartMakesServesEveryClerk) {
+  ASSERT_TRUE(QFile::remove(FederalFileName));
+  {
+    test::AsUser clerkA(test::ClerkA);
+    ASSERT_TRUE(clerkA.Taken);
+    const mode_t umaskBefore = ::umask(GetParam());
+    StartProgram();
+    ::umask(umaskBefore);
+  }
+  EXPECT_EQ(Told(), QStringList{});
+  EXPECT_EQ(ModeOf(FederalFileName), 0666u);
+  test::AsUser clerkB(test::ClerkB);
+  ASSERT_TRUE(clerkB.Taken);
+  StartProgram();
+  EXPECT_EQ(Told(), QStringList{});
+}
+
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));
 
 } // namespace
