@@ -9,15 +9,18 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qx {
 
@@ -279,7 +282,33 @@ void TFrmDataModule::RemoveFilesThisOpenCreated() {
   CreatedCompanyFile = CreatedEmployeeFile = false;
 }
 
+// The state and city tables serve every clerk of the program's folder, and the first client
+// open makes them there. Where one is missing and this clerk may not make files in that
+// folder, no client can open: one message names the folder, the tables and who can mend it,
+// before any file of the client is opened or made.
+void TFrmDataModule::RefuseWhereTablesCannotBeMade() const {
+  QStringList kinds, names;
+  QString folder;
+  for (const auto& [table, kind] : {std::pair{RSState, "state"}, std::pair{RSCity, "city"}}) {
+    const QFileInfo file(table->FileName);
+    if (file.exists()) continue;
+    kinds << kind;
+    names << file.fileName();
+    folder = file.absolutePath();
+  }
+  if (names.isEmpty()) return;
+  const int error = FolderWriteError(folder);
+  if (error == 0) return;
+  const bool both = names.size() > 1;
+  throw ERecordSetException(TildeToLineBreak(
+      "The " + kinds.join(" and ") + (both ? " tax tables " : " tax table ") + names.join(" and ") +
+      ", which every clerk shares, cannot be made in the program's folder " + folder + " (" +
+      SystemErrorText(error) + ").~~Ask whoever installed the program to give the clerks permission to write in "
+      "that folder, then try again."));
+}
+
 void TFrmDataModule::RSEmployeeBeforeOpen() {
+  RefuseWhereTablesCannotBeMade();
   FileIsOpen = true;
   CompanyFileName = SiblingFileName(ClientFileName, ".C21");
   RSCompany->FileName = CompanyFileName;
