@@ -9,16 +9,18 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
-#include "platform/sys/FilePermissions.h"
+#include "platform/sys/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qx {
 
@@ -169,6 +171,8 @@ void TFrmDataModule::SetUpRecordSets() {
   SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
   // The pay calculation selects each employee's state and city records.
   RSState->KeepRecordsInMemory = RSCity->KeepRecordsInMemory = true;
+  // The state and city tables are made once for every clerk of the program's folder.
+  RSState->ShareLikeItsFolder = RSCity->ShareLikeItsFolder = true;
 }
 
 void TFrmDataModule::WireHandlers() {
@@ -278,7 +282,33 @@ void TFrmDataModule::RemoveFilesThisOpenCreated() {
   CreatedCompanyFile = CreatedEmployeeFile = false;
 }
 
+// The state and city tables serve every clerk of the program's folder, and the first client
+// open makes them there. Where one is missing and this clerk may not make files in that
+// folder, no client can open: one message names the folder, the tables and who can mend it,
+// before any file of the client is opened or made.
+void TFrmDataModule::RefuseWhereTablesCannotBeMade() const {
+  QStringList kinds, names;
+  QString folder;
+  for (const auto& [table, kind] : {std::pair{RSState, "state"}, std::pair{RSCity, "city"}}) {
+    const QFileInfo file(table->FileName);
+    if (file.exists()) continue;
+    kinds << kind;
+    names << file.fileName();
+    folder = file.absolutePath();
+  }
+  if (names.isEmpty()) return;
+  const int error = FolderWriteError(folder);
+  if (error == 0) return;
+  const bool both = names.size() > 1;
+  throw ERecordSetException(TildeToLineBreak(
+      "The " + kinds.join(" and ") + (both ? " tax tables " : " tax table ") + names.join(" and ") +
+      ", which every clerk shares, cannot be made in the program's folder " + folder + " (" +
+      SystemErrorText(error) + ").~~Ask whoever installed the program to give the clerks permission to write in "
+      "that folder, then try again."));
+}
+
 void TFrmDataModule::RSEmployeeBeforeOpen() {
+  RefuseWhereTablesCannotBeMade();
   FileIsOpen = true;
   CompanyFileName = SiblingFileName(ClientFileName, ".C21");
   RSCompany->FileName = CompanyFileName;
@@ -374,10 +404,7 @@ void TFrmDataModule::RSCompanyAfterRead() {
 void TFrmDataModule::RSCompanyBeforePost() { RecordToBuffer(CompanyRec, *RSCompany); }
 void TFrmDataModule::RSCompanyBeforeClose() { RSCompany->PostRec(); }
 
-// The state and city tables are made once for every user of the program's folder. Where
-// their permissions cannot be given (a file system that keeps its own), they serve as made.
 void TFrmDataModule::RSStateCreateFile() {
-  static_cast<void>(ShareLikeItsFolder(RSState->FileName));
   std::memset(&StateRec, 0, sizeof StateRec);
   StateRec.StateCode = StateCodes[0];
   StateRec.StateNum = 1;
@@ -403,7 +430,6 @@ void TFrmDataModule::RSStateBeforePost() { RecordToBuffer(StateRec, *RSState); }
 void TFrmDataModule::RSStateBeforeClose() { RSState->PostRec(); }
 
 void TFrmDataModule::RSCityCreateFile() {
-  static_cast<void>(ShareLikeItsFolder(RSCity->FileName));
   std::memset(&CityRec, 0, sizeof CityRec);
   CityRec.CityName = "NONE";
   RSCity->PostRec();

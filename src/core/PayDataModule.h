@@ -44,7 +44,9 @@ public:
   // meanwhile. While another copy holds it, or no hold can be had (the user is told why and
   // what to do), the client opens browse-only, and not at all while a command of another
   // copy is changing it: only the copy that holds a client finishes what died on it. Its
-  // company and employee files open alike, both for writing or both browse-only.
+  // company and employee files open alike, both for writing or both browse-only. Where the
+  // state and city tables are still to be made and this user may not make them, it raises
+  // ERecordSetException saying so before any file of the client is opened or made.
   void OpenClientFile(const QString& path);
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.
@@ -83,6 +85,7 @@ public:
 private:
   void CloseHalfOpenClient();
   void OpenClientFilesAlike();
+  void RefuseWhereTablesCannotBeMade() const;
   void RemoveFilesThisOpenCreated();
   void SetUpRecordSets();
   void WireHandlers();

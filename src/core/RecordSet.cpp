@@ -2,6 +2,7 @@
 
 #include "common/ToolBox.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -195,6 +196,10 @@ bool TRecordSet::CreateNewFile() {
     ShowOpenError(created.Reason);
     return false;
   }
+  if (const FileStatus shared = ShareNewFile(); !shared) {
+    RemoveNewFile();
+    Check(shared, "give permissions to");
+  }
   std::fill_n(FData, FRecSize, 0);
   if (const FileStatus written = FFile.WriteAt(0, FData, FRecSize); !written) {
     RemoveNewFile();
@@ -211,6 +216,14 @@ bool TRecordSet::CreateNewFile() {
     throw;
   }
   return true;
+}
+
+// Gives the file just created the permissions of its folder, when the set shares it so.
+FileStatus TRecordSet::ShareNewFile() {
+  if (!ShareLikeItsFolder) return {};
+  FilePermissions permissions;
+  if (!PermissionsLikeItsFolder(FFile.Path(), permissions)) return {FileResult::Failed, SystemErrorText(errno), errno};
+  return FFile.Give(permissions);
 }
 
 // Deletes the file that CreateNewFile made and lets it go. An error is already on its way

@@ -100,6 +100,10 @@ public:
   TFileShareMode FileShareMode = smShareDenyNone;
   int MaxRec = 10000;
   bool AutoCreate = true;
+  // A file the set creates is given, before its first byte, the permissions of a file that
+  // serves every user of its folder (PermissionsLikeItsFolder), whatever the umask: for the
+  // tables that every clerk of a shared program folder opens. Unset, it keeps the umask's.
+  bool ShareLikeItsFolder = false;
   bool ShowOpenMode = true;
   // Set by the owner to open the file browse-only whatever the file itself allows, for a
   // reason its own open cannot see (another running copy of the program holds its client,
@@ -186,6 +190,7 @@ private:
   void ShowOpenError(const QString& reason) const;
   bool OpenExistingFile(FileStatus status);
   bool CreateNewFile();
+  FileStatus ShareNewFile();
   void RemoveNewFile();
   bool AllowedToClose();
   void RemoveRecord(int d);

@@ -4,11 +4,14 @@
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
+#include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
+#include "platform/sys/SharedFile.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -17,6 +20,33 @@ namespace {
 
 [[noreturn]] void RaiseFileError(const QString& action, const QFileDevice& file) {
   throw EInOutError("Unable to " + action + " " + file.fileName() + ": " + file.errorString());
+}
+
+[[noreturn]] void RaiseFileError(const QString& action, const QString& path, const FileStatus& status) {
+  throw EInOutError("Unable to " + action + " " + path + ": " + status.Reason);
+}
+
+// Makes the missing federal table with one zero record. It is made new (a file another user
+// put at its name meanwhile is read as it is, never written), and it serves every clerk of
+// the program's folder: it takes the folder's read and write permissions before its first
+// byte, whatever this clerk's umask. A table that cannot be filled is removed again.
+void CreateZeroTable() {
+  std::memset(&FederalRec, 0, sizeof FederalRec);
+  SharedFile table;
+  const FileStatus created =
+      table.Open(FederalFileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
+  if (created.Error == EEXIST) return; // another clerk's first start made it
+  if (!created) RaiseFileError("create", FederalFileName, created);
+  FilePermissions shared;
+  FileStatus written = PermissionsLikeItsFolder(FederalFileName, shared)
+                           ? table.Give(shared)
+                           : FileStatus{FileResult::Failed, SystemErrorText(errno), errno};
+  if (written) written = table.WriteAt(0, &FederalRec, sizeof FederalRec);
+  if (written) written = table.Close();
+  if (written) return;
+  static_cast<void>(table.Close()); // the failure before it is the one to report
+  DeleteFileIfExists(FederalFileName);
+  RaiseFileError("write", FederalFileName, written);
 }
 
 // The money edit's digits before and after the point, and "$" before the bracket limits.
@@ -202,14 +232,7 @@ void FederalRecordToForm(TFrmFederal& form) {
 }
 
 void TFrmFederal::LoadFromFile() {
-  if (!QFile::exists(FederalFileName)) {
-    std::memset(&FederalRec, 0, sizeof FederalRec);
-    QSaveFile created(FederalFileName);
-    if (!created.open(QIODevice::WriteOnly)) RaiseFileError("create", created);
-    if (created.write(reinterpret_cast<const char*>(&FederalRec), sizeof FederalRec) != qint64(sizeof FederalRec) ||
-        !created.commit())
-      RaiseFileError("write", created);
-  }
+  if (!QFile::exists(FederalFileName)) CreateZeroTable();
   QFile file(FederalFileName);
   if (!file.open(QIODevice::ReadOnly)) RaiseFileError("open", file);
   FederalTaxData record;

@@ -7,6 +7,7 @@
 // they skip and say so).
 
 #include "app/PayMain.h"
+#include "common/FilterEdit.h"
 #include "core/PayClose.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
@@ -18,9 +19,12 @@
 #include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
+#include "platform/sys/FileOps.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "setup/PayBackup.h"
+#include "setup/PayNewFile.h"
 #include "setup/PayPostDlg.h"
 #include "setup/PayTransfer.h"
 #include "setup/SetupCommands.h"
@@ -32,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -229,6 +234,52 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
   Main->MnuCloseClick();
   EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
   ExpectTheClientsModes();
+}
+
+// The federal table that a first start makes in an empty program folder serves every clerk,
+// whatever the umask of the clerk who started first.
+TEST_P(TwoClerks, TheFederalTableAFirstStartMakesServesEveryClerk) {
+  ASSERT_TRUE(QFile::remove(FederalFileName));
+  {
+    test::AsUser clerkA(test::ClerkA);
+    ASSERT_TRUE(clerkA.Taken);
+    const mode_t umaskBefore = ::umask(GetParam());
+    StartProgram();
+    ::umask(umaskBefore);
+  }
+  EXPECT_EQ(Told(), QStringList{});
+  EXPECT_EQ(ModeOf(FederalFileName), 0666u);
+  test::AsUser clerkB(test::ClerkB);
+  ASSERT_TRUE(clerkB.Taken);
+  StartProgram();
+  EXPECT_EQ(Told(), QStringList{});
+}
+
+// A program folder that its installer keeps to itself (0755), without the state and city
+// tables yet: a clerk's File > New says once which folder and tables, and who can mend
+// them, and goes no further.
+TEST_P(TwoClerks, NewClientWhereTheTablesCannotBeMadeSaysOnceWhoCanMendTheFolder) {
+  const QString program = test::TestProgramFolder();
+  ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+  test::AsUser clerkA(test::ClerkA);
+  ASSERT_TRUE(clerkA.Taken);
+  Driver.OnModal("TFrmNewFileDlg", [](TForm& form) {
+    auto& dialog = static_cast<TFrmNewFileDlg&>(form);
+    dialog.NewFileName->SetText("Acme");
+    dialog.BtnOk->Click();
+  });
+  Driver.ShownForms.clear();
+  Main->MnuNew->Click();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            "The state and city tax tables QUILLEX.ST and QUILLEX.CIT, which every clerk shares, cannot be made in "
+            "the program's folder " + program + " (" + SystemErrorText(EACCES) + ").\r\rAsk whoever installed the "
+            "program to give the clerks permission to write in that folder, then try again.");
+  Driver.Boxes.clear();
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_EQ(Driver.ShownForms, std::vector<QString>{"TFrmNewFileDlg"}); // no Company window
+  for (const char* name : {"Acme.P21", "Acme.C21", "KEM PAYROLL.P21", "KEM PAYROLL.C21"})
+    EXPECT_FALSE(QFileInfo::exists(DataFolder + name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));

@@ -31,7 +31,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace qx {
@@ -278,6 +280,45 @@ TEST(SpeedButton, ADisabledButtonDrawsFainter) {
     button->SetEnabled(false);
     EXPECT_LT(strongest(*button), enabled / 2);
   }
+  QApplication::setStyle(QStyleFactory::create(platformStyle));
+  QApplication::setPalette(platformPalette);
+}
+
+// A check box or radio button that cannot be chosen reads plainly fainter than one that
+// can, checked or not, in the program's theme: its mark as well as its caption.
+TEST(ButtonControls, ADisabledChoiceDrawsFainter) {
+  const QPalette platformPalette = QApplication::palette();
+  const QString platformStyle = QApplication::style()->name();
+  ASSERT_TRUE(ApplyWindowTheme("Cyan Dusk"));
+  // How far the control's pixels stand out from the face it lies on, all summed.
+  const auto ink = [](const TControl& control) {
+    const QImage image = control.Widget()->grab().toImage();
+    const int face = qGray(image.pixel(image.width() - 1, image.height() - 1));
+    long long sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) sum += std::abs(qGray(image.pixel(x, y)) - face);
+    return sum;
+  };
+  TForm form(Application);
+  form.SetClientSize(200, 60);
+  auto* check = new TCheckBox(&form);
+  auto* radio = new TRadioButton(&form);
+  for (TButtonControl* choice : std::initializer_list<TButtonControl*>{check, radio}) {
+    choice->SetParent(&form);
+    choice->SetBounds(10, choice == check ? 10 : 30, 80, 17);
+    choice->SetCaption("Printer");
+  }
+  form.Show();
+  for (TButtonControl* choice : std::initializer_list<TButtonControl*>{check, radio})
+    for (const bool checked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (choice == check ? "check box" : "radio button")
+                                      << (checked ? ", checked" : ""));
+      choice->SetEnabled(true);
+      choice->SetChecked(checked);
+      const long long enabled = ink(*choice);
+      choice->SetEnabled(false);
+      EXPECT_LT(ink(*choice), enabled * 2 / 3);
+    }
   QApplication::setStyle(QStyleFactory::create(platformStyle));
   QApplication::setPalette(platformPalette);
 }

@@ -65,11 +65,10 @@ bool CreateClientFolderIfMissing(const QString& dir) {
          ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 && GivePermissionsTo(path, parent);
 }
 
-bool ShareLikeItsFolder(const QString& path) {
-  FilePermissions folder;
-  if (!PermissionsOf(QFileInfo(path).absolutePath(), folder)) return false;
-  folder.Mode &= 0666;
-  return GivePermissionsTo(path, folder);
+bool PermissionsLikeItsFolder(const QString& path, FilePermissions& permissions) {
+  if (!PermissionsOf(QFileInfo(path).absolutePath(), permissions)) return false;
+  permissions.Mode &= 0666;
+  return true;
 }
 
 mode_t NewFileMode() {

@@ -39,10 +39,11 @@ FilePermissions PermissionsFromClient(const FilePermissions& client, const std::
 // work on the clients there may work in it too. True when it exists afterwards.
 bool CreateClientFolderIfMissing(const QString& dir);
 
-// Gives the file just made at path the read and write permissions and the group of its
-// folder, whatever the umask: a table the program makes beside others for every user of a
-// shared folder serves them all. False when they could not be given.
-bool ShareLikeItsFolder(const QString& path);
+// The permissions for a file to be made at path that serves every user of its folder (a
+// table the program makes beside others in a shared folder): the read and write bits, the
+// owner and the group of the folder, to be given (GivePermissions) whatever the umask.
+// False, with errno set, when the folder cannot be reached.
+bool PermissionsLikeItsFolder(const QString& path, FilePermissions& permissions);
 
 // Gives the open file fd the permissions' bits, whatever the umask (a folder keeps the
 // setgid and sticky bits they carry), and their owner and group as far as this user may

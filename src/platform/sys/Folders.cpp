@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -123,6 +124,12 @@ bool SetWorkingFolder(const QString& dir) { return QDir::setCurrent(dir); }
 bool CreateFolderIfMissing(const QString& dir) {
   QDir d(dir);
   return d.exists() || d.mkdir(d.absolutePath());
+}
+
+int FolderWriteError(const QString& folder) {
+  // AT_EACCESS: asked for the ids this process opens and makes files with, not its real ones.
+  const QByteArray path = QFile::encodeName(folder);
+  return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 } // namespace qx

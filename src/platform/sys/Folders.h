@@ -32,4 +32,9 @@ bool SetWorkingFolder(const QString& dir);
 // Creates one folder level when missing; true when it exists afterwards.
 bool CreateFolderIfMissing(const QString& dir);
 
+// 0 when this user (as files see it) may make files in folder; otherwise the system's error
+// that making one would meet: EACCES without the permission, EROFS on a read-only disk, or
+// why the folder cannot be reached.
+int FolderWriteError(const QString& folder);
+
 } // namespace qx

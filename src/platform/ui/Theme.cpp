@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
-#include <QStyleOptionComplex>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <array>
@@ -74,6 +74,21 @@ public:
     default:
       return QProxyStyle::pixelMetric(metric, option, widget);
     }
+  }
+  // Fusion draws the mark of a check box or radio button on the input-field colour whether
+  // it can be chosen or not, and the theme's light fields then look alike: one that cannot
+  // lies flat on the window face instead, as a disabled button does, its mark in the
+  // disabled text colour of its caption.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || !button ||
+        (option->state & State_Enabled))
+      return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    QStyleOptionButton flat(*button);
+    flat.palette.setColor(QPalette::Base, option->palette.window().color());
+    flat.palette.setColor(QPalette::Text, option->palette.windowText().color());
+    QProxyStyle::drawPrimitive(element, &flat, painter, widget);
   }
   QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                        const QWidget* widget) const override {
