@@ -2,7 +2,6 @@
 
 #include "common/ToolBox.h"
 #include "platform/sys/FileOps.h"
-#include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -196,7 +195,7 @@ bool TRecordSet::CreateNewFile() {
     ShowOpenError(created.Reason);
     return false;
   }
-  if (const FileStatus shared = ShareNewFile(); !shared) {
+  if (const FileStatus shared = ShareLikeItsFolder ? FFile.ShareLikeItsFolder() : FileStatus{}; !shared) {
     RemoveNewFile();
     Check(shared, "give permissions to");
   }
@@ -216,14 +215,6 @@ bool TRecordSet::CreateNewFile() {
     throw;
   }
   return true;
-}
-
-// Gives the file just created the permissions of its folder, when the set shares it so.
-FileStatus TRecordSet::ShareNewFile() {
-  if (!ShareLikeItsFolder) return {};
-  FilePermissions permissions;
-  if (!PermissionsLikeItsFolder(FFile.Path(), permissions)) return {FileResult::Failed, SystemErrorText(errno), errno};
-  return FFile.Give(permissions);
 }
 
 // Deletes the file that CreateNewFile made and lets it go. An error is already on its way

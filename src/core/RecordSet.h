@@ -190,7 +190,6 @@ private:
   void ShowOpenError(const QString& reason) const;
   bool OpenExistingFile(FileStatus status);
   bool CreateNewFile();
-  FileStatus ShareNewFile();
   void RemoveNewFile();
   bool AllowedToClose();
   void RemoveRecord(int d);

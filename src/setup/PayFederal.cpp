@@ -5,7 +5,6 @@
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
-#include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -37,10 +36,7 @@ void CreateZeroTable() {
       table.Open(FederalFileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
   if (created.Error == EEXIST) return; // another clerk's first start made it
   if (!created) RaiseFileError("create", FederalFileName, created);
-  FilePermissions shared;
-  FileStatus written = PermissionsLikeItsFolder(FederalFileName, shared)
-                           ? table.Give(shared)
-                           : FileStatus{FileResult::Failed, SystemErrorText(errno), errno};
+  FileStatus written = table.ShareLikeItsFolder();
   if (written) written = table.WriteAt(0, &FederalRec, sizeof FederalRec);
   if (written) written = table.Close();
   if (written) return;

@@ -52,6 +52,15 @@ protected:
     EXPECT_TRUE(Driver.UnexpectedForms.empty());
   }
   QString Client(const QString& name) const { return DataFolder + name; }
+  // Puts the state and city tables in a program folder below shared (0755, as root) where
+  // every clerk may make and open them.
+  void ShareTablesIn(const QTemporaryDir& shared) {
+    ASSERT_TRUE(QDir().mkpath(shared.filePath("program")));
+    const test::TestUser root{0, 0};
+    ASSERT_TRUE(test::GiveTo(shared.path(), root, 0755) && test::GiveTo(shared.filePath("program"), root, 0777));
+    StateFileName = Module->RSState->FileName = shared.filePath("program/QUILLEX.ST");
+    CityFileName = Module->RSCity->FileName = shared.filePath("program/QUILLEX.CIT");
+  }
   // The message of a client file that cannot be opened: it names the file and the reason.
   QString OpenError(const QString& name, const QString& reason) const {
     return "Unable to open database file \"" + QFileInfo(Client(name)).absoluteFilePath() + "\". " + reason;
@@ -647,12 +656,8 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
        " cannot be kept from other copies of the program!" + browseOnly + "~~" + cannotMake,
        "The following error occured during the copy file process:\r" + cannotMake},
   };
-  // The shared tables lie where both clerks may open them.
-  ASSERT_TRUE(QDir().mkpath(shared.filePath("program")) && QDir().mkpath(folder));
-  const test::TestUser root{0, 0};
-  ASSERT_TRUE(test::GiveTo(shared.path(), root, 0755) && test::GiveTo(shared.filePath("program"), root, 0777));
-  StateFileName = Module->RSState->FileName = shared.filePath("program/QUILLEX.ST");
-  CityFileName = Module->RSCity->FileName = shared.filePath("program/QUILLEX.CIT");
+  ShareTablesIn(shared);
+  ASSERT_TRUE(QDir().mkpath(folder));
   const QString client = folder + "/ACME.P21";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -718,11 +723,7 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   QTemporaryDir shared;
   const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21", backup = folder + "/Backup/";
-  ASSERT_TRUE(QDir().mkpath(shared.filePath("program")));
-  const test::TestUser root{0, 0};
-  ASSERT_TRUE(test::GiveTo(shared.path(), root, 0755) && test::GiveTo(shared.filePath("program"), root, 0777));
-  StateFileName = Module->RSState->FileName = shared.filePath("program/QUILLEX.ST");
-  CityFileName = Module->RSCity->FileName = shared.filePath("program/QUILLEX.CIT");
+  ShareTablesIn(shared);
   BackupFolder = backup;
   const QString journal = client + ".qxreplace.part";
   struct Case {

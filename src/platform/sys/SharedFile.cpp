@@ -192,6 +192,12 @@ FileStatus SharedFile::Permissions(FilePermissions& permissions) const {
   return {};
 }
 
+FileStatus SharedFile::ShareLikeItsFolder() {
+  FilePermissions shared;
+  if (!PermissionsLikeItsFolder(FilePath, shared)) return Failure(errno);
+  return Give(shared);
+}
+
 FileStatus SharedFile::Truncate(std::int64_t size) {
   if (!Writable) return Failure(EBADF);
   if (::ftruncate(Fd, off_t(size)) != 0) return Failure(errno);

@@ -85,6 +85,9 @@ public:
   FileStatus Give(const FilePermissions& permissions);
   // The permissions the file has.
   FileStatus Permissions(FilePermissions& permissions) const;
+  // Gives the file the permissions of a file that serves every user of its folder
+  // (PermissionsLikeItsFolder).
+  FileStatus ShareLikeItsFolder();
   // Starts writing what was written so far to the disk without waiting for it, so that a
   // later Sync has less to wait for. Only a hint: nothing is reported.
   void StartSync();
