@@ -55,6 +55,10 @@ void WriteKey(const QString& key, const std::function<void(TRegistry&)>& write) 
 
 } // namespace
 
+TFrmMain::~TFrmMain() {
+  if (FrmMain == this) FrmMain = nullptr;
+}
+
 TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   FrmMain = this;
   SetName("FrmMain");
@@ -188,6 +192,10 @@ void TFrmMain::FormShow() {
   CurFilePanel->SetCaption("No Client File Open");
 
   TFrmDataModule& dm = *FrmDataModule;
+  // The caption and the status bar follow the client, whatever opens or closes it.
+  dm.OnClientChange = [](TComponent*) {
+    if (FrmMain) FrmMain->UpdateFormCaption();
+  };
   dm.RSCompany->SetRecSize(int(sizeof(CompanyData)));
   dm.RSEmployee->SetRecSize(int(sizeof(EmployeeData)));
   dm.RSState->SetRecSize(int(sizeof(StateTaxData)));
