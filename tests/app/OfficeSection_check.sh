@@ -158,6 +158,7 @@ as "$alice" "umask $mask; echo client >'$folder/ACME.P21'"
 as "$bob" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/ACME.P21'" ||
   fail "bob cannot write what alice made"
 as "$bob" "echo table >'$bin/QUILLEX.ST'" || fail "bob cannot make a table in the program's folder"
+[[ $(stat -c %G "$bin/QUILLEX.ST") == "$group" ]] || fail "a table bob makes is not the group's"
 for user in "$alice" "$bob"; do
   if as "$user" "rm -f '$bin/quillex'" 2>/dev/null; then fail "$user may remove the program"; fi
 done
