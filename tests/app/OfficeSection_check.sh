@@ -66,8 +66,9 @@ done
 
 # ---- The office -----------------------------------------------------------------------------
 
-# Changes to the accounts: one run at a time, when several run at once.
-accounts() { flock /etc/passwd "$@"; }
+# Changes to the accounts: one run of this check at a time, when several run at once (they
+# lock this file; the account tools replace /etc/passwd, so it cannot be the lock).
+accounts() { flock "${BASH_SOURCE[0]}" "$@"; }
 
 started=()
 cleanup() {
