@@ -55,10 +55,6 @@ void WriteKey(const QString& key, const std::function<void(TRegistry&)>& write) 
 
 } // namespace
 
-TFrmMain::~TFrmMain() {
-  if (FrmMain == this) FrmMain = nullptr;
-}
-
 TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   FrmMain = this;
   SetName("FrmMain");
@@ -91,6 +87,10 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   OnShow = [this](TForm*) { FormShow(); };
   OnClose = [this](TForm*, TCloseAction&) { FormClose(); };
   OnCanResize = [this](TForm*, int& w, int& h) { return FormCanResize(w, h); };
+}
+
+TFrmMain::~TFrmMain() {
+  if (FrmMain == this) FrmMain = nullptr;
 }
 
 void TFrmMain::BuildDialogs() {
