@@ -3,9 +3,10 @@
 # its three shell blocks (as root; as each clerk; the clerk's start) are taken from the README
 # and run through bash with real users and a group made for the run, the example names and
 # folders replaced by the run's own. Clerk bob has started the program once before (so his
-# data folder exists), alice never has. Then: the program alice starts through the link
-# makes its folders in the shared folder, bob may write them and a client alice's program
-# makes, an outsider reads nothing of them, and no clerk may remove the program.
+# data folder exists), alice never has, and her desktop names another documents folder.
+# Then: the program alice starts through the link makes its folders in the shared folder, bob
+# may write them and a client alice's program makes, an outsider reads nothing of them, and no
+# clerk may remove the program.
 # Only root can make users: elsewhere the check skips (exit 77).
 # Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE
 set -euo pipefail
@@ -132,15 +133,17 @@ bob_home=$(getent passwd "$bob" | cut -d: -f6)
 start_until "$bob" "$bob_home/Documents/Quillex/2021/Data/Backup"
 stop "$pid"
 
+# Alice's desktop names another documents folder, as a German one does.
+as "$alice" 'mkdir -p .config && echo "XDG_DOCUMENTS_DIR=\"\$HOME/Dokumente\"" >.config/user-dirs.dirs'
+
 accounts bash -e -c "$(ours "${blocks[0]}")" || fail "the block for root failed"
 for user in "$alice" "$bob"; do as "$user" "$(ours "${blocks[1]}")" || fail "the block for each clerk failed for $user"; done
 
 # ---- What it gives --------------------------------------------------------------------------
 
 [[ $(stat -c %a:%G "$folder") == 2770:$group ]] || fail "the shared folder is $(stat -c %a:%G "$folder")"
-for user in "$alice" "$bob"; do
-  home=$(getent passwd "$user" | cut -d: -f6)
-  [[ $(readlink "$home/Documents/Quillex/2021/Data") == "$folder" ]] || fail "$user's data folder is no link to the shared folder"
+for data in "$(getent passwd "$alice" | cut -d: -f6)/Dokumente" "$bob_home/Documents"; do
+  [[ $(readlink "$data/Quillex/2021/Data") == "$folder" ]] || fail "$data/Quillex/2021/Data is no link to the shared folder"
 done
 [[ -d $bob_home/Documents/Quillex/2021/Data.own/Backup ]] || fail "bob's own data folder was not kept as Data.own"
 
