@@ -97,7 +97,9 @@ for user in "$alice" "$bob" "$outsider"; do accounts useradd -m -s /bin/bash "$u
 bin=$program/build/release/bin
 mkdir -p "$bin" "$program/scripts" "$work/srv"
 cp "$source_folder/scripts/start" "$program/scripts/start"
-for file in "$program_file" "$(dirname "$program_file")"/{QUILLEX.FTT,MICR.ttf,TAXFORMS.ZUV}; do
+# The program file is linked where it can be (nothing here changes it), the tables copied.
+ln "$program_file" "$bin/" 2>/dev/null || cp "$program_file" "$bin/"
+for file in "$(dirname "$program_file")"/{QUILLEX.FTT,MICR.ttf,TAXFORMS.ZUV}; do
   [[ -e $file ]] && cp "$file" "$bin/"
 done
 
