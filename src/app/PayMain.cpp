@@ -89,6 +89,10 @@ TFrmMain::TFrmMain(TComponent* owner) : TForm(owner) {
   OnCanResize = [this](TForm*, int& w, int& h) { return FormCanResize(w, h); };
 }
 
+TFrmMain::~TFrmMain() {
+  if (FrmMain == this) FrmMain = nullptr;
+}
+
 void TFrmMain::BuildDialogs() {
   OpenFileDialog = new TOpenDialog(this);
   OpenFileDialog->Title = "Open Quillex File";
@@ -188,6 +192,10 @@ void TFrmMain::FormShow() {
   CurFilePanel->SetCaption("No Client File Open");
 
   TFrmDataModule& dm = *FrmDataModule;
+  // The caption and the status bar follow the client, whatever opens or closes it.
+  dm.OnClientChange = [](TComponent*) {
+    if (FrmMain) FrmMain->UpdateFormCaption();
+  };
   dm.RSCompany->SetRecSize(int(sizeof(CompanyData)));
   dm.RSEmployee->SetRecSize(int(sizeof(EmployeeData)));
   dm.RSState->SetRecSize(int(sizeof(StateTaxData)));

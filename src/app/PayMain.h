@@ -29,6 +29,7 @@ struct MenuRow;
 class TFrmMain : public TForm {
 public:
   explicit TFrmMain(TComponent* owner);
+  ~TFrmMain() override;
 
   TMainMenu* MainMenu;
   // File

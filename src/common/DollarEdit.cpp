@@ -143,8 +143,9 @@ void TDollarEdit::KeyUp(int& key, TShiftState shift) {
   if (!ReadOnly()) TEdit::KeyUp(key, shift);
 }
 
-// The digit limits and the value tests look at the whole text with the key at its end,
-// wherever the caret is; the edit's length limit stops typing past the longest amount.
+// A character typed in replaces the selection, or goes in at the caret; the digit limits and
+// the value tests look at the text it would leave. The edit's length limit stops typing past
+// the longest amount.
 void TDollarEdit::KeyPress(QChar& key) {
   if (ReadOnly()) return;
   const QChar k = key;
@@ -157,10 +158,11 @@ void TDollarEdit::KeyPress(QChar& key) {
     return;
   }
   const QString text = Text();
-  const qsizetype point = text.indexOf(u'.');
+  const int at = SelStart();
+  const QString kept = text.left(at) + text.mid(at + SelLength());
   const bool refused =
       !(k == Backspace || k == u'\r' || k == u'-' || k == u'.' || digit || k == u'C' || k == u'c') ||
-      ((k == u'-' || k == u'.') && text.contains(k)) || (k == u'-' && !text.isEmpty());
+      ((k == u'-' || k == u'.') && kept.contains(k)) || (k == u'-' && !kept.isEmpty());
   if (refused) {
     key = QChar();
     return;
@@ -170,20 +172,23 @@ void TDollarEdit::KeyPress(QChar& key) {
     OpenCalculator();
     return;
   }
-  if ((text.size() == Dollars && point < 0 && k != Backspace && k != u'.') ||
-      (point >= 0 && text.size() - point - 1 >= Cents && k != Backspace)) {
-    key = QChar();
-    return;
-  }
-  if (MaxValue > 0 && TypedAmount(text + k) > MaxValue) {
-    key = QChar();
-    RefuseLimit("This field does not accept amounts greater than ", MaxValue);
-    return;
-  }
-  if (MinValue != 0 && TypedAmount(text + k) < MinValue) {
-    key = QChar();
-    RefuseLimit("This field does not accept amounts less than ", MinValue);
-    return;
+  if (k == u'-' || k == u'.' || digit) {
+    const QString typed = kept.left(at) + k + kept.mid(at);
+    const qsizetype point = typed.indexOf(u'.');
+    if ((point < 0 ? typed.size() : point) > Dollars || (point >= 0 && typed.size() - point - 1 > Cents)) {
+      key = QChar();
+      return;
+    }
+    if (MaxValue > 0 && TypedAmount(typed) > MaxValue) {
+      key = QChar();
+      RefuseLimit("This field does not accept amounts greater than ", MaxValue);
+      return;
+    }
+    if (MinValue != 0 && TypedAmount(typed) < MinValue) {
+      key = QChar();
+      RefuseLimit("This field does not accept amounts less than ", MinValue);
+      return;
+    }
   }
   if (k == Backspace || k == u'-' || k == u'.' || digit) FirstKey = false;
   TEdit::KeyPress(key);

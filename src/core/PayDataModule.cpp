@@ -348,6 +348,7 @@ void TFrmDataModule::RSEmployeeAfterOpen() {
   RSState->OpenRecSet();
   RSCity->OpenRecSet();
   NumEmployeeRecords = RSEmployee->RecordCount();
+  if (OnClientChange) OnClientChange(this);
 }
 
 void TFrmDataModule::RSEmployeeCreateFile() {
@@ -376,8 +377,13 @@ void TFrmDataModule::RSEmployeeBeforeClose() { RSEmployee->PostRec(); }
 
 void TFrmDataModule::RSEmployeeAfterClose() {
   // The client stays held until its last file is closed, whatever happens on the way: a
-  // copy that opened it sooner would find the company file still open here.
-  const auto letGo = qScopeGuard([this] { ClientHold.Release(); });
+  // copy that opened it sooner would find the company file still open here. Closed, the
+  // client is no longer open, however the close came about.
+  const auto letGo = qScopeGuard([this] {
+    ClientHold.Release();
+    FileIsOpen = false;
+    if (OnClientChange) OnClientChange(this);
+  });
   AddRecentFile(ClientFileName);
   RefreshRecentFilesMenu();
   RSCompany->CloseRecSet();

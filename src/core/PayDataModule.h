@@ -6,6 +6,7 @@
 
 #include "platform/sys/FileHold.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Control.h"
 
 #include "core/PayUtil.h"
 
@@ -51,6 +52,11 @@ public:
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.
   void ReopenClientQuietly();
+
+  // Fired once the client has opened (its files and tables) and once it has closed, by
+  // whatever command or failure closed it, with FileIsOpen already telling which: for what
+  // shows the open client (the main window's caption and status bar).
+  TNotifyEvent OnClientChange;
 
   // The employee counts a command's walk left (RememberEmployeeCounts), with the employee
   // set's Changes() when they were taken.

@@ -302,7 +302,7 @@ struct EmployeeData {
   ShortString<20> OtherRateDesc;
   std::uint8_t Pad613[3];
   double OtherRate;                // 0: none
-  double StdRegTime;               // standard hours per period, taken when none are entered
+  double StdRegTime;               // standard hours (or days) per week, taken when none are entered
   double StdOverTime;
   double VactAccrued;              // vacation hours accrued for the year
   double SickAccrued;

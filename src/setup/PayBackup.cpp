@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -53,7 +54,8 @@ TButton* NewButton(TForm* form, TWinControl* parent, int left, int top, const QS
 }
 
 bool ShowFolderDialog(TBackupDirection direction, QString& folder) {
-  QString path = direction == TBackupDirection::Backup ? QString() : ProgramFolder + "Backup";
+  // Until a folder is chosen, Restore proposes the one where posting keeps its copies.
+  QString path = direction == TBackupDirection::Backup ? QString() : QDir::cleanPath(BackupFolder);
   TRegistry& reg = *AppRegistry;
   if (reg.OpenKey(SettingsRoot + "Backup", false)) {
     path = reg.ReadString("Path");

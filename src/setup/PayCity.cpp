@@ -65,6 +65,7 @@ bool TFrmCity::RecordValid() const {
 void TFrmCity::CalculateRecord() { CalculateTaxAmounts<CityTaxData, Rows>(CityRec); }
 
 void TFrmCity::FormShow() {
+  OpenTableForChanges();
   TRecordSet& cities = RecordSet();
   cities.GetRec();
   RSNavigator->SetRecordSet(&cities);
@@ -74,14 +75,7 @@ void TFrmCity::FormShow() {
   SetupCredits();
 }
 
-void TFrmCity::SetupFields() {
-  const bool editable = RecordSet().CurrentRecord() != 1;
-  for (int i = 0; i < ComponentCount(); ++i) {
-    TComponent* c = Component(i);
-    if (dynamic_cast<TDollarEdit*>(c) || dynamic_cast<TFilterEdit*>(c) || dynamic_cast<TCheckBox*>(c))
-      dynamic_cast<TControl*>(c)->SetEnabled(editable);
-  }
-}
+void TFrmCity::SetupFields() { EnableFields(TakesChanges() && RecordSet().CurrentRecord() != 1); }
 
 void TFrmCity::SetupCredits() {
   TaxCredit1->SetReadOnly(TaxCreditPer1->Value() > 0);

@@ -14,7 +14,8 @@ public:
 
   explicit TFrmCity(TComponent* owner);
 
-  // Every entry field is disabled on record 1 and enabled on the others.
+  // Every entry field is disabled on record 1 and while the table is held by another running
+  // copy, and enabled otherwise.
   void SetupFields();
   // A flat credit and a credit per allowance exclude each other within a column: each is
   // read-only while the other is above 0.

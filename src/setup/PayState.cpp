@@ -85,6 +85,7 @@ bool TFrmState::RecordValid() const {
 void TFrmState::CalculateRecord() { CalculateTaxAmounts<StateTaxData, Rows>(StateRec); }
 
 void TFrmState::FormShow() {
+  OpenTableForChanges();
   TRecordSet& states = RecordSet();
   // A damaged current state opens the first state rather than whatever record was current.
   const int state = CompanyRec.CurrentState;
@@ -94,6 +95,7 @@ void TFrmState::FormShow() {
   RSNavigator->InitNavigator();
   StateRecordToForm(*this);
   UpdateFormCaption();
+  EnableFields(TakesChanges());
 }
 
 void TFrmState::UpdateFormCaption() {

@@ -1,8 +1,10 @@
 #include "setup/TaxTableForm.h"
 
 #include "common/DollarEdit.h"
+#include "common/FilterEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormFields.h"
+#include "core/PayGlobals.h"
 #include "core/PayUtil.h"
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
@@ -153,6 +155,25 @@ int TTaxTableForm::RightAreaTop() const { return TablesTop + TablesHeight(Rows) 
 void TTaxTableForm::ValidateTables() {
   FormToRecord();
   if (!RecordValid()) throw EFieldException(TildeToLineBreak(FailureText));
+}
+
+void TTaxTableForm::OpenTableForChanges() {
+  TRecordSet& table = RecordSet();
+  if (!table.Active() || !table.BrowseOnly()) return;
+  table.CloseRecSet();
+  table.OpenRecSet();
+  if (table.Active() && table.BrowseOnly()) ShowAppMessage(table.BrowseOnlyNotice(), AppTitle, MB_ICONINFORMATION);
+}
+
+bool TTaxTableForm::TakesChanges() const { return !RecordSet().BrowseOnly(); }
+
+void TTaxTableForm::EnableFields(bool enabled) {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Component(i);
+    if (dynamic_cast<TDollarEdit*>(c) || dynamic_cast<TFilterEdit*>(c) || dynamic_cast<TCheckBox*>(c))
+      dynamic_cast<TControl*>(c)->SetEnabled(enabled);
+  }
+  PopCalculateTaxAmount->SetEnabled(enabled);
 }
 
 void TTaxTableForm::SaveRecord() {

@@ -3,7 +3,8 @@
 // filers (rows of "Wages Over", "But Not Over", "Tax Amount" and "Tax Rate"), the
 // allowance, credit, deduction and plan fields, a record navigator, Close and Help, and the
 // "Calculate Tax Amount" pop-up command. The checks and the calculation work on the table
-// record and are the same for both tables.
+// record and are the same for both tables. A table held by another running copy is shown
+// with its entry fields disabled, after a notice that says so.
 
 #include "platform/ui/Form.h"
 
@@ -81,6 +82,15 @@ protected:
   // Validates, copies and posts the shown record; run before every navigator action and on
   // closing.
   void SaveRecord();
+
+  // Run first as the window opens. A table that another running copy held when it was
+  // opened, and so was opened browse-only, is opened again: for writing once that copy has
+  // let go. Still held, the window says so as a browse-only client does.
+  void OpenTableForChanges();
+  // The table may be changed: it was not opened browse-only.
+  bool TakesChanges() const;
+  // Enables or disables every entry field, and the calculation that fills them.
+  void EnableFields(bool enabled);
 
   void FormKeyDown(int& key, TShiftState shift);
   void BtnCloseClick();

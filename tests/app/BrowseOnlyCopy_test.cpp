@@ -1,10 +1,12 @@
 // A second running copy of the program: another process holds the client and the shared
 // state and city tables, so this copy opens them browse-only. Every window the program
-// opens closes there without a message and without writing (the held files keep every
-// byte), also after the user changed an entry or moved to another record: nothing that
-// cannot be recorded is tried. What is not the client's (the user's settings) is kept.
+// opens closes there without a message (but the notice of a held table as its window opens)
+// and without writing (the held files keep every byte), also after the user changed an entry
+// or moved to another record: nothing that cannot be recorded is tried. What is not the
+// client's (the user's settings) is kept.
 
 #include "app/ProgramEntry.h"
+#include "common/DollarEdit.h"
 #include "core/CommandRegistry.h"
 #include "core/FormFields.h"
 #include "core/PayDataModule.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/TestDriver.h"
 #include "setup/PayCompany.h"
 #include "setup/PayEmployee.h"
+#include "setup/PayState.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -27,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,6 +84,7 @@ protected:
 
   // Opens the client while another running copy holds these files.
   void OpenWhileHeld(const QStringList& held) {
+    HeldFiles = held;
     for (const QString& file : held) {
       Holds.push_back(std::make_unique<test::OtherProcessHold>(file));
       ASSERT_TRUE(Holds.back()->Holding) << file.toStdString();
@@ -97,19 +102,35 @@ protected:
     return hashes;
   }
 
-  // Shows each window and uses it; each must then close, and no message box may appear.
+  // Shows each window and uses it; each must then close, and no message box may appear
+  // but the notice of a held table as its window opens.
   void ExpectEachClosesSilently(const std::vector<std::pair<QString, TUse>>& windows) {
     for (const auto& [name, use] : windows) {
       SCOPED_TRACE(name.toStdString());
       Driver.Boxes.clear();
       Driver.OnModal(name, use);
       EXPECT_NE(RunWindow(name), mrNone) << "the window stayed open";
-      for (const ShownBox& box : Driver.Boxes) ADD_FAILURE() << "message: " << box.Text.toStdString();
+      std::vector<ShownBox> boxes = Driver.Boxes;
+      if (const auto table = HeldTableOf(name)) {
+        ASSERT_FALSE(boxes.empty()) << "no notice of the held table";
+        EXPECT_EQ(boxes.front().Text, TildeToLineBreak(TRecordSet::BrowseOnlyNotice(*table, true)));
+        EXPECT_EQ(boxes.front().Flags, unsigned(MB_ICONINFORMATION));
+        boxes.erase(boxes.begin());
+      }
+      for (const ShownBox& box : boxes) ADD_FAILURE() << "message: " << box.Text.toStdString();
     }
+  }
+
+  // The table a table window shows, while another copy holds it.
+  std::optional<QString> HeldTableOf(const QString& window) const {
+    const QString table = window == "TFrmState" ? StateFileName : window == "TFrmCity" ? CityFileName : QString();
+    if (!table.isEmpty() && HeldFiles.contains(table)) return table;
+    return std::nullopt;
   }
 
   const QString Client = DataFolder + "ACME.P21";
   std::vector<std::unique_ptr<test::OtherProcessHold>> Holds;
+  QStringList HeldFiles;
 };
 
 TEST_F(BrowseOnlyCopy, EveryWindowClosesWithoutAMessageAndWritesNothing) {
@@ -134,15 +155,44 @@ TEST_F(BrowseOnlyCopy, EveryWindowClosesWithoutAMessageAndWritesNothing) {
   EXPECT_EQ(FederalPaymentAddress.toStdString(), address.toStdString());
 }
 
-// Another copy holds only the shared tables (it has another client open): the table
-// windows close as views while this copy's own client stays writable.
-TEST_F(BrowseOnlyCopy, TableWindowsCloseWithoutAMessageWhileAnotherCopyHoldsTheTables) {
+// Another copy holds only the shared tables (it has another client open): each table
+// window says so as it opens, takes no typing and writes nothing, while this copy's own
+// client stays writable. Once the other copy has let go, the next window takes the table
+// for writing and records what is typed.
+TEST_F(BrowseOnlyCopy, TableWindowsSayAnotherCopyHoldsTheTablesAndTakeThemOnceLetGo) {
   OpenWhileHeld({StateFileName, CityFileName});
   ASSERT_FALSE(FrmDataModule->RSEmployee->BrowseOnly());
   ASSERT_TRUE(FrmDataModule->RSState->BrowseOnly() && FrmDataModule->RSCity->BrowseOnly());
   const auto before = Hashes();
-  ExpectEachClosesSilently({{"TFrmState", MoveOnAndPressEsc}, {"TFrmCity", MoveOnAndPressEsc}});
+  const auto typeWages = [](const char* wages) {
+    return [wages](TForm& form) {
+      auto& window = static_cast<TFrmState&>(form);
+      TestDriver::Focus(*window.BaseWages);
+      TestDriver::TypeText(*window.BaseWages, wages);
+      TestDriver::Click(*window.BtnClose);
+    };
+  };
+  QString typed;
+  ExpectEachClosesSilently({{"TFrmState",
+                             [&](TForm& form) {
+                               typeWages("250")(form);
+                               typed = static_cast<TFrmState&>(form).BaseWages->Text();
+                             }},
+                            {"TFrmCity", MoveOnAndPressEsc}});
+  EXPECT_EQ(typed.toStdString(), "0.00");
   EXPECT_EQ(Hashes(), before);
+
+  Holds.clear();
+  HeldFiles.clear();
+  Driver.Boxes.clear();
+  Driver.OnModal("TFrmState", typeWages("250"));
+  EXPECT_NE(RunWindow("TFrmState"), mrNone);
+  EXPECT_TRUE(Driver.Boxes.empty());
+  TRecordSet& states = *FrmDataModule->RSState;
+  ASSERT_FALSE(states.BrowseOnly());
+  states.GetRec();
+  EXPECT_EQ(StateRec.BaseWages, 250);
+  EXPECT_NE(Hashes()[StateFileName], before.at(StateFileName));
 }
 
 } // namespace

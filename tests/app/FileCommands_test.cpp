@@ -457,17 +457,33 @@ TEST_F(FileCommandsTest, RestoreFromAFolderWithAForeignJournalChangesNothing) {
   EXPECT_EQ(Contents(DataFolder + "Acme.P21"), employees);
 }
 
-TEST_F(FileCommandsTest, RestoreProposesTheProgramsBackupFolderAndIgnoresABlankOne) {
+TEST_F(FileCommandsTest, RestoreProposesTheFolderOfPostingsCopiesAndIgnoresABlankOne) {
   NewClient("Acme");
   Driver.OnModal("TFrmRestore", [](TForm& form) {
     auto& dlg = static_cast<TFrmBackupFolder&>(form);
-    EXPECT_EQ(dlg.Path->Text(), ProgramFolder + "Backup");
+    EXPECT_EQ(dlg.Path->Text(), DataFolder + "Backup");
     dlg.Path->SetText("  ");
     dlg.BtnOk->Click();
   });
   Main->MnuRestoreClick();
   EXPECT_TRUE(Driver.Boxes.empty());
   EXPECT_FALSE(TRegistry().KeyExists(SettingsRoot + "Backup"));
+}
+
+// A posting whose copies fail, and whose client then cannot be opened again, leaves the
+// client closed: the caption and the status bar say so, as they do after File > Close.
+TEST_F(FileCommandsTest, TheStatusBarFollowsAClientAFailedPostingClosed) {
+  NewClient("Acme");
+  RegisterSetupWindows();
+  ASSERT_EQ(Main->CurFilePanel->ShownText(), "Current File: " + DataFolder + "Acme.P21");
+  const QString company = DataFolder + "Acme.C21";
+  ASSERT_TRUE(QFile::rename(company, company + ".away") && QDir().mkdir(company));
+  Driver.OnModal("TFrmPostPayrollDlg", [](TForm& form) { static_cast<TFrmPostPayrollDlg&>(form).BtnPost->Click(); });
+  EXPECT_THROW(MnuPostingClick(nullptr), Exception);
+  ASSERT_FALSE(FileIsOpen);
+  EXPECT_EQ(Main->CurFilePanel->ShownText(), "No Client File Open");
+  EXPECT_EQ(Main->Caption(), "Quillex Version " + VersionText);
+  Driver.Boxes.clear(); // the failed open
 }
 
 TEST_F(FileCommandsTest, RecentClientsMenuNumbersTheEntriesAndHidesFreeSlots) {

@@ -79,6 +79,37 @@ TEST(DollarEdit, EnteringShowsThePlainNumberAndTheFirstKeyReplacesIt) {
   EXPECT_EQ(f.Field->Value(), 75);
 }
 
+// Once the entering key has replaced the field, a selection made with the keyboard (Home,
+// then Shift+End) is typed over, and without one the key goes in at the caret (Home): the
+// limits look at the text the key leaves, not at the text before it.
+TEST(DollarEdit, TypingReplacesTheSelectionOrGoesInAtTheCaret) {
+  const struct {
+    int Dollars, Cents;
+    const char* Before;
+    bool SelectAll;
+    const char* Typed;
+    const char* After;
+  } cases[] = {
+      {4, 6, "80.000000", true, "40", "40"}, {9, 2, "12.34", true, "5", "5"},   {4, 2, "1234", true, "9", "9"},
+      {9, 2, "-5", true, "-7", "-7"},        {9, 2, "1.25", false, "3", "31.25"},
+      {2, 2, "1.25", false, "34", "31.25"}, // the dollar digits still count
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Before);
+    ControlForm<TDollarEdit> f;
+    f.Field->SetDollarDigits(c.Dollars);
+    f.Field->SetCentDigits(c.Cents);
+    f.Enter();
+    f.Type(c.Before);
+    ASSERT_EQ(f.Field->Text(), c.Before);
+    TestDriver::PressKey(*f.Field, VK_HOME);
+    if (c.SelectAll) TestDriver::PressKey(*f.Field, VK_END, ssShift);
+    f.Type(c.Typed);
+    EXPECT_EQ(f.Field->Text(), c.After);
+    EXPECT_TRUE(f.Driver.Boxes.empty());
+  }
+}
+
 TEST(DollarEdit, ValuesShowInTheirPatternNegativesInRed) {
   const struct {
     double Value;

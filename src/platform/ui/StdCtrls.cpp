@@ -157,6 +157,10 @@ void TEdit::SetReadOnly(bool readOnly) { LineEdit()->setReadOnly(readOnly); }
 bool TEdit::ReadOnly() const { return LineEdit()->isReadOnly(); }
 void TEdit::SelectAll() { LineEdit()->selectAll(); }
 int TEdit::SelLength() const { return int(LineEdit()->selectedText().size()); }
+int TEdit::SelStart() const {
+  const QLineEdit* edit = LineEdit();
+  return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
 
 void TEdit::SetMaxLength(int length) {
   MaxChars = std::max(length, 0);

@@ -97,6 +97,8 @@ public:
   void SelectAll();
   // Characters selected; 0 when nothing is.
   int SelLength() const;
+  // Where the selection starts, or the caret stands when nothing is selected.
+  int SelStart() const;
   TAlignment Alignment() const { return TextAlignment; }
   void SetAlignment(TAlignment alignment);
   // Shows the whole text without scrolling it: while the text outgrows the edit, the edit
