@@ -111,8 +111,8 @@ QString AccessListText(const QString& path) {
 }
 
 // A client whose list grants its group less than a named clerk: each copy of it, new or in
-// place of a file, carries the very same list.
-TEST(FilePermissions, ACopyCarriesTheClientsAccessControlList) {
+// place of a file, and a file written from its data carry the very same list.
+TEST(FilePermissions, WhatIsWrittenFromAClientCarriesItsAccessControlList) {
   QTemporaryDir dir;
   const QString client = dir.filePath("ACME.P21");
   WriteFile(client, "client");
@@ -130,7 +130,10 @@ TEST(FilePermissions, ACopyCarriesTheClientsAccessControlList) {
   QString reason;
   ASSERT_TRUE(CopyFileTo(client, dir.filePath("NEW.P21"), false, reason)) << reason.toStdString();
   ASSERT_TRUE(CopyFilesAllOrNone({{client, replaced}}, reason)) << reason.toStdString();
-  for (const QString& copy : {dir.filePath("NEW.P21"), replaced}) EXPECT_EQ(AccessListText(copy), expected);
+  const FileStatus exported = ReplaceFileWith(dir.filePath("W2.pdf"), "report", client);
+  ASSERT_TRUE(exported) << exported.Reason.toStdString();
+  for (const QString& copy : {dir.filePath("NEW.P21"), replaced, dir.filePath("W2.pdf")})
+    EXPECT_EQ(AccessListText(copy), expected) << copy.toStdString();
 }
 
 } // namespace

@@ -68,6 +68,7 @@ FileStatus ReplacingFile::Open(const QString& target, const QString& permissions
   FilePermissions made;
   if (status) status = File.Permissions(made);
   if (status) status = File.Give(ReplacementPermissions(target, permissionsOf, made));
+  if (status && !permissionsOf.isEmpty()) status = File.GiveAccessListOf(permissionsOf);
   if (!status) {
     Discard();
     return status;

@@ -31,7 +31,8 @@ public:
   // the file permissionsOf where one is named (the client file it belongs with), or of the
   // target it replaces, as PermissionsFromClient takes them; without a client file, the bits
   // and group of a target this user owns, or what the umask gives a new file. A link at the
-  // target lends nothing: only a plain file there counts as replaced.
+  // target lends nothing: only a plain file there counts as replaced. A client file's access
+  // control list goes with its permissions (GiveAccessListOf).
   FileStatus Open(const QString& target, const QString& permissionsOf = QString());
   // Gives the new file, before its first byte, the permissions of a file that serves every
   // user of its folder instead (SharedFile::ShareLikeItsFolder).
