@@ -16,6 +16,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/windows/RpSettings.h"
 #include "report/project/RvProject.h"
 #include "setup/PayFederal.h"
@@ -163,6 +164,8 @@ void TFrmMain::FormShow() {
   SettingsRoot = "Software\\Quillex\\2021\\";
   // The report library keeps its printer setup in the program's settings.
   SetReportSettingsHook([] { return TReportSettings{AppRegistry.get(), SettingsRoot}; });
+  // What the reports write out is never wider than the client whose data they show.
+  SetReportDataFileHook([] { return FileIsOpen ? ClientFileName : QString(); });
 
   TRegistry& reg = *AppRegistry;
   OpenKeyWithDefaults(reg, "Splash", [](TRegistry& r) { r.WriteBool("Display", true); });

@@ -5,10 +5,12 @@
 #include "core/PayRecords.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -23,26 +25,6 @@ namespace {
 
 [[noreturn]] void RaiseFileError(const QString& action, const QString& path, const FileStatus& status) {
   throw EInOutError("Unable to " + action + " " + path + ": " + status.Reason);
-}
-
-// Makes the missing federal table with one zero record. It is made new (a file another user
-// put at its name meanwhile is read as it is, never written), and it serves every clerk of
-// the program's folder: it takes the folder's read and write permissions before its first
-// byte, whatever this clerk's umask. A table that cannot be filled is removed again.
-void CreateZeroTable() {
-  std::memset(&FederalRec, 0, sizeof FederalRec);
-  SharedFile table;
-  const FileStatus created =
-      table.Open(FederalFileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew);
-  if (created.Error == EEXIST) return; // another clerk's first start made it
-  if (!created) RaiseFileError("create", FederalFileName, created);
-  FileStatus written = table.ShareLikeItsFolder();
-  if (written) written = table.WriteAt(0, &FederalRec, sizeof FederalRec);
-  if (written) written = table.Close();
-  if (written) return;
-  static_cast<void>(table.Close()); // the failure before it is the one to report
-  DeleteFileIfExists(FederalFileName);
-  RaiseFileError("write", FederalFileName, written);
 }
 
 // The money edit's digits before and after the point, and "$" before the bracket limits.
@@ -219,6 +201,23 @@ void TFrmFederal::FormShow() {
 
 void TFrmFederal::BtnCloseClick() { Close(); }
 
+void MakeFederalTableIfMissing(const QString& path) {
+  const QFileInfo found(path);
+  const bool empty = found.isFile() && found.size() == 0;
+  if (found.exists() && !empty) return;
+  // Written under a working name of its own and put in place only once it is whole on the
+  // disk; it serves every clerk, whatever this clerk's umask.
+  static const FederalTaxData zero{};
+  ReplacingFile table;
+  if (const FileStatus made = table.Open(path); !made) RaiseFileError("create", path, made);
+  FileStatus written = table.ShareLikeItsFolder();
+  if (written && table.write(reinterpret_cast<const char*>(&zero), sizeof zero) != qint64(sizeof zero))
+    written = {FileResult::Failed, table.errorString()};
+  if (written) written = table.Commit(empty ? ReplacingFile::Existing::Replace : ReplacingFile::Existing::Keep);
+  // EEXIST: another start put its table there first, and that one is read.
+  if (!written && written.Error != EEXIST) RaiseFileError("write", path, written);
+}
+
 void FederalRecordToForm(TFrmFederal& form) {
   const FederalTaxData& f = FederalRec;
   for (const BracketColumn& c : BracketColumns)
@@ -228,7 +227,7 @@ void FederalRecordToForm(TFrmFederal& form) {
 }
 
 void TFrmFederal::LoadFromFile() {
-  if (!QFile::exists(FederalFileName)) CreateZeroTable();
+  MakeFederalTableIfMissing(FederalFileName);
   QFile file(FederalFileName);
   if (!file.open(QIODevice::ReadOnly)) RaiseFileError("open", file);
   FederalTaxData record;

@@ -20,8 +20,9 @@ class TFrmFederal : public TForm {
 public:
   explicit TFrmFederal(TComponent* owner);
 
-  // Fills FederalRec from FederalFileName; a missing file is first created holding one
-  // zero record. Raises EInOutError when the file cannot be created or read whole.
+  // Fills FederalRec from FederalFileName; a missing or empty file is first made holding
+  // one zero record (MakeFederalTableIfMissing). Raises EInOutError when the file cannot be
+  // made or read whole.
   static void LoadFromFile();
 
   // The bracket rows, row 1 at index 0; each edit is named after its field and row
@@ -50,6 +51,12 @@ private:
   void FormShow();
   void BtnCloseClick();
 };
+
+// Makes the federal table at path holding one zero record where none is, or where an empty
+// one is, which only a first start that died between making and writing it leaves: whole or
+// not at all, with the read and write permissions of its folder, and never in place of a
+// table that another start has put there meanwhile. Raises EInOutError when it cannot.
+void MakeFederalTableIfMissing(const QString& path);
 
 // Shows FederalRec in the form's money edits. The table is shown, never edited: there is no
 // way back into the record.

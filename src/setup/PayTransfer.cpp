@@ -23,7 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -274,12 +274,13 @@ int TFrmTransfer::ConvertClient(const QString& name, QFileDevice& companyOut, QF
       AddOnce(TransferDepartments, e.Department.Get());
       AddOnce(TransferPositions, e.Position.Get());
     }
-    if (!employeesOut.flush()) Fail(employeesOut);
   } catch (const std::exception& error) {
     // The employees written so far are kept, as with any client that has employees.
     ShowTransferError(name, QString::fromUtf8(error.what()));
   }
-  if (!companyOut.flush()) Fail(companyOut);
+  // Whatever the way out of the loop, every employee counted is in the file before it is copied.
+  for (QFileDevice* out : {&employeesOut, &companyOut})
+    if (!out->flush()) Fail(*out);
   return kept;
 }
 
@@ -289,21 +290,24 @@ void TFrmTransfer::TransferData(const QString& name) {
   if (FileExists(companyFile) && ChkNoOverwrite->Checked()) return;
   TransferDepartments.clear();
   TransferPositions.clear();
-  // The new pair is written beside the targets under temporary names, which go away
-  // whatever happens; this year's files are replaced only by the finished pair. Each is
-  // made new, only its maker may open it, and it is written through the descriptor that
-  // made it, never opened again by its name, which somebody else may have put a link at.
-  QTemporaryFile companyTemp(DataFolder + "transfer-XXXXXX.C21"), employeeTemp(DataFolder + "transfer-XXXXXX.P21");
+  // The new pair is written in a folder beside the targets that only this user may enter
+  // (made new, with a name of its own), and goes away with it whatever happens: the copies
+  // that replace this year's files read back what was written there, which nobody else can
+  // have replaced or put a link in place of.
+  QTemporaryDir work(DataFolder + "transfer-XXXXXX");
+  QFile companyTemp(work.filePath(QFileInfo(companyFile).fileName()));
+  QFile employeeTemp(work.filePath(QFileInfo(employeeFile).fileName()));
   const QString priorCompany = Path->Text() + name;
   try {
+    if (!work.isValid()) throw EInOutError(work.errorString());
     // Each takes the permissions of last year's file it comes from, as a copy of it would,
     // before its first byte.
     for (const auto& [temp, prior] : {std::pair{&companyTemp, priorCompany},
                                       std::pair{&employeeTemp, SiblingFileName(priorCompany, ".P20")}}) {
-      if (!temp->open()) Fail(*temp);
+      if (!temp->open(QIODevice::WriteOnly | QIODevice::NewOnly)) Fail(*temp);
       if (FilePermissions permissions;
           PermissionsOf(prior, permissions) &&
-          !GivePermissions(temp->handle(), PermissionsFromClient(permissions, std::nullopt)))
+          !GivePermissions(temp->handle(), PermissionsFromClient(permissions, std::nullopt, temp->fileName())))
         throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Write, errno));
     }
     if (ConvertClient(name, companyTemp, employeeTemp) == 0) return;

@@ -213,6 +213,18 @@ TEST_F(StartupTest, ShortFederalTableIsAnError) {
   EXPECT_EQ(QFileInfo(federal).size(), 100); // never rewritten
 }
 
+// An empty table is what a first start killed between making the table and writing it
+// leaves: the next start makes it anew.
+TEST_F(StartupTest, AnEmptyFederalTableIsMadeAnew) {
+  QFile federal(test::TestProgramFolder() + "/QUILLEX.FTT");
+  ASSERT_TRUE(federal.open(QIODevice::WriteOnly));
+  federal.close();
+  Start();
+  EXPECT_TRUE(Driver.Boxes.empty());
+  ASSERT_TRUE(federal.open(QIODevice::ReadOnly));
+  EXPECT_EQ(federal.readAll(), QByteArray(760, '\0'));
+}
+
 TEST_F(StartupTest, CommandLineFileIsOpenedAndNamedInTheCaption) {
   const QString client = Documents() + "/Smith  Co.P21";
   CompanyData company{};

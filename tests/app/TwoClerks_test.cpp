@@ -282,6 +282,42 @@ TEST_P(TwoClerks, NewClientWhereTheTablesCannotBeMadeSaysOnceWhoCanMendTheFolder
     EXPECT_FALSE(QFileInfo::exists(DataFolder + name)) << name;
 }
 
+// Clerk A's client lies in A's own data folder, in A's private group (0660), and A saves
+// it, under either umask, as a copy into the office's group folder (setgid, 2770): the copy
+// takes the folder's group with the client's bits, and clerk B opens it.
+TEST_P(TwoClerks, ACopySavedIntoASetgidGroupFolderIsTheGroupsAndTheOtherClerkOpensIt) {
+  constexpr gid_t PrivateGroupOfA = 40011;
+  for (const QString& file : {Client, DataFolder + "ACME.C21"})
+    ASSERT_TRUE(test::GiveTo(file, {test::ClerkA.Uid, PrivateGroupOfA}, 0660));
+  const QString office = test::TestHome() + "/office";
+  ASSERT_TRUE(QDir().mkpath(office));
+  ASSERT_EQ(::chown(QFile::encodeName(office).constData(), 0, test::ClerkA.Gid), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(office).constData(), 02770), 0);
+  {
+    test::AsUser clerkA(test::ClerkA);
+    ASSERT_TRUE(clerkA.Taken);
+    const mode_t umaskBefore = ::umask(GetParam());
+    StartProgram();
+    Open(Client);
+    SaveAs(office + "/ACME.P21");
+    Main->MnuCloseClick();
+    ::umask(umaskBefore);
+  }
+  EXPECT_EQ(Told(), QStringList{"File save completed successfully"});
+  for (const char* name : {"ACME.P21", "ACME.C21"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(office + "/" + name).constData(), &st), 0) << name;
+    EXPECT_EQ(st.st_gid, test::ClerkA.Gid) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+  }
+  test::AsUser clerkB(test::ClerkB);
+  ASSERT_TRUE(clerkB.Taken);
+  StartProgram();
+  Open(office + "/ACME.P21");
+  EXPECT_EQ(Told(), QStringList{});
+}
+
+
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));
 
 // Clerk B, a neighbour who may not be trusted, may make files in the folders of clerk A's

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace qx {
 namespace {
 
@@ -74,6 +77,41 @@ TEST_F(ReplacingFileTest, AFileNotCommittedOrFailingLeavesTheTargetAsItWas) {
   EXPECT_EQ(committed.Reason, "No space left on device");
   EXPECT_EQ(Content(), Old);
   EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+}
+
+// A link laid at the target lends nothing of what it leads to: a report of the user's own
+// under umask 077 comes out 0600 through a link to the user's 0644 file, which stays as it
+// was; and a file that must not replace one already there (Keep) leaves that one alone.
+TEST_F(ReplacingFileTest, ALinkAtTheTargetLendsNothingAndKeepLeavesWhatIsThere) {
+  const QString shown = Dir.filePath("public.txt");
+  QFile f(shown);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("public") == 6);
+  f.close();
+  ASSERT_TRUE(QFile::setPermissions(shown, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+  const QString linked = Dir.filePath("Linked.pdf");
+  ASSERT_TRUE(QFile::link(shown, linked));
+  const mode_t umaskBefore = ::umask(077);
+  const FileStatus written = ReplaceFileWith(linked, "report", QString());
+  ::umask(umaskBefore);
+  ASSERT_TRUE(written) << written.Reason.toStdString();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(linked).constData(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(shown).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  QFile kept(shown);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "public");
+
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(Target));
+  ASSERT_EQ(file.write("new"), 3);
+  EXPECT_EQ(file.Commit(ReplacingFile::Existing::Keep).Error, EEXIST);
+  EXPECT_EQ(Content(), Old);
+  QStringList files = Files();
+  files.sort();
+  EXPECT_EQ(files, (QStringList{"Linked.pdf", "Report.pdf", "public.txt"}));
 }
 
 } // namespace

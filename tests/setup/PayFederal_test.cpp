@@ -12,10 +12,16 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -134,6 +140,45 @@ TEST_F(FederalFormTest, ShrinksWithTheScalingSetting) {
   const TFrmFederal scaled(nullptr);
   EXPECT_NEAR(scaled.ClientWidth(), fullWidth * 85 / 100, 1);
   EXPECT_DOUBLE_EQ(scaled.BtnClose->Font().Size, 8 * 0.85);
+}
+
+// The table a first start makes is found whole or not at all. An empty table, which a first
+// start killed between making and writing it leaves, is made anew, a whole one never. Two
+// first starts at once each find a whole table afterwards, whichever of them put it there.
+TEST(FederalTableTest, AnEmptyTableIsMadeAnewAndTwoFirstStartsAtOnceBothFindItWhole) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("QUILLEX.FTT");
+  QFile left(path);
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+  MakeFederalTableIfMissing(path);
+  EXPECT_EQ(Contents(path), QByteArray(760, '\0'));
+  const QByteArray shipped = Contents(test::ShippedFederalTablePath());
+  ASSERT_TRUE(QFile::remove(path) && QFile::copy(test::ShippedFederalTablePath(), path));
+  MakeFederalTableIfMissing(path);
+  EXPECT_EQ(Contents(path), shipped);
+
+  constexpr int Rounds = 200, Starts = 2;
+  int whole = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    const QString table = dir.filePath(QStringLiteral("%1.FTT").arg(round));
+    std::atomic<int> waiting{Starts};
+    std::atomic<int> found{0};
+    std::vector<std::thread> starts;
+    for (int i = 0; i < Starts; ++i)
+      starts.emplace_back([&] {
+        for (--waiting; waiting > 0;) std::this_thread::yield();
+        try {
+          MakeFederalTableIfMissing(table);
+          if (QFileInfo(table).size() == 760) ++found;
+        } catch (const std::exception&) {
+        }
+      });
+    for (std::thread& start : starts) start.join();
+    whole += found == Starts;
+  }
+  EXPECT_EQ(whole, Rounds);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), Rounds + 1); // no working file left
 }
 
 } // namespace

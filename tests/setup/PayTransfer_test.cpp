@@ -21,9 +21,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace qx {
@@ -227,6 +230,39 @@ TEST_F(TransferTest, AFailureLeavesThisYearsFilesAsTheyWere) {
   EXPECT_EQ(Contents(DataFolder + "ACME.P21"), "this year's staff");
   EXPECT_EQ(Contents(DataFolder + "SHORT.C21"), "short's company");
   EXPECT_EQ(QDir(DataFolder).entryList(QDir::Files).size(), 3);
+}
+
+// Last year's employee file fails to read part-way (another process cuts it short while the
+// Transfer reads it) after more than 16 KiB of employees have been written: every employee
+// the Transfer counts, each named in the department list, is in the new client.
+TEST_F(TransferTest, EveryEmployeeCountedBeforeAFailedReadIsInTheNewClient) {
+  constexpr int Staff = 2000;
+  std::vector<PriorEmployee> staff;
+  for (int n = 1; n <= Staff; ++n) staff.push_back({n, "Avery", QByteArray::number(n)});
+  WriteClient("ACME", staff);
+  auto form = Opened();
+  std::atomic<bool> done{false};
+  std::thread cutter([&] {
+    const auto started = [&] {
+      for (const QString& work : QDir(DataFolder).entryList({"transfer-*"}, QDir::Dirs | QDir::Hidden))
+        if (QFileInfo(DataFolder + work + "/ACME.P21").size() > 16 * 1024) return true;
+      return false;
+    };
+    while (!done && !started()) std::this_thread::yield();
+    EXPECT_TRUE(QFile::resize(Prior + "ACME.P20", 3 * PriorEmployeeRecSize));
+  });
+  form->TransferData("ACME.C20");
+  done = true;
+  cutter.join();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.contains("shorter than one record")) << Driver.Boxes[0].Text.toStdString();
+  EXPECT_EQ(form->TransferredCount, 1);
+  const auto transferred = Records<EmployeeData>(DataFolder + "ACME.P21");
+  const QList<QByteArray> departments = Contents(DataFolder + "ACME.Dep").split('\n');
+  ASSERT_GT(transferred.size(), 0u);
+  EXPECT_EQ(departments.size() - 1, qsizetype(transferred.size())); // the last line ends the file
+  for (const EmployeeData& e : transferred)
+    EXPECT_TRUE(departments.contains(e.Department.Get().toLatin1() + "\r")) << e.Department.Get().toStdString();
 }
 
 TEST_F(TransferTest, AClientOpenInAnotherCopyIsRefusedAndLeftAlone) {

@@ -496,7 +496,8 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
     ::unlink(temp.constData());
     return false;
   };
-  if (!GivePermissions(out.fd, PermissionsFromClient({st.st_mode & 07777, st.st_uid, st.st_gid}, replaced)))
+  if (!GivePermissions(out.fd, PermissionsFromClient({st.st_mode & 07777, st.st_uid, st.st_gid}, replaced, target)) ||
+      !GiveAccessListOf(in.fd, out.fd))
     return fail(errno);
   char buffer[1 << 16];
   for (;;) {
@@ -754,7 +755,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   // this running copy for one that died.
   HeldMarker marker;
   if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal),
-                     PermissionsFromClient(source, replaced.front()), error))
+                     PermissionsFromClient(source, replaced.front(), copies.front().Target), error))
     return false;
   // Until the copy is recorded as to be completed no target is touched: a failure records
   // that it is undone and removes the copies made so far.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 
 namespace qx {
@@ -25,15 +27,30 @@ QString NewFileName(const QString& target) {
 }
 
 // The permissions of the file that replaces target, made as made: those PermissionsFromClient
-// gives for the client file named; without one, those of a target this user owns, or else
-// what the umask leaves to a new file.
+// gives for the client file named; without one, the bits and group of a target this user
+// owns, or else what the umask leaves to a new file. Only a plain file at the target is
+// replaced by it: a link there, which the rename replaces, lends nothing of what it leads to.
 FilePermissions ReplacementPermissions(const QString& target, const QString& client, FilePermissions made) {
   FilePermissions replaced, from;
-  const bool hasTarget = PermissionsOf(target, replaced);
+  const bool hasTarget = IsPlainFile(target) && PermissionsOf(target, replaced);
   if (!client.isEmpty() && PermissionsOf(client, from))
-    return PermissionsFromClient(from, hasTarget ? std::optional(replaced) : std::nullopt);
-  made.Mode = hasTarget && replaced.Owner == FileSystemUser() ? replaced.Mode & 0777 : NewFileMode();
+    return PermissionsFromClient(from, hasTarget ? std::optional(replaced) : std::nullopt, target);
+  const bool own = hasTarget && replaced.Owner == FileSystemUser();
+  made.Mode = own ? replaced.Mode & 0777 : NewFileMode();
+  if (own) made.Group = replaced.Group;
   return made;
+}
+
+// Renames made to target; with keep, only where nothing is at target (errno EEXIST
+// otherwise). A file system that cannot rename so takes a second link instead, and the made
+// name goes after it.
+bool PutInPlace(const QByteArray& made, const QByteArray& target, bool keep) {
+  if (!keep) return std::rename(made.constData(), target.constData()) == 0;
+  if (::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(made.constData(), target.constData()) != 0) return false;
+  ::unlink(made.constData()); // the file is in place: a made name left behind is only clutter
+  return true;
 }
 
 } // namespace
@@ -51,6 +68,7 @@ FileStatus ReplacingFile::Open(const QString& target, const QString& permissions
   FilePermissions made;
   if (status) status = File.Permissions(made);
   if (status) status = File.Give(ReplacementPermissions(target, permissionsOf, made));
+  if (status && !permissionsOf.isEmpty()) status = File.GiveAccessListOf(permissionsOf);
   if (!status) {
     Discard();
     return status;
@@ -90,7 +108,7 @@ FileStatus ReplacingFile::WriteBuffer() {
   return {};
 }
 
-FileStatus ReplacingFile::Commit() {
+FileStatus ReplacingFile::Commit(Existing existing) {
   if (!File.IsOpen()) return Failure(EBADF);
   if (!WriteError) return Failed(WriteError);
   if (FileStatus status = WriteBuffer(); !status) return Failed(status);
@@ -98,8 +116,9 @@ FileStatus ReplacingFile::Commit() {
   const QByteArray target = QFile::encodeName(TargetPath);
   const QByteArray made = QFile::encodeName(NewPath);
   if (FileStatus status = File.Close(); !status) return Failed(status);
-  if (std::rename(made.constData(), target.constData()) != 0) {
+  if (!PutInPlace(made, target, existing == Existing::Keep)) {
     const int error = errno;
+    if (error == EEXIST) return Failed(Failure(error));
     return Failed({FileResult::Failed, InTheWayText(TargetPath, FileNeed::Write, error), error});
   }
   NewPath.clear();

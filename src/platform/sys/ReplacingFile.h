@@ -29,13 +29,21 @@ public:
   // itself is not touched. The new file is made so that nobody else may open it until it
   // has its permissions, which it gets before its first byte, whatever the umask: those of
   // the file permissionsOf where one is named (the client file it belongs with), or of the
-  // target it replaces, as PermissionsFromClient takes them; without a client file, those
-  // of a target this user owns, or what the umask gives a new file.
+  // target it replaces, as PermissionsFromClient takes them; without a client file, the bits
+  // and group of a target this user owns, or what the umask gives a new file. A link at the
+  // target lends nothing: only a plain file there counts as replaced. A client file's access
+  // control list goes with its permissions (GiveAccessListOf).
   FileStatus Open(const QString& target, const QString& permissionsOf = QString());
+  // Gives the new file, before its first byte, the permissions of a file that serves every
+  // user of its folder instead (SharedFile::ShareLikeItsFolder).
+  FileStatus ShareLikeItsFolder() { return File.ShareLikeItsFolder(); }
+  // What Commit does with a file already at the target.
+  enum class Existing { Replace, Keep };
   // Writes out what is buffered, waits until the file has reached the disk and renames it
-  // over the target. On failure the new file is removed and the target is left as it was.
-  // The stream is closed either way.
-  FileStatus Commit();
+  // over the target; with Keep, it is put in place only where nothing is at the target, and
+  // fails with EEXIST otherwise. On failure the new file is removed and the target is left as
+  // it was. The stream is closed either way.
+  FileStatus Commit(Existing existing = Existing::Replace);
   // Removes the new file; the target stays as it was.
   void Discard();
 

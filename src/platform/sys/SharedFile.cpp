@@ -192,6 +192,15 @@ FileStatus SharedFile::Permissions(FilePermissions& permissions) const {
   return {};
 }
 
+FileStatus SharedFile::GiveAccessListOf(const QString& client) {
+  const int from = ::open(QFile::encodeName(client).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (from < 0) return errno == ENOENT ? FileStatus{} : Failure(errno);
+  const bool given = qx::GiveAccessListOf(from, Fd);
+  const int error = errno;
+  ::close(from);
+  return given ? FileStatus{} : Failure(error);
+}
+
 FileStatus SharedFile::ShareLikeItsFolder() {
   FilePermissions shared;
   if (!PermissionsLikeItsFolder(FilePath, shared)) return Failure(errno);

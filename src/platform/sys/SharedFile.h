@@ -85,6 +85,9 @@ public:
   FileStatus Give(const FilePermissions& permissions);
   // The permissions the file has.
   FileStatus Permissions(FilePermissions& permissions) const;
+  // Gives the file the access control list of the client file at path (GiveAccessListOf); a
+  // client that is not there has none to give.
+  FileStatus GiveAccessListOf(const QString& client);
   // Gives the file the permissions of a file that serves every user of its folder
   // (PermissionsLikeItsFolder).
   FileStatus ShareLikeItsFolder();

@@ -54,7 +54,7 @@ qint64 SharedFileDevice::readData(char* data, qint64 maxSize) {
   return count;
 }
 
-FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourceFailed) {
+FileStatus WriteStreamToFile(QIODevice& source, const QString& path, const QString& permissionsOf, bool& sourceFailed) {
   sourceFailed = false;
   // The probe holds the old file against other writers until the new one has replaced it,
   // and finds out whether somebody holds it already.
@@ -64,7 +64,7 @@ FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourc
     if (!status) return status;
   }
   ReplacingFile file;
-  if (FileStatus status = file.Open(path); !status) return status;
+  if (FileStatus status = file.Open(path, permissionsOf); !status) return status;
   QByteArray block(CopyBlock, Qt::Uninitialized);
   for (;;) {
     const qint64 count = source.read(block.data(), block.size());

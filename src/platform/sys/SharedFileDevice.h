@@ -36,9 +36,10 @@ private:
 };
 
 // Copies the rest of the stream into the file, which is replaced only once the copy is
-// complete. A file that someone holds with write sharing denied (a preview showing it) is
-// refused with InUse and left as it was. A failed read of the stream sets sourceFailed, and
-// the reason is the stream's.
-FileStatus WriteStreamToFile(QIODevice& source, const QString& path, bool& sourceFailed);
+// complete, with the permissions ReplacingFile::Open gives it for the client file
+// permissionsOf (none: empty). A file that someone holds with write sharing denied (a preview
+// showing it) is refused with InUse and left as it was. A failed read of the stream sets
+// sourceFailed, and the reason is the stream's.
+FileStatus WriteStreamToFile(QIODevice& source, const QString& path, const QString& permissionsOf, bool& sourceFailed);
 
 } // namespace qx

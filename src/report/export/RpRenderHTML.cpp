@@ -2,6 +2,7 @@
 
 #include "report/engine/composer/RpDefine.h"
 #include "report/engine/composer/Units.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/export/JpegWriter.h"
 
 #include "platform/sys/Exception.h"
@@ -38,7 +39,7 @@ QString Lines(std::initializer_list<QString> lines) {
 
 void WriteFile(const QString& fileName, const QByteArray& bytes) {
   ReplacingFile file;
-  FileStatus status = file.Open(fileName);
+  FileStatus status = file.Open(fileName, ReportDataFile());
   if (status && file.write(bytes) != bytes.size()) status = {FileResult::Failed, file.errorString()};
   if (status) status = file.Commit();
   if (!status) RaiseWriteError(fileName, status.Reason);
@@ -226,7 +227,7 @@ void TRvRenderHTML::BeginPage() {
     const int pageNo = Converter() ? Converter()->PageNo() : 1;
     const QString name = base + QString::number(pageNo) + extension;
     auto file = std::make_unique<ReplacingFile>();
-    if (FileStatus status = file->Open(name); !status)
+    if (FileStatus status = file->Open(name, ReportDataFile()); !status)
       throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(name, status.Reason));
     FPageFile = std::move(file);
     SetOutputStream(FPageFile.get());

@@ -3,6 +3,7 @@
 #include "report/export/RpRenderPDF.h"
 
 #include "report/engine/composer/RpDefine.h"
+#include "report/engine/renderers/ReportDataFile.h"
 
 #include "platform/sys/Exception.h"
 
@@ -493,7 +494,7 @@ void TRvRenderPDF::EndDocument() {
 
 QIODevice& TRvRenderPDF::OpenOwnFile() {
   auto file = std::make_unique<ReplacingFile>();
-  if (FileStatus status = file->Open(OutputFileName); !status)
+  if (FileStatus status = file->Open(OutputFileName, ReportDataFile()); !status)
     throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, status.Reason));
   FOwnFile = std::move(file);
   return *FOwnFile;

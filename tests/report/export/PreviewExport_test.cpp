@@ -7,11 +7,14 @@
 
 #include "report/export/PreviewExport.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/windows/CustPreviewForm.h"
 
 #include "fixtures/FakePrintSystem.h"
 #include "fixtures/SmallDisk.h"
+#include "fixtures/TwoUsers.h"
+#include "platform/gfx/Graphic.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/TestDriver.h"
@@ -19,8 +22,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace qx {
 namespace {
@@ -37,11 +44,16 @@ protected:
     SetPreviewExports({});
     Application->Title = SavedTitle;
   }
-  TFrmReportPreview& Open() {
-    Snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) {
+  // The preview of a two-page report; with a picture on its second page where asked.
+  TFrmReportPreview& Open(bool picture = false) {
+    Snapshot = test::ComposeSnapshot([picture](TRvNDRWriter& w) {
       w.PrintXY(1, 1, QStringLiteral("First page"));
       w.NewPage();
       w.PrintXY(1, 1, QStringLiteral("Second page"));
+      if (!picture) return;
+      TBitmap bitmap(4, 4);
+      bitmap.Image().fill(Qt::green);
+      w.PrintBitmapRect(1, 2, 2, 3, bitmap);
     });
     Stream.setBuffer(&Snapshot);
     Stream.open(QIODevice::ReadOnly);
@@ -137,6 +149,68 @@ TEST_F(PreviewExportTest, OnAFullDiskEachSaveKeepsTheOldFileAndNamesTheCause) {
     const QStringList left = QDir(disk.FilePath(".")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(left, QStringList({c.Replaced, test::SmallDisk::FillerName}));
   }
+}
+
+// What the preview writes out from a client's report (its PDF, its HTML pages and picture,
+// the report file saved) is never wider than the client (0600 here), whatever the umask,
+// also where somebody (another user, where the test may act as one) laid a link at each
+// name to a file this user lets everyone read; that file stays as it was.
+TEST_F(PreviewExportTest, EveryFileWrittenFromAClientIsNoWiderThanTheClient) {
+  const QString client = Dir.filePath("ACME.P21");
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  };
+  ASSERT_TRUE(write(client, "client"));
+  ASSERT_TRUE(QFile::setPermissions(client, QFile::ReadOwner | QFile::WriteOwner));
+  SetReportDataFileHook([client] { return client; });
+  const auto unhook = qScopeGuard([] { SetReportDataFileHook({}); });
+  const QString shown = Dir.filePath("public.txt");
+  ASSERT_TRUE(write(shown, "public"));
+  ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0711), 0); // another user may reach the folders below
+  ASSERT_EQ(::chmod(QFile::encodeName(shown).constData(), 0644), 0);
+  // A picture takes a name nothing is at yet: only the other names replace what is there.
+  const struct {
+    const char* Chosen;
+    QStringList Replaced, Written;
+    TSpeedButton* TFrmReportPreview::*Button;
+  } exports[] = {
+      {"Report.pdf", {"Report.pdf"}, {"Report.pdf"}, &TFrmReportPreview::BtnExportPDF},
+      {"Report.html", {"Report1.html", "Report2.html"}, {"Report1.html", "Report2.html", "0000.jpg"},
+       &TFrmReportPreview::BtnExportHTML},
+      {"Report.ndr", {"Report.ndr"}, {"Report.ndr"}, &TFrmReportPreview::BtnSave},
+  };
+  TFrmReportPreview& f = Open(true);
+  for (const mode_t umask : {mode_t(022), mode_t(077)})
+    for (const bool linked : {false, true})
+      for (const auto& e : exports) {
+        SCOPED_TRACE(QStringLiteral("umask %1, %2, %3").arg(umask, 3, 8, QLatin1Char('0')).arg(linked).arg(e.Chosen).toStdString());
+        const QString folder = Dir.filePath(QStringLiteral("out-%1-%2-%3").arg(umask).arg(linked).arg(e.Chosen));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        if (linked) {
+          const test::AsUser other(test::ClerkB); // as this user where the test cannot act as another
+          for (const QString& name : e.Replaced) ASSERT_TRUE(QFile::link(shown, folder + "/" + name)) << name.toStdString();
+        }
+        Driver.ChooseFile(folder + "/" + e.Chosen);
+        const mode_t before = ::umask(umask);
+        TestDriver::Click(*(f.*e.Button));
+        ::umask(before);
+        EXPECT_TRUE(Driver.Boxes.empty()) << (Driver.Boxes.empty() ? "" : Driver.Boxes[0].Text.toStdString());
+        Driver.Boxes.clear();
+        const QStringList written = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(QSet<QString>(written.begin(), written.end()), QSet<QString>(e.Written.begin(), e.Written.end()));
+        for (const QString& name : written) {
+          struct stat st {};
+          ASSERT_EQ(::lstat(QFile::encodeName(folder + "/" + name).constData(), &st), 0);
+          EXPECT_TRUE(S_ISREG(st.st_mode)) << name.toStdString();
+          EXPECT_EQ(st.st_mode & 077, 0u) << name.toStdString() << ": " << std::oct << (st.st_mode & 07777);
+        }
+      }
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(shown).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(test::ReadAll(shown), "public");
 }
 
 } // namespace

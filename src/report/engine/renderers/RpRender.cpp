@@ -2,6 +2,8 @@
 
 #include "report/engine/renderers/RpRender.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
+
 #include "platform/sys/Rounding.h"
 #include "platform/sys/Win1252.h"
 
@@ -257,7 +259,7 @@ void TRPRenderStream::ReleaseStreams() {
 
 void TRPRenderStream::InitFileStream(const QString& fileName) {
   auto file = std::make_unique<ReplacingFile>();
-  if (FileStatus status = file->Open(fileName); !status)
+  if (FileStatus status = file->Open(fileName, ReportDataFile()); !status)
     throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, status.Reason));
   FOwnedStream = std::move(file);
   SetOutputStream(FOwnedStream.get());

@@ -2,15 +2,16 @@
 
 #include "report/engine/composer/RpPrinterDevice.h"
 #include "report/engine/composer/RpRPTF.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/snapshot/NdrFormat.h"
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Graphic.h"
+#include "platform/sys/ReplacingFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -364,11 +365,8 @@ void TRvNDRWriter::CloseOutput(bool keepFile) {
   case smMemory:
     if (keepFile && !FileName.isEmpty()) {
       auto* buffer = static_cast<QBuffer*>(stream.get());
-      QSaveFile file(FileName);
-      if (!file.open(QIODevice::WriteOnly) || file.write(buffer->data()) != buffer->data().size() ||
-          !file.commit())
-        throw EInOutError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+      if (const FileStatus status = ReplaceFileWith(FileName, buffer->data(), ReportDataFile()); !status)
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, status.Reason));
     }
     break;
   case smFile: {

@@ -1,5 +1,6 @@
 #include "report/engine/windows/RpPreviewCommands.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRender.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
@@ -154,7 +155,7 @@ void SaveSnapshotAs(QIODevice& stream, const QString& fileName, int filterIndex)
   if (!stream.seek(0)) throw readError();
   if (filterIndex <= 1) {
     bool readFailed = false;
-    const FileStatus status = WriteStreamToFile(stream, fileName, readFailed);
+    const FileStatus status = WriteStreamToFile(stream, fileName, ReportDataFile(), readFailed);
     if (readFailed) throw readError();
     if (status.Result == FileResult::InUse)
       throw EInOutError(QStringLiteral("Cannot replace file \"%1\". It is open to be read.").arg(fileName));

@@ -267,7 +267,7 @@ TEST_F(CustPreviewFormTest, OpeningFilesKeepsTheRunsStreamAndReleasesTheFileBefo
   other.setBuffer(&bytes);
   other.open(QIODevice::ReadOnly);
   bool readFailed = false;
-  EXPECT_TRUE(WriteStreamToFile(other, first, readFailed));
+  EXPECT_TRUE(WriteStreamToFile(other, first, QString(), readFailed));
 }
 
 TEST_F(CustPreviewFormTest, TheReportFormsPreviewStep) {
