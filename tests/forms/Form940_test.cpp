@@ -9,18 +9,16 @@
 #include "common/StateEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormFields.h"
-#include "core/PayAutomatic.h"
 #include "core/PayCompute.h"
 #include "core/PayGlobals.h"
-#include "core/PayPost.h"
 #include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/SampleRecords.h"
 #include "forms/Form941.h"
 #include "forms/TaxFormFixture.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
-#include "core/PayUtil.h"
 #include "report/engine/windows/RpSystem.h"
 
 #include <algorithm>
@@ -211,7 +209,7 @@ TEST_F(Form940Test, AYearThatReachesTheBaseInCentsHasReachedIt) {
 TEST_F(Form940Test, LineSevenIsEachEmployeesFUTAWagesUpToTheBase) {
   FederalRec = test::ShippedFederalTable();
   std::mt19937 random(940);
-  const auto cents = [&](std::int64_t low, std::int64_t high) {
+  const auto draw = [&](std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(random);
   };
   const struct {
@@ -221,17 +219,17 @@ TEST_F(Form940Test, LineSevenIsEachEmployeesFUTAWagesUpToTheBase) {
     Client.reset(); // each check on the calculation's own tables
     CompanyData c = test::SmallCompany();
     std::vector<EmployeeData> staff;
-    std::int64_t payments = 0, taxable = 0;
-    for (int n = 1, count = int(cents(1, 3)); n <= count; ++n) {
-      const auto& frequency = frequencies[cents(0, 3)];
-      EmployeeData e = Salaried(frequency.Frequency, cents(0, 1) ? double(cents(1, 200)) / 10 : 0);
+    std::int64_t payments = 0, taxable = 0; // in cents, as every amount drawn
+    for (int n = 1, count = int(draw(1, 3)); n <= count; ++n) {
+      const auto& frequency = frequencies[draw(0, 3)];
+      EmployeeData e = Salaried(frequency.Frequency, draw(0, 1) ? double(draw(1, 200)) / 10 : 0);
       e.EmployeeNum = n;
-      const bool equal = cents(0, 1) == 1;
-      const std::int64_t equalPay = cents(2000, 699999);
+      const bool equal = draw(0, 1) == 1;
+      const std::int64_t equalPay = draw(2000, 699999);
       std::vector<double> pays;
-      std::int64_t pay = 0;
+      std::int64_t pay = 0; // the year's
       for (int check = 0; check < frequency.Checks; ++check) {
-        const std::int64_t p = equal ? equalPay : cents(1, 300000);
+        const std::int64_t p = equal ? equalPay : draw(1, 300000);
         pays.push_back(double(p) / 100);
         pay += p;
       }
