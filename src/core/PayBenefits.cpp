@@ -71,8 +71,9 @@ void CalcPlanDeferrals() {
     if (!birthYear) birthYear = DeferralBirthYear(e);
     const double limit = *birthYear <= LastCatchUpBirthYear ? plan.CatchUpLimit : plan.Limit;
     AmountItem& amount = e.*plan.Amount;
-    amount[colCurrent] =
-        TaxableUnderWageBase(e.FedEarnings[colCurrent] * percent / 100, amount[colYearToDate], limit);
+    // A check withholds whole cents: the deferral is rounded before it leaves the wages.
+    const double deferral = RoundProductToPlaces(e.FedEarnings[colCurrent], percent, 2, RateUnit::Percent);
+    amount[colCurrent] = TaxableUnderWageBase(deferral, amount[colYearToDate], limit);
   }
 }
 

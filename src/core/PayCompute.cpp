@@ -121,12 +121,6 @@ constexpr AmountItem EmployeeData::*GrossItems[] = {
     &EmployeeData::UserPay3,   &EmployeeData::UserPay4,    &EmployeeData::UserPay5,
 };
 
-// The five qualified plans the calculation takes out of federal wages.
-constexpr AmountItem EmployeeData::*QualifiedPlans[] = {
-    &EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6, &EmployeeData::Plan457b,
-    &EmployeeData::IRASimple,
-};
-
 // The six plans the check deducts.
 constexpr AmountItem EmployeeData::*AllPlans[] = {
     &EmployeeData::Plan401k, &EmployeeData::Plan403b,  &EmployeeData::Plan408k6,
@@ -224,7 +218,9 @@ bool HasCalculableAmounts(const EmployeeData& e) {
 }
 
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
-  const std::int64_t due = MoneyCents(maximum) - MoneyCents(taxToDate);
+  const std::int64_t most = MoneyCents(maximum);
+  if (most <= 0) return; // a tax without a rate or a maximum has nothing to reach
+  const std::int64_t due = std::max<std::int64_t>(most - MoneyCents(taxToDate), 0);
   if (MoneyCents(tax) != due) tax = double(due) / 100;
 }
 
@@ -289,7 +285,7 @@ void CalcGrossAndTaxableWages() {
   federal = gross - depCare + gtli;
   CalcPlanDeferrals(); // a percentage of the federal wages just set
 
-  const double pension = SumOfCurrent(e, QualifiedPlans);
+  const double pension = ElectiveDeferralsOf(e, colCurrent + 1);
   e.PensionPlans[colCurrent] = pension;
   double cafe = 0;
   for (int k = 6; k <= 10; ++k)
@@ -315,12 +311,9 @@ void CalcGrossAndTaxableWages() {
     const double amount = Current(e, UserFields[k - 1].Amount);
     for (const auto base : TaxableBases) Current(e, base) -= amount;
   }
-  for (int k = 6; k <= 10; ++k) {
-    if (!e.UserTaxDefr[k - 6]) continue;
-    const double amount = Current(e, UserFields[k - 1].Amount);
-    e.FedEarnings[colCurrent] -= amount;
-    e.StateEarning[colCurrent] -= amount;
-  }
+  const double deferred = TaxDeferredDeductionsOf(e, colCurrent + 1);
+  e.FedEarnings[colCurrent] -= deferred;
+  e.StateEarning[colCurrent] -= deferred;
 }
 
 void ApplyUserFieldActions() {

@@ -86,7 +86,9 @@ void AddWeeksWorked(EmployeeData& e) {
   const int weeks = WeeksInPeriod(e.Frequency);
   const double weekly = gross / weeks;
   SelectEmployeeStateRec();
-  if (RoundToPlaces(weekly, 2) > 0 && weekly >= EmployeeStateTable().BaseWages) e.WeeksWorked += weeks;
+  // A week's share reaches the base when the period's pay reaches it for each week, in cents.
+  if (RoundToPlaces(weekly, 2) > 0 && ReachesBase(gross, EmployeeStateTable().BaseWages * weeks))
+    e.WeeksWorked += weeks;
 }
 
 void FillBox12(EmployeeData& e) {

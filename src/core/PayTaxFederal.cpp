@@ -94,7 +94,7 @@ void CalcSocialSecurityTax() {
     e.TPSPFICATax[colCurrent] = 0;
     return;
   }
-  const bool reachesBase = MoneyCents(wages + e.FICAEarnings[colYearToDate]) >= MoneyCents(f.MaxFICAWages);
+  const bool reachesBase = ReachesBase(wages + e.FICAEarnings[colYearToDate], f.MaxFICAWages);
   wages = TaxableUnderWageBase(wages, e.FICAEarnings[colYearToDate], f.MaxFICAWages);
   tax = wages > 0 ? RoundProductToPlaces(wages, f.FICARate, 2, RateUnit::Percent) : 0;
   if (reachesBase) TrueUpToMaximum(tax, e.FICATax[colYearToDate], f.MaxFICATax);
@@ -132,17 +132,17 @@ void CalcAdditionalMedicareTax() {
   const FederalTaxData& f = FederalRec;
   const double wages = e.MedEarnings[colCurrent];
   const double toDate = e.MedEarnings[colYearToDate];
-  const std::int64_t threshold = MoneyCents(f.MedExclWages);
-  const std::int64_t year = MoneyCents(wages + toDate);
   double& extraWages = e.AddMedEarnings[colCurrent];
   double& extraTax = e.AddMedicareTax[colCurrent];
-  if (year <= threshold) {
+  if (CompareInCents(wages + toDate, f.MedExclWages) <= 0) {
     extraWages = 0;
     extraTax = 0;
     return;
   }
-  // Crossing the threshold now, or past it.
-  extraWages = MoneyCents(toDate) <= threshold ? double(year - threshold) / 100 : wages;
+  // Crossing the threshold now (the wages above it, in whole cents), or past it.
+  extraWages = CompareInCents(toDate, f.MedExclWages) <= 0
+                   ? double(MoneyCents(wages + toDate) - MoneyCents(f.MedExclWages)) / 100
+                   : wages;
   extraTax = RoundProductToPlaces(extraWages, f.MedSurcharge, 2, RateUnit::Percent);
 }
 
@@ -158,7 +158,7 @@ void CalcFUTALiability() {
   }
   wages = TaxableUnderWageBase(wages, e.FUTAEarnings[colYearToDate], f.MaxFUTAWages);
   tax = wages > 0 ? RoundProductToPlaces(wages, f.FUTARate, 2, RateUnit::Percent) : 0;
-  if (MoneyCents(wages + e.FUTAEarnings[colYearToDate]) >= MoneyCents(f.MaxFUTAWages))
+  if (ReachesBase(wages + e.FUTAEarnings[colYearToDate], f.MaxFUTAWages))
     TrueUpToMaximum(tax, e.FUTALib[colYearToDate], f.MaxFUTATax);
 }
 

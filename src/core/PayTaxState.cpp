@@ -168,7 +168,7 @@ void CalcEmployeeStateTax(const EmployeeStateTax& kind) {
   }
   const double base = table.*kind.MaxWage;
   const double rate = table.*kind.Rate; // percent
-  const bool reachesBase = MoneyCents(wages + (e.*kind.Wages)[colYearToDate]) >= MoneyCents(base);
+  const bool reachesBase = ReachesBase(wages + (e.*kind.Wages)[colYearToDate], base);
   wages = TaxableUnderWageBase(wages, (e.*kind.Wages)[colYearToDate], base);
   tax = RoundProductToPlaces(wages, rate, 2, RateUnit::Percent);
   static const int NewJerseyStateNumber = StateCodeIndex(QStringLiteral("NJ")) + 1;

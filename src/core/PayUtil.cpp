@@ -51,6 +51,9 @@ constexpr Item LiabilityItems[] = {&EmployeeData::FICALib,  &EmployeeData::Medic
 // The elective deferral plans, plan 1..5 of FirstDeferralPlan.
 constexpr Item DeferralPlans[] = {&EmployeeData::Plan401k, &EmployeeData::Plan403b, &EmployeeData::Plan408k6,
                                   &EmployeeData::Plan457b, &EmployeeData::IRASimple};
+// The user deductions, items 6..10, in the order of their tax-deferred flags.
+constexpr Item UserDeductions[] = {&EmployeeData::UserDeduct1, &EmployeeData::UserDeduct2, &EmployeeData::UserDeduct3,
+                                   &EmployeeData::UserDeduct4, &EmployeeData::UserDeduct5};
 
 constexpr std::size_t YearToDate = 3;
 
@@ -282,6 +285,17 @@ double ElectiveDeferralsOf(const EmployeeData& e, int column) {
   return SumOfColumn(e, DeferralPlans, std::size_t(column - 1));
 }
 
+double TaxDeferredDeductionsOf(const EmployeeData& e, int column) {
+  double sum = 0;
+  for (std::size_t i = 0; i < std::size(UserDeductions); ++i)
+    if (e.UserTaxDefr[i]) sum += (e.*UserDeductions[i])[std::size_t(column - 1)];
+  return sum;
+}
+
+double IncomeTaxOnlyDeductionsOf(const EmployeeData& e, int column) {
+  return ElectiveDeferralsOf(e, column) + TaxDeferredDeductionsOf(e, column);
+}
+
 void RecalcEmployeeTotals(int firstColumn, int lastColumn) {
   EmployeeData& e = EmployeeRec;
   for (std::size_t c = std::size_t(firstColumn - 1); c < std::size_t(lastColumn) && c <= YearToDate; ++c) {
@@ -299,30 +313,25 @@ namespace {
 // difference of two, less a third, stays a 64-bit integer.
 constexpr std::int64_t MoneyUnitsLimit = std::int64_t(1) << 61;
 
-// Annual caps are worked in millionths of a dollar: finer than any amount the calculation
-// forms from cents and percentages, coarse enough that the binary drift of a sum of cents
-// rounds away.
-constexpr int CapPlaces = 6;
-constexpr double UnitsPerDollar[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-static_assert(CapPlaces < int(std::size(UnitsPerDollar)));
-
-// amount as a whole number of units of 10^-places, rounded as RoundToPlaces rounds.
-std::int64_t MoneyUnits(double amount, int places) {
-  if (std::isinf(amount)) return amount > 0 ? MoneyUnitsLimit : -MoneyUnitsLimit;
-  const double units = RoundToPlaces(amount, places) * UnitsPerDollar[places]; // 0 for a NaN
-  if (units >= double(MoneyUnitsLimit)) return MoneyUnitsLimit;
-  if (units <= -double(MoneyUnitsLimit)) return -MoneyUnitsLimit;
-  return std::llround(units);
-}
-
 } // namespace
 
-std::int64_t MoneyCents(double amount) { return MoneyUnits(amount, 2); }
+std::int64_t MoneyCents(double amount) {
+  if (std::isinf(amount)) return amount > 0 ? MoneyUnitsLimit : -MoneyUnitsLimit;
+  const double cents = RoundToPlaces(amount, 2) * 100; // 0 for a NaN
+  if (cents >= double(MoneyUnitsLimit)) return MoneyUnitsLimit;
+  if (cents <= -double(MoneyUnitsLimit)) return -MoneyUnitsLimit;
+  return std::llround(cents);
+}
+
+std::strong_ordering CompareInCents(double amount, double threshold) {
+  return MoneyCents(amount) <=> MoneyCents(threshold);
+}
 
 double TaxableUnderWageBase(double current, double yearToDate, double base) {
-  const std::int64_t room = MoneyUnits(base, CapPlaces) - MoneyUnits(yearToDate, CapPlaces);
-  if (MoneyUnits(current, CapPlaces) <= room) return current > 0 ? current : 0;
-  return room > 0 ? double(room) / UnitsPerDollar[CapPlaces] : 0;
+  const std::int64_t room = MoneyCents(base) - MoneyCents(yearToDate);
+  if (room <= 0) return 0;
+  if (MoneyCents(current) <= room) return current > 0 ? current : 0;
+  return double(room) / 100;
 }
 
 bool FirstDeferralPlan(int& plan) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,13 @@ double GrossPayOf(const EmployeeData& e, int column);
 // The elective deferrals of e to the five qualified plans in amount column 1..4; the
 // non-qualified plan is not among them.
 double ElectiveDeferralsOf(const EmployeeData& e, int column);
+// The user deductions of e marked tax-deferred, in amount column 1..4.
+double TaxDeferredDeductionsOf(const EmployeeData& e, int column);
+// What a check takes out of the income-tax wages but leaves in the FUTA, social security and
+// Medicare wages, in amount column 1..4: the elective deferrals and the tax-deferred user
+// deductions. The paycheck takes exactly these out, and Form 940 adds them back to federal
+// wages to find the payments.
+double IncomeTaxOnlyDeductionsOf(const EmployeeData& e, int column);
 
 // Recomputes gross pay, deferrals, deductions, net pay and liabilities of EmployeeRec in
 // amount columns firstColumn (1 posting, 2 the to-date columns) to lastColumn. Nothing is
@@ -116,11 +124,16 @@ void RecalcEmployeeTotals(int firstColumn, int lastColumn = 4);
 // beyond 2^61 cents either way (infinities too) give that bound, so that no sum or
 // difference of a few of them overflows.
 std::int64_t MoneyCents(double amount);
+// An amount against a base or threshold, both taken to whole cents as MoneyCents takes them.
+// Every question whether an accumulated amount reached a wage base, a limit or a threshold is
+// asked here: a year that adds up to 7000.00 in cents and holds 6999.9999999999991 in binary
+// has reached 7000.
+std::strong_ordering CompareInCents(double amount, double threshold);
+inline bool ReachesBase(double amount, double base) { return CompareInCents(amount, base) >= 0; }
 // The part of current that still lies under an annual base, given the year-to-date amount.
-// Each amount is taken to millionths of a dollar on its own, so that a capped part is exactly
-// what brings the year's total to the base, whatever fractions of a cent the amounts carry;
-// it is a whole number of cents when the base and the year-to-date amount are. An uncapped
-// part is current as is.
+// The room left is the base less the year-to-date amount in whole cents, so that the capped
+// part is a whole number of cents and a year that has reached the base (ReachesBase) keeps
+// nothing more. A part within the room is current as is.
 double TaxableUnderWageBase(double current, double yearToDate, double base);
 // plan := 1..5 for the first of 401(k), 403(b), 408(k)(6), 457(b) and SIMPLE IRA with a
 // year-to-date deferral above 0 cents, else 0; returns plan != 0.

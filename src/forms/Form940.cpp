@@ -28,6 +28,8 @@ using K = TBoxKind;
 
 constexpr int VI = 53;
 constexpr double VIRate = 0.033;
+// The FUTA wage base of the 2021 return ("$7,000" on line 5).
+constexpr double FUTAWageBase = 7000;
 // A Schedule A wage or amount box: not framed.
 constexpr int ScheduleATag = 9999;
 
@@ -164,6 +166,9 @@ ScheduleARow Row(int n) {
 // Amount line n (1..18) of the record.
 double& Line(int n) { return CompanyRec.F940Amount[n - 1]; }
 
+// Part 5 is completed only when line 12 is more than $500.00.
+bool PrintsPartFive() { return CompareInCents(Line(10), 500) > 0; }
+
 } // namespace
 
 TFrm940::TFrm940(TComponent* owner) : TTaxForm(owner, QStringLiteral("Form 940"), QStringLiteral("TFrm940.Rpt940"), 48) {
@@ -276,24 +281,31 @@ void TFrm940::Calc940Totals() {
   CompanyData& c = CompanyRec;
   for (int n : {1, 2, 3, 6}) Line(n) = 0;
   bool exempt[5] = {};
+  std::int64_t taxableCents = 0;
   const int ytd = 3;
+  const auto any = [](double amount) { return CompareInCents(amount, 0) > 0; };
   ForEachEmployee([&] {
     const EmployeeData& e = EmployeeRec;
-    // Federal wages and what was taken out of them before tax. The non-qualified plan stays in
-    // federal wages; elective deferrals are FUTA wages, so not exempt.
+    // Federal wages and what the checks took out of them before tax: exactly the payments the
+    // checks' FUTA wages count, and the dependent care and cafeteria plans they leave out.
     const double payments =
-        e.FedEarnings[ytd] + ElectiveDeferralsOf(e, ytd + 1) + e.DepCareBen[ytd] + e.CafePlan[ytd];
+        e.FedEarnings[ytd] + IncomeTaxOnlyDeductionsOf(e, ytd + 1) + e.DepCareBen[ytd] + e.CafePlan[ytd];
     const double exemptPayments =
         e.FUTAExempt ? payments : e.FringeBen[ytd] + e.GTLIAmount[ytd] + e.DepCareBen[ytd] + e.CafePlan[ytd];
     Line(1) += payments;
     Line(2) += exemptPayments;
-    exempt[0] = exempt[0] || e.FringeBen[ytd] > 0;
-    exempt[1] = exempt[1] || e.GTLIAmount[ytd] > 0;
+    // Benefits of a cafeteria plan are fringe benefits on the return.
+    exempt[0] = exempt[0] || any(e.FringeBen[ytd]) || any(e.CafePlan[ytd]);
+    exempt[1] = exempt[1] || any(e.GTLIAmount[ytd]);
     // 4c, the employer's own retirement contributions, the payroll does not keep.
-    exempt[3] = exempt[3] || e.DepCareBen[ytd] > 0;
-    exempt[4] = exempt[4] || e.FUTAExempt || e.CafePlan[ytd] > 0;
-    // Only the payments above the wage base of an employee who reached it.
-    if (e.FUTAEarnings[ytd] >= 7000) Line(3) += payments - exemptPayments - e.FUTAEarnings[ytd];
+    exempt[3] = exempt[3] || any(e.DepCareBen[ytd]);
+    exempt[4] = exempt[4] || e.FUTAExempt;
+    // The year's FUTA wages of the checks up to the base, in whole cents: a year that reached
+    // the base counts the base, whatever its sum drifted to in binary.
+    if (!e.FUTAExempt) {
+      const double futa = e.FUTAEarnings[ytd];
+      taxableCents += MoneyCents(ReachesBase(futa, FUTAWageBase) ? FUTAWageBase : futa);
+    }
     Line(6) += e.FUTALib[ytd];
   });
   c.F940Exempt1 = exempt[0];
@@ -301,8 +313,11 @@ void TFrm940::Calc940Totals() {
   c.F940Exempt3 = exempt[2];
   c.F940Exempt4 = exempt[3];
   c.F940Exempt5 = exempt[4];
-  Line(4) = Line(2) + Line(3);
-  Line(5) = Line(1) - Line(4);
+  // Line 7 is the taxable FUTA wages; line 5, the payments above the base, is what is left of
+  // line 3 after lines 4 and 7, so that lines 3 to 7 agree with each other and with line 8.
+  Line(5) = double(taxableCents) / 100;
+  Line(4) = Line(1) - Line(5);
+  Line(3) = Line(4) - Line(2);
   for (int n = 1; n <= 53; ++n) Row(n).Rate = 0;
   Row(VI).Rate = VIRate;
 }
@@ -415,7 +430,7 @@ void TFrm940::Validate() {
     Fail(1075, firstState,
          "When the credit reduction box has not been checked, you~must not complete the FUTA Taxable Wages on "
          "Schedule A.");
-  if (c.F940SchAChk2 && wages > Line(5))
+  if (c.F940SchAChk2 && CompareInCents(wages, Line(5)) > 0)
     Fail(1075, firstState,
          "Total wages from credit reduction state(s) must not~be greater than total taxable FUTA wages (line 7).");
   if (c.F940SchAChk1 && checkedWithoutWages)
@@ -429,7 +444,7 @@ void TFrm940::Validate() {
     Fail(699, &FormControl<TCheckBoxEdit>(*this, "F940OverPay1"),
          "When there is an overpayment on line 15, you must check whether to apply it or refunded.");
   // Part 5 (line 17) is compared only when the return prints it: line 12 above $500.
-  if (Line(10) > 500 && RoundToPlaces(Line(10), 2) != RoundToPlaces(Line(18), 2))
+  if (PrintsPartFive() && RoundToPlaces(Line(10), 2) != RoundToPlaces(Line(18), 2))
     Fail(875, F940Amount[14], "Line 12 must equal line 17.");
 }
 
@@ -454,7 +469,7 @@ std::vector<TFormReport> TFrm940::Reports() {
   for (int i = 1; i <= 5; ++i) p.Check(QStringLiteral("F940Exempt%1").arg(i), exempt[i - 1]);
   p.Upper(QStringLiteral("CompName"), c.Name.Get());
   p.Text(QStringLiteral("FederalID"), c.FederalID.Get());
-  if (Line(10) > 500)
+  if (PrintsPartFive())
     for (int n = 14; n <= 18; ++n) p.Amount(QStringLiteral("F940Amount%1").arg(n), Line(n));
   DesigneeParams(p);
   PreparerParams(p, TPreparerKey::PrepName, QStringLiteral("PrepDate"));

@@ -263,8 +263,9 @@ void TFrm941::FormShow() {
           ? "Unprocessed form. Select the applicable quarter to print a zero employees return."
           : "Automatically processed form. Line 13a may require your attention (Total deposits for this quarter).");
   const bool semiweekly = c.DepositStat;
-  c.F941ChkMark4 = Line(19) < 2500 && !semiweekly;
-  c.F941ChkMark5 = Line(19) >= 2500 && !semiweekly;
+  const bool reached = ReachesSmallLiabilityLimit(Line(19));
+  c.F941ChkMark4 = !reached && !semiweekly;
+  c.F941ChkMark5 = reached && !semiweekly;
   c.F941ChkMark6 = semiweekly;
   LoadBoxes();
   Amount[15]->SetReadOnly(sickPay);

@@ -240,8 +240,8 @@ void TFrm944::Calc944Lines() {
       ChkMark[2]->SetChecked(false);
       ChkMark[3]->SetChecked(false);
     }
-    ChkMark[4]->SetChecked(Line(16) < 2500);
-    ChkMark[5]->SetChecked(Line(16) >= 2500);
+    ChkMark[4]->SetChecked(!ReachesSmallLiabilityLimit(Line(16)));
+    ChkMark[5]->SetChecked(ReachesSmallLiabilityLimit(Line(16)));
   });
   double total = 0;
   for (int m = 1; m <= 12; ++m) total += RoundToPlaces(F944TaxLib[m]->Value(), 2);

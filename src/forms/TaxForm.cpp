@@ -263,11 +263,13 @@ void TTaxForm::BindSmallLiabilityBox(TCheckBoxEdit& low, TCheckBoxEdit& high, TD
   low.OnChange = [this, &low, &high, &line](TComponent*) {
     if (Filling) return;
     FillBoxes([&] {
-      high.SetChecked(!low.Checked() && line.Value() >= 2500);
+      high.SetChecked(!low.Checked() && ReachesSmallLiabilityLimit(line.Value()));
       low.SetChecked(!high.Checked());
     });
   };
 }
+
+bool ReachesSmallLiabilityLimit(double liability) { return ReachesBase(liability, 2500); }
 
 void TTaxForm::BindFinalDate(TCheckBoxEdit& mark, TDateEdit& date) {
   mark.OnChange = [&mark, &date](TComponent*) {

@@ -205,4 +205,8 @@ template <class T> TBoxArray<T> TTaxForm::BoxArray(const QString& format, int fi
   return TBoxArray<T>(first, std::move(boxes));
 }
 
+// The quarter's or year's tax liability reaches the 2,500.00 under which a small employer
+// may pay with the return, compared in whole cents.
+bool ReachesSmallLiabilityLimit(double liability);
+
 } // namespace qx

@@ -36,7 +36,12 @@ const DeferralCase DeferralCases[] = {
     {"01/01/1972", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 19450, 50}, // 19500
     {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19400, 100},
     {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19500, 0},
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 5, 1234.57, 0, 1234.57 * 5 / 100}, // unrounded
+    // Whole cents, half up: 61.7285 and 230.769 are withheld as 61.73 and 230.77.
+    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 5, 1234.57, 0, 61.73},
+    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 0, 230.77},
+    // A year that holds a fraction of a cent from older checks, 19299.99 in cents, ends at the
+    // limit's cent: 19500.00.
+    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 19299.994, 200.01},
 };
 
 void PrintTo(const DeferralCase& c, std::ostream* os) {

@@ -482,7 +482,7 @@ const PaycheckCase PaycheckCases[] = {
        e.Plan401k[Ytd] = 17391.34;
      },
      {{&EmployeeData::Plan401k, 2108.66}}},
-    // FUTA wages 920.25 (the 6 % deferral of 55.215 included), 7000 - 6292.10 = 707.90 of them
+    // FUTA wages 920.25 (the 6 % deferral of 55.22 included), 7000 - 6292.10 = 707.90 of them
     // under the base; 0.6 % is 4.2474, 4.25, which would make the year 42.01: trued up to
     // 42.00 - 37.76 = 4.24.
     {"FUTA wages reach the base and the year's FUTA is trued up",
@@ -493,16 +493,25 @@ const PaycheckCase PaycheckCases[] = {
        e.FUTALib[Ytd] = 37.76;
      },
      {{&EmployeeData::FUTAEarnings, 707.90}, {&EmployeeData::FUTALib, 4.24}}},
-    // Wages to date with a fraction of a cent: 7000 - 6292.105 = 707.895 reaches the base
-    // exactly; 0.6 % is 4.25, trued up to 42.00 - 37.76 = 4.24.
-    {"FUTA wages to date with a fraction of a cent reach the base exactly",
+    // Wages to date with a fraction of a cent, 6292.10 in whole cents: 707.90 reach the base;
+    // 0.6 % is 4.25, trued up to 42.00 - 37.76 = 4.24.
+    {"FUTA wages to date with a fraction of a cent reach the base in whole cents",
      [](EmployeeData& e) {
        Salary(e, Semimonthly, 920.25);
        e.Plan401kPct = 6;
        e.FUTAEarnings[Ytd] = 6292.105;
        e.FUTALib[Ytd] = 37.76;
      },
-     {{&EmployeeData::FUTAEarnings, 707.895}, {&EmployeeData::FUTALib, 4.24}}},
+     {{&EmployeeData::FUTAEarnings, 707.90}, {&EmployeeData::FUTALib, 4.24}}},
+    // A year that already holds more FUTA than the 42.00 maximum: the true-up withholds
+    // nothing, never the 0.50 back.
+    {"a true-up never gives tax back",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.FUTAEarnings[Ytd] = 6900;
+       e.FUTALib[Ytd] = 42.50;
+     },
+     {{&EmployeeData::FUTAEarnings, 100}, {&EmployeeData::FUTALib, 0}}},
     // Born in 1980, a SARSEP's limit is 19500: 5 % of 5000.00 = 250.00 fits after 13500.
     // Federal: (4750 x 12 - 8600) = 48400; 4664 + 22 % of (48400 - 44475) = 5527.50 a year,
     // 460.63 a month, 461.
@@ -529,6 +538,16 @@ const PaycheckCase PaycheckCases[] = {
      [](EmployeeData& e) {
        Salary(e, Weekly, 1000);
        e.StateRecNum = NewJersey;
+     },
+     {{&EmployeeData::UnempTax, 0}, {&EmployeeData::DisbTax, 0}}},
+    // The same with taxes to date from checks paid before the figures were cleared: a maximum of
+    // 0 is nothing to true up to, and nothing is given back.
+    {"New Jersey without its figures gives back no tax to date",
+     [](EmployeeData& e) {
+       Salary(e, Weekly, 1000);
+       e.StateRecNum = NewJersey;
+       e.UnempTax[Ytd] = 153.85;
+       e.DisbTax[Ytd] = 1036.50;
      },
      {{&EmployeeData::UnempTax, 0}, {&EmployeeData::DisbTax, 0}}},
     // 0.425 % of 1000.00 = 4.25; 0.75 % = 7.50.

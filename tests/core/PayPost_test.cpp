@@ -6,7 +6,9 @@
 #include "core/PayAutomatic.h"
 #include "core/PayUtil.h"
 #include "core/RestorePoint.h"
+#include "core/PayCompute.h"
 #include "fixtures/ChildTest.h"
+#include "fixtures/PayrollCase.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/TwoUsers.h"
 
@@ -263,6 +265,8 @@ TEST_F(PostingTest, WeeksWorkedCountTheWeeksWhoseShareReachesTheStatesBase) {
       {"biweekly above the base", 2, 1000, 0, false, 400, 2}, {"biweekly below the base", 2, 1000, 0, false, 600, 0},
       {"monthly at the base", 4, 2000, 0, false, 500, 4},     {"weekly without pay", 1, 0.001, 0, false, 0, 0},
       {"tips outside gross count", 1, 300, 200, false, 400, 1}, {"tips inside gross", 1, 300, 200, true, 400, 0},
+      // 230.08 in cents, 230.07999999999998 in binary
+      {"weekly pay that adds up to the base", 1, 100.07 + 130.01, 0, false, 230.08, 1},
   };
   Open({ProcessedEmployee(1, 0)});
   for (const Case& c : cases) {
@@ -306,6 +310,28 @@ TEST_F(PostingTest, BoxTwelveComesFromTheYearToDateColumn) {
   PostEmployeeToDate(2, paid);
   EXPECT_EQ(e.FW2Box12Code1.Get(), "X");
   EXPECT_EQ(e.FW2Box12Amt1, 9);
+}
+
+// 10 % of a biweekly 2,307.69 is 230.769: the check withholds 230.77 and leaves 2,076.92 of
+// federal wages, and its net pay is whole cents. The W-2 then adds up what the 26 stubs show:
+// box 12 D 26 x 230.77 = 6,000.02 and box 1 26 x 2,076.92 = 53,999.92.
+TEST(PostedYearTest, TheW2AddsUpTheDeferralsTheStubsWithheld) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.Frequency = 2;
+  e.Plan401kPct = 10;
+  EmployeeData staff = e;
+  e.RegularRate = 2307.69;
+  e.RegularTime = 1;
+  CalculatePayroll();
+  EXPECT_EQ(e.Plan401k[colCurrent], 230.77);
+  EXPECT_EQ(e.FedEarnings[colCurrent], 2076.92);
+  EXPECT_NEAR(e.NetPay[colCurrent], RoundToPlaces(e.NetPay[colCurrent], 2), 1e-9);
+
+  CompanyData company = CompanyRec;
+  test::PostChecks(company, staff, std::vector<double>(26, 2307.69), QDate(2021, 1, 8), 14);
+  EXPECT_EQ(staff.FW2Box12Code1.Get(), "D");
+  EXPECT_EQ(RoundToPlaces(staff.FW2Box12Amt1, 2), 6000.02);
+  EXPECT_EQ(RoundToPlaces(staff.FedEarnings[colYearToDate], 2), 53999.92);
 }
 
 TEST_F(PostingTest, ThePeriodMovesOnByTheFrequencyFilter) {

@@ -418,13 +418,14 @@ TEST(TaxableUnderWageBase, IsTheCurrentAmountUpToTheBase) {
       {500, 9500, 10000, 500}, // reaches it exactly
       {500, 0, 10000, 500},    // far below
       {-100, 0, 10000, 0},     // a negative amount is never taxable
-      // Fractions of a cent: the part kept brings the year exactly to the base.
+      // Fractions of a cent: the room left is whole cents, and the part kept brings the year to
+      // the base in whole cents.
       {276.265, 26000, 26000, 0},            // already at the base
       {2231.675, 17391.34, 19500, 2108.66},  // 13127.50 at 17 %
       {865.035, 6292.10, 7000, 707.90},      // 920.25 less a 6 % deferral
-      {1000, 6292.105, 7000, 707.895},       // a year-to-date amount with a fraction
-      {0.004, 25999.995, 26000, 0.004},      // reaches it exactly
-      {0.005, 25999.996, 26000, 0.004},      // crosses it within a cent
+      {1000, 6292.105, 7000, 707.90},        // 6292.10499999999956 in binary: 6292.10
+      {0.004, 25999.995, 26000, 0.004},      // 25999.99: a cent of room, which 0.004 stays within
+      {0.005, 25999.996, 26000, 0},          // 26000.00: the base already reached
       // Damaged amounts neither overflow nor pay more than the base.
       {1e111, 0, 10000, 10000},
       {std::numeric_limits<double>::infinity(), 0, 10000, 10000},

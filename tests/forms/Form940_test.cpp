@@ -1,6 +1,6 @@
-// Form 940: a Virgin Islands employer's return with Schedule A, the wage base, Part 5, a
-// posted year whose elective deferrals are FUTA wages, and the copy chosen on Form 941
-// carried to the next print.
+// Form 940: a Virgin Islands employer's return with Schedule A, the wage base, Part 5, posted
+// years whose lines agree with the FUTA wages of their checks, the exempt boxes, and the copy
+// chosen on Form 941 carried to the next print.
 
 #include "forms/Form940.h"
 
@@ -9,11 +9,10 @@
 #include "common/StateEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormFields.h"
-#include "core/PayAutomatic.h"
 #include "core/PayCompute.h"
 #include "core/PayGlobals.h"
-#include "core/PayPost.h"
 #include "core/PayRecords.h"
+#include "core/PayUtil.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/SampleRecords.h"
 #include "forms/Form941.h"
@@ -21,6 +20,12 @@
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/engine/windows/RpSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -121,7 +126,7 @@ TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
   c.F940Amount[7] = 500.01 - 42; // line 10 makes line 12 500.01
   c.F940Amount[16] = 500.01;     // 16d
   c.F940Amount[10] = 500.01;
-  Open(c, {FutaEmployee(50000, 7000, 42), FutaEmployee(20000, 6999.99, 0)});
+  Open(c, {FutaEmployee(50000, 7000, 42), FutaEmployee(6999.99, 6999.99, 0)});
   Show([&](TFrm940& f) {
     EXPECT_DOUBLE_EQ(f.F940Amount[3]->Value(), 43000); // the second employee adds nothing
     EXPECT_DOUBLE_EQ(f.F940Amount[10]->Value(), 500.01);
@@ -139,6 +144,20 @@ TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
   });
 }
 
+// An employee of the small company paid a salary of one period at frequency, with a 401(k)
+// deferral of pct percent.
+EmployeeData Salaried(int frequency, double pct) {
+  EmployeeData e = test::ProcessedEmployee(1, 0);
+  e.Frequency = std::uint8_t(frequency);
+  e.Plan401kPct = pct;
+  return e;
+}
+
+// The amount lines 3 to 8 (entries 1 to 6) and line 17 (entry 18) as the form shows them.
+void ExpectLines(const TFrm940& f, std::initializer_list<std::pair<int, double>> lines) {
+  for (const auto& [n, value] : lines) EXPECT_EQ(RoundToPlaces(f.F940Amount[n]->Value(), 2), value) << n;
+}
+
 // A year of monthly checks of 600.00 with a 10 % 401(k) deferral, each computed by the
 // program's calculation and posted as posting posts it: 6480.00 of federal wages, but 7200.00
 // of pay, all of it FUTA wages up to the base. FUTA 3.60 a month reaches 7000 in December,
@@ -148,35 +167,125 @@ TEST_F(Form940Test, WageBaseAndPartFiveFromFiveHundredAndOneCent) {
 TEST_F(Form940Test, ElectiveDeferralsAreTaxableFUTAWages) {
   FederalRec = test::ShippedFederalTable();
   CompanyData c = test::SmallCompany();
-  EmployeeData staff = test::ProcessedEmployee(1, 0);
-  staff.Frequency = 4;
-  staff.RegularRate = 600;
-  staff.Plan401kPct = 10;
-  for (int month = 1; month <= 12; ++month) {
-    c.PayDateFrom = c.PayDateTo = c.PayDate = QStringLiteral("%1/15/2021").arg(month, 2, 10, QChar('0'));
-    ++c.PPPCount;
-    CompanyRec = c;
-    EmployeeRec = staff;
-    EmployeeRec.RegularTime = 1;
-    CalculatePayroll();
-    PeriodLiabilitySums sums;
-    RecordPaidTime(sums);
-    BookPeriodLiabilities(sums, month, 15);
-    SavePriorPeriod();
-    int paid = 0;
-    PostEmployeeToDate(MonthInQuarter(month), paid);
-    ClearEmployeeColumn(EmployeeRec, colCurrent + 1);
-    staff = EmployeeRec;
-    c = CompanyRec;
-  }
+  EmployeeData staff = Salaried(4, 10);
+  test::PostChecks(c, staff, std::vector<double>(12, 600), QDate(2021, 1, 15), 30);
   EXPECT_DOUBLE_EQ(staff.FedEarnings[colYearToDate], 6480);
   Open(c, {staff});
   Show([&](TFrm940& f) {
-    const std::pair<int, double> lines[] = {{1, 7200}, {2, 0},     {3, 200},   {4, 200},   {5, 7000},
-                                            {6, 42},   {14, 10.8}, {15, 10.8}, {16, 10.8}, {17, 9.6}};
-    for (const auto& [n, value] : lines) EXPECT_EQ(RoundToPlaces(f.F940Amount[n]->Value(), 2), value) << n;
+    ExpectLines(f, {{1, 7200}, {2, 0}, {3, 200}, {4, 200}, {5, 7000}, {6, 42}, {14, 10.8}, {15, 10.8}, {16, 10.8},
+                    {17, 9.6}});
     EXPECT_FALSE(FormControl<TCheckBoxEdit>(f, "F940Exempt3").Checked());
   });
+}
+
+// Two employees whose FUTA wages reach 7,000.00 exactly, which their year holds a rounding step
+// below (6999.9999999999991):
+// - biweekly 2,307.70 with a 10 % 401(k): 26 checks are 60,000.20 of pay (federal wages
+//   26 x 2,076.93 = 54,000.18, deferrals 26 x 230.77 = 6,000.02). FUTA wages 2,307.70 on the
+//   first three checks and 76.90 on the fourth: 7,000.00; FUTA 13.85 x 3 = 41.55, then 0.46
+//   trued up to 0.45: 42.00. Above the base: 60,000.20 - 7,000.00 = 53,000.20.
+// - weekly 226.11 for 52 weeks: 11,757.72 of pay. FUTA wages 30 x 226.11 = 6,783.30, then
+//   216.70: 7,000.00; FUTA 1.36 x 30 = 40.80, then 1.30 trued up to 1.20: 42.00. Above the base:
+//   4,757.72.
+// Line 3 71,757.92; line 4 0; line 5 53,000.20 + 4,757.72 = 57,757.92; line 6 57,757.92;
+// line 7 14,000.00; line 8 84.00, which is 0.6 % of line 7.
+TEST_F(Form940Test, AYearThatReachesTheBaseInCentsHasReachedIt) {
+  FederalRec = test::ShippedFederalTable();
+  CompanyData c = test::SmallCompany();
+  EmployeeData biweekly = Salaried(2, 10), weekly = Salaried(1, 0);
+  weekly.EmployeeNum = 2;
+  test::PostChecks(c, biweekly, std::vector<double>(26, 2307.70), QDate(2021, 1, 8), 14);
+  test::PostChecks(c, weekly, std::vector<double>(52, 226.11), QDate(2021, 1, 8), 7);
+  Open(c, {biweekly, weekly});
+  Show([&](TFrm940& f) {
+    ExpectLines(f, {{1, 71757.92}, {2, 0}, {3, 57757.92}, {4, 57757.92}, {5, 14000}, {6, 84}, {18, 84}});
+  });
+}
+
+// Pay histories of one to three employees, paid weekly to monthly, in equal or unequal checks,
+// with and without a deferral: line 3 is every payment, line 7 each employee's FUTA wages (here
+// the whole pay) up to 7,000.00, to the cent, and line 5 what is left of line 3 after lines 4
+// and 7.
+TEST_F(Form940Test, LineSevenIsEachEmployeesFUTAWagesUpToTheBase) {
+  FederalRec = test::ShippedFederalTable();
+  std::mt19937 random(940);
+  const auto draw = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  const struct {
+    int Frequency, Checks, DaysApart;
+  } frequencies[] = {{1, 52, 7}, {2, 26, 14}, {3, 24, 15}, {4, 12, 30}};
+  for (int history = 0; history < 100; ++history) {
+    Client.reset(); // each check on the calculation's own tables
+    CompanyData c = test::SmallCompany();
+    std::vector<EmployeeData> staff;
+    std::int64_t payments = 0, taxable = 0; // in cents, as every amount drawn
+    for (int n = 1, count = int(draw(1, 3)); n <= count; ++n) {
+      const auto& frequency = frequencies[draw(0, 3)];
+      EmployeeData e = Salaried(frequency.Frequency, draw(0, 1) ? double(draw(1, 200)) / 10 : 0);
+      e.EmployeeNum = n;
+      const bool equal = draw(0, 1) == 1;
+      const std::int64_t equalPay = draw(2000, 699999);
+      std::vector<double> pays;
+      std::int64_t pay = 0; // the year's
+      for (int check = 0; check < frequency.Checks; ++check) {
+        const std::int64_t p = equal ? equalPay : draw(1, 300000);
+        pays.push_back(double(p) / 100);
+        pay += p;
+      }
+      test::PostChecks(c, e, pays, QDate(2021, 1, 8), frequency.DaysApart);
+      staff.push_back(e);
+      payments += pay;
+      taxable += std::min<std::int64_t>(pay, 700000);
+    }
+    Open(c, staff);
+    TFrm940::Calc940Totals();
+    const double* line = CompanyRec.F940Amount; // line 3 is entry 1
+    SCOPED_TRACE(testing::Message() << "history " << history);
+    EXPECT_EQ(MoneyCents(line[0]), payments);
+    EXPECT_EQ(MoneyCents(line[4]), taxable);
+    EXPECT_EQ(MoneyCents(line[2]), MoneyCents(line[0]) - MoneyCents(line[1]) - MoneyCents(line[4]));
+  }
+}
+
+// A 1,000.00 check with a 100.00 user deduction marked tax-deferred: federal wages 900.00, but
+// the whole 1,000.00 is a payment and FUTA wages (FUTA 6.00).
+TEST_F(Form940Test, ATaxDeferredDeductionStaysAPaymentAndFUTAWages) {
+  FederalRec = test::ShippedFederalTable();
+  CompanyData c = test::SmallCompany();
+  c.UserDeduct1 = QStringLiteral("DEFERRED COMP");
+  EmployeeData staff = Salaried(1, 0);
+  staff.RUserDeduct1 = 100;
+  staff.UserMaxAmt[5] = 999999.99;
+  staff.UserTaxDefr[0] = true;
+  test::PostChecks(c, staff, {1000}, QDate(2021, 1, 8), 7);
+  EXPECT_DOUBLE_EQ(staff.FedEarnings[colYearToDate], 900);
+  Open(c, {staff});
+  Show([&](TFrm940& f) { ExpectLines(f, {{1, 1000}, {2, 0}, {3, 0}, {5, 1000}, {6, 6}}); });
+}
+
+// Cafeteria plan benefits are fringe benefits (4a); an employee exempt from FUTA is "Other"
+// (4e); both apply to an exempt employee with a cafeteria plan.
+TEST_F(Form940Test, ACafeteriaPlanIsAFringeBenefitAndAnExemptEmployeeOther) {
+  const struct {
+    const char* Name;
+    bool Exempt;
+    double Cafeteria;
+    bool Fringe, Other;
+  } cases[] = {{"cafeteria plan", false, 500, true, false},
+               {"exempt from FUTA", true, 0, false, true},
+               {"exempt with a cafeteria plan", true, 500, true, true}};
+  for (const auto& k : cases) {
+    EmployeeData e = FutaEmployee(9500, k.Exempt ? 0 : 7000, k.Exempt ? 0 : 42);
+    e.FUTAExempt = k.Exempt;
+    e.CafePlan[3] = k.Cafeteria;
+    Open(test::SmallCompany(), {e});
+    TFrm940::Calc940Totals();
+    EXPECT_EQ(bool(CompanyRec.F940Exempt1), k.Fringe) << k.Name;
+    EXPECT_EQ(bool(CompanyRec.F940Exempt5), k.Other) << k.Name;
+    EXPECT_EQ(RoundToPlaces(CompanyRec.F940Amount[1], 2), k.Exempt ? 9500 + k.Cafeteria : k.Cafeteria)
+        << k.Name; // line 4
+  }
 }
 
 TEST_F(Form940Test, StateLinesAreCheckedFirst) {

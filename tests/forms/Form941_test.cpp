@@ -118,6 +118,24 @@ TEST_F(Form941Test, WorkedReturnOfASmallClientAndItsVoucher) {
   });
 }
 
+// Five employees' income tax withheld, 947.17 + 41.63 + 414.28 + 817.28 + 279.64, makes line 12
+// 2,500.00, which its sum holds as 2499.9999999999995: the monthly depositor's box, not "less
+// than $2,500".
+TEST_F(Form941Test, ALineTwelveThatAddsUpTo2500InCentsReachesIt) {
+  std::vector<EmployeeData> staff;
+  for (const double tax : {947.17, 41.63, 414.28, 817.28, 279.64}) {
+    EmployeeData e{};
+    e.FederalTax[2] = tax;
+    staff.push_back(e);
+  }
+  Open(test::SmallCompany(), staff);
+  Show([&](TFrm941& f) {
+    ASSERT_LT(CompanyRec.F941Amount[18], 2500); // line 12 as added up
+    EXPECT_TRUE(f.ChkMark[5]->Checked());
+    EXPECT_FALSE(f.ChkMark[4]->Checked());
+  });
+}
+
 TEST_F(Form941Test, LineSixteenBoxesFollowLineTwelveAndTheDepositSchedule) {
   CompanyData c = test::SmallCompany();
   c.F941Amount[11] = 2500; // 5f makes line 12 exactly 2,500.00

@@ -10,6 +10,7 @@
 #include "report/engine/snapshot/RpFiler.h"
 
 #include <QBuffer>
+#include <QFile>
 #include "forms/PayFormCopy.h"
 
 namespace qx::test {
@@ -97,6 +98,7 @@ void TaxFormTest::TearDown() {
 void TaxFormTest::Open(const CompanyData& company, const std::vector<EmployeeData>& employees) {
   Client.reset();
   const QString file = Dir.filePath("ACME.P21");
+  QFile::remove(file); // a client written before may hold more employees
   WriteClient(file, company, employees);
   Client = std::make_unique<OpenClient>(file);
 }
