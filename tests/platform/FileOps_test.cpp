@@ -229,6 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Neighbourhood{"sticky", 01777, false}, Neighbourhood{"openAsRoot", 0777, true}),
     [](const testing::TestParamInfo<Neighbourhood>& info) { return std::string(info.param.Name); });
 
+// A marker's working name that another user made and this user may not open (B's own
+// command makes it 0600 until it gives it its permissions) may be that user's command at
+// work: it stays, and the refusal says what failed, opening it, not removing it, which the
+// open folder allows.
+TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString marker = dir.filePath("ACME.P21.qxrestore");
+  WriteFile(UnfinishedMarkerName(marker), "");
+  ASSERT_TRUE(test::GiveTo(UnfinishedMarkerName(marker), test::ClerkB, 0600));
+  test::AsUser a(test::ClerkA);
+  HeldMarker held;
+  QString error;
+  EXPECT_FALSE(held.Create(marker, "Posting\n", {0600, test::ClerkA.Uid, test::ClerkA.Gid}, error));
+  EXPECT_EQ(error.toStdString(),
+            ("The file " + UnfinishedMarkerName(marker) + " of the user with id 40002 stands where this command "
+             "writes, and this user may not open it (" + SystemErrorText(EACCES) + ") to tell whether a command is "
+             "still writing it: nothing has been written into it, and the command cannot go on. Ask the user with id "
+             "40002 to remove it, then try again.").toStdString());
+  EXPECT_TRUE(IsPlainFile(UnfinishedMarkerName(marker)));
+  EXPECT_TRUE(IsAbsent(marker));
+}
+
 TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.P21"), b = dir.filePath("b.P21");

@@ -551,8 +551,7 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
   // one that another user keeps there is never written into.
   if (status.Error == EEXIST) {
     if (const FileStatus removed = RemoveUnfinishedMarker(path); !removed) {
-      error = removed.Result == FileResult::InUse ? removed.Reason
-                                                  : InTheWayText(unfinished, FileNeed::Make, removed.Error);
+      error = removed.Reason;
       return false;
     }
     status = make();
@@ -653,15 +652,22 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
   case PathKind::Other: // never made by the program: a link is removed, not followed
     break;
   case PathKind::Plain: {
+    // A command still writing it holds it: taking it tells. One that this user may not
+    // open may be another user's command at work, and stays.
     SharedFile writing;
-    if (const FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
-        !status && status.Result != FileResult::Missing)
-      return status;
-    break;
+    FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
+    if (status || status.Result == FileResult::Missing) break;
+    if (status.Result == FileResult::Failed) {
+      const QString why = "this user may not open it (" + SystemErrorText(status.Error) +
+                          ") to tell whether a command is still writing it";
+      const QString others = IsPermissionError(status.Error) ? OthersFileText(unfinished, why) : QString();
+      status.Reason = others.isEmpty() ? FileRefusalText(unfinished, FileNeed::Write, status.Error) : others;
+    }
+    return status;
   }
   }
   if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT)
-    return {FileResult::Failed, SystemErrorText(errno), errno};
+    return {FileResult::Failed, InTheWayText(unfinished, FileNeed::Make, errno), errno};
   return {};
 }
 

@@ -131,7 +131,9 @@ QString CopyJournalName(const QString& target);
 QString UnfinishedMarkerName(const QString& marker);
 
 // Removes "<marker>.part", the marker of a command that died while it wrote the marker,
-// before it changed anything. InUse while a running command is writing it.
+// before it changed anything. InUse while a running command is writing it; Failed, with a
+// reason that names the file (and its owner, when it is another user's), when it cannot be
+// removed, or cannot be opened to tell whether a command is still writing it.
 FileStatus RemoveUnfinishedMarker(const QString& marker);
 
 // True when path is a file of its own: neither missing nor a link, a folder, a device or
