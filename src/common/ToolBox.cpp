@@ -565,10 +565,11 @@ QString UnusableMarkerText(const QString& marker) {
 }
 
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {
-  QStringList texts;
+  QStringList texts, all;
+  for (const QStringList& files : fileSets) all << files;
   for (const QStringList& files : fileSets) {
     InterruptedCopy found;
-    if (!FinishInterruptedCopy(files, found, reason)) {
+    if (!FinishInterruptedCopy(files, found, reason, all)) {
       if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied)
         reason = UnfinishedCopyReason(found, reason);
       if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));

@@ -32,6 +32,12 @@ bool RefuseClientInUse(const QString& clientFile) {
   return false;
 }
 
+// Tells why the client must not open, and answers false.
+bool RefuseWith(const QString& reason) {
+  ShowAppMessage(reason, AppTitle, MB_ICONSTOP);
+  return false;
+}
+
 // Tells that a marker left beside the client cannot be used, and answers false: the client
 // must not open, and nothing is changed.
 bool RefuseUnusableMarker(const QString& marker) {
@@ -73,6 +79,12 @@ void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& dat
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 
+// Those of paths, beside the files of clientFile, where something lies that neither this
+// user nor the client's owner made (MadeForTheFile).
+QStringList NotMadeForClient(const QStringList& paths, const QString& clientFile) {
+  return NotMadeFor(paths, clientFile, {clientFile, SiblingFileName(clientFile, ".C21")});
+}
+
 // What taking hold of a marker left beside a client found.
 enum class MarkerFound { None, Held, Refused };
 
@@ -81,6 +93,11 @@ enum class MarkerFound { None, Held, Refused };
 // when the client must not open: the user has been told that a running copy of the program
 // holds the marker, that this user may not open it, or that it cannot be used.
 MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& clientFile) {
+  // Its working name is only ever removed, unread.
+  if (const QStringList untrusted = NotMadeForClient({path}, clientFile); !untrusted.isEmpty()) {
+    RefuseWith(UntrustedFilesText(untrusted));
+    return MarkerFound::Refused;
+  }
   FileStatus status = RemoveUnfinishedMarker(path);
   const QString taken = status ? path : UnfinishedMarkerName(path);
   if (status) status = marker.Take(path);
@@ -209,6 +226,7 @@ enum class PutBackResult {
   NotOwn, // what the marker saved is not this client's (damaged, or another client's): nothing changed
   Failed, // the client could not be put back; the reason says why
   Denied, // this user may not open a file that putting back needs, named as the reason: nothing changed
+  Refused, // what lies beside the client may not be used; the reason says why: nothing changed
 };
 
 // The reason, for a message of its own, why putting back went as result says.
@@ -232,7 +250,7 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
   if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason)) {
     if (found == InterruptedCopy::Denied) return PutBackResult::Denied;
     reason = UnfinishedCopyReason(found, reason);
-    return PutBackResult::Failed;
+    return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
   QByteArray saved, client;
   QString denied;
@@ -440,6 +458,8 @@ bool RestoreFromMarker(
     return RefuseInterruptedClient(command, what, path, reason);
   case PutBackResult::Denied:
     return RefuseDeniedFile(reason);
+  case PutBackResult::Refused:
+    return RefuseWith(reason);
   }
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);
   ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
@@ -488,6 +508,7 @@ bool FinishClientCopy(const QString& clientFile) {
   if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
   if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
   if (found == InterruptedCopy::Denied) return RefuseDeniedFile(reason);
+  if (found == InterruptedCopy::Untrusted) return RefuseWith(reason);
   const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
     return MarkerLeft(CopyJournalName(file));
   });
@@ -545,13 +566,18 @@ bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 
-bool ChangedByAnotherCopy(const QString& clientFile) {
+bool ChangedByAnotherCopy(const QString& clientFile, bool held) {
   const QString markers[] = {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile),
                              CopyJournalName(clientFile), CopyJournalName(SiblingFileName(clientFile, ".C21"))};
   if (std::none_of(std::begin(markers), std::end(markers), MarkerLeft)) return false;
-  // A marker this user may not open is another user's: that user can finish its command.
-  for (const QString& marker : markers)
-    if (const QString denied = DeniedMarker(marker); !denied.isEmpty()) return !RefuseDeniedFile(denied);
+  if (const QStringList untrusted = NotMadeForClient({std::begin(markers), std::end(markers)}, clientFile);
+      !untrusted.isEmpty())
+    return !RefuseWith(UntrustedFilesText(untrusted));
+  // Where no running copy is known to hold the client, a marker this user may not open may
+  // be a command's that died: the user who made it can finish it.
+  if (!held)
+    for (const QString& marker : markers)
+      if (const QString denied = DeniedMarker(marker); !denied.isEmpty()) return !RefuseDeniedFile(denied);
   return !RefuseClientInUse(clientFile);
 }
 

@@ -59,9 +59,11 @@ void PostWalkedEmployee();
 // running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
 
-// Called instead before a client that another running copy of the program holds is opened
-// browse-only. True (the user is told) when that copy is changing the client: the marker of
-// one of its commands, or of a copy onto the client's files, lies beside it.
-bool ChangedByAnotherCopy(const QString& clientFile);
+// Called instead before a client that this copy cannot hold is opened browse-only (held:
+// another running copy holds it; otherwise no lock can be had). True (the user is told) when
+// another copy is changing the client, or a command that did not finish left it: the marker
+// of one of its commands, or of a copy onto the client's files, lies beside it. A marker
+// that neither this user nor the client's owner made is named with its owner.
+bool ChangedByAnotherCopy(const QString& clientFile, bool held);
 
 } // namespace qx

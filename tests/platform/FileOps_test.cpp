@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -205,8 +206,10 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
     }
     if (refused) {
       EXPECT_FALSE(written);
-      EXPECT_TRUE(error.contains("of the user with id 40002 stands where this command writes")) << error.toStdString();
-      EXPECT_TRUE(error.contains("Ask the user with id 40002 to remove it, then try again.")) << error.toStdString();
+      EXPECT_TRUE(error.contains(QRegularExpression("of the user with id 40002 stands? where this command writes")))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QRegularExpression("Ask the user with id 40002 to remove (it|them), then try again.")))
+          << error.toStdString();
     } else {
       ASSERT_TRUE(written) << error.toStdString();
       struct stat st {};
@@ -541,7 +544,9 @@ TEST(FileOps, DISABLED_ChildRestoresThePairOfItsFolder) {
   QString error;
   EXPECT_FALSE(CopyFilesAllOrNone({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}},
                                   error));
-  EXPECT_EQ(error, "Unable to replace " + dir + "/ACME.P21.");
+  EXPECT_EQ(error.toStdString(), ("Unable to replace " + dir + "/ACME.P21. The folder " + dir +
+                                  "/ACME.P21.qxold stands where a plain file is needed. Move it to another folder, "
+                                  "then try again.").toStdString());
 }
 
 // A copy that has recorded that it is to be completed and then cannot swap a file in
