@@ -1,5 +1,6 @@
 #include "common/ToolBox.h"
 
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/DecimalDigits.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
@@ -532,6 +533,10 @@ FileHold HoldOrRaise(const QString& file) {
     return bool(held);
   });
   return hold;
+}
+
+void UseClientFolderOrRaise(const QString& folder, const QString& client) {
+  CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, reason); });
 }
 
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {

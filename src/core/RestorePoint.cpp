@@ -6,6 +6,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/RecordSet.h"
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
@@ -236,6 +237,14 @@ QString PutBackReason(PutBackResult result, const QString& reason) {
 
 // Puts both files of the client back from the copies, as a pair.
 PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
+  // Only copies made for the client, in a folder fit for its copies, are put back.
+  if (!UseClientFolder(QFileInfo(contents.CompanyCopy).absolutePath(), clientFile, reason))
+    return PutBackResult::Refused;
+  if (const QStringList untrusted = NotMadeForClient({contents.CompanyCopy, contents.EmployeeCopy}, clientFile);
+      !untrusted.isEmpty()) {
+    reason = UntrustedFilesText(untrusted);
+    return PutBackResult::Refused;
+  }
   for (const QString& copy : {contents.CompanyCopy, contents.EmployeeCopy})
     if (!IsPlainFile(copy)) {
       reason = IsAbsent(copy) ? "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +

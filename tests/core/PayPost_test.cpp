@@ -4,6 +4,7 @@
 #include "core/PayPost.h"
 
 #include "core/PayAutomatic.h"
+#include "core/PayClose.h"
 #include "core/PayUtil.h"
 #include "core/RestorePoint.h"
 #include "fixtures/ChildTest.h"
@@ -417,7 +418,7 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesBothFilesAsTheyWereAndARetryPostsOnc
 }
 
 TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
-  BackupFolder = DataFolder + "Missing/";
+  ASSERT_TRUE(QDir().mkpath(BackupFolder + "ACME.P21")); // a folder where the copy goes
   Open({ProcessedEmployee(1, 1000)});
   const std::optional<QString> error = Post();
   ASSERT_TRUE(error);
@@ -425,6 +426,61 @@ TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
   EXPECT_TRUE(FileIsOpen);
   Close();
   EXPECT_TRUE(Files() == Before);
+}
+
+// The folder where posting or quarter closing keeps its copies of the client was made first
+// by another user, as a folder of theirs or as a link to one elsewhere: the command is
+// refused before anything is written, naming that user, and the client stays as it was.
+TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString theirs = Dir.filePath("theirs");
+  struct Case {
+    const char* Name;
+    const QString& Folder;
+    bool Link;
+    std::function<void()> Command;
+  };
+  const auto post = [this] { MnuPostingClick(nullptr); };
+  const auto closeQuarter = [this] {
+    Driver.Answer(MsgOk);
+    MnuCloseQuarterClick(nullptr);
+  };
+  const Case cases[] = {
+      {"posting, the backup folder another user's", BackupFolder, false, post},
+      {"posting, the backup folder a link to another user's", BackupFolder, true, post},
+      {"quarter closing, the quarterly folder another user's", QuarterlyFolder, false, closeQuarter},
+      {"quarter closing, the quarterly folder a link to another user's", QuarterlyFolder, true, closeQuarter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString folder = QDir::cleanPath(c.Folder);
+    ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(theirs).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(theirs) && test::GiveTo(theirs, test::ClerkB, 0777));
+    if (c.Link) {
+      ASSERT_TRUE(QFile::link(theirs, folder));
+      ASSERT_EQ(::lchown(QFile::encodeName(folder).constData(), test::ClerkB.Uid, test::ClerkB.Gid), 0);
+    } else {
+      ASSERT_TRUE(QDir().mkpath(folder) && test::GiveTo(folder, test::ClerkB, 0777));
+    }
+    Open({ProcessedEmployee(1, 1000)});
+    const std::optional<QString> error = Run(c.Command);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->toStdString(),
+              ("The following error occured during the copy file process:\r" +
+               (c.Link ? "The link " + folder + " of the user with id 40002 stands where this command keeps its "
+                         "copies of the client, in place of a folder"
+                       : "The folder " + folder + " of the user with id 40002, where this command keeps its "
+                         "copies of the client, was made by neither this user nor the client's owner") +
+               ": nothing has been written there. Ask the user with id 40002 or an administrator to remove it, then "
+               "try again.").toStdString());
+    EXPECT_TRUE(FolderFiles(theirs).empty());
+    EXPECT_TRUE(FolderFiles(folder).empty());
+    Close();
+    EXPECT_TRUE(Files() == Before);
+    EXPECT_FALSE(Marked());
+    ASSERT_TRUE(QFile::remove(folder) || QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
 }
 
 TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
