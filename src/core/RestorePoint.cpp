@@ -208,8 +208,14 @@ QByteArray MarkerText(const MarkerContents& contents) {
 bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
   const QStringList lines = QString::fromUtf8(text).split('\n');
   if (lines.size() != 4 || !lines[3].isEmpty()) return false;
+  const QString companyFile = SiblingFileName(clientFile, ".C21");
   for (const CopyPlace& place : CopyPlaces) {
     if (lines[0] != QLatin1String(place.Command)) continue;
+    if (lines[1] == QFileInfo(BesideCopyName(companyFile)).fileName() &&
+        lines[2] == QFileInfo(BesideCopyName(clientFile)).fileName()) {
+      contents = {lines[0], BesideCopyName(companyFile), BesideCopyName(clientFile)};
+      return true;
+    }
     for (int quarter = 0; quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
       if (lines[1] != QuarterMarkedName(CompanyNameOf(clientFile), quarter) ||
           lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
@@ -237,9 +243,18 @@ QString PutBackReason(PutBackResult result, const QString& reason) {
 
 // Puts both files of the client back from the copies, as a pair.
 PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
-  // Only copies made for the client, in a folder fit for its copies, are put back.
-  if (!UseClientFolder(QFileInfo(contents.CompanyCopy).absolutePath(), clientFile, reason))
-    return PutBackResult::Refused;
+  // Only copies made for the client are put back: beside it, or in a folder fit for its
+  // copies where no other user may have swapped them.
+  const QString folder = QFileInfo(contents.CompanyCopy).absolutePath();
+  if (folder != QFileInfo(clientFile).absolutePath()) {
+    if (!UseClientFolder(folder, clientFile, reason)) return PutBackResult::Refused;
+    if (OthersMayRenameIn(folder, clientFile)) {
+      reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " lie in the folder " +
+               folder + ", where other users may rename files, so they may have been swapped for others since "
+               "they were taken: they are not put back, and nothing has been changed.";
+      return PutBackResult::Failed;
+    }
+  }
   if (const QStringList untrusted = NotMadeForClient({contents.CompanyCopy, contents.EmployeeCopy}, clientFile);
       !untrusted.isEmpty()) {
     reason = UntrustedFilesText(untrusted);
@@ -490,10 +505,39 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
+// Removes the copies beside the client that a restore point kept, once no marker names them,
+// unless a copy onto them did not finish (the next restore point finishes it); a copy that
+// stays (it could not be removed) is replaced by the next restore point.
+void RemoveBesideCopies(const QString& clientFile) {
+  const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
+  if (MarkerLeft(CopyJournalName(copies.front()))) return;
+  for (const QString& copy : copies)
+    if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
+}
+
+// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does.
+void RunUnderCopies(const MarkerContents& contents, const std::function<void()>& change) {
+  const QString clientFile = ClientFileName;
+  const QString &command = contents.Command, &companyCopy = contents.CompanyCopy, &employeeCopy = contents.EmployeeCopy;
+  QString reason;
+  // The copies must be on the disk before the marker that names them.
+  if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
+      !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
+    throw EInOutError(reason);
+  RunUnderMarker(command, RestoreMarkerName(clientFile),
+                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
+                 [&](QString& why) {
+                   const PutBackResult result = PutBack(clientFile, contents, why);
+                   why = PutBackReason(result, why);
+                   return result == PutBackResult::Done;
+                 },
+                 change);
+}
+
 // Puts both files of the client back from the copies named by the marker that a posting or
 // quarter closing which died left beside it.
 bool RestoreBothFiles(const QString& clientFile) {
-  return RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
+  const bool settled = RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
                            "The last posting or quarter closing", "files",
                            "Both client files have been put back as they were before it began.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
@@ -502,6 +546,9 @@ bool RestoreBothFiles(const QString& clientFile) {
                              command = contents.Command;
                              return PutBack(clientFile, contents, reason);
                            });
+  // Copies beside the client serve only the marker that names them.
+  if (settled) RemoveBesideCopies(clientFile);
+  return settled;
 }
 
 // Finishes a copy onto the client's files that died part-way, telling the user what the
@@ -543,23 +590,23 @@ QString RestoreMarkerName(const QString& clientFile) { return clientFile + ".qxr
 
 QString HeadRestoreMarkerName(const QString& clientFile) { return clientFile + ".qxheads"; }
 
+QString BesideCopyName(const QString& clientFile) { return clientFile + ".qxsaved"; }
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const MarkerContents contents{command, companyCopy, employeeCopy};
-  QString reason;
-  // The copies must be on the disk before the marker that names them.
-  if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
-      !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
-    throw EInOutError(reason);
-  RunUnderMarker(command, RestoreMarkerName(clientFile),
-                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
-                 [&](QString& why) {
-                   const PutBackResult result = PutBack(clientFile, contents, why);
-                   why = PutBackReason(result, why);
-                   return result == PutBackResult::Done;
-                 },
-                 change);
+  const bool beside = OthersMayRenameIn(QFileInfo(companyCopy).absolutePath(), clientFile);
+  if (beside) {
+    // The copies just taken are what the client's files hold now: so are these.
+    FrmDataModule->RSEmployee->SyncToDisk();
+    FrmDataModule->RSCompany->SyncToDisk();
+    CopyFilesOrRaise({{CompanyFileName, BesideCopyName(CompanyFileName)}, {clientFile, BesideCopyName(clientFile)}});
+  }
+  const MarkerContents contents = beside ? MarkerContents{command, BesideCopyName(CompanyFileName),
+                                                          BesideCopyName(clientFile)}
+                                         : MarkerContents{command, companyCopy, employeeCopy};
+  RunUnderCopies(contents, change);
+  if (beside) RemoveBesideCopies(clientFile);
 }
 
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {

@@ -29,9 +29,15 @@ QString RestoreMarkerName(const QString& clientFile);
 // be put back, the client stays closed, the marker stays for the next open, and the error
 // says so. command names the command in the messages: "Posting", whose copies lie in
 // BackupFolder, or "Close Quarter", whose copies lie in QuarterlyFolder with the quarter's
-// mark; each under the client's own file names, as the marker records them.
+// mark; each under the client's own file names, as the marker records them. Where other users
+// may rename files in that folder (OthersMayRenameIn), so that the copies could be swapped
+// for older ones, the restore point is a pair of copies beside the client instead
+// (BesideCopyName), removed once the command is done.
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
+
+// The copy of a client file that a restore point keeps beside it.
+QString BesideCopyName(const QString& clientFile);
 
 // The marker of a command under a head restore point, beside a client's employee file; it
 // holds what is put back.

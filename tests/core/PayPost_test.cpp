@@ -557,6 +557,55 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   EXPECT_TRUE(Files() == posted);
 }
 
+// Another user may rename files in the backup folder (0777 here): it keeps aside the copies
+// that a posting took there, a change is saved, the next posting is killed part-way, and
+// the other user puts the older copies back over the new ones. The next open puts the client
+// back as it was right before that posting, with the saved change: the posting kept its
+// restore point beside the client, where the backup folder's users cannot swap it.
+TEST_F(PostingTest, APostingKilledAfterItsBackupCopiesWereSwappedLosesNoSavedChange) {
+  ASSERT_EQ(::chmod(QFile::encodeName(BackupFolder).constData(), 0777), 0);
+  const std::vector<EmployeeData> staff = MixedStaff(1000);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  const QString aside = Dir.filePath("aside/");
+  ASSERT_TRUE(QDir().mkpath(aside));
+  for (const char* name : {"ACME.C21", "ACME.P21"}) ASSERT_TRUE(QFile::rename(BackupFolder + name, aside + name));
+  Open(staff); // this period's payroll again, and a change saved
+  CompanyRec.Name = "Saved between postings";
+  Module->RSCompany->PostRec();
+  Close();
+  const ClientBytes saved = Files();
+
+  const auto started =
+      test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder", {{"QX_POSTING_CHILD_DIR", Dir.path()}});
+  QProcess& child = *started;
+  const QByteArray firstSaved = saved.Employees.left(sizeof(EmployeeData));
+  bool killed = false;
+  QElapsedTimer waited;
+  for (waited.start(); !killed && waited.elapsed() < 90000 && !child.waitForFinished(0);) {
+    QFile file(EmployeeFile);
+    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstSaved) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      killed = true;
+    } else {
+      QThread::msleep(1);
+    }
+  }
+  child.waitForFinished();
+  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  for (const char* name : {"ACME.C21", "ACME.P21"}) {
+    ASSERT_TRUE(QFile::remove(BackupFolder + name));
+    ASSERT_TRUE(QFile::rename(aside + name, BackupFolder + name));
+  }
+
+  Reopen();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish.")) << Driver.Boxes[0].Text.toStdString();
+  Close();
+  EXPECT_TRUE(Files() == saved);
+  for (const QString& file : {CompanyFile, EmployeeFile}) EXPECT_FALSE(QFileInfo::exists(BesideCopyName(file)));
+}
+
 // A posting stopped after each of its file steps while this copy of the program opens the
 // client and tries to post it and to pay it: while the stopped copy has any of the client's
 // files or its lock file open, the client opens browse-only or not at all, neither command
