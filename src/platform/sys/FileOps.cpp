@@ -213,7 +213,6 @@ bool ParseJournal(const QByteArray& text, const QString& folder, const QStringLi
 
 bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
 
-
 // What a copy onto file leaves beside it for a finish to act on: its journal, the new copy and
 // its working name, and the old file kept aside. (A journal's working name is only ever
 // removed, unread.)
@@ -390,11 +389,6 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
-bool IsPresent(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 // Whether user uid belongs to group gid; false where the system does not know the user.
 bool InGroup(uid_t uid, gid_t gid) {
   const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -434,6 +428,38 @@ QString KindName(const QString& path) {
 QString JoinedWith(QStringList items, const QString& word) {
   const QString last = items.takeLast();
   return items.isEmpty() ? last : items.join(", ") + " " + word + " " + last;
+}
+
+// The paths, each a file or a folder, as "the file a", "the files a and b", "the file a and
+// the folder b".
+QString NamedWithKinds(const QStringList& paths) {
+  QStringList kinds, named;
+  for (const QString& path : paths) {
+    kinds << KindName(path);
+    named << "the " + kinds.back() + " " + path;
+  }
+  if (paths.size() == 1 || kinds.count(kinds.front()) != kinds.size()) return JoinedWith(named, "and");
+  return "the " + kinds.front() + "s " + JoinedWith(paths, "and");
+}
+
+// The paths with their owners, "The files a and b of clerkb and the folder c of clerkc";
+// owners gets each owner once, in the order first met.
+QString NamedWithOwners(const QStringList& paths, QStringList& owners) {
+  std::vector<QStringList> owned;
+  for (const QString& path : paths) {
+    uid_t owner = 0;
+    const QString user = OwnerOf(path, owner) ? UserName(owner) : QStringLiteral("another user");
+    if (!owners.contains(user)) {
+      owners << user;
+      owned.emplace_back();
+    }
+    owned[std::size_t(owners.indexOf(user))] << path;
+  }
+  QStringList named;
+  for (std::size_t i = 0; i < owned.size(); ++i) named << NamedWithKinds(owned[i]) + " of " + owners[qsizetype(i)];
+  QString text = JoinedWith(named, "and");
+  text[0] = text[0].toUpper();
+  return text;
 }
 
 // Why the file at path of another user, which stands where a command writes and cannot be
@@ -498,7 +524,7 @@ namespace {
 // remove: why the command cannot go on, naming each with its owner in one text; empty when
 // there are none.
 QString OthersFilesInTheWay(const QStringList& paths) {
-  QStringList blocked, named, owners;
+  QStringList blocked, owners;
   int error = 0;
   for (const QString& path : paths) {
     uid_t owner = 0;
@@ -506,15 +532,12 @@ QString OthersFilesInTheWay(const QStringList& paths) {
     if (!IsPermissionError(refused) || !OwnerOf(path, owner) || owner == FileSystemUser()) continue;
     blocked << path;
     error = refused;
-    named << "the " + KindName(path) + " " + path + " of " + UserName(owner);
-    if (!owners.contains(UserName(owner))) owners << UserName(owner);
   }
   if (blocked.size() <= 1) return blocked.isEmpty() ? QString() : InTheWayText(blocked.front(), FileNeed::Write, error);
-  QString text = JoinedWith(named, "and") + " stand where this command writes, and this user may not remove them (" +
-                 SystemErrorText(error) + "): nothing has been written into them, and the command cannot go on. "
-                 "Ask " + JoinedWith(owners, "or") + " to remove them, then try again.";
-  text[0] = text[0].toUpper();
-  return text;
+  const QString named = NamedWithOwners(blocked, owners);
+  return named + " stand where this command writes, and this user may not remove them (" +
+         SystemErrorText(error) + "): nothing has been written into them, and the command cannot go on. Ask " +
+         JoinedWith(owners, "or") + " to remove them, then try again.";
 }
 
 } // namespace
@@ -570,22 +593,22 @@ QString NotPlainFileText(const QString& path) {
     if (IsPermissionError(errno)) return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
     st.st_uid = FileSystemUser(); // gone meanwhile
   }
-  const QString what = S_ISDIR(st.st_mode) ? "The folder " + path + " stands where a plain file is needed."
-                                           : "The file " + path + " is not a plain file.";
   // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
-  if (st.st_uid == FileSystemUser() || FileSystemUser() == 0)
-    return what + " Move it to another folder, then try again.";
-  const QString owner = UserName(st.st_uid);
-  return what.chopped(1) + " of " + owner + ". Ask " + owner + ", who owns it, or an administrator to remove it, "
-                                                               "then try again.";
+  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
+  const QString owner = own ? QString() : UserName(st.st_uid);
+  const QString named = own ? path : path + " of " + owner;
+  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
+                              : "The file " + named + " is not a plain file.") +
+         (own ? QStringLiteral(" Move it to another folder, then try again.")
+              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
 }
 
 bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files) {
   const uid_t user = FileSystemUser();
   if (maker == user && user != 0) return true;
-  if (IsPresent(file)) return MayChange(maker, file);
+  if (!IsAbsent(file)) return MayChange(maker, file);
   return std::any_of(files.begin(), files.end(),
-                     [&](const QString& other) { return IsPresent(other) && MayChange(maker, other); });
+                     [&](const QString& other) { return !IsAbsent(other) && MayChange(maker, other); });
 }
 
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files) {
@@ -598,41 +621,15 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
   return found;
 }
 
-// The paths, each a file or a folder, as "the file a", "the files a and b", "the file a and
-// the folder b".
-QString NamedWithKinds(const QStringList& paths) {
-  QStringList kinds, named;
-  for (const QString& path : paths) {
-    kinds << KindName(path);
-    named << "the " + kinds.back() + " " + path;
-  }
-  if (paths.size() == 1 || kinds.count(kinds.front()) != kinds.size()) return JoinedWith(named, "and");
-  return "the " + kinds.front() + "s " + JoinedWith(paths, "and");
-}
-
 QString UntrustedFilesText(const QStringList& paths) {
-  QStringList owners; // in the order first met, each with what it owns
-  std::vector<QStringList> owned;
-  for (const QString& path : paths) {
-    uid_t owner = 0;
-    const QString user = OwnerOf(path, owner) ? UserName(owner) : QStringLiteral("another user");
-    if (!owners.contains(user)) {
-      owners << user;
-      owned.emplace_back();
-    }
-    owned[std::size_t(owners.indexOf(user))] << path;
-  }
-  QStringList named;
-  for (std::size_t i = 0; i < owned.size(); ++i) named << NamedWithKinds(owned[i]) + " of " + owners[qsizetype(i)];
+  QStringList owners;
   const bool one = paths.size() == 1;
-  QString text = JoinedWith(named, "and") + (one ? " lies" : " lie") +
-                 " where a command of this program keeps what it needs to finish, but whoever made " +
-                 (one ? "it" : "them") + " may not change the client's files, so " + (one ? "it is" : "they are") +
-                 " not used: nothing has been changed. Ask " + JoinedWith(owners << "an administrator", "or") +
-                 " to remove " + (one ? "it" : "them") +
-                 ", or keep the clients in a folder other users cannot write, then try again.";
-  text[0] = text[0].toUpper();
-  return text;
+  const QString named = NamedWithOwners(paths, owners);
+  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but "
+         "whoever made " + (one ? "it" : "them") + " may not change the client's files, so " +
+         (one ? "it is" : "they are") + " not used: nothing has been changed. Ask " +
+         JoinedWith(owners << "an administrator", "or") + " to remove " + (one ? "it" : "them") +
+         ", or keep the clients in a folder other users cannot write, then try again.";
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
