@@ -440,7 +440,7 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     bool Link;
     std::function<void()> Command;
   };
-  const auto post = [this] { MnuPostingClick(nullptr); };
+  const auto post = [] { MnuPostingClick(nullptr); };
   const auto closeQuarter = [this] {
     Driver.Answer(MsgOk);
     MnuCloseQuarterClick(nullptr);
