@@ -113,7 +113,10 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
   case FileResult::Failed:
     break;
   }
-  if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
+  // A working name that this user may open but not remove (in a sticky folder) is in the
+  // way, and the reason names its owner.
+  if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
+  else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
   else RefuseUnusableMarker(taken);
   return MarkerFound::Refused;
 }

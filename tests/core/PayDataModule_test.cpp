@@ -11,12 +11,14 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/TestHome.h"
+#include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -845,6 +847,31 @@ TEST_F(DataModuleTest, WhatAnotherUserLeftBesideAClientIsNeverActedOn) {
           EXPECT_EQ(Driver.Boxes[0].Text.toStdString(), left.Told.toStdString());
           EXPECT_TRUE(files() == before);
         }
+}
+
+// Clerk B's file at the working name of a posting's marker, in a sticky folder: clerk A may
+// open it but not remove it. A is told whose it is and that it cannot be removed, not that
+// A may not open it.
+TEST_F(DataModuleTest, AMarkersWorkingNameThisUserMayNotRemoveIsNamedAsSuch) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21";
+  const QString part = RestoreMarkerName(client) + ".part";
+  ShareTablesIn(shared);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+  for (const QString& file : {client, folder + "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
+  WriteFile(part, "");
+  ASSERT_TRUE(test::GiveTo(part, test::ClerkB, 0666) && test::GiveTo(folder, {0, 0}, 01777));
+  test::AsUser clerkA(test::ClerkA);
+  Module->OpenClientFile(client);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+            ("The file " + part + " of the user with id 40002 stands where this command writes, and this user may not "
+             "remove it (" + SystemErrorText(EPERM) + "): nothing has been written into it, and the command cannot go "
+             "on. Ask the user with id 40002 to remove it, then try again.").toStdString());
+  EXPECT_TRUE(IsPlainFile(part));
 }
 
 TEST(DataModuleSiblingFile, IsNamedAfterTheEmployeeFileAndFoundInAnyCase) {

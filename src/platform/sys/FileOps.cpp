@@ -750,8 +750,10 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
   if (status) status = File.Sync();
   if (status) FileStepTaken();
   bool named = false;
-  if (status && !(named = RenameFile(unfinished, path)))
-    status = {FileResult::Failed, InTheWayText(path, FileNeed::Make, errno), errno};
+  if (status && !(named = RenameFile(unfinished, path))) {
+    const int error = errno;
+    status = {FileResult::Failed, InTheWayText(path, FileNeed::Make, error), error};
+  }
   if (status && !SyncFolder(QFileInfo(path).absolutePath(), error)) status = {FileResult::Failed, error};
   if (status) {
     MarkerPath = path;
@@ -851,8 +853,10 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
     return status;
   }
   }
-  if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT)
-    return {FileResult::Failed, InTheWayText(unfinished, FileNeed::Make, errno), errno};
+  if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT) {
+    const int error = errno;
+    return {FileResult::Failed, InTheWayText(unfinished, FileNeed::Make, error), error};
+  }
   return {};
 }
 
