@@ -69,12 +69,12 @@ enum class InterruptedCopy {
 // copy is recorded as to be completed. Finishing writes its direction into the journal
 // before it touches a file, and every step can be taken again, so a finish that dies
 // part-way is finished the same way by the next one. A journal is only taken for
-// files among files, in its own folder; links are never followed. Returns false on InUse,
-// Refused and Denied, with error naming the journal, and on any other failure, with the
-// reason.
-// What lies beside a file that is missing is trusted as made for it (MadeForTheFile) when
-// it is for one of files or copiedWith (the files the copy onto files copied from) that is
-// there.
+// files among files, in its own folder; links are never followed. Where a journal lies
+// beside them, nothing is done while anything a copy leaves beside them was not made for
+// them (MadeForTheFile; for a missing file, for one of files or copiedWith, the files the
+// copy onto files came from, that is there): Untrusted, with error naming all of it.
+// Returns false on InUse, Refused, Denied and Untrusted, with error naming the journal, and
+// on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
                            const QStringList& copiedWith = {});
 
