@@ -1,5 +1,6 @@
 #include "common/ToolBox.h"
 
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/DecimalDigits.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
@@ -534,6 +535,10 @@ FileHold HoldOrRaise(const QString& file) {
   return hold;
 }
 
+void UseClientFolderOrRaise(const QString& folder, const QString& client) {
+  CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, reason); });
+}
+
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
@@ -565,10 +570,11 @@ QString UnusableMarkerText(const QString& marker) {
 }
 
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {
-  QStringList texts;
+  QStringList texts, all;
+  for (const QStringList& files : fileSets) all << files;
   for (const QStringList& files : fileSets) {
     InterruptedCopy found;
-    if (!FinishInterruptedCopy(files, found, reason)) {
+    if (!FinishInterruptedCopy(files, found, reason, all)) {
       if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied)
         reason = UnfinishedCopyReason(found, reason);
       if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));

@@ -128,8 +128,13 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
 // them; while another running copy of the program holds them, raises as a failed copy does,
 // with the system's reason for a sharing violation.
 FileHold HoldOrRaise(const QString& file);
+// Makes the folder beside the clients where a command keeps its copies of client when it is
+// missing, and checks that it may be written into (UseClientFolder); raises as a failed copy
+// does when not.
+void UseClientFolderOrRaise(const QString& folder, const QString& client);
 // Finishes an interrupted copy onto each set of files (FinishInterruptedCopy) and tells the
-// user in one message what each set was left as. False with the reason when one could not
+// user in one message what each set was left as; what lies beside a missing file of one set
+// is trusted as made for the files of every set. False with the reason when one could not
 // be finished.
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason);
 // What the user is told of an interrupted copy onto files that was found and finished.

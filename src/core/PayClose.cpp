@@ -93,6 +93,7 @@ void MnuCloseQuarterClick(TComponent*) {
   const QString employeeCopy = QuarterlyFolder + QuarterMarkedName(QFileInfo(ClientFileName).fileName(), quarter);
   // The copies are taken with the client open; the pair replaces both earlier copies or neither.
   // They stay held until the quarter is closed.
+  UseClientFolderOrRaise(QuarterlyFolder, ClientFileName);
   const FileHold copies = HoldOrRaise(employeeCopy);
   CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {

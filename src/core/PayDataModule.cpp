@@ -225,7 +225,7 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
     break;
   case HoldResult::InUse:
   case HoldResult::NoLock:
-    settled = !ChangedByAnotherCopy(path);
+    settled = !ChangedByAnotherCopy(path, held.Result == HoldResult::InUse);
     break;
   case HoldResult::Refused:
     ShowAppMessage(held.Reason, AppTitle, MB_ICONSTOP);

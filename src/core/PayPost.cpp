@@ -261,6 +261,7 @@ void MnuPostingClick(TComponent*) {
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.
+  UseClientFolderOrRaise(BackupFolder, ClientFileName);
   const FileHold copies = HoldOrRaise(BackupFolder + QFileInfo(ClientFileName).fileName());
   const auto [companyCopy, employeeCopy] = TakeBackupCopies();
   if (!FileIsOpen) return; // the reopen failed and has said why

@@ -6,6 +6,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/RecordSet.h"
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
@@ -29,6 +30,12 @@ bool RefuseClientInUse(const QString& clientFile) {
                      " is already in use!~~Another copy of the program is changing this client. Open it again when "
                      "that copy has finished.",
                  AppTitle, MB_ICONSTOP);
+  return false;
+}
+
+// Tells why the client must not open, and answers false.
+bool RefuseWith(const QString& reason) {
+  ShowAppMessage(reason, AppTitle, MB_ICONSTOP);
   return false;
 }
 
@@ -73,6 +80,12 @@ void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& dat
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 
+// Those of paths, beside the files of clientFile, where something lies that neither this
+// user nor the client's owner made (MadeForTheFile).
+QStringList NotMadeForClient(const QStringList& paths, const QString& clientFile) {
+  return NotMadeFor(paths, clientFile, {clientFile, SiblingFileName(clientFile, ".C21")});
+}
+
 // What taking hold of a marker left beside a client found.
 enum class MarkerFound { None, Held, Refused };
 
@@ -81,6 +94,11 @@ enum class MarkerFound { None, Held, Refused };
 // when the client must not open: the user has been told that a running copy of the program
 // holds the marker, that this user may not open it, or that it cannot be used.
 MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& clientFile) {
+  // Its working name is only ever removed, unread.
+  if (const QStringList untrusted = NotMadeForClient({path}, clientFile); !untrusted.isEmpty()) {
+    RefuseWith(UntrustedFilesText(untrusted));
+    return MarkerFound::Refused;
+  }
   FileStatus status = RemoveUnfinishedMarker(path);
   const QString taken = status ? path : UnfinishedMarkerName(path);
   if (status) status = marker.Take(path);
@@ -95,7 +113,10 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
   case FileResult::Failed:
     break;
   }
-  if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
+  // A working name that this user may open but not remove (in a sticky folder) is in the
+  // way, and the reason names its owner.
+  if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
+  else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
   else RefuseUnusableMarker(taken);
   return MarkerFound::Refused;
 }
@@ -190,8 +211,14 @@ QByteArray MarkerText(const MarkerContents& contents) {
 bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
   const QStringList lines = QString::fromUtf8(text).split('\n');
   if (lines.size() != 4 || !lines[3].isEmpty()) return false;
+  const QString companyFile = SiblingFileName(clientFile, ".C21");
   for (const CopyPlace& place : CopyPlaces) {
     if (lines[0] != QLatin1String(place.Command)) continue;
+    if (lines[1] == QFileInfo(BesideCopyName(companyFile)).fileName() &&
+        lines[2] == QFileInfo(BesideCopyName(clientFile)).fileName()) {
+      contents = {lines[0], BesideCopyName(companyFile), BesideCopyName(clientFile)};
+      return true;
+    }
     for (int quarter = 0; quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
       if (lines[1] != QuarterMarkedName(CompanyNameOf(clientFile), quarter) ||
           lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
@@ -209,6 +236,7 @@ enum class PutBackResult {
   NotOwn, // what the marker saved is not this client's (damaged, or another client's): nothing changed
   Failed, // the client could not be put back; the reason says why
   Denied, // this user may not open a file that putting back needs, named as the reason: nothing changed
+  Refused, // what lies beside the client may not be used; the reason says why: nothing changed
 };
 
 // The reason, for a message of its own, why putting back went as result says.
@@ -218,6 +246,23 @@ QString PutBackReason(PutBackResult result, const QString& reason) {
 
 // Puts both files of the client back from the copies, as a pair.
 PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
+  // Only copies made for the client are put back: beside it, or in a folder fit for its
+  // copies where no other user may have swapped them.
+  const QString folder = QFileInfo(contents.CompanyCopy).absolutePath();
+  if (folder != QFileInfo(clientFile).absolutePath()) {
+    if (!UseClientFolder(folder, clientFile, reason)) return PutBackResult::Refused;
+    if (OthersMayRenameIn(folder, clientFile)) {
+      reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " lie in the folder " +
+               folder + ", where other users may rename files, so they may have been swapped for others since "
+               "they were taken: they are not put back, and nothing has been changed.";
+      return PutBackResult::Failed;
+    }
+  }
+  if (const QStringList untrusted = NotMadeForClient({contents.CompanyCopy, contents.EmployeeCopy}, clientFile);
+      !untrusted.isEmpty()) {
+    reason = UntrustedFilesText(untrusted);
+    return PutBackResult::Refused;
+  }
   for (const QString& copy : {contents.CompanyCopy, contents.EmployeeCopy})
     if (!IsPlainFile(copy)) {
       reason = IsAbsent(copy) ? "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
@@ -232,7 +277,7 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
   if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason)) {
     if (found == InterruptedCopy::Denied) return PutBackResult::Denied;
     reason = UnfinishedCopyReason(found, reason);
-    return PutBackResult::Failed;
+    return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
   QByteArray saved, client;
   QString denied;
@@ -440,6 +485,8 @@ bool RestoreFromMarker(
     return RefuseInterruptedClient(command, what, path, reason);
   case PutBackResult::Denied:
     return RefuseDeniedFile(reason);
+  case PutBackResult::Refused:
+    return RefuseWith(reason);
   }
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);
   ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
@@ -461,10 +508,39 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
+// Removes the copies beside the client that a restore point kept, once no marker names them,
+// unless a copy onto them did not finish (the next restore point finishes it); a copy that
+// stays (it could not be removed) is replaced by the next restore point.
+void RemoveBesideCopies(const QString& clientFile) {
+  const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
+  if (MarkerLeft(CopyJournalName(copies.front()))) return;
+  for (const QString& copy : copies)
+    if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
+}
+
+// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does.
+void RunUnderCopies(const MarkerContents& contents, const std::function<void()>& change) {
+  const QString clientFile = ClientFileName;
+  const QString &command = contents.Command, &companyCopy = contents.CompanyCopy, &employeeCopy = contents.EmployeeCopy;
+  QString reason;
+  // The copies must be on the disk before the marker that names them.
+  if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
+      !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
+    throw EInOutError(reason);
+  RunUnderMarker(command, RestoreMarkerName(clientFile),
+                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
+                 [&](QString& why) {
+                   const PutBackResult result = PutBack(clientFile, contents, why);
+                   why = PutBackReason(result, why);
+                   return result == PutBackResult::Done;
+                 },
+                 change);
+}
+
 // Puts both files of the client back from the copies named by the marker that a posting or
 // quarter closing which died left beside it.
 bool RestoreBothFiles(const QString& clientFile) {
-  return RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
+  const bool settled = RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
                            "The last posting or quarter closing", "files",
                            "Both client files have been put back as they were before it began.",
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
@@ -473,6 +549,9 @@ bool RestoreBothFiles(const QString& clientFile) {
                              command = contents.Command;
                              return PutBack(clientFile, contents, reason);
                            });
+  // Copies beside the client serve only the marker that names them.
+  if (settled) RemoveBesideCopies(clientFile);
+  return settled;
 }
 
 // Finishes a copy onto the client's files that died part-way, telling the user what the
@@ -488,6 +567,7 @@ bool FinishClientCopy(const QString& clientFile) {
   if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
   if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
   if (found == InterruptedCopy::Denied) return RefuseDeniedFile(reason);
+  if (found == InterruptedCopy::Untrusted) return RefuseWith(reason);
   const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
     return MarkerLeft(CopyJournalName(file));
   });
@@ -513,23 +593,23 @@ QString RestoreMarkerName(const QString& clientFile) { return clientFile + ".qxr
 
 QString HeadRestoreMarkerName(const QString& clientFile) { return clientFile + ".qxheads"; }
 
+QString BesideCopyName(const QString& clientFile) { return clientFile + ".qxsaved"; }
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const MarkerContents contents{command, companyCopy, employeeCopy};
-  QString reason;
-  // The copies must be on the disk before the marker that names them.
-  if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
-      !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
-    throw EInOutError(reason);
-  RunUnderMarker(command, RestoreMarkerName(clientFile),
-                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
-                 [&](QString& why) {
-                   const PutBackResult result = PutBack(clientFile, contents, why);
-                   why = PutBackReason(result, why);
-                   return result == PutBackResult::Done;
-                 },
-                 change);
+  const bool beside = OthersMayRenameIn(QFileInfo(companyCopy).absolutePath(), clientFile);
+  if (beside) {
+    // The copies just taken are what the client's files hold now: so are these.
+    FrmDataModule->RSEmployee->SyncToDisk();
+    FrmDataModule->RSCompany->SyncToDisk();
+    CopyFilesOrRaise({{CompanyFileName, BesideCopyName(CompanyFileName)}, {clientFile, BesideCopyName(clientFile)}});
+  }
+  const MarkerContents contents = beside ? MarkerContents{command, BesideCopyName(CompanyFileName),
+                                                          BesideCopyName(clientFile)}
+                                         : MarkerContents{command, companyCopy, employeeCopy};
+  RunUnderCopies(contents, change);
+  if (beside) RemoveBesideCopies(clientFile);
 }
 
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
@@ -545,13 +625,18 @@ bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 
-bool ChangedByAnotherCopy(const QString& clientFile) {
+bool ChangedByAnotherCopy(const QString& clientFile, bool held) {
   const QString markers[] = {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile),
                              CopyJournalName(clientFile), CopyJournalName(SiblingFileName(clientFile, ".C21"))};
   if (std::none_of(std::begin(markers), std::end(markers), MarkerLeft)) return false;
-  // A marker this user may not open is another user's: that user can finish its command.
-  for (const QString& marker : markers)
-    if (const QString denied = DeniedMarker(marker); !denied.isEmpty()) return !RefuseDeniedFile(denied);
+  if (const QStringList untrusted = NotMadeForClient({std::begin(markers), std::end(markers)}, clientFile);
+      !untrusted.isEmpty())
+    return !RefuseWith(UntrustedFilesText(untrusted));
+  // Where no running copy is known to hold the client, a marker this user may not open may
+  // be a command's that died: the user who made it can finish it.
+  if (!held)
+    for (const QString& marker : markers)
+      if (const QString denied = DeniedMarker(marker); !denied.isEmpty()) return !RefuseDeniedFile(denied);
   return !RefuseClientInUse(clientFile);
 }
 

@@ -29,9 +29,15 @@ QString RestoreMarkerName(const QString& clientFile);
 // be put back, the client stays closed, the marker stays for the next open, and the error
 // says so. command names the command in the messages: "Posting", whose copies lie in
 // BackupFolder, or "Close Quarter", whose copies lie in QuarterlyFolder with the quarter's
-// mark; each under the client's own file names, as the marker records them.
+// mark; each under the client's own file names, as the marker records them. Where other users
+// may rename files in that folder (OthersMayRenameIn), so that the copies could be swapped
+// for older ones, the restore point is a pair of copies beside the client instead
+// (BesideCopyName), removed once the command is done.
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
+
+// The copy of a client file that a restore point keeps beside it.
+QString BesideCopyName(const QString& clientFile);
 
 // The marker of a command under a head restore point, beside a client's employee file; it
 // holds what is put back.
@@ -59,9 +65,11 @@ void PostWalkedEmployee();
 // running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
 
-// Called instead before a client that another running copy of the program holds is opened
-// browse-only. True (the user is told) when that copy is changing the client: the marker of
-// one of its commands, or of a copy onto the client's files, lies beside it.
-bool ChangedByAnotherCopy(const QString& clientFile);
+// Called instead before a client that this copy cannot hold is opened browse-only (held:
+// another running copy holds it; otherwise no lock can be had). True (the user is told) when
+// another copy is changing the client, or a command that did not finish left it: the marker
+// of one of its commands, or of a copy onto the client's files, lies beside it. A marker
+// that neither this user nor the client's owner made is named with its owner.
+bool ChangedByAnotherCopy(const QString& clientFile, bool held);
 
 } // namespace qx

@@ -354,7 +354,8 @@ TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
          ASSERT_TRUE(QFile::link(test::TestHome() + "/elsewhere", lockOfCopies));
        }, post, notPlain(lockOfCopies)},
       {"posting whose copies' lock file is a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockOfCopies)); }, post,
-       notPlain(lockOfCopies)},
+       "The folder " + lockOfCopies + " stands where a plain file is needed. Move it to another folder, then try "
+       "again."},
       {"Backup into a folder that does not exist", [] {}, [&] {
          AnswerFolderDialog("TFrmBackup", usb + "/gone");
          Main->MnuBackupClick();

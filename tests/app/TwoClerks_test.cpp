@@ -20,6 +20,7 @@
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "platform/sys/FileOps.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -35,11 +36,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -411,16 +412,17 @@ protected:
     EXPECT_TRUE(secret.open(QIODevice::ReadOnly) && secret.readAll() == SecretText);
   }
 
-  // A's commands on the client, each while the client is open (B's files may refuse any of
-  // them), then the Transfer of OLD.
+  // A's commands on the client, each while the client is open, then the Transfer of OLD.
+  // B's files may refuse any of them: each runs as the event loop runs a menu command, so
+  // that a refusal is shown as a stop box.
   void RunCommands() {
-    FrmDataModule->OpenClientFile(Client);
+    RunHandler([this] { FrmDataModule->OpenClientFile(Client); });
     for (void (UntrustedClerk::*command)() :
          {&UntrustedClerk::Backup, &UntrustedClerk::Post, &UntrustedClerk::CloseQuarter, &UntrustedClerk::Restore})
-      if (FileIsOpen) (this->*command)();
-    if (FileIsOpen) Main->MnuCloseClick();
+      if (FileIsOpen) RunHandler([this, command] { (this->*command)(); });
+    if (FileIsOpen) RunHandler([this] { Main->MnuCloseClick(); });
     for (const char* name : {"OLD.C21", "OLD.P21"}) QFile::remove(DataFolder + name);
-    Transfer();
+    RunHandler([this] { Transfer(); });
   }
 
   static constexpr std::size_t MostHeld = 256;
@@ -457,26 +459,24 @@ TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
   }
   ExpectNothingReachedB();
 
-  // Now B makes every working name again as soon as it is free, while A works.
-  std::atomic<bool> done = false;
-  std::thread neighbour([&] {
-    test::AsUser clerkB(test::ClerkB);
+  // Now B makes every working name again as soon as it is free, while A works. The thread
+  // is stopped and joined however this block is left.
+  {
     QStringList names;
     for (const QString& target : Targets() + QStringList{Client, SiblingFileName(Client, ".C21"), DataFolder + "OLD.P21",
                                                          DataFolder + "OLD.C21"})
       names << WorkingNames(target);
     names << Client + ".qxrestore.part" << Client + ".qxheads.part";
-    while (!done) {
-      for (const QString& name : names) Plant(name);
-      LinkTransferFiles();
-    }
-  });
-  {
+    std::jthread neighbour([this, names](const std::stop_token& stop) {
+      test::AsUser clerkB(test::ClerkB);
+      while (!stop.stop_requested()) {
+        for (const QString& name : names) Plant(name);
+        LinkTransferFiles();
+      }
+    });
     test::AsUser clerkA(test::ClerkA);
     RunCommands();
   }
-  done = true;
-  neighbour.join();
   ::umask(umaskBefore);
   // B's files may refuse any command in any way; what matters is what they received.
   Driver.Boxes.clear();

@@ -11,12 +11,14 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/TestHome.h"
+#include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -768,6 +770,108 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
     EXPECT_EQ(Contents(client) + Contents(folder + "/ACME.C21"), before);
     for (const auto& [path, bytes] : c.Left) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
   }
+}
+
+// Clerk B, who may make files in the folder of clerk A's private client (0600) but may not
+// read it, lays what a command that did not finish leaves beside a client: a copy's journal
+// that says to complete it, with B's own new copies of both files, or a posting's marker
+// naming copies in the backup folder. Whether clerk A or root opens the client, in an open,
+// a group or a sticky folder, and whatever B's files grant: nothing of B's is used, the
+// client stays as it was and A's, nothing is set aside, and one refusal names every file
+// of B's and B, and says what to do.
+TEST_F(DataModuleTest, WhatAnotherUserLeftBesideAClientIsNeverActedOn) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21", company = folder + "/ACME.C21";
+  const QString backup = folder + "/Backup/";
+  ShareTablesIn(shared);
+  BackupFolder = backup;
+  const QString journal = client + ".qxreplace", marker = client + ".qxrestore";
+  const QString wayOut = " where a command of this program keeps what it needs to finish, but whoever made them may "
+                         "not change the client's files, so they are not used: nothing has been changed. Ask the user "
+                         "with id 40002 or an administrator to remove them, or keep the clients in a folder other "
+                         "users cannot write, then try again.";
+  struct Left {
+    const char* Name;
+    std::vector<std::pair<QString, QByteArray>> Files; // B's
+    QString Told;
+  };
+  const Left lefts[] = {
+      {"a journal to complete, with new copies of both files",
+       {{journal, "direction C\n1 ACME.P21\n1 ACME.C21\nend\n"}, {client + ".qxnew", "B's employees"},
+        {company + ".qxnew", "B's company"}},
+       "The files " + journal + ", " + client + ".qxnew and " + company + ".qxnew of the user with id 40002 lie" +
+           wayOut},
+      {"a posting's marker, with B's copies in the backup folder",
+       {{marker, "Posting\nACME.C21\nACME.P21\n"}, {backup + "ACME.C21", "B's company"},
+        {backup + "ACME.P21", "B's employees"}},
+       QString(wayOut).replace("them", "it").replace("they are", "it is").prepend("The file " + marker +
+                                                                                 " of the user with id 40002 lies")},
+  };
+  struct Folder {
+    const char* Name;
+    mode_t Mode;
+  };
+  for (const Folder& f : {Folder{"open", 0777}, Folder{"group", 02770}, Folder{"sticky", 01777}})
+    for (const bool asRoot : {false, true})
+      for (const mode_t bMode : {mode_t(0666), mode_t(0644)})
+        for (const Left& left : lefts) {
+          SCOPED_TRACE(std::string(f.Name) + (asRoot ? ", as root, " : ", as clerk A, ") + left.Name + ", " +
+                       std::to_string(bMode));
+          QDir(folder).removeRecursively();
+          ASSERT_TRUE(QDir().mkpath(backup));
+          test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+          for (const QString& file : {client, company}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
+          ASSERT_TRUE(test::GiveTo(folder, test::ClerkA, f.Mode) && test::GiveTo(backup, test::ClerkA, f.Mode));
+          for (const auto& [path, bytes] : left.Files) {
+            WriteFile(path, bytes);
+            ASSERT_TRUE(test::GiveTo(path, test::ClerkB, bMode));
+          }
+          const auto files = [&] {
+            std::map<QString, std::pair<QByteArray, uid_t>> found;
+            for (const QString& dir : {folder, backup})
+              for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+                if (!file.fileName().endsWith(".lock"))
+                  found[file.filePath()] = {Contents(file.filePath()), file.ownerId()};
+            return found;
+          };
+          const auto before = files();
+          Driver.Boxes.clear();
+          {
+            std::optional<test::AsUser> clerkA;
+            if (!asRoot) clerkA.emplace(test::ClerkA);
+            Module->OpenClientFile(client);
+          }
+          EXPECT_FALSE(FileIsOpen);
+          ASSERT_EQ(Driver.Boxes.size(), 1u);
+          EXPECT_EQ(Driver.Boxes[0].Text.toStdString(), left.Told.toStdString());
+          EXPECT_TRUE(files() == before);
+        }
+}
+
+// Clerk B's file at the working name of a posting's marker, in a sticky folder: clerk A may
+// open it but not remove it. A is told whose it is and that it cannot be removed, not that
+// A may not open it.
+TEST_F(DataModuleTest, AMarkersWorkingNameThisUserMayNotRemoveIsNamedAsSuch) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21";
+  const QString part = RestoreMarkerName(client) + ".part";
+  ShareTablesIn(shared);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+  for (const QString& file : {client, folder + "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
+  WriteFile(part, "");
+  ASSERT_TRUE(test::GiveTo(part, test::ClerkB, 0666) && test::GiveTo(folder, {0, 0}, 01777));
+  test::AsUser clerkA(test::ClerkA);
+  Module->OpenClientFile(client);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+            ("The file " + part + " of the user with id 40002 stands where this command writes, and this user may not "
+             "remove it (" + SystemErrorText(EPERM) + "): nothing has been written into it, and the command cannot go "
+             "on. Ask the user with id 40002 to remove it, then try again.").toStdString());
+  EXPECT_TRUE(IsPlainFile(part));
 }
 
 TEST(DataModuleSiblingFile, IsNamedAfterTheEmployeeFileAndFoundInAnyCase) {

@@ -4,6 +4,7 @@
 #include "core/PayPost.h"
 
 #include "core/PayAutomatic.h"
+#include "core/PayClose.h"
 #include "core/PayUtil.h"
 #include "core/RestorePoint.h"
 #include "core/PayCompute.h"
@@ -443,7 +444,7 @@ TEST_F(PostingTest, AFailureAtAnyWriteLeavesBothFilesAsTheyWereAndARetryPostsOnc
 }
 
 TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
-  BackupFolder = DataFolder + "Missing/";
+  ASSERT_TRUE(QDir().mkpath(BackupFolder + "ACME.P21")); // a folder where the copy goes
   Open({ProcessedEmployee(1, 1000)});
   const std::optional<QString> error = Post();
   ASSERT_TRUE(error);
@@ -451,6 +452,61 @@ TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
   EXPECT_TRUE(FileIsOpen);
   Close();
   EXPECT_TRUE(Files() == Before);
+}
+
+// The folder where posting or quarter closing keeps its copies of the client was made first
+// by another user, as a folder of theirs or as a link to one elsewhere: the command is
+// refused before anything is written, naming that user, and the client stays as it was.
+TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString theirs = Dir.filePath("theirs");
+  struct Case {
+    const char* Name;
+    const QString& Folder;
+    bool Link;
+    std::function<void()> Command;
+  };
+  const auto post = [] { MnuPostingClick(nullptr); };
+  const auto closeQuarter = [this] {
+    Driver.Answer(MsgOk);
+    MnuCloseQuarterClick(nullptr);
+  };
+  const Case cases[] = {
+      {"posting, the backup folder another user's", BackupFolder, false, post},
+      {"posting, the backup folder a link to another user's", BackupFolder, true, post},
+      {"quarter closing, the quarterly folder another user's", QuarterlyFolder, false, closeQuarter},
+      {"quarter closing, the quarterly folder a link to another user's", QuarterlyFolder, true, closeQuarter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString folder = QDir::cleanPath(c.Folder);
+    ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(theirs).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(theirs) && test::GiveTo(theirs, test::ClerkB, 0777));
+    if (c.Link) {
+      ASSERT_TRUE(QFile::link(theirs, folder));
+      ASSERT_EQ(::lchown(QFile::encodeName(folder).constData(), test::ClerkB.Uid, test::ClerkB.Gid), 0);
+    } else {
+      ASSERT_TRUE(QDir().mkpath(folder) && test::GiveTo(folder, test::ClerkB, 0777));
+    }
+    Open({ProcessedEmployee(1, 1000)});
+    const std::optional<QString> error = Run(c.Command);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->toStdString(),
+              ("The following error occured during the copy file process:\r" +
+               (c.Link ? "The link " + folder + " of the user with id 40002 stands where this command keeps its "
+                         "copies of the client, in place of a folder"
+                       : "The folder " + folder + " of the user with id 40002, where this command keeps its "
+                         "copies of the client, was made by neither this user nor the client's owner") +
+               ": nothing has been written there. Ask the user with id 40002 or an administrator to remove it, then "
+               "try again.").toStdString());
+    EXPECT_TRUE(FolderFiles(theirs).empty());
+    EXPECT_TRUE(FolderFiles(folder).empty());
+    Close();
+    EXPECT_TRUE(Files() == Before);
+    EXPECT_FALSE(Marked());
+    ASSERT_TRUE(QFile::remove(folder) || QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
 }
 
 TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
@@ -525,6 +581,55 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   EXPECT_EQ(Post(), std::nullopt);
   Close();
   EXPECT_TRUE(Files() == posted);
+}
+
+// Another user may rename files in the backup folder (0777 here): it keeps aside the copies
+// that a posting took there, a change is saved, the next posting is killed part-way, and
+// the other user puts the older copies back over the new ones. The next open puts the client
+// back as it was right before that posting, with the saved change: the posting kept its
+// restore point beside the client, where the backup folder's users cannot swap it.
+TEST_F(PostingTest, APostingKilledAfterItsBackupCopiesWereSwappedLosesNoSavedChange) {
+  ASSERT_EQ(::chmod(QFile::encodeName(BackupFolder).constData(), 0777), 0);
+  const std::vector<EmployeeData> staff = MixedStaff(1000);
+  Open(staff);
+  ASSERT_EQ(Post(), std::nullopt);
+  const QString aside = Dir.filePath("aside/");
+  ASSERT_TRUE(QDir().mkpath(aside));
+  for (const char* name : {"ACME.C21", "ACME.P21"}) ASSERT_TRUE(QFile::rename(BackupFolder + name, aside + name));
+  Open(staff); // this period's payroll again, and a change saved
+  CompanyRec.Name = "Saved between postings";
+  Module->RSCompany->PostRec();
+  Close();
+  const ClientBytes saved = Files();
+
+  const auto started =
+      test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder", {{"QX_POSTING_CHILD_DIR", Dir.path()}});
+  QProcess& child = *started;
+  const QByteArray firstSaved = saved.Employees.left(sizeof(EmployeeData));
+  bool killed = false;
+  QElapsedTimer waited;
+  for (waited.start(); !killed && waited.elapsed() < 90000 && !child.waitForFinished(0);) {
+    QFile file(EmployeeFile);
+    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstSaved) {
+      ::kill(pid_t(child.processId()), SIGKILL);
+      killed = true;
+    } else {
+      QThread::msleep(1);
+    }
+  }
+  child.waitForFinished();
+  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  for (const char* name : {"ACME.C21", "ACME.P21"}) {
+    ASSERT_TRUE(QFile::remove(BackupFolder + name));
+    ASSERT_TRUE(QFile::rename(aside + name, BackupFolder + name));
+  }
+
+  Reopen();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Posting of this client did not finish.")) << Driver.Boxes[0].Text.toStdString();
+  Close();
+  EXPECT_TRUE(Files() == saved);
+  for (const QString& file : {CompanyFile, EmployeeFile}) EXPECT_FALSE(QFileInfo::exists(BesideCopyName(file)));
 }
 
 // A posting stopped after each of its file steps while this copy of the program opens the

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -205,8 +206,10 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
     }
     if (refused) {
       EXPECT_FALSE(written);
-      EXPECT_TRUE(error.contains("of the user with id 40002 stands where this command writes")) << error.toStdString();
-      EXPECT_TRUE(error.contains("Ask the user with id 40002 to remove it, then try again.")) << error.toStdString();
+      EXPECT_TRUE(error.contains(QRegularExpression("of the user with id 40002 stands? where this command writes")))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QRegularExpression("Ask the user with id 40002 to remove (it|them), then try again.")))
+          << error.toStdString();
     } else {
       ASSERT_TRUE(written) << error.toStdString();
       struct stat st {};
@@ -228,6 +231,105 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Neighbourhood{"open", 0777, false}, Neighbourhood{"group", 02770, false},
                     Neighbourhood{"sticky", 01777, false}, Neighbourhood{"openAsRoot", 0777, true}),
     [](const testing::TestParamInfo<Neighbourhood>& info) { return std::string(info.param.Name); });
+
+// A marker's working name that another user made and this user may not open (B's own
+// command makes it 0600 until it gives it its permissions) may be that user's command at
+// work: it stays, and the refusal says what failed, opening it, not removing it, which the
+// open folder allows.
+TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString marker = dir.filePath("ACME.P21.qxrestore");
+  WriteFile(UnfinishedMarkerName(marker), "");
+  ASSERT_TRUE(test::GiveTo(UnfinishedMarkerName(marker), test::ClerkB, 0600));
+  test::AsUser a(test::ClerkA);
+  HeldMarker held;
+  QString error;
+  EXPECT_FALSE(held.Create(marker, "Posting\n", {0600, test::ClerkA.Uid, test::ClerkA.Gid}, error));
+  EXPECT_EQ(error.toStdString(),
+            ("The file " + UnfinishedMarkerName(marker) + " of the user with id 40002 stands where this command "
+             "writes, and this user may not open it (" + SystemErrorText(EACCES) + ") to tell whether a command is "
+             "still writing it: nothing has been written into it, and the command cannot go on. Ask the user with id "
+             "40002 to remove it, then try again.").toStdString());
+  EXPECT_TRUE(IsPlainFile(UnfinishedMarkerName(marker)));
+  EXPECT_TRUE(IsAbsent(marker));
+}
+
+// Clerk B's files in the way of clerk A's copies: each refusal names every one of them with
+// B, asks for what is needed (their removal, not leave to read them), calls a folder a
+// folder, and never offers B's file as A's kept copy. A kept file of B's whose target is
+// missing is no copy of A's: it is removed like any leftover, where the folder allows.
+TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const QString b = " of the user with id 40002";
+  struct Case {
+    const char* Name;
+    mode_t Folder;
+    std::vector<std::pair<const char*, mode_t>> Planted; // B's files (a mode of 0: a folder)
+    bool Pair;                                           // a copy of the pair, else of one file
+    std::function<QString(const QString& folder)> Told;  // empty: the copy goes through
+  };
+  const Case cases[] = {
+      {"several names of a pair in a sticky folder",
+       01777,
+       {{"Q.P21.qxnew", 0666}, {"Q.C21.qxnew.qxcopy", 0666}, {"Q.P21.qxold", 0666}},
+       true,
+       [&](const QString& f) {
+         return "The files " + f + "/Q.C21.qxnew.qxcopy, " + f + "/Q.P21.qxnew and " + f + "/Q.P21.qxold" + b +
+                " stand where this command writes, and this user may not remove them (" + SystemErrorText(EPERM) +
+                "): nothing has been written into them, and the command cannot go on. Ask the user with id 40002 "
+                "to remove them, then try again.";
+       }},
+      {"a target this user may not open", 0777, {{"Q.P21", 0600}}, false, [&](const QString& f) {
+         return "The file " + f + "/Q.P21" + b + " stands where this command writes, and this user may not open it (" +
+                SystemErrorText(EACCES) + "): nothing has been written into it, and the command cannot go on. Ask "
+                "the user with id 40002 to remove it, then try again.";
+       }},
+      {"a folder at a new copy's name", 0777, {{"Q.P21.qxnew", 0}}, true, [&](const QString& f) {
+         return "The folder " + f + "/Q.P21.qxnew" + b + " stands where a plain file is needed. Ask the user with id "
+                "40002, who owns it, or an administrator to remove it, then try again.";
+       }},
+      {"a kept file whose target is missing", 0777, {{"Q.P21.qxold", 0666}}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString folder = dir.filePath(c.Name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString client = folder + "/ACME.P21";
+    WriteFile(client, "the client's records");
+    ASSERT_TRUE(test::GiveTo(client, test::ClerkA, 0600));
+    for (const auto& [name, mode] : c.Planted) {
+      const QString path = folder + "/" + name;
+      if (mode == 0) ASSERT_TRUE(QDir().mkpath(path));
+      else WriteFile(path, "B's");
+      ASSERT_TRUE(test::GiveTo(path, test::ClerkB, mode == 0 ? 0777 : mode));
+    }
+    ASSERT_TRUE(test::GiveTo(folder, {0, 0}, c.Folder));
+    QString error;
+    bool copied = false;
+    {
+      test::AsUser a(test::ClerkA);
+      copied = c.Pair ? CopyFilesAllOrNone({{client, folder + "/Q.C21"}, {client, folder + "/Q.P21"}}, error)
+                      : CopyFileTo(client, folder + "/Q.P21", false, error);
+    }
+    if (!c.Told) {
+      EXPECT_TRUE(copied) << error.toStdString();
+      EXPECT_EQ(ReadFile(folder + "/Q.P21"), "the client's records");
+      EXPECT_TRUE(IsAbsent(folder + "/Q.P21.qxold"));
+      continue;
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(error.toStdString(), c.Told(folder).toStdString());
+    for (const auto& [name, mode] : c.Planted) {
+      if (mode != 0) {
+        EXPECT_EQ(ReadFile(folder + "/" + name), "B's") << name;
+      }
+    }
+  }
+}
 
 TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
   QTemporaryDir dir;
@@ -517,7 +619,9 @@ TEST(FileOps, DISABLED_ChildRestoresThePairOfItsFolder) {
   QString error;
   EXPECT_FALSE(CopyFilesAllOrNone({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}},
                                   error));
-  EXPECT_EQ(error, "Unable to replace " + dir + "/ACME.P21.");
+  EXPECT_EQ(error.toStdString(), ("Unable to replace " + dir + "/ACME.P21. The folder " + dir +
+                                  "/ACME.P21.qxold stands where a plain file is needed. Move it to another folder, "
+                                  "then try again.").toStdString());
 }
 
 // A copy that has recorded that it is to be completed and then cannot swap a file in

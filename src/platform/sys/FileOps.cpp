@@ -13,7 +13,10 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +95,9 @@ int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& erro
   return -1;
 }
 
+QString OthersFileText(const QString& path, const QString& why);
+QString OthersFilesInTheWay(const QStringList& paths);
+
 // Holds an existing target, denying writes, until it has been replaced. A process that
 // holds it for writing with writes denied (a running copy working on that client) refuses
 // the hold, as it refuses every writer; while held, no such process can take the file
@@ -109,7 +115,13 @@ bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
   }
   const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
   if (status || status.Result == FileResult::Missing) return true;
-  error = status.Result == FileResult::Failed ? FileRefusalText(target, FileNeed::Read, status.Error) : status.Reason;
+  error = status.Reason;
+  if (status.Result != FileResult::Failed) return false;
+  // Another user's file that this user may not open can only be asked away: whether a
+  // running copy works on it cannot be told.
+  if (IsPermissionError(status.Error))
+    error = OthersFileText(target, "this user may not open it (" + SystemErrorText(status.Error) + ")");
+  if (error.isEmpty() || !IsPermissionError(status.Error)) error = FileRefusalText(target, FileNeed::Read, status.Error);
   return false;
 }
 
@@ -201,6 +213,24 @@ bool ParseJournal(const QByteArray& text, const QString& folder, const QStringLi
 
 bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
 
+// What a copy onto file leaves beside it for a finish to act on: its journal, the new copy and
+// its working name, and the old file kept aside. (A journal's working name is only ever
+// removed, unread.)
+QStringList LeftBeside(const QString& file) { return {JournalOf(file), Staged(file), Partial(Staged(file)), Kept(file)}; }
+
+// Where a journal lies beside any of files, whatever lies beside them that was not made for
+// them (or, where they are missing, for the related files): finishing the copy would move
+// or remove it.
+QStringList UntrustedLeftovers(const QStringList& files, const QStringList& related) {
+  QStringList untrusted;
+  if (std::none_of(files.begin(), files.end(), [](const QString& file) {
+        return !IsAbsent(JournalOf(file)) || !IsAbsent(UnfinishedName(JournalOf(file)));
+      }))
+    return untrusted;
+  for (const QString& file : files) untrusted << NotMadeFor(LeftBeside(file), file, files + related);
+  return untrusted;
+}
+
 // True when the files beside the target are plain files (no link is followed) in a state
 // that a copy going the journal's way can have left them in, so that settling renames and
 // removes only what the copy itself made. A copy swaps a target in two renames (the target
@@ -229,9 +259,13 @@ bool SettleTargets(const Journal& journal, QString& error) {
   const bool complete = journal.Way == Direction::Complete;
   for (const JournalEntry& e : journal.Entries) {
     const QString& t = e.Target;
-    if (complete && Present(Staged(t)) &&
-        !((!e.HadTarget || !Present(t) || RenameFile(t, Kept(t))) && RenameFile(Staged(t), t))) {
-      error = "Unable to replace " + t + ".";
+    if (!complete || !Present(Staged(t))) continue;
+    const bool setAside = !e.HadTarget || !Present(t) || RenameFile(t, Kept(t));
+    if (!setAside || !RenameFile(Staged(t), t)) {
+      const int cause = errno;
+      const QString& blocked = setAside ? t : Kept(t);
+      error = "Unable to replace " + t + ". " +
+              (cause == EISDIR ? NotPlainFileText(blocked) : InTheWayText(blocked, FileNeed::Write, cause));
       return false;
     }
   }
@@ -295,10 +329,11 @@ bool FinishJournal(const QString& path, const QStringList& files, InterruptedCop
 // Before a copy writes its journal: adds to strays what a copy onto target made without one
 // (an earlier version's leftovers, or a copy made by hand), for removal: new copies, and a
 // kept old target once the target is in place. False, with the reason, when one must stay:
-// a kept file whose target is missing may be the only copy of it, and one that is not a
-// plain file was not made by a copy.
-bool FindStrayCopies(const QString& target, QStringList& strays, QString& error) {
-  if (!Present(target) && Present(Kept(target))) {
+// a kept file whose target is missing may be the only copy of it (unless another user made
+// it: then it is no copy of the copy's files, files), and one that is not a plain file was
+// not made by a copy.
+bool FindStrayCopies(const QString& target, const QStringList& files, QStringList& strays, QString& error) {
+  if (!Present(target) && Present(Kept(target)) && NotMadeFor({Kept(target)}, target, files).isEmpty()) {
     error = "The file " + Kept(target) + " was kept by an earlier copy onto " + target +
             " that did not finish, and that file is missing. Rename " + Kept(target) + " to " +
             QFileInfo(target).fileName() + ", or move it to another folder, to go on.";
@@ -354,6 +389,79 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
+// Whether user uid belongs to group gid; false where the system does not know the user.
+bool InGroup(uid_t uid, gid_t gid) {
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+  if (found->pw_gid == gid) return true;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(std::size_t(count));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
+  }
+  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
+// Whether user uid is the owner of the file at path, or may read and write it already as its
+// permission bits tell (root may): what that user leaves beside it gives them no power over
+// it that they lack. No link is followed.
+bool MayChange(uid_t uid, const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if (uid == st.st_uid || uid == 0) return true;
+  const mode_t bits = InGroup(uid, st.st_gid) ? st.st_mode >> 3 : st.st_mode;
+  return (bits & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
+}
+
+// What the user calls what is at path (a link not followed): a folder, or else a file.
+QString KindName(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) ? QStringLiteral("folder")
+                                                                                       : QStringLiteral("file");
+}
+
+// "a", "a and b", "a, b and c", with word in place of "and".
+QString JoinedWith(QStringList items, const QString& word) {
+  const QString last = items.takeLast();
+  return items.isEmpty() ? last : items.join(", ") + " " + word + " " + last;
+}
+
+// The paths, each a file or a folder, as "the file a", "the files a and b", "the file a and
+// the folder b".
+QString NamedWithKinds(const QStringList& paths) {
+  QStringList kinds, named;
+  for (const QString& path : paths) {
+    kinds << KindName(path);
+    named << "the " + kinds.back() + " " + path;
+  }
+  if (paths.size() == 1 || kinds.count(kinds.front()) != kinds.size()) return JoinedWith(named, "and");
+  return "the " + kinds.front() + "s " + JoinedWith(paths, "and");
+}
+
+// The paths with their owners, "The files a and b of clerkb and the folder c of clerkc";
+// owners gets each owner once, in the order first met.
+QString NamedWithOwners(const QStringList& paths, QStringList& owners) {
+  std::vector<QStringList> owned;
+  for (const QString& path : paths) {
+    uid_t owner = 0;
+    const QString user = OwnerOf(path, owner) ? UserName(owner) : QStringLiteral("another user");
+    if (!owners.contains(user)) {
+      owners << user;
+      owned.emplace_back();
+    }
+    owned[std::size_t(owners.indexOf(user))] << path;
+  }
+  QStringList named;
+  for (std::size_t i = 0; i < owned.size(); ++i) named << NamedWithKinds(owned[i]) + " of " + owners[qsizetype(i)];
+  QString text = JoinedWith(named, "and");
+  text[0] = text[0].toUpper();
+  return text;
+}
+
 // Why the file at path of another user, which stands where a command writes and cannot be
 // removed for the reason why, keeps the command from going on, and what to do; empty when
 // nobody else owns it (the reason is then this user's own).
@@ -361,9 +469,23 @@ QString OthersFileText(const QString& path, const QString& why) {
   uid_t owner = 0;
   if (!OwnerOf(path, owner) || owner == FileSystemUser()) return {};
   const QString user = UserName(owner);
-  return "The file " + path + " of " + user + " stands where this command writes, and " + why +
+  return "The " + KindName(path) + " " + path + " of " + user + " stands where this command writes, and " + why +
          ": nothing has been written into it, and the command cannot go on. Ask " + user +
          " to remove it, then try again.";
+}
+
+// The error that removing or renaming the file at path would meet, as far as the
+// permissions of its folder tell (write and search, and the sticky bit, which keeps an
+// ordinary user to the files it owns in a folder it does not own); 0 when it may, or when
+// nothing or a folder is there.
+int RemoveError(const QString& path) {
+  struct stat st {}, folder {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+  const QByteArray dir = QFile::encodeName(FolderOf(path));
+  if (::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  if (::stat(dir.constData(), &folder) != 0) return errno;
+  const uid_t user = FileSystemUser();
+  return folder.st_mode & S_ISVTX && user != 0 && st.st_uid != user && folder.st_uid != user ? EPERM : 0;
 }
 
 constexpr int WorkingFileAttempts = 4;
@@ -395,6 +517,30 @@ bool RemoveLeftover(const QString& path, QString& error) {
   error = errno == EISDIR ? NotPlainFileText(path) : InTheWayText(path, FileNeed::Make, errno);
   return false;
 }
+
+namespace {
+
+// Where other users' files stand at paths, where a command writes, that this user may not
+// remove: why the command cannot go on, naming each with its owner in one text; empty when
+// there are none.
+QString OthersFilesInTheWay(const QStringList& paths) {
+  QStringList blocked, owners;
+  int error = 0;
+  for (const QString& path : paths) {
+    uid_t owner = 0;
+    const int refused = RemoveError(path);
+    if (!IsPermissionError(refused) || !OwnerOf(path, owner) || owner == FileSystemUser()) continue;
+    blocked << path;
+    error = refused;
+  }
+  if (blocked.size() <= 1) return blocked.isEmpty() ? QString() : InTheWayText(blocked.front(), FileNeed::Write, error);
+  const QString named = NamedWithOwners(blocked, owners);
+  return named + " stand where this command writes, and this user may not remove them (" +
+         SystemErrorText(error) + "): nothing has been written into them, and the command cannot go on. Ask " +
+         JoinedWith(owners, "or") + " to remove them, then try again.";
+}
+
+} // namespace
 
 QString InTheWayText(const QString& path, FileNeed need, int error) {
   const QString text = IsPermissionError(error)
@@ -443,9 +589,47 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
 QString NotPlainFileText(const QString& path) {
   // What cannot even be looked at lies in a folder this user may not open.
   struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && IsPermissionError(errno))
-    return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
-  return "The file " + path + " is not a plain file. Move it to another folder, then try again.";
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (IsPermissionError(errno)) return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
+    st.st_uid = FileSystemUser(); // gone meanwhile
+  }
+  // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
+  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
+  const QString owner = own ? QString() : UserName(st.st_uid);
+  const QString named = own ? path : path + " of " + owner;
+  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
+                              : "The file " + named + " is not a plain file.") +
+         (own ? QStringLiteral(" Move it to another folder, then try again.")
+              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
+}
+
+bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files) {
+  const uid_t user = FileSystemUser();
+  if (maker == user && user != 0) return true;
+  if (!IsAbsent(file)) return MayChange(maker, file);
+  return std::any_of(files.begin(), files.end(),
+                     [&](const QString& other) { return !IsAbsent(other) && MayChange(maker, other); });
+}
+
+QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files) {
+  QStringList found;
+  for (const QString& path : paths) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !MadeForTheFile(st.st_uid, file, files))
+      found << path;
+  }
+  return found;
+}
+
+QString UntrustedFilesText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners);
+  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but "
+         "whoever made " + (one ? "it" : "them") + " may not change the client's files, so " +
+         (one ? "it is" : "they are") + " not used: nothing has been changed. Ask " +
+         JoinedWith(owners << "an administrator", "or") + " to remove " + (one ? "it" : "them") +
+         ", or keep the clients in a folder other users cannot write, then try again.";
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -476,6 +660,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
     error = "The source and the destination are the same file.";
     return false;
   }
+  if (error = OthersFilesInTheWay({target, Partial(target)}); !error.isEmpty()) return false;
   struct stat st {};
   FileDescriptor in(OpenPlainFile(source, O_RDONLY, st, error));
   if (in.fd < 0) return false;
@@ -552,8 +737,7 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
   // one that another user keeps there is never written into.
   if (status.Error == EEXIST) {
     if (const FileStatus removed = RemoveUnfinishedMarker(path); !removed) {
-      error = removed.Result == FileResult::InUse ? removed.Reason
-                                                  : InTheWayText(unfinished, FileNeed::Make, removed.Error);
+      error = removed.Reason;
       return false;
     }
     status = make();
@@ -567,8 +751,10 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
   if (status) status = File.Sync();
   if (status) FileStepTaken();
   bool named = false;
-  if (status && !(named = RenameFile(unfinished, path)))
-    status = {FileResult::Failed, InTheWayText(path, FileNeed::Make, errno), errno};
+  if (status && !(named = RenameFile(unfinished, path))) {
+    const int error = errno;
+    status = {FileResult::Failed, InTheWayText(path, FileNeed::Make, error), error};
+  }
   if (status && !SyncFolder(QFileInfo(path).absolutePath(), error)) status = {FileResult::Failed, error};
   if (status) {
     MarkerPath = path;
@@ -635,7 +821,7 @@ bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(U
 
 QString DeniedMarker(const QString& marker) {
   for (const QString& path : {marker, UnfinishedName(marker)}) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) ::close(fd); // nothing is read through it
     else if (IsPermissionError(errno)) return path;
   }
@@ -654,15 +840,24 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
   case PathKind::Other: // never made by the program: a link is removed, not followed
     break;
   case PathKind::Plain: {
+    // A command still writing it holds it: taking it tells. One that this user may not
+    // open may be another user's command at work, and stays.
     SharedFile writing;
-    if (const FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
-        !status && status.Result != FileResult::Missing)
-      return status;
-    break;
+    FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
+    if (status || status.Result == FileResult::Missing) break;
+    if (status.Result == FileResult::Failed) {
+      const QString why = "this user may not open it (" + SystemErrorText(status.Error) +
+                          ") to tell whether a command is still writing it";
+      const QString others = IsPermissionError(status.Error) ? OthersFileText(unfinished, why) : QString();
+      status.Reason = others.isEmpty() ? FileRefusalText(unfinished, FileNeed::Write, status.Error) : others;
+    }
+    return status;
   }
   }
-  if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT)
-    return {FileResult::Failed, SystemErrorText(errno), errno};
+  if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT) {
+    const int error = errno;
+    return {FileResult::Failed, InTheWayText(unfinished, FileNeed::Make, error), error};
+  }
   return {};
 }
 
@@ -697,8 +892,14 @@ QString DeniedMarkerText(const QString& marker) {
                         "again.";
 }
 
-bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error) {
+bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
+                           const QStringList& copiedWith) {
   found = InterruptedCopy::None;
+  if (const QStringList untrusted = UntrustedLeftovers(files, copiedWith); !untrusted.isEmpty()) {
+    found = InterruptedCopy::Untrusted;
+    error = UntrustedFilesText(untrusted);
+    return false;
+  }
   for (const QString& file : files) {
     const QString journal = JournalOf(file);
     if (const FileStatus status = RemoveUnfinishedMarker(journal); !status) {
@@ -724,6 +925,12 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
     error = UnfinishedCopyReason(earlier, error);
     return false;
   }
+  // Every name the copy writes, renames or removes is free of other users' files that stay,
+  // before anything is written: all that stand in the way are named at once.
+  QStringList names{JournalOf(copies.front().Target), UnfinishedName(JournalOf(copies.front().Target))};
+  for (const FileCopy& c : copies)
+    names << c.Target << Staged(c.Target) << Partial(Staged(c.Target)) << Kept(c.Target);
+  if (error = OthersFilesInTheWay(names); !error.isEmpty()) return false;
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
   std::vector<std::optional<FilePermissions>> replaced;
@@ -739,7 +946,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
       error = "The files to replace together are not in one folder.";
       return false;
     }
-    if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, strays, error)) return false;
+    if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, files, strays, error)) return false;
     replaced.push_back(ReplacedPermissions(target));
     journal.Entries.push_back({target, Present(target)});
   }

@@ -58,6 +58,8 @@ enum class InterruptedCopy {
              // one link: nothing was touched
   Denied,    // this user may not open a journal beside them, which its maker can finish:
              // nothing was touched
+  Untrusted, // a journal lies beside them, and what a copy leaves beside them was made by a
+             // user the program does not act for (MadeForTheFile): nothing was touched
 };
 
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
@@ -67,10 +69,29 @@ enum class InterruptedCopy {
 // copy is recorded as to be completed. Finishing writes its direction into the journal
 // before it touches a file, and every step can be taken again, so a finish that dies
 // part-way is finished the same way by the next one. A journal is only taken for
-// files among files, in its own folder; links are never followed. Returns false on InUse,
-// Refused and Denied, with error naming the journal, and on any other failure, with the
-// reason.
-bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error);
+// files among files, in its own folder; links are never followed. Where a journal lies
+// beside them, nothing is done while anything a copy leaves beside them was not made for
+// them (MadeForTheFile; for a missing file, for one of files or copiedWith, the files the
+// copy onto files came from, that is there): Untrusted, with error naming all of it.
+// Returns false on InUse, Refused, Denied and Untrusted, with error naming the journal, and
+// on any other failure, with the reason.
+bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
+                           const QStringList& copiedWith = {});
+
+// Whether what a command leaves beside file (a journal, marker or copy) that maker owns may
+// be acted on: made by this user (unless it is root, whose commands give what they make to
+// the owner of the client), by the owner of file or by a user who may read and write it
+// already (root, or by its permission bits); where file is missing, the same of one of files
+// that is there. Anything else another user made there is never used: that user may be able
+// to make files in the folder, but not to change the client.
+bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files);
+// Those of paths, beside file, where something lies that was not made for it (MadeForTheFile).
+QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files);
+
+// Why the files and folders at paths, which other users made beside the files of a client
+// where a command leaves its own, are not used, and what to do: each named with its owner,
+// all in one text.
+QString UntrustedFilesText(const QStringList& paths);
 
 // The reason a copy cannot go on while an earlier copy onto its files is left as
 // FinishInterruptedCopy found it (error is what it answered).
@@ -121,7 +142,7 @@ private:
 bool MarkerLeft(const QString& marker);
 
 // The marker's path, or its working name, when something is there that this user may not
-// open; empty otherwise.
+// open for reading and writing, as taking it needs; empty otherwise.
 QString DeniedMarker(const QString& marker);
 
 // The journal that a CopyFilesAllOrNone leaves beside the first of its targets.
@@ -131,7 +152,9 @@ QString CopyJournalName(const QString& target);
 QString UnfinishedMarkerName(const QString& marker);
 
 // Removes "<marker>.part", the marker of a command that died while it wrote the marker,
-// before it changed anything. InUse while a running command is writing it.
+// before it changed anything. InUse while a running command is writing it; Failed, with a
+// reason that names the file (and its owner, when it is another user's), when it cannot be
+// removed, or cannot be opened to tell whether a command is still writing it.
 FileStatus RemoveUnfinishedMarker(const QString& marker);
 
 // True when path is a file of its own: neither missing nor a link, a folder, a device or
@@ -174,7 +197,8 @@ QString FileWayOut(const QString& path, FileNeed need, int error);
 // True for the errors of a user who lacks a permission (and not of a disk that is read-only).
 bool IsPermissionError(int error);
 // Why a link, folder, device, pipe or file of several links at path is refused, and what
-// the user can do; for what this user cannot even look at, why its folder cannot be read.
+// the user can do (move it, when it is this user's; else ask its owner or an administrator
+// to remove it); for what this user cannot even look at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
 
 // Makes the working file path for writing: a new file, which no link leads to and which

@@ -70,24 +70,26 @@ bool GiveAccessListOf(int clientFd, int fd) {
   return given;
 }
 
-namespace {
-
-// Gives what was just made at path (a link is not followed) the permissions.
-bool GivePermissionsTo(const QString& path, const FilePermissions& permissions) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  const bool given = fd >= 0 && GivePermissions(fd, permissions);
-  if (fd >= 0) ::close(fd);
-  return given;
-}
-
-} // namespace
-
 bool CreateClientFolderIfMissing(const QString& dir) {
   const QString path = QDir(dir).absolutePath();
   FilePermissions parent;
   if (QFileInfo(path).isDir()) return true;
-  return PermissionsOf(QFileInfo(path).absolutePath(), parent) &&
-         ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 && GivePermissionsTo(path, parent);
+  if (!PermissionsOf(QFileInfo(path).absolutePath(), parent)) return false;
+  // Made and given its permissions through the parent's descriptor, never through a link
+  // somebody put at its name meanwhile.
+  const int at = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return false;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  const int fd = ::mkdirat(at, name.constData(), 0700) == 0
+                     ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                     : -1;
+  const bool given = fd >= 0 && GivePermissions(fd, parent);
+  const int error = errno; // of the step that failed
+  if (fd >= 0) ::close(fd);
+  ::close(at);
+  errno = error;
+  return given || error == EEXIST; // made meanwhile by another copy
 }
 
 bool PermissionsLikeItsFolder(const QString& path, FilePermissions& permissions) {
