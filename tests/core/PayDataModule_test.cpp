@@ -18,6 +18,7 @@
 #include "fixtures/ProgramState.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/TestHome.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -395,11 +396,7 @@ template <class Record> QByteArray Noise(int count, unsigned seed) {
   return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::WriteFile;
 
 // Opening a client, walking its employees and closing it writes every record back byte for
 // byte, padding and reserved spans included; of the shared tables only the fields that every

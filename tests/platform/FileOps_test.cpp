@@ -4,6 +4,7 @@
 #include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 
@@ -30,11 +31,7 @@
 namespace qx {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::WriteFile;
 
 QByteArray ReadFile(const QString& path) {
   QFile f(path);

@@ -5,6 +5,7 @@
 #include "platform/sys/FilePermissions.h"
 
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/ReplacingFile.h"
 
@@ -25,11 +26,7 @@
 namespace qx {
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using test::WriteFile;
 
 // Makes path with mode, owner and group (as root).
 QString Made(const QString& path, mode_t mode, uid_t owner, gid_t group) {
