@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,9 +58,26 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
 }
 
 bool OthersMayRenameIn(const QString& folder, const QString& client) {
+  const QByteArray path = QFile::encodeName(folder);
   struct stat st {};
-  if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return true;
-  return !TrustedOwner(st.st_uid, client) || ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX));
+  if (::stat(path.constData(), &st) != 0 || !TrustedOwner(st.st_uid, client)) return true;
+  if (st.st_mode & S_ISVTX) return false;
+  // A folder whose access list names users or groups of its own is not read further.
+  const int listed = ::acl_extended_file(path.constData());
+  if (listed != 0 && !(listed < 0 && errno == EOPNOTSUPP)) return true;
+  // Those who may rename there and may already read and write the client gain nothing by
+  // swapping its copies: a group folder whose clients are the group's needs no other place.
+  struct stat c {};
+  const bool clientSeen = ::stat(QFile::encodeName(client).constData(), &c) == 0;
+  const auto changes = [&](mode_t read, mode_t write) {
+    return clientSeen && (c.st_mode & (read | write)) == (read | write);
+  };
+  // A user of another group than the client's may still be in the client's group, whose
+  // bits are then the ones that count.
+  const bool groupChanges = changes(S_IRGRP, S_IWGRP);
+  const bool everyoneChanges = groupChanges && changes(S_IROTH, S_IWOTH);
+  const bool folderGroupChanges = groupChanges && (c.st_gid == st.st_gid || everyoneChanges);
+  return ((st.st_mode & S_IWOTH) && !everyoneChanges) || ((st.st_mode & S_IWGRP) && !folderGroupChanges);
 }
 
 } // namespace qx

@@ -14,9 +14,11 @@ namespace qx {
 // root. Otherwise false, with error naming what is there and its owner, and what to do.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
-// Whether a user other than this one, the owner of the client and root may rename or
-// remove files in folder, so that a copy kept there could be swapped for an older one: it is
-// owned by another user, or its group or everyone may write in it without the sticky bit.
+// Whether a user other than this one, the owner of the client and root, who may not already
+// read and write the client, may rename or remove files in folder, so that a copy kept there
+// could be swapped for an older one: it is owned by another user, has an access list of its
+// own, or its group or everyone may write in it without the sticky bit while the client does
+// not let them read and write it.
 bool OthersMayRenameIn(const QString& folder, const QString& client);
 
 } // namespace qx
