@@ -648,53 +648,60 @@ TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
     return ClientBytes{Contents(dir + "/ACME.C21"), Contents(dir + "/ACME.P21")};
   };
   constexpr int MaxSteps = 24;
-  std::vector<std::pair<QString, std::unique_ptr<QProcess>>> runs;
-  for (int step = 1; step <= MaxSteps; ++step) {
-    const QString dir = Dir.filePath("step" + QString::number(step));
-    ASSERT_TRUE(QDir().mkpath(dir + "/Backup"));
-    for (const auto& [name, bytes] : {std::pair{"/ACME.C21", Before.Company}, std::pair{"/ACME.P21", Before.Employees}}) {
-      QFile file(dir + name);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
-    runs.emplace_back(dir, test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
-                                                {{"QX_POSTING_CHILD_DIR", dir},
-                                                 {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}}));
-  }
+  // The children run a few at a time, so that the test's memory stays within what a
+  // machine that runs other tests beside it can give.
+  constexpr int ChildrenAtOnce = 8;
   const QString browseOnly = "Function is not executable in browse mode.";
   int stopped = 0;
-  for (auto& [dir, child] : runs) {
-    SCOPED_TRACE(dir.toStdString());
-    if (!test::WaitUntilStopped(*child)) continue; // past the posting's last file step
-    ++stopped;
-    const auto before = FolderFiles(dir);
-    const bool held = test::HasAnyOpen(child->processId(), {dir + "/ACME.P21", dir + "/ACME.C21", dir + "/.ACME.lock"});
-    Driver.Boxes.clear();
-    Module->OpenClientFile(dir + "/ACME.P21");
-    if (FileIsOpen) {
-      EXPECT_EQ(Module->RSCompany->BrowseOnly(), Module->RSEmployee->BrowseOnly());
-      EXPECT_EQ(Module->RSEmployee->BrowseOnly(), held);
-      if (held) {
-        EXPECT_EQ(Post(), browseOnly);
-        EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+  for (int first = 1; first <= MaxSteps; first += ChildrenAtOnce) {
+    std::vector<std::pair<QString, std::unique_ptr<QProcess>>> runs;
+    for (int step = first; step < first + ChildrenAtOnce; ++step) {
+      const QString dir = Dir.filePath("step" + QString::number(step));
+      ASSERT_TRUE(QDir().mkpath(dir + "/Backup"));
+      for (const auto& [name, bytes] :
+           {std::pair{"/ACME.C21", Before.Company}, std::pair{"/ACME.P21", Before.Employees}}) {
+        QFile file(dir + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
       }
-      Close();
-    } else {
-      ASSERT_EQ(Driver.Boxes.size(), 1u);
-      EXPECT_TRUE(Driver.Boxes[0].Text.endsWith("Another copy of the program is changing this client. Open it "
-                                                "again when that copy has finished."));
+      runs.emplace_back(dir, test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
+                                                  {{"QX_POSTING_CHILD_DIR", dir},
+                                                   {"QX_TEST_STOP_AFTER_FILE_STEP", QString::number(step)}}));
     }
-    EXPECT_TRUE(FolderFiles(dir) == before);
-    ::kill(pid_t(child->processId()), SIGCONT);
+    for (auto& [dir, child] : runs) {
+      SCOPED_TRACE(dir.toStdString());
+      if (!test::WaitUntilStopped(*child)) continue; // past the posting's last file step
+      ++stopped;
+      const auto before = FolderFiles(dir);
+      const bool held =
+          test::HasAnyOpen(child->processId(), {dir + "/ACME.P21", dir + "/ACME.C21", dir + "/.ACME.lock"});
+      Driver.Boxes.clear();
+      Module->OpenClientFile(dir + "/ACME.P21");
+      if (FileIsOpen) {
+        EXPECT_EQ(Module->RSCompany->BrowseOnly(), Module->RSEmployee->BrowseOnly());
+        EXPECT_EQ(Module->RSEmployee->BrowseOnly(), held);
+        if (held) {
+          EXPECT_EQ(Post(), browseOnly);
+          EXPECT_EQ(Run(AutomaticPayroll), browseOnly);
+        }
+        Close();
+      } else {
+        ASSERT_EQ(Driver.Boxes.size(), 1u);
+        EXPECT_TRUE(Driver.Boxes[0].Text.endsWith("Another copy of the program is changing this client. Open it "
+                                                  "again when that copy has finished."));
+      }
+      EXPECT_TRUE(FolderFiles(dir) == before);
+      ::kill(pid_t(child->processId()), SIGCONT);
+    }
+    for (auto& [dir, child] : runs) {
+      SCOPED_TRACE(dir.toStdString());
+      EXPECT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(90000));
+      EXPECT_TRUE(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0);
+      EXPECT_TRUE(filesIn(dir) == posted);
+      EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(dir + "/ACME.P21")));
+    }
   }
   EXPECT_GE(stopped, 12) << "fewer file steps than a posting makes";
   EXPECT_LT(stopped, MaxSteps) << "more file steps than a posting makes";
-  for (auto& [dir, child] : runs) {
-    SCOPED_TRACE(dir.toStdString());
-    EXPECT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(90000));
-    EXPECT_TRUE(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0);
-    EXPECT_TRUE(filesIn(dir) == posted);
-    EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(dir + "/ACME.P21")));
-  }
 }
 
 // Two clerks share a client folder (client files 0666). Clerk A's copy, under umask 077, is
