@@ -78,6 +78,26 @@ protected:
     CityFileName = Module->RSCity->FileName = folder + "/program/QUILLEX.CIT";
   }
   bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
+  // Posts the client of the test's folder in a child copy of the program and kills it once
+  // the marker is down and the first employee record differs from first: part-way. True
+  // when it was killed so, false when it ended first.
+  bool PostInAChildKilledPartWay(const QByteArray& first) {
+    const auto child = test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder",
+                                            {{"QX_POSTING_CHILD_DIR", Dir.path()}});
+    bool killed = false;
+    QElapsedTimer waited;
+    for (waited.start(); !killed && waited.elapsed() < 90000 && !child->waitForFinished(0);) {
+      QFile file(EmployeeFile);
+      if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != first) {
+        ::kill(pid_t(child->processId()), SIGKILL);
+        killed = true;
+      } else {
+        QThread::msleep(1);
+      }
+    }
+    child->waitForFinished();
+    return killed;
+  }
   // Posts the open client through the command; the error message when it failed.
   std::optional<QString> Post() { return Run([] { MnuPostingClick(nullptr); }); }
   // Runs command; the error message when it failed.
@@ -549,24 +569,8 @@ TEST_F(PostingTest, APostingKilledPartWayIsUndoneAtTheNextOpen) {
   Open(staff);
   Close();
 
-  const auto started =
-      test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder", {{"QX_POSTING_CHILD_DIR", Dir.path()}});
-  QProcess& child = *started;
-  // Killed once the marker is down and the first employee has been rewritten: part-way.
-  const QByteArray firstBefore = Before.Employees.left(sizeof(EmployeeData));
-  bool killed = false;
-  for (QElapsedTimer waited; !killed && waited.elapsed() < 90000;) {
-    if (child.state() == QProcess::NotRunning) break;
-    QFile file(EmployeeFile);
-    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstBefore) {
-      ::kill(pid_t(child.processId()), SIGKILL);
-      killed = true;
-    } else {
-      QThread::msleep(1);
-    }
-  }
-  child.waitForFinished();
-  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  ASSERT_TRUE(PostInAChildKilledPartWay(Before.Employees.left(sizeof(EmployeeData))))
+      << "the child ended before it was part-way";
   ASSERT_TRUE(Marked());
   ASSERT_FALSE(Files() == Before);
 
@@ -602,23 +606,8 @@ TEST_F(PostingTest, APostingKilledAfterItsBackupCopiesWereSwappedLosesNoSavedCha
   Close();
   const ClientBytes saved = Files();
 
-  const auto started =
-      test::StartChildTest("PostingTest.DISABLED_ChildPostsTheClientOfItsFolder", {{"QX_POSTING_CHILD_DIR", Dir.path()}});
-  QProcess& child = *started;
-  const QByteArray firstSaved = saved.Employees.left(sizeof(EmployeeData));
-  bool killed = false;
-  QElapsedTimer waited;
-  for (waited.start(); !killed && waited.elapsed() < 90000 && !child.waitForFinished(0);) {
-    QFile file(EmployeeFile);
-    if (Marked() && file.open(QIODevice::ReadOnly) && file.read(sizeof(EmployeeData)) != firstSaved) {
-      ::kill(pid_t(child.processId()), SIGKILL);
-      killed = true;
-    } else {
-      QThread::msleep(1);
-    }
-  }
-  child.waitForFinished();
-  ASSERT_TRUE(killed) << "the child ended before it was part-way";
+  ASSERT_TRUE(PostInAChildKilledPartWay(saved.Employees.left(sizeof(EmployeeData))))
+      << "the child ended before it was part-way";
   for (const char* name : {"ACME.C21", "ACME.P21"}) {
     ASSERT_TRUE(QFile::remove(BackupFolder + name));
     ASSERT_TRUE(QFile::rename(aside + name, BackupFolder + name));
