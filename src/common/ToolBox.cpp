@@ -539,7 +539,7 @@ void UseClientFolderOrRaise(const QString& folder, const QString& client) {
   CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, reason); });
 }
 
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
@@ -549,7 +549,7 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies) {
     holds.push_back(HoldOrRaise(c.Target));
   }
   CopyOrRaise([&](QString& reason) {
-    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason);
+    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason, made);
   });
 }
 

@@ -122,8 +122,9 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 // CopyFileOrRaise. The files of every source and target are held (HoldOrRaise) from the
 // first file step to the last, so that no other running copy of the program changes them
 // meanwhile. An earlier copy onto the sources or the targets that did not finish is
-// finished first, and the user told (FinishInterruptedCopies).
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies);
+// finished first, and the user told (FinishInterruptedCopies). made tells whether the copies
+// make a new client (CopyFilesAllOrNone).
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made = Made::Copy);
 // Holds the files named as file is (a client's pair) for a command that copies or replaces
 // them; while another running copy of the program holds them, raises as a failed copy does,
 // with the system's reason for a sharing violation.

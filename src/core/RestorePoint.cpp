@@ -74,9 +74,9 @@ bool RefuseInterruptedClient(const QString& command, const QString& what, const 
 // client may read and write; raises when it cannot.
 void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
   QString reason;
-  FilePermissions client;
-  if (!PermissionsOf(ClientFileName, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
-  else if (marker.Create(path, data, client, reason)) return;
+  ClientAccess client;
+  if (!ReadClientAccess(ClientFileName, true, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
+  else if (marker.Create(path, data, {client}, reason)) return;
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 

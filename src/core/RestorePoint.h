@@ -69,7 +69,7 @@ bool RestoreInterruptedClient(const QString& clientFile);
 // another running copy holds it; otherwise no lock can be had). True (the user is told) when
 // another copy is changing the client, or a command that did not finish left it: the marker
 // of one of its commands, or of a copy onto the client's files, lies beside it. A marker
-// that neither this user nor the client's owner made is named with its owner.
+// that no user who may change the client made is named with its owner.
 bool ChangedByAnotherCopy(const QString& clientFile, bool held);
 
 } // namespace qx

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -300,15 +301,18 @@ void TFrmTransfer::TransferData(const QString& name) {
   const QString priorCompany = Path->Text() + name;
   try {
     if (!work.isValid()) throw EInOutError(work.errorString());
-    // Each takes the permissions of last year's file it comes from, as a copy of it would,
+    // Each takes the access of last year's file it comes from, as a copy of it would,
     // before its first byte.
     for (const auto& [temp, prior] : {std::pair{&companyTemp, priorCompany},
                                       std::pair{&employeeTemp, SiblingFileName(priorCompany, ".P20")}}) {
-      if (!temp->open(QIODevice::WriteOnly | QIODevice::NewOnly)) Fail(*temp);
-      if (FilePermissions permissions;
-          PermissionsOf(prior, permissions) &&
-          !GivePermissions(temp->handle(), PermissionsFromClient(permissions, std::nullopt, temp->fileName())))
-        throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Write, errno));
+      WrittenAccess access;
+      if (ClientAccess from; ReadClientAccess(prior, true, from)) access.Client = from;
+      const int fd = MakeFileWithAccess(temp->fileName(), access);
+      if (fd < 0) throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Make, errno));
+      if (!temp->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        Fail(*temp);
+      }
     }
     if (ConvertClient(name, companyTemp, employeeTemp) == 0) return;
     // This year's client is held while it is replaced, as every copy onto a client is.

@@ -516,7 +516,7 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                (c.Link ? "The link " + folder + " of the user with id 40002 stands where this command keeps its "
                          "copies of the client, in place of a folder"
                        : "The folder " + folder + " of the user with id 40002, where this command keeps its "
-                         "copies of the client, was made by neither this user nor the client's owner") +
+                         "copies of the client, was made by a user who may not change the client") +
                ": nothing has been written there. Ask the user with id 40002 or an administrator to remove it, then "
                "try again.").toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());

@@ -83,8 +83,9 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
        0606},
       {"a marker", [&](QString& error) {
          HeldMarker marker;
-         FilePermissions client;
-         return ok(PermissionsOf(made("m", 0444), client) && marker.Create(dir.filePath("m.qxrestore"), "mark", client, error),
+         ClientAccess client;
+         return ok(ReadClientAccess(made("m", 0444), false, client) &&
+                       marker.Create(dir.filePath("m.qxrestore"), "mark", {client}, error),
                    error, dir.filePath("m.qxrestore"));
        }, 0644}, // its maker may always remove what it wrote
       {"a whole file written anew", [&](QString& error) {
@@ -143,8 +144,8 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
   const QString client = shared + "/ACME.P21";
   WriteFile(client, "the client's records");
   ASSERT_TRUE(test::GiveTo(client, test::ClerkA, 0600));
-  FilePermissions clientPermissions;
-  ASSERT_TRUE(PermissionsOf(client, clientPermissions));
+  ClientAccess clientAccess;
+  ASSERT_TRUE(ReadClientAccess(client, false, clientAccess));
   const bool refused = GetParam().Folder & S_ISVTX && !GetParam().ClerkIsRoot;
 
   std::vector<int> planted; // B's files, held open
@@ -187,7 +188,7 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
        {"ACME.P21.qxrestore.part"},
        [&](QString& error) {
          HeldMarker marker;
-         return marker.Create(shared + "/ACME.P21.qxrestore", "Posting\n", clientPermissions, error);
+         return marker.Create(shared + "/ACME.P21.qxrestore", "Posting\n", {clientAccess}, error);
        },
        "ACME.P21.qxrestore"},
   };
@@ -243,7 +244,8 @@ TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
   test::AsUser a(test::ClerkA);
   HeldMarker held;
   QString error;
-  EXPECT_FALSE(held.Create(marker, "Posting\n", {0600, test::ClerkA.Uid, test::ClerkA.Gid}, error));
+  const ClientAccess clerkAOnly{test::ClerkA.Uid, test::ClerkA.Gid, ReadAndWrite, 0, 0, {}};
+  EXPECT_FALSE(held.Create(marker, "Posting\n", {clerkAOnly}, error));
   EXPECT_EQ(error.toStdString(),
             ("The file " + UnfinishedMarkerName(marker) + " of the user with id 40002 stands where this command "
              "writes, and this user may not open it (" + SystemErrorText(EACCES) + ") to tell whether a command is "

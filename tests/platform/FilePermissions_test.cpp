@@ -37,11 +37,10 @@ QString Made(const QString& path, mode_t mode, uid_t owner, gid_t group) {
   return path;
 }
 
-// A file this user owns keeps its group when the program writes it anew, whether it is a
-// report of the user's own or comes from a client of another group (whose bits then bound
-// what that group gets: only what the client grants everyone). A file that replaces nothing
-// in a folder with the setgid bit takes the folder's group, with the client's bits.
-TEST(FilePermissions, AReplacedFileKeepsItsGroupAndANewOneTakesItsSetgidFoldersGroup) {
+// A file written from a client takes the client's group, in a folder with the setgid bit of
+// another group too, and never more bits than the client; a report of the user's own keeps
+// the group of the file it replaces; a new client saved into a setgid folder takes its group.
+TEST(FilePermissions, AFileWrittenFromAClientTakesItsGroupAndANewClientItsSetgidFoldersGroup) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files any group here";
   QTemporaryDir dir;
   const uid_t me = ::geteuid();
@@ -63,11 +62,15 @@ TEST(FilePermissions, AReplacedFileKeepsItsGroupAndANewOneTakesItsSetgidFoldersG
       {"a report of the user's own", [](const QString& t) { return bool(ReplaceFileWith(t, "new", QString())); },
        dir.filePath("own.pdf"), true, 0640, 1234},
       {"a report from a client of another group", [&](const QString& t) { return bool(ReplaceFileWith(t, "new", client)); },
-       dir.filePath("client.pdf"), true, 0600, 1234},
+       dir.filePath("client.pdf"), true, 0640, 40000},
       {"a copy into a setgid folder", [&](const QString& t) {
          QString error;
          return CopyFilesAllOrNone({{homeClient, t}}, error);
-       }, office + "/HOME.P21", false, 0660, 40000},
+       }, office + "/HOME.P21", false, 0660, 40011},
+      {"a new client saved into a setgid folder", [&](const QString& t) {
+         QString error;
+         return CopyFilesAllOrNone({{homeClient, t}}, error, Made::NewClient);
+       }, office + "/NEW.P21", false, 0660, 40000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -124,6 +127,7 @@ TEST(FilePermissions, WhatIsWrittenFromAClientCarriesItsAccessControlList) {
   ASSERT_TRUE(expected.contains("user:1003:rw-")) << expected.toStdString();
   const QString replaced = dir.filePath("OLD.P21");
   WriteFile(replaced, "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0660), 0); // narrows nothing of the client's
   QString reason;
   ASSERT_TRUE(CopyFileTo(client, dir.filePath("NEW.P21"), false, reason)) << reason.toStdString();
   ASSERT_TRUE(CopyFilesAllOrNone({{client, replaced}}, reason)) << reason.toStdString();

@@ -1,5 +1,6 @@
 #include "platform/sys/ClientFolder.h"
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 
@@ -16,14 +17,13 @@
 namespace qx {
 namespace {
 
-// The owner of the client's employee file; this user when it cannot be told.
-uid_t ClientOwner(const QString& client) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(client).constData(), &st) == 0 ? st.st_uid : FileSystemUser();
-}
-
+// Whether owner, who owns a folder beside client, may already read and write the client
+// (ClientAccess): what that user made there gives them nothing they lack. A client whose
+// access cannot be read trusts only this user and root.
 bool TrustedOwner(uid_t owner, const QString& client) {
-  return owner == 0 || owner == FileSystemUser() || owner == ClientOwner(client);
+  if (owner == 0 || owner == FileSystemUser()) return true;
+  ClientAccess access;
+  return ReadClientAccess(client, true, access) && (owner == access.Owner || access.MayReadAndWrite(owner));
 }
 
 } // namespace
@@ -48,7 +48,7 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
   const QString owner = UserName(st.st_uid);
   const QString where = " where this command keeps its copies of the client";
   error = S_ISDIR(st.st_mode) ? "The folder " + path + " of " + owner + "," + where +
-                                    ", was made by neither this user nor the client's owner"
+                                    ", was made by a user who may not change the client"
                               : (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner +
                                     " stands" + where + ", in place of a folder";
   error += ": nothing has been written there. " +
@@ -67,17 +67,10 @@ bool OthersMayRenameIn(const QString& folder, const QString& client) {
   if (listed != 0 && !(listed < 0 && errno == EOPNOTSUPP)) return true;
   // Those who may rename there and may already read and write the client gain nothing by
   // swapping its copies: a group folder whose clients are the group's needs no other place.
-  struct stat c {};
-  const bool clientSeen = ::stat(QFile::encodeName(client).constData(), &c) == 0;
-  const auto changes = [&](mode_t read, mode_t write) {
-    return clientSeen && (c.st_mode & (read | write)) == (read | write);
-  };
-  // A user of another group than the client's may still be in the client's group, whose
-  // bits are then the ones that count.
-  const bool groupChanges = changes(S_IRGRP, S_IWGRP);
-  const bool everyoneChanges = groupChanges && changes(S_IROTH, S_IWOTH);
-  const bool folderGroupChanges = groupChanges && (c.st_gid == st.st_gid || everyoneChanges);
-  return ((st.st_mode & S_IWOTH) && !everyoneChanges) || ((st.st_mode & S_IWGRP) && !folderGroupChanges);
+  ClientAccess access;
+  if (!ReadClientAccess(client, true, access)) return true;
+  return ((st.st_mode & S_IWOTH) && !access.EveryoneMayReadAndWrite()) ||
+         ((st.st_mode & S_IWGRP) && !access.EveryMemberMayReadAndWrite(st.st_gid));
 }
 
 } // namespace qx

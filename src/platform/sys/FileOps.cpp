@@ -1,5 +1,6 @@
 #include "platform/sys/FileOps.h"
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
 
@@ -123,20 +124,6 @@ bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
     error = OthersFileText(target, "this user may not open it (" + SystemErrorText(status.Error) + ")");
   if (error.isEmpty() || !IsPermissionError(status.Error)) error = FileRefusalText(target, FileNeed::Read, status.Error);
   return false;
-}
-
-// The permissions of the target that a copy replaces; none when it is not there.
-std::optional<FilePermissions> ReplacedPermissions(const QString& target) {
-  FilePermissions permissions;
-  if (KindOf(target) == PathKind::Plain && PermissionsOf(target, permissions)) return permissions;
-  return std::nullopt;
-}
-
-// The permissions of a marker of files of the permissions marked: whoever may read and
-// write those files may read and write the marker, which its maker always may.
-FilePermissions MarkerPermissions(FilePermissions marked) {
-  marked.Mode = (marked.Mode & 0666) | S_IRUSR | S_IWUSR;
-  return marked;
 }
 
 QString UnfinishedName(const QString& marker) { return marker + ".part"; }
@@ -389,32 +376,12 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
-// Whether user uid belongs to group gid; false where the system does not know the user.
-bool InGroup(uid_t uid, gid_t gid) {
-  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
-  if (found->pw_gid == gid) return true;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<std::size_t>(count));
-  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(std::size_t(count));
-    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
-}
-
-// Whether user uid is the owner of the file at path, or may read and write it already as its
-// permission bits tell (root may): what that user leaves beside it gives them no power over
+// Whether user uid is the owner of the file at path, or may read and write it already as the
+// system decides it (ClientAccess): what that user leaves beside it gives them no power over
 // it that they lack. No link is followed.
 bool MayChange(uid_t uid, const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  if (uid == st.st_uid || uid == 0) return true;
-  const mode_t bits = InGroup(uid, st.st_gid) ? st.st_mode >> 3 : st.st_mode;
-  return (bits & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
+  ClientAccess access;
+  return ReadClientAccess(path, false, access) && (uid == access.Owner || access.MayReadAndWrite(uid));
 }
 
 // What the user calls what is at path (a link not followed): a folder, or else a file.
@@ -492,10 +459,9 @@ constexpr int WorkingFileAttempts = 4;
 
 } // namespace
 
-int MakeWorkingFile(const QString& path, QString& error) {
-  const QByteArray name = QFile::encodeName(path);
+int MakeWorkingFile(const QString& path, const WrittenAccess& access, QString& error) {
   for (int attempt = 0; attempt < WorkingFileAttempts; ++attempt) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = MakeFileWithAccess(path, access);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       error = FileRefusalText(path, FileNeed::Make, errno);
@@ -651,11 +617,11 @@ void DeleteFileIfExists(const QString& path) {
 
 namespace {
 
-// Copies source onto target as CopyFileTo does. The copy takes the permissions of its
-// source, the client file it comes from, or those replaced, of the file it stands in for,
-// as far as PermissionsFromClient takes them.
-bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
-              const std::optional<FilePermissions>& replaced, QString& error) {
+// Copies source onto target as CopyFileTo does. The copy takes the access of its source, the
+// client file it comes from, as far as written (the file it replaces, whether it makes a new
+// client) lets it (MakeFileWithAccess).
+bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
+              QString& error) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -670,20 +636,21 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
+  if (written.Client.emplace(); !ReadClientAccess(in.fd, *written.Client)) {
+    error = FileRefusalText(source, FileNeed::Read, errno);
+    return false;
+  }
   // The copy is written under a working name, into a file made new that nobody else may
-  // open before it has the copy's permissions.
+  // open before it has the copy's access.
   const QString partial = Partial(target);
   const QByteArray temp = QFile::encodeName(partial);
-  FileDescriptor out(MakeWorkingFile(partial, error));
+  FileDescriptor out(MakeWorkingFile(partial, written, error));
   if (out.fd < 0) return false;
   const auto fail = [&](int cause) {
     error = FileRefusalText(target, FileNeed::Write, cause);
     ::unlink(temp.constData());
     return false;
   };
-  if (!GivePermissions(out.fd, PermissionsFromClient({st.st_mode & 07777, st.st_uid, st.st_gid}, replaced, target)) ||
-      !GiveAccessListOf(in.fd, out.fd))
-    return fail(errno);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
@@ -713,7 +680,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists,
 } // namespace
 
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
-  return CopyOnto(source, target, failIfExists, ReplacedPermissions(target), error);
+  return CopyOnto(source, target, failIfExists, {std::nullopt, ReplacedPermissions(target)}, error);
 }
 
 bool SyncFolder(const QString& folder, QString& error) {
@@ -727,11 +694,10 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 // ---- Markers ----
 
-bool HeldMarker::Create(const QString& path, const QByteArray& data, const FilePermissions& marked, QString& error) {
+bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error) {
   const QString unfinished = UnfinishedName(path);
-  const auto make = [&] {
-    return File.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreatePrivate);
-  };
+  access.MakerReadsAndWrites = true;
+  const auto make = [&] { return File.Create(unfinished, FileSharing::Exclusive, access); };
   FileStatus status = make();
   // A working name left by a command that died before its marker was whole goes first;
   // one that another user keeps there is never written into.
@@ -746,8 +712,7 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, const FileP
     error = status.Result == FileResult::InUse ? status.Reason : FileRefusalText(path, FileNeed::Make, status.Error);
     return false;
   }
-  status = File.Give(MarkerPermissions(marked));
-  if (status) status = File.WriteAt(0, data.constData(), data.size());
+  status = File.WriteAt(0, data.constData(), data.size());
   if (status) status = File.Sync();
   if (status) FileStepTaken();
   bool named = false;
@@ -916,7 +881,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made) {
   if (copies.empty()) return true;
   QStringList files;
   for (const FileCopy& c : copies) files << c.Source << c.Target;
@@ -951,8 +916,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
     journal.Entries.push_back({target, Present(target)});
   }
   // The journal may be read and written by whoever may change the files it stands for.
-  FilePermissions source;
-  if (!PermissionsOf(copies.front().Source, source)) {
+  ClientAccess source;
+  if (!ReadClientAccess(copies.front().Source, true, source)) {
     error = FileRefusalText(copies.front().Source, FileNeed::Read, errno);
     return false;
   }
@@ -961,8 +926,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;
-  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal),
-                     PermissionsFromClient(source, replaced.front(), copies.front().Target), error))
+  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), {source, replaced.front()}, error))
     return false;
   // Until the copy is recorded as to be completed no target is touched: a failure records
   // that it is undone and removes the copies made so far.
@@ -971,8 +935,11 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error) {
     Settle(journal, marker, ignored);
     return false;
   };
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, replaced[i], error)) return undo();
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    WrittenAccess access(std::nullopt, replaced[i]);
+    access.NewClient = made == Made::NewClient;
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
+  }
   if (!SyncFolder(folder, error)) return undo();
   // Every copy is whole on the disk: from here on the copy only goes forward. When it
   // cannot swap a file in, the journal stays for the next finish, which completes it.

@@ -4,6 +4,7 @@
 // progress leave beside the files they change, deletion that reports nothing, and the
 // same-file test behind them.
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
@@ -23,9 +24,8 @@ bool IsSameFile(const QString& a, const QString& b);
 // sharing violation. The source, an existing target and the copy's working file must each
 // be a plain file of one link (no link is followed, no pipe waited on): anything else is
 // refused with a reason naming it. The target is written under a temporary name and
-// renamed, so a failed copy leaves an existing target as it was. The copy takes the
-// permissions of the target it replaces, or else of its source, whatever the umask
-// (GivePermissions). On failure returns false and sets error to the reason, which names
+// renamed, so a failed copy leaves an existing target as it was. The copy takes the access
+// of its source, narrowed by the target it replaces, whatever the umask (MakeFileWithAccess). On failure returns false and sets error to the reason, which names
 // the file and what the user can do (FileRefusalText).
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
@@ -44,8 +44,11 @@ struct FileCopy {
 // journal, and the next FinishInterruptedCopy of any of its files completes it, as it
 // completes a copy that died part-way (the program killed, the power lost). A copy runs
 // that finish itself first on its sources and targets. On failure returns false with the
-// reason.
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error);
+// reason. The copies take the access of their sources (MakeFileWithAccess); made tells
+// whether they make a new client (Save As), which takes the group of a folder with the
+// setgid bit.
+enum class Made { Copy, NewClient };
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
@@ -109,9 +112,10 @@ QString DeniedMarkerText(const QString& marker);
 // change those files can, it can be read and written by whoever may read and write them.
 class HeldMarker {
 public:
-  // Creates the marker path holding data, for files of the permissions marked. On failure
+  // Creates the marker path holding data, with the access of a file written from the client
+  // it marks (MakeFileWithAccess), which its maker may always read and write. On failure
   // nothing is left and error says why.
-  bool Create(const QString& path, const QByteArray& data, const FilePermissions& marked, QString& error);
+  bool Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
   // of one link (a link is never followed) or that cannot be opened (Error tells why:
@@ -201,13 +205,12 @@ bool IsPermissionError(int error);
 // to remove it); for what this user cannot even look at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
 
-// Makes the working file path for writing: a new file, which no link leads to and which
-// only this user may open until the caller gives it its permissions, before its first
-// byte. A leftover at path (of a command that died, or put there by somebody else) is
+// Makes the working file path for writing: a new file, which no link leads to, with the
+// access before its first byte (MakeFileWithAccess). A leftover at path (of a command that died, or put there by somebody else) is
 // removed, never opened, so that nothing is written into a file somebody else may read.
 // On failure returns -1 with the reason, which names the file and, for a leftover that
 // cannot be removed, its owner.
-int MakeWorkingFile(const QString& path, QString& error);
+int MakeWorkingFile(const QString& path, const WrittenAccess& access, QString& error);
 // Removes what is at path, a link itself and not what it leads to; true when nothing is
 // there any more. Otherwise error says why (InTheWayText).
 bool RemoveLeftover(const QString& path, QString& error);

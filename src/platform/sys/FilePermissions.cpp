@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <acl/libacl.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/acl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,22 +19,6 @@ bool PermissionsOf(const QString& path, FilePermissions& permissions) {
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
   permissions = {st.st_mode & 07777, st.st_uid, st.st_gid};
   return true;
-}
-
-FilePermissions PermissionsFromClient(const FilePermissions& client, const std::optional<FilePermissions>& replaced,
-                                      const QString& target) {
-  FilePermissions permissions = client;
-  const bool own = replaced && replaced->Owner == FileSystemUser();
-  const bool trusted = own || (replaced && replaced->Owner == client.Owner);
-  permissions.Mode = (trusted ? replaced->Mode & client.Mode : client.Mode) & 0777;
-  FilePermissions folder;
-  if (own && replaced->Group != client.Group) {
-    permissions.Group = replaced->Group;
-    permissions.Mode = (permissions.Mode & ~mode_t(S_IRWXG)) | (permissions.Mode & ((client.Mode & S_IRWXO) << 3));
-  } else if (!replaced && PermissionsOf(QFileInfo(target).absolutePath(), folder) && (folder.Mode & S_ISGID)) {
-    permissions.Group = folder.Group;
-  }
-  return permissions;
 }
 
 bool GivePermissions(int fd, const FilePermissions& permissions) {
@@ -55,19 +37,6 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   // A file system without permission bits (a FAT stick, a share) keeps its own; refused
   // anywhere else, the bits of a file this user does not own are a failure.
   return (errno == EPERM && st.st_uid == FileSystemUser()) || errno == EOPNOTSUPP;
-}
-
-bool GiveAccessListOf(int clientFd, int fd) {
-  const int extended = ::acl_extended_fd(clientFd);
-  if (extended <= 0) return extended == 0 || errno == EOPNOTSUPP;
-  struct stat client {}, copy {};
-  if (::fstat(clientFd, &client) != 0 || ::fstat(fd, &copy) != 0) return false;
-  if (copy.st_gid != client.st_gid) return true;
-  const acl_t list = ::acl_get_fd(clientFd);
-  if (!list) return false;
-  const bool given = ::acl_set_fd(fd, list) == 0 || errno == EOPNOTSUPP;
-  ::acl_free(list);
-  return given;
 }
 
 bool CreateClientFolderIfMissing(const QString& dir) {

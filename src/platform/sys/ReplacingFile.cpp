@@ -26,19 +26,14 @@ QString NewFileName(const QString& target) {
   return QStringLiteral("%1.%2.part").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// The permissions of the file that replaces target, made as made: those PermissionsFromClient
-// gives for the client file named; without one, the bits and group of a target this user
-// owns, or else what the umask leaves to a new file. Only a plain file at the target is
-// replaced by it: a link there, which the rename replaces, lends nothing of what it leads to.
-FilePermissions ReplacementPermissions(const QString& target, const QString& client, FilePermissions made) {
-  FilePermissions replaced, from;
-  const bool hasTarget = IsPlainFile(target) && PermissionsOf(target, replaced);
-  if (!client.isEmpty() && PermissionsOf(client, from))
-    return PermissionsFromClient(from, hasTarget ? std::optional(replaced) : std::nullopt, target);
-  const bool own = hasTarget && replaced.Owner == FileSystemUser();
-  made.Mode = own ? replaced.Mode & 0777 : NewFileMode();
-  if (own) made.Group = replaced.Group;
-  return made;
+// The access of the file that replaces target: that of a file written from the client file
+// named, a link followed, or without one of a file of this user's own (MakeFileWithAccess).
+// Only a plain file at the target is replaced by it: a link there, which the rename
+// replaces, lends nothing of what it leads to.
+WrittenAccess ReplacementAccess(const QString& target, const QString& client) {
+  WrittenAccess access{std::nullopt, ReplacedPermissions(target)};
+  if (ClientAccess from; !client.isEmpty() && ReadClientAccess(client, true, from)) access.Client = from;
+  return access;
 }
 
 // Renames made to target; with keep, only where nothing is at target (errno EEXIST
@@ -59,16 +54,12 @@ ReplacingFile::~ReplacingFile() { Discard(); }
 
 FileStatus ReplacingFile::Open(const QString& target, const QString& permissionsOf) {
   Discard();
+  const WrittenAccess access = ReplacementAccess(target, permissionsOf);
   FileStatus status = Failure(EEXIST);
   for (int attempt = 0; attempt < NameAttempts && status.Error == EEXIST; ++attempt) {
     NewPath = NewFileName(target);
-    status = File.Open(NewPath, FileAccess::Write, FileSharing::DenyWrite, FileCreation::CreatePrivate);
+    status = File.Create(NewPath, FileSharing::DenyWrite, access);
   }
-  // Nobody else may open the new file before it has its permissions, before its first byte.
-  FilePermissions made;
-  if (status) status = File.Permissions(made);
-  if (status) status = File.Give(ReplacementPermissions(target, permissionsOf, made));
-  if (status && !permissionsOf.isEmpty()) status = File.GiveAccessListOf(permissionsOf);
   if (!status) {
     Discard();
     return status;

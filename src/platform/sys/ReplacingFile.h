@@ -26,13 +26,12 @@ public:
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // Creates the new file in the target's folder and opens the stream on it. The target
-  // itself is not touched. The new file is made so that nobody else may open it until it
-  // has its permissions, which it gets before its first byte, whatever the umask: those of
-  // the file permissionsOf where one is named (the client file it belongs with), or of the
-  // target it replaces, as PermissionsFromClient takes them; without a client file, the bits
-  // and group of a target this user owns, or what the umask gives a new file. A link at the
-  // target lends nothing: only a plain file there counts as replaced. A client file's access
-  // control list goes with its permissions (GiveAccessListOf).
+  // itself is not touched. The new file gets its access before its first byte, whatever the
+  // umask: that of a file written from the client file permissionsOf where one is named (the
+  // client it belongs with, a link to it followed), narrowed by the target it replaces;
+  // without a client file, the bits and group of a target this user owns, or what the umask
+  // gives a new file (MakeFileWithAccess). A link at the target lends nothing: only a plain
+  // file there counts as replaced.
   FileStatus Open(const QString& target, const QString& permissionsOf = QString());
   // Gives the new file, before its first byte, the permissions of a file that serves every
   // user of its folder instead (SharedFile::ShareLikeItsFolder).

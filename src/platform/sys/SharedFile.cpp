@@ -66,9 +66,17 @@ SharedFile::~SharedFile() {
 FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing sharing, FileCreation creation) {
   if (IsOpen()) return Failure(EBUSY);
   const int lockType = LockTypeFor(access, sharing);
-  const QByteArray name = QFile::encodeName(path);
-  const mode_t made = creation == FileCreation::CreatePrivate ? 0600 : 0666;
-  const int fd = ::open(name.constData(), OpenFlagsFor(access, lockType, creation), made);
+  const int fd = ::open(QFile::encodeName(path).constData(), OpenFlagsFor(access, lockType, creation), 0666);
+  return Hold(fd, path, access, lockType);
+}
+
+FileStatus SharedFile::Create(const QString& path, FileSharing sharing, const WrittenAccess& made) {
+  if (IsOpen()) return Failure(EBUSY);
+  return Hold(MakeFileWithAccess(path, made), path, FileAccess::ReadWrite,
+              LockTypeFor(FileAccess::ReadWrite, sharing));
+}
+
+FileStatus SharedFile::Hold(int fd, const QString& path, FileAccess access, int lockType) {
   if (fd < 0) {
     if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno), errno};
     return Failure(errno);
@@ -190,15 +198,6 @@ FileStatus SharedFile::Permissions(FilePermissions& permissions) const {
   if (::fstat(Fd, &st) != 0) return Failure(errno);
   permissions = {st.st_mode & 07777, st.st_uid, st.st_gid};
   return {};
-}
-
-FileStatus SharedFile::GiveAccessListOf(const QString& client) {
-  const int from = ::open(QFile::encodeName(client).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (from < 0) return errno == ENOENT ? FileStatus{} : Failure(errno);
-  const bool given = qx::GiveAccessListOf(from, Fd);
-  const int error = errno;
-  ::close(from);
-  return given ? FileStatus{} : Failure(error);
 }
 
 FileStatus SharedFile::ShareLikeItsFolder() {

@@ -14,6 +14,7 @@
 // is the program's browse-only fallback. One lock type cannot say everything Windows
 // says: a read-only deny-write opener does not keep out a deny-none writer.
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
 
 #include <QString>
@@ -26,8 +27,7 @@ enum class FileAccess { Read, Write, ReadWrite };
 enum class FileSharing { DenyNone, DenyWrite, DenyRead, Exclusive };
 enum class FileCreation {
   OpenExisting,
-  CreateNew,     // made with the permissions the umask leaves
-  CreatePrivate, // made readable and writable by its maker alone, until given its permissions
+  CreateNew, // made with the permissions the umask leaves
 };
 
 enum class FileResult {
@@ -56,10 +56,14 @@ public:
   SharedFile& operator=(const SharedFile&) = delete;
 
   // Opens path and takes the lock of the share mode; a SharedFile that is already open
-  // refuses. CreateNew and CreatePrivate create the file and fail when anything is at path
-  // (a link is not followed). On failure nothing stays open.
+  // refuses. CreateNew creates the file and fails when anything is at path (a link is not
+  // followed). On failure nothing stays open.
   FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
                   FileCreation creation = FileCreation::OpenExisting);
+  // Creates the file path for reading and writing, with the access made before its first
+  // byte (MakeFileWithAccess), and takes the lock of the share mode; fails when anything is
+  // at path. On failure nothing stays open or is left.
+  FileStatus Create(const QString& path, FileSharing sharing, const WrittenAccess& made);
   // Closes the file, which releases the lock. Closing a closed file does nothing.
   FileStatus Close();
 
@@ -85,9 +89,6 @@ public:
   FileStatus Give(const FilePermissions& permissions);
   // The permissions the file has.
   FileStatus Permissions(FilePermissions& permissions) const;
-  // Gives the file the access control list of the client file at path (GiveAccessListOf); a
-  // client that is not there has none to give.
-  FileStatus GiveAccessListOf(const QString& client);
   // Gives the file the permissions of a file that serves every user of its folder
   // (PermissionsLikeItsFolder).
   FileStatus ShareLikeItsFolder();
@@ -96,6 +97,9 @@ public:
   void StartSync();
 
 private:
+  // Takes fd, just opened at path for access (-1: failed, errno telling why), and the lock of
+  // lockType; closes it when it is not a regular file or the lock is held elsewhere.
+  FileStatus Hold(int fd, const QString& path, FileAccess access, int lockType);
   FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
   FileStatus ActualSize(std::int64_t& size) const; // asks the system
 

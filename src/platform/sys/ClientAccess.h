@@ -1,0 +1,110 @@
+#pragma once
+// Who may read and write a client file, as the system decides it, and the access of every
+// file the program writes from a client: a copy, a marker, a journal, a list, an export.
+// Such a file never lets anyone read or write it who may not read or write the client.
+//
+// A client's access is its owner's, group's and everyone's rights and, where the file has
+// an access control list beyond those, the users and groups the list names. On a file with
+// such a list the mode's group bits are the list's mask, not the group's rights: the rights
+// kept here are the real ones, each named entry and the group entry already cut by the mask.
+
+#include "platform/sys/FilePermissions.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <sys/types.h>
+#include <vector>
+
+namespace qx {
+
+// Read, write and execute rights as the mode spells them for "everyone": 4, 2, 1.
+using Rights = unsigned;
+inline constexpr Rights ReadRight = 4, WriteRight = 2, ReadAndWrite = ReadRight | WriteRight;
+
+// A named user's or group's entry of an access control list, with its rights already cut
+// by the list's mask.
+struct NamedAccess {
+  bool IsGroup = false;
+  unsigned Id = 0;
+  Rights Granted = 0;
+};
+
+struct ClientAccess {
+  uid_t Owner = 0;
+  gid_t Group = 0;
+  Rights OwnerRights = 0;
+  Rights GroupRights = 0; // the owning group's entry, cut by the mask
+  Rights OtherRights = 0;
+  std::vector<NamedAccess> Named;
+
+  // Whether the user uid, a member of groups (its primary group among them), may read and
+  // write the client, as the system evaluates the access control list: root may; the owner
+  // by the owner's rights; a named user by that entry; a member of the owning group or of
+  // named groups when any of those entries grants it, and by none of them otherwise; anyone
+  // else by everyone's rights.
+  bool MayReadAndWrite(uid_t uid, const std::vector<gid_t>& groups) const;
+  // The same for the user uid with the groups the system gives it; a user the system does
+  // not know may be in any group, so none of the entries of groups may refuse it.
+  bool MayReadAndWrite(uid_t uid) const;
+  // Whether every member of group may read and write the client, whatever else it is; a
+  // client whose list names users counts as one some member may not change unless every
+  // named user may.
+  bool EveryMemberMayReadAndWrite(gid_t group) const;
+  // Whether every user may read and write the client.
+  bool EveryoneMayReadAndWrite() const;
+  // What the client grants everyone, whatever group or named entry they fall under:
+  // everyone's rights, no more than any named group gets, and, where a file can keep no
+  // list, no more than any named user gets either.
+  Rights LeastRights(bool namedUsersToo) const;
+};
+
+// The access of the client file at path. A link is followed (a client may be opened
+// through one) when followLink; otherwise a link, like anything but a plain file, is not
+// read. Nothing needs the right to read the file. False, with errno set, when there is no
+// plain file there or its access cannot be read.
+bool ReadClientAccess(const QString& path, bool followLink, ClientAccess& access);
+// The access of the open file fd.
+bool ReadClientAccess(int fd, ClientAccess& access);
+
+// The access a file written from a client gets, before its first byte.
+struct WrittenAccess {
+  WrittenAccess() = default;
+  WrittenAccess(std::optional<ClientAccess> client, std::optional<FilePermissions> replaced = std::nullopt)
+      : Client(std::move(client)), Replaced(replaced) {}
+
+  // The client it is written from; none for a file of this user's own (a report with no
+  // client open), which gets the bits and group of a file of this user's that it replaces,
+  // or else what the umask gives a new file.
+  std::optional<ClientAccess> Client;
+  // The plain file it replaces, when there is one: where this user or the client's owner
+  // owns it, its bits narrow what the client grants (a copy kept private stays so).
+  std::optional<FilePermissions> Replaced;
+  // A marker or journal, which its maker must be able to read and write whatever the client
+  // grants its owner.
+  bool MakerReadsAndWrites = false;
+  // A new client (Save As) made in a folder with the setgid bit takes the folder's group, as
+  // the system gives it, with the client's group rights: the office's way to take a client in.
+  bool NewClient = false;
+};
+
+// The permissions of the plain file at target, which a file written there replaces; none
+// when nothing or anything but a plain file of one link is there (a link lends nothing).
+std::optional<FilePermissions> ReplacedPermissions(const QString& target);
+
+// Makes the new file path, open for reading and writing, and gives it the access of a file
+// written from the client before its first byte: until then only this user may open it. It
+// is made only where nothing at all is at path, a link included, which is never followed.
+// The access: its owner's, group's and everyone's rights are the client's real ones; its
+// list is the client's list, replacing whatever a folder's default list gave it, or none
+// where the client has none; its group is the client's wherever this user may give it that
+// group, and where it cannot be, that group gets only what the client grants everyone; and
+// where the file system keeps no lists, no named user or group is granted anything, and the
+// bits grant nobody more than the list granted them. Root also gives it the client's owner.
+// Without a client, the bits and group of a file of this user's that it replaces, or else
+// what the umask gives. -1, with errno set, when the file could not be made or given its
+// access (EEXIST: something is at path); nothing is left then.
+int MakeFileWithAccess(const QString& path, const WrittenAccess& access);
+
+} // namespace qx

@@ -1,0 +1,320 @@
+// Who may read and write a client, asked of the program and of the system alike, and the
+// access of what the program writes from a client: checked by opening each file as the other
+// users in child processes, so that what is compared is what the system really lets them do.
+
+#include "platform/sys/ClientAccess.h"
+
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
+#include "platform/sys/ClientFolder.h"
+#include "platform/sys/FileOps.h"
+#include "platform/sys/ReplacingFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <acl/libacl.h>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/acl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+namespace {
+
+// A user as the system sees them: their id and groups, the first the primary one.
+struct Person {
+  const char* Name;
+  uid_t Uid;
+  std::vector<gid_t> Groups;
+};
+
+constexpr gid_t Office = 40000, OtherGroup = 40050;
+// A owns the clients and writes from them; B is in the client's group; C is another group's
+// and named by some lists; D is in the other group that folders and lists name; E is in both.
+const Person A{"A", 40001, {Office}}, B{"B", 40002, {Office}}, C{"C", 40003, {40070}}, D{"D", 40004, {OtherGroup}},
+    E{"E", 40005, {Office, OtherGroup}};
+const Person* const Others[] = {&B, &C, &D, &E};
+
+// The results of probe for each path, run as person in a child process: the system's own answer.
+std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*probe)(const char* path)) {
+  std::vector<QByteArray> names;
+  for (const QString& path : paths) names.push_back(QFile::encodeName(path));
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (::setgroups(person.Groups.size(), person.Groups.data()) != 0 || ::setgid(person.Groups.front()) != 0 ||
+        ::setuid(person.Uid) != 0)
+      ::_exit(1);
+    for (const QByteArray& name : names) {
+      const char result = char(probe(name.constData()));
+      if (::write(channel[1], &result, 1) != 1) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::vector<int> results;
+  char result = 0;
+  while (::read(channel[0], &result, 1) == 1) results.push_back(result);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return results;
+}
+
+// What the caller may do with the file at path: 4 read, 2 write.
+int RightsProbe(const char* path) {
+  int rights = 0;
+  for (const auto& [flags, right] : {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}}) {
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      rights |= right;
+      ::close(fd);
+    }
+  }
+  return rights;
+}
+
+// 1 when the caller may rename the file at path, which they do not own, and so swap it.
+int SwapProbe(const char* path) {
+  const std::string moved = std::string(path) + ".moved";
+  if (::rename(path, moved.c_str()) != 0) return 0;
+  return ::rename(moved.c_str(), path) == 0 ? 1 : 2;
+}
+
+void Own(const QString& path, mode_t mode, uid_t owner, gid_t group) {
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+  ASSERT_EQ(::chmod(name.constData(), mode), 0);
+}
+
+// Gives path the list (or, without named entries, the bits) of text; false where the file
+// system keeps no lists.
+bool GiveList(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  const acl_t list = ::acl_from_text(text);
+  EXPECT_NE(list, nullptr) << text;
+  const int given = ::acl_set_file(QFile::encodeName(path).constData(), type, list);
+  const int error = errno;
+  ::acl_free(list);
+  EXPECT_TRUE(given == 0 || error == EOPNOTSUPP) << text << ": " << std::strerror(error);
+  return given == 0;
+}
+
+// The clients' lists: none, a named user, a named group, the group shut out (its mode shows
+// the mask, not the group's rights), a named user denied.
+const char* const ClientLists[] = {
+    "u::rw-,g::rw-,o::---",
+    "u::rw-,u:40003:rw-,g::---,m::rw-,o::---",
+    "u::rw-,g::r--,g:40050:rw-,m::rw-,o::---",
+    "u::rw-,g::---,g:40050:r--,m::rw-,o::---",
+    "u::rw-,u:40002:---,g::rw-,m::rw-,o::r--",
+};
+
+class ClientAccessTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as other users here";
+    ASSERT_TRUE(Dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    for (std::size_t i = 0; i < std::size(ClientLists); ++i) {
+      const QString client = Dir.filePath(QString("C%1.P21").arg(i));
+      test::WriteFile(client, "client");
+      Own(client, 0600, A.Uid, Office);
+      if (!GiveList(client, ClientLists[i])) GTEST_SKIP() << "this file system keeps no access lists";
+      Clients << client;
+    }
+  }
+
+  QTemporaryDir Dir;
+  QStringList Clients;
+};
+
+// The program's answer to "may this user read and write the client" is the system's, for
+// every user and list; and a class of users counted as all able to is.
+TEST_F(ClientAccessTest, WhoMayReadAndWriteAClientIsWhatTheSystemSays) {
+  for (const Person* person : {&A, &B, &C, &D, &E}) {
+    const std::vector<int> real = AsPerson(*person, Clients, RightsProbe);
+    ASSERT_EQ(real.size(), std::size_t(Clients.size()));
+    for (qsizetype i = 0; i < Clients.size(); ++i) {
+      SCOPED_TRACE(std::string(person->Name) + " on " + ClientLists[i]);
+      ClientAccess access;
+      ASSERT_TRUE(ReadClientAccess(Clients[i], false, access));
+      const bool may = (real[std::size_t(i)] & 6) == 6;
+      EXPECT_EQ(access.MayReadAndWrite(person->Uid, person->Groups), may);
+      for (const gid_t group : person->Groups)
+        EXPECT_TRUE(may || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
+      EXPECT_TRUE(may || !access.EveryoneMayReadAndWrite());
+    }
+  }
+  ClientAccess office;
+  ASSERT_TRUE(ReadClientAccess(Clients[0], false, office));
+  EXPECT_TRUE(office.EveryMemberMayReadAndWrite(Office));
+  // A link is not read as the client unless it is to be followed.
+  const QString link = Dir.filePath("link.P21");
+  ASSERT_TRUE(QFile::link(Clients[1], link));
+  ClientAccess through;
+  EXPECT_FALSE(ReadClientAccess(link, false, through));
+  ASSERT_TRUE(ReadClientAccess(link, true, through));
+  EXPECT_EQ(through.Named.size(), 1u);
+}
+
+// Where the copies of a client are kept, nobody who may swap them for others may not already
+// read and write the client; and the office (a setgid group folder of the group's clients)
+// needs no other place.
+TEST_F(ClientAccessTest, CopiesAreCountedSafeOnlyWhereNobodyWhoMayNotChangeTheClientMaySwapThem) {
+  struct FolderLayout {
+    mode_t Mode;
+    gid_t Group;
+  };
+  const FolderLayout layouts[] = {{0777, 0},           {01777, 0},          {0770, Office}, {02770, Office},
+                                  {0770, OtherGroup},  {0775, Office},      {0755, 0},      {0730, Office}};
+  for (const FolderLayout& layout : layouts) {
+    const QString folder = Dir.filePath(QString("Backup%1-%2").arg(layout.Mode, 0, 8).arg(layout.Group));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Own(folder, layout.Mode, A.Uid, layout.Group);
+    QStringList copies;
+    for (qsizetype i = 0; i < Clients.size(); ++i) {
+      copies << folder + QString("/C%1.P21").arg(i);
+      test::WriteFile(copies.back(), "copy");
+      Own(copies.back(), 0600, A.Uid, Office);
+    }
+    for (const Person* person : Others) {
+      const std::vector<int> swaps = AsPerson(*person, copies, SwapProbe);
+      const std::vector<int> rights = AsPerson(*person, Clients, RightsProbe);
+      ASSERT_EQ(swaps.size(), std::size_t(Clients.size()));
+      for (qsizetype i = 0; i < Clients.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << person->Name << ", folder " << std::oct << layout.Mode << std::dec << " of "
+                                        << layout.Group << ", client " << ClientLists[i]);
+        ASSERT_NE(swaps[std::size_t(i)], 2);
+        const bool swapsWhatTheyMayNotChange = swaps[std::size_t(i)] == 1 && (rights[std::size_t(i)] & 6) != 6;
+        EXPECT_TRUE(!swapsWhatTheyMayNotChange || OthersMayRenameIn(folder, Clients[i]));
+      }
+    }
+  }
+  EXPECT_FALSE(OthersMayRenameIn(Dir.filePath("Backup2770-40000"), Clients[0]));
+}
+
+// Makes a ramfs, which keeps no access lists, at path; false where this system lets no test
+// mount one.
+bool MountWithoutLists(const QString& path) {
+  return QDir().mkpath(path) && ::mount("qx-test", QFile::encodeName(path).constData(), "ramfs", 0, "mode=0755") == 0;
+}
+
+// Every file a command writes from a client, in every kind of folder, lets nobody read or
+// write it who may not read or write the client; each takes the client's group, and a new
+// client (Save As) the group of a setgid folder it is made in.
+TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient) {
+  struct Folder {
+    QString Name;
+    mode_t Mode;
+    gid_t Group;
+    const char* Default; // a default access list, or none
+  };
+  std::vector<Folder> folders{{"plain", 0777, 0, nullptr},
+                              {"setgid of the client's group", 02777, Office, nullptr},
+                              {"setgid of another group", 02777, OtherGroup, nullptr},
+                              {"default list naming a user", 0777, 0, "u::rwx,u:40003:rwx,g::---,m::rwx,o::---"},
+                              {"default list naming another group", 0777, 0, "u::rwx,g::---,g:40050:rwx,m::rwx,o::---"}};
+  const QString ramfs = Dir.filePath("ramfs");
+  const bool withoutLists = MountWithoutLists(ramfs);
+  if (withoutLists) {
+    folders.push_back({"ramfs/plain", 0777, 0, nullptr});
+    folders.push_back({"ramfs/setgid of another group", 02777, OtherGroup, nullptr});
+  } else {
+    std::cout << "No file system without access lists could be mounted: those folders are not tried.\n";
+  }
+  struct Command {
+    const char* Name;
+    bool (*Write)(const QString& client, const QString& target);
+    bool NewClient;
+  };
+  const Command commands[] = {
+      {"a backup copy", [](const QString& client, const QString& target) {
+         QString error;
+         return CopyFilesAllOrNone({{client, target}}, error);
+       }, false},
+      {"a marker", [](const QString& client, const QString& target) {
+         ClientAccess access;
+         HeldMarker marker;
+         QString error;
+         return ReadClientAccess(client, true, access) && marker.Create(target, "Posting\n", {access}, error);
+       }, false},
+      {"a W-2 PDF", [](const QString& client, const QString& target) {
+         return bool(ReplaceFileWith(target, "%PDF-1.4", client));
+       }, false},
+      {"Save As", [](const QString& client, const QString& target) {
+         QString error;
+         return CopyFilesAllOrNone({{client, target}}, error, Made::NewClient);
+       }, true},
+  };
+  struct Written {
+    QString Path;
+    qsizetype Client;
+    gid_t Group;
+    bool NewClientInAnotherGroup;
+  };
+  std::vector<Written> written;
+  for (const Folder& f : folders) {
+    const QString folder = Dir.filePath(f.Name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Own(folder, f.Mode, 0, f.Group);
+    ASSERT_TRUE(!f.Default || GiveList(folder, f.Default, ACL_TYPE_DEFAULT));
+    test::AsUser writer({A.Uid, Office});
+    ASSERT_TRUE(writer.Taken);
+    for (const Command& command : commands)
+      for (qsizetype i = 0; i < Clients.size(); ++i) {
+        const QString target = folder + "/" + command.Name + QString::number(i);
+        ASSERT_TRUE(command.Write(Clients[i], target)) << command.Name << " into " << f.Name.toStdString();
+        const bool anotherGroup = command.NewClient && f.Group == OtherGroup;
+        written.push_back({target, i, anotherGroup ? OtherGroup : Office, anotherGroup});
+      }
+  }
+  QStringList paths;
+  for (const Written& w : written) paths << w.Path;
+  for (const Person* person : Others) {
+    const std::vector<int> clients = AsPerson(*person, Clients, RightsProbe);
+    const std::vector<int> files = AsPerson(*person, paths, RightsProbe);
+    ASSERT_EQ(files.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const Written& w = written[i];
+      SCOPED_TRACE(person->Name + (": " + w.Path.mid(Dir.path().size() + 1).toStdString()) + " from " +
+                   ClientLists[w.Client]);
+      struct stat st {};
+      ASSERT_EQ(::stat(QFile::encodeName(w.Path).constData(), &st), 0);
+      EXPECT_EQ(st.st_gid, w.Group);
+      // A new client taken into another group's setgid folder is that group's to work on.
+      EXPECT_TRUE(w.NewClientInAnotherGroup || (files[i] & ~clients[std::size_t(w.Client)]) == 0)
+          << "rights " << files[i] << " where the client grants " << clients[std::size_t(w.Client)];
+    }
+  }
+  if (withoutLists) ::umount2(QFile::encodeName(ramfs).constData(), MNT_DETACH);
+}
+
+// A client opened through a link gives what is written from it its own access, list and all.
+TEST_F(ClientAccessTest, AClientOpenedThroughALinkGivesItsAccessAndList) {
+  const QString link = Dir.filePath("link.P21"), exported = Dir.filePath("W2.pdf");
+  ASSERT_TRUE(QFile::link(Clients[1], link));
+  const FileStatus status = ReplaceFileWith(exported, "%PDF-1.4", link);
+  ASSERT_TRUE(status) << status.Reason.toStdString();
+  ClientAccess client, pdf;
+  ASSERT_TRUE(ReadClientAccess(Clients[1], false, client));
+  ASSERT_TRUE(ReadClientAccess(exported, false, pdf));
+  EXPECT_EQ(pdf.Group, client.Group);
+  EXPECT_EQ(pdf.GroupRights, client.GroupRights);
+  ASSERT_EQ(pdf.Named.size(), 1u);
+  EXPECT_EQ(pdf.Named.front().Id, C.Uid);
+}
+
+} // namespace
+} // namespace qx
