@@ -539,6 +539,19 @@ void UseClientFolderOrRaise(const QString& folder, const QString& client) {
   CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, reason); });
 }
 
+void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
+  QStringList sources, targets;
+  for (const FileCopy& c : copies) {
+    sources << c.Source;
+    targets << c.Target;
+  }
+  CopyOrRaise([&](QString& reason) {
+    reason = UntrustedLeftoversText(sources);
+    if (reason.isEmpty()) reason = UntrustedLeftoversText(targets);
+    return reason.isEmpty();
+  });
+}
+
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made) {
   QStringList sources, targets;
   std::vector<FileHold> holds;

@@ -125,6 +125,10 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 // finished first, and the user told (FinishInterruptedCopies). made tells whether the copies
 // make a new client (CopyFilesAllOrNone).
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made = Made::Copy);
+// Raises as a failed copy does when copies cannot go on for what other users left beside
+// their sources or targets (UntrustedLeftoversText): a command that closes the client to copy
+// it asks this first, so that such a refusal leaves the client open.
+void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies);
 // Holds the files named as file is (a client's pair) for a command that copies or replaces
 // them; while another running copy of the program holds them, raises as a failed copy does,
 // with the system's reason for a sharing violation.

@@ -115,13 +115,15 @@ void FillBox12(EmployeeData& e) {
 std::pair<QString, QString> TakeBackupCopies() {
   const QString companyCopy = BackupFolder + QFileInfo(CompanyFileName).fileName();
   const QString employeeCopy = BackupFolder + QFileInfo(ClientFileName).fileName();
+  const std::vector<FileCopy> copies{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
+  RefuseUntrustedLeftoversOrRaise(copies); // while the client is still open
   std::exception_ptr failure;
   {
     const FileHold client = HoldOrRaise(ClientFileName);
     const auto normalCursor = HourglassUntilDone();
     try {
       FrmDataModule->RSEmployee->CloseRecSet(); // lets go of the files even when its write-back fails
-      CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
+      CopyFilesOrRaise(copies);
     } catch (const std::exception&) {
       failure = std::current_exception();
     }

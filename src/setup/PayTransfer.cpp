@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 #include <unistd.h>
 
 namespace qx {
@@ -296,19 +297,22 @@ void TFrmTransfer::TransferData(const QString& name) {
   // that replace this year's files read back what was written there, which nobody else can
   // have replaced or put a link in place of.
   QTemporaryDir work(DataFolder + "transfer-XXXXXX");
-  QFile companyTemp(work.filePath(QFileInfo(companyFile).fileName()));
-  QFile employeeTemp(work.filePath(QFileInfo(employeeFile).fileName()));
+  // Named here: a file opened on a descriptor forgets its name.
+  const QString companyTempName = work.filePath(QFileInfo(companyFile).fileName());
+  const QString employeeTempName = work.filePath(QFileInfo(employeeFile).fileName());
+  QFile companyTemp, employeeTemp;
   const QString priorCompany = Path->Text() + name;
   try {
     if (!work.isValid()) throw EInOutError(work.errorString());
     // Each takes the access of last year's file it comes from, as a copy of it would,
     // before its first byte.
-    for (const auto& [temp, prior] : {std::pair{&companyTemp, priorCompany},
-                                      std::pair{&employeeTemp, SiblingFileName(priorCompany, ".P20")}}) {
+    for (const auto& [temp, path, prior] :
+         {std::tuple{&companyTemp, companyTempName, priorCompany},
+          std::tuple{&employeeTemp, employeeTempName, SiblingFileName(priorCompany, ".P20")}}) {
       WrittenAccess access;
       if (ClientAccess from; ReadClientAccess(prior, true, from)) access.Client = from;
-      const int fd = MakeFileWithAccess(temp->fileName(), access);
-      if (fd < 0) throw EInOutError(FileRefusalText(temp->fileName(), FileNeed::Make, errno));
+      const int fd = MakeFileWithAccess(path, access);
+      if (fd < 0) throw EInOutError(FileRefusalText(path, FileNeed::Make, errno));
       if (!temp->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         Fail(*temp);
@@ -316,7 +320,7 @@ void TFrmTransfer::TransferData(const QString& name) {
     }
     if (ConvertClient(name, companyTemp, employeeTemp) == 0) return;
     // This year's client is held while it is replaced, as every copy onto a client is.
-    CopyFilesOrRaise({{companyTemp.fileName(), companyFile}, {employeeTemp.fileName(), employeeFile}});
+    CopyFilesOrRaise({{companyTempName, companyFile}, {employeeTempName, employeeFile}});
     ++TransferredCount;
     SortTexts(TransferDepartments);
     SortTexts(TransferPositions);

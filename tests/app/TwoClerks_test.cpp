@@ -319,6 +319,53 @@ TEST_P(TwoClerks, ACopySavedIntoASetgidGroupFolderIsTheGroupsAndTheOtherClerkOpe
 }
 
 
+// The README's office: a group folder (setgid, 2770) whose clients are the group's (0660).
+// Each clerk posts and closes a quarter on a client of their own and on the other's, the
+// folders for the copies made by whichever clerk started first (the parameter).
+class OfficeClerks : public ClerkCommands, public testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    ClerkCommands::SetUp();
+    if (IsSkipped()) return;
+    if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+    GiveEverything(0777, 0666);
+    ASSERT_EQ(::chown(QFile::encodeName(DataFolder).constData(), 0, test::OfficeClerkA.Gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(DataFolder).constData(), 02770), 0);
+    for (const char* extension : {".P21", ".C21"}) {
+      ASSERT_TRUE(QFile::copy(DataFolder + "ACME" + extension, DataFolder + "BETA" + extension));
+      ASSERT_TRUE(test::GiveTo(DataFolder + "ACME" + extension, test::OfficeClerkA, 0660));
+      ASSERT_TRUE(test::GiveTo(DataFolder + "BETA" + extension, test::OfficeClerkB, 0660));
+    }
+  }
+};
+
+TEST_P(OfficeClerks, EachClerkPostsAndClosesAQuarterOnTheirOwnClientAndTheOthersWhoeverStartedFirst) {
+  const test::TestUser first = GetParam() ? test::OfficeClerkA : test::OfficeClerkB;
+  const test::TestUser second = GetParam() ? test::OfficeClerkB : test::OfficeClerkA;
+  for (const test::TestUser& clerk : {first, second}) {
+    test::AsUser as(clerk);
+    ASSERT_TRUE(as.Taken);
+    StartProgram(); // the first start makes the folders for the copies
+    for (const char* name : {"ACME.P21", "BETA.P21"}) {
+      Open(DataFolder + name);
+      Post();
+      CloseQuarter();
+      Main->MnuCloseClick();
+      EXPECT_EQ(Told().filter("Quarter-to-date totals have been closed.").size(), 1) << name; // and no stop
+    }
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(BackupFolder).constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, first.Uid);
+  for (const char* name : {"ACME.P21", "BETA.P21"}) {
+    EXPECT_TRUE(QFileInfo::exists(BackupFolder + name)) << name;
+    EXPECT_TRUE(QFileInfo::exists(QuarterlyFolder + QuarterMarkedName(name, 2))) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstToStart, OfficeClerks, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClerkA" : "ClerkB"; });
+
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));
 
 // Clerk B, a neighbour who may not be trusted, may make files in the folders of clerk A's

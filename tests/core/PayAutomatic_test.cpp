@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sys/acl.h>
 #include <utility>
 #include <unistd.h>
 #include <vector>
@@ -540,7 +541,8 @@ TEST_F(AutomaticRunTest, ARunKilledPartWayIsUndoneAtTheNextOpen) {
 // A run stopped in a child process, as a copy of the program still at work: after each step
 // of writing its marker, and before and after writes of its records. Opening the client here
 // meanwhile is refused as in use, and puts back or removes nothing; the run then goes on to
-// end as an unbroken one does.
+// end as an unbroken one does. The client's access list shuts its group out and names one
+// user: the marker, which holds every employee's name and number, has that list at every step.
 TEST_F(AutomaticRunTest, ARunStillAtWorkIsLeftAloneByASecondCopy) {
   constexpr int Count = 40;
   const std::vector<EmployeeData> staff = Staff(Count);
@@ -561,10 +563,22 @@ TEST_F(AutomaticRunTest, ARunStillAtWorkIsLeftAloneByASecondCopy) {
     SCOPED_TRACE((stop[0].second + " " + stop[1].first).toStdString());
     Open(staff);
     Close();
+    const acl_t list = ::acl_from_text("u::rw-,u:40003:rw-,g::---,m::rw-,o::---");
+    ASSERT_NE(list, nullptr);
+    const bool listed = ::acl_set_file(QFile::encodeName(EmployeeFile).constData(), ACL_TYPE_ACCESS, list) == 0;
+    ::acl_free(list);
     const auto started = StartChild(stop);
     QProcess& child = *started;
     ASSERT_TRUE(test::WaitUntilStopped(child));
     const QStringList names = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names.filter(".qxheads")) {
+      ClientAccess marker;
+      ASSERT_TRUE(ReadClientAccess(Dir.filePath(name), false, marker)) << name.toStdString();
+      if (!listed) continue; // a file system without lists: the bits alone
+      EXPECT_EQ(marker.GroupRights, 0u) << name.toStdString();
+      ASSERT_EQ(marker.Named.size(), 1u) << name.toStdString();
+      EXPECT_EQ(marker.Named.front().Id, 40003u);
+    }
     std::vector<QByteArray> before;
     for (const QString& name : names) before.push_back(Contents(Dir.filePath(name)));
     Driver.Boxes.clear();

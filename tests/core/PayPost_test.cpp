@@ -12,6 +12,7 @@
 #include "fixtures/PayrollCase.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -470,6 +471,26 @@ TEST_F(PostingTest, AFailedBackupCopyReopensTheClientBeforeTheError) {
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->startsWith("The following error occured during the copy file process:"));
   EXPECT_TRUE(FileIsOpen);
+  Close();
+  EXPECT_TRUE(Files() == Before);
+}
+
+// Another user lays a journal of a copy onto the client beside it while it is open: posting
+// is refused once, before anything is written, naming that user, and the client stays open.
+TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnceAndLeavesItOpen) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  Open({ProcessedEmployee(1, 1000)});
+  const QString journal = EmployeeFile + ".qxreplace";
+  test::WriteFile(journal, "direction C\n1 " + QFileInfo(EmployeeFile).fileName().toUtf8() + "\nend\n");
+  ASSERT_TRUE(test::GiveTo(journal, test::ClerkB, 0644));
+  Driver.Boxes.clear();
+  const std::optional<QString> error = Run([] { MnuPostingClick(nullptr); });
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}))) << error->toStdString();
+  EXPECT_TRUE(Driver.Boxes.empty()); // said once, by the refusal itself
+  EXPECT_TRUE(FileIsOpen);
+  EXPECT_FALSE(Marked());
+  ASSERT_TRUE(QFile::remove(journal));
   Close();
   EXPECT_TRUE(Files() == Before);
 }

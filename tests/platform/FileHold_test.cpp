@@ -27,6 +27,29 @@ QStringList Entries(const QTemporaryDir& dir) {
   return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// A hold whose folder another user moved aside while it was held keeps nothing out any more:
+// taking it again says so, whether the folder is gone or another stands at its name.
+TEST(FileHold, AHoldWhoseFolderWasMovedAsideIsNotTakenAgain) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("Backup"), copy = folder + "/ACME.P21";
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "a new folder at its name" : "no folder at its name");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileHold held;
+    ASSERT_TRUE(held.Take(copy));
+    ASSERT_TRUE(QDir(dir.path()).rename("Backup", "Backup.moved"));
+    ASSERT_TRUE(!another || QDir().mkpath(folder));
+    FileHold again;
+    const HoldStatus status = again.Take(copy);
+    EXPECT_EQ(status.Result, HoldResult::Refused);
+    EXPECT_TRUE(status.Reason.contains("was moved or removed meanwhile by another user or program"))
+        << status.Reason.toStdString();
+    held.Release();
+    ASSERT_TRUE(QDir(dir.filePath("Backup.moved")).removeRecursively());
+    QDir(folder).removeRecursively();
+  }
+}
+
 // Both files of a client are one hold, which nests within the process and leaves nothing
 // behind when the last hold goes; a lock file left by a copy that died is taken again, and
 // anything but a plain file at its name is refused. (Other processes are kept out: the tests

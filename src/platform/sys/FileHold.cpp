@@ -35,11 +35,40 @@ std::map<QString, HeldLock>& HeldLocks() {
 // extension. The folder is taken canonical, so that two spellings of one folder share it.
 QString LockFileOf(const QString& file) {
   const QFileInfo info(file);
-  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  const QFileInfo dir(info.absolutePath());
+  QString folder = dir.canonicalFilePath();
+  // A folder that is gone keeps the name it had in its own canonical folder, so that a hold
+  // taken before it went is still found (and found to be gone).
+  if (const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath(); folder.isEmpty() && !parent.isEmpty())
+    folder = parent + "/" + dir.fileName();
   return (folder.isEmpty() ? info.absolutePath() : folder) + "/." + info.completeBaseName() + ".lock";
 }
 
+// Why a hold that this process took on files can no longer keep other copies out: its lock
+// file at path, or the folder it lies in, was removed, moved or replaced by someone else.
+QString HoldLostText(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  struct stat st {};
+  const bool folderThere = ::lstat(QFile::encodeName(folder).constData(), &st) == 0;
+  const QString what = folderThere ? "The lock file " + path : "The folder " + folder;
+  const QString whoNow = folderThere && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+                                 st.st_uid != FileSystemUser()
+                             ? ", and a file of " + UserName(st.st_uid) + " stands in its place"
+                             : QString();
+  return what + ", which this command keeps while it works on these files, was moved or removed meanwhile by another "
+                "user or program" + whoNow + ": the command cannot go on, and nothing more has been changed. Other "
+                "users may remove and rename files in the folder " +
+         (folderThere ? folder : QFileInfo(folder).absolutePath()) +
+         ": keep the clients in a folder only those who work on them may change, then try again.";
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the lock file held open as fd is still the one at path.
+bool StillAt(int fd, const QString& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && SameFile(held, named);
+}
 
 // No lock can be had where a lacking permission, or a file system mounted read-only, keeps
 // this user from opening or making the lock file.
@@ -167,6 +196,7 @@ HoldStatus FileHold::Take(const QString& file) {
   const QString path = LockFileOf(file);
   auto& locks = HeldLocks();
   if (const auto held = locks.find(path); held != locks.end()) {
+    if (!StillAt(held->second.Fd, path)) return {HoldResult::Refused, HoldLostText(path)};
     ++held->second.Holds;
   } else {
     int fd = -1;

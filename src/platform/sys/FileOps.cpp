@@ -670,7 +670,9 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   out.fd = -1;
   if (failure != 0) return fail(failure);
   if (!RenameFile(partial, target)) {
-    error = InTheWayText(target, FileNeed::Write, errno);
+    const int cause = errno;
+    error = cause == ENOENT && !FolderMissing(partial) ? WorkingFileTakenText(partial)
+                                                       : InTheWayText(target, FileNeed::Write, cause);
     ::unlink(temp.constData());
     return false;
   }
@@ -678,6 +680,21 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
 }
 
 } // namespace
+
+QString WorkingFileTakenText(const QString& path) {
+  uid_t owner = 0;
+  const bool replaced = OwnerOf(path, owner) && owner != FileSystemUser();
+  return "The file " + path + ", which this command had just written to put in place, " +
+         (replaced ? "was replaced by a file of " + UserName(owner) : QStringLiteral("was removed or moved")) +
+         " meanwhile by another user or program: nothing has been changed, and the command cannot go on. Other "
+         "users may remove and rename files in the folder " + FolderOf(path) +
+         ": keep the clients in a folder only those who work on them may change, then try again.";
+}
+
+QString UntrustedLeftoversText(const QStringList& files) {
+  const QStringList untrusted = UntrustedLeftovers(files, {});
+  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted);
+}
 
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
   return CopyOnto(source, target, failIfExists, {std::nullopt, ReplacedPermissions(target)}, error);
@@ -918,7 +935,9 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
   // The journal may be read and written by whoever may change the files it stands for.
   ClientAccess source;
   if (!ReadClientAccess(copies.front().Source, true, source)) {
-    error = FileRefusalText(copies.front().Source, FileNeed::Read, errno);
+    const int cause = errno; // anything but a plain file at a source is refused as the copy would
+    error = cause == EINVAL || cause == EISDIR ? NotPlainFileText(copies.front().Source)
+                                               : FileRefusalText(copies.front().Source, FileNeed::Read, cause);
     return false;
   }
   for (const QString& stray : strays)

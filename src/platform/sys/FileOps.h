@@ -91,6 +91,16 @@ bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files);
 // Those of paths, beside file, where something lies that was not made for it (MadeForTheFile).
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files);
 
+// Why a copy onto or from files cannot go on while a journal lies beside one of them and
+// something a copy leaves beside them was not made for them (UntrustedFilesText, as
+// FinishInterruptedCopy refuses them); empty when nothing such lies there. Nothing is changed.
+QString UntrustedLeftoversText(const QStringList& files);
+
+// Why a command cannot go on when its own working file at path, which it had just written,
+// is gone or another's: another user or program removed, moved or replaced it (naming the
+// owner of what stands there now), and what to do.
+QString WorkingFileTakenText(const QString& path);
+
 // Why the files and folders at paths, which other users made beside the files of a client
 // where a command leaves its own, are not used, and what to do: each named with its owner,
 // all in one text.
