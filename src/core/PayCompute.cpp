@@ -220,7 +220,7 @@ bool HasCalculableAmounts(const EmployeeData& e) {
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum) {
   const std::int64_t most = MoneyCents(maximum);
   if (most <= 0) return; // a tax without a rate or a maximum has nothing to reach
-  const std::int64_t due = std::max<std::int64_t>(most - MoneyCents(taxToDate), 0);
+  const std::int64_t due = most - MoneyCents(taxToDate); // below 0 where the year holds more
   if (MoneyCents(tax) != due) tax = double(due) / 100;
 }
 

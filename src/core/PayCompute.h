@@ -20,10 +20,11 @@ enum AmountColumn { colCurrent = 0, colMonthToDate = 1, colQuarterToDate = 2, co
 // by zero or divides by it.
 int PeriodsPerYear(int frequency);
 
-// Makes a year's tax exactly the annual maximum once the wages have reached their base,
-// absorbing the cents that rounding each period left behind. A maximum of 0 (a tax without a
-// rate or a base) leaves the tax as computed, and a year that already holds the maximum or
-// more withholds 0: a true-up never gives tax back.
+// Makes a year's tax exactly a positive annual maximum once the wages have reached their base,
+// in whole cents: up, to absorb the cents that rounding each period left behind, or down where
+// the periods' rounded tax already adds up to more, so that the period's tax is negative and
+// what was withheld too much goes back. A maximum of 0 (a tax without a rate or a base) leaves
+// the tax as computed and gives nothing back.
 void TrueUpToMaximum(double& tax, double taxToDate, double maximum);
 
 // A withholding of the check: the tax computed for the period plus the additional amount the

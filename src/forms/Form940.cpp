@@ -28,8 +28,6 @@ using K = TBoxKind;
 
 constexpr int VI = 53;
 constexpr double VIRate = 0.033;
-// The FUTA wage base of the 2021 return ("$7,000" on line 5).
-constexpr double FUTAWageBase = 7000;
 // A Schedule A wage or amount box: not framed.
 constexpr int ScheduleATag = 9999;
 
@@ -301,10 +299,12 @@ void TFrm940::Calc940Totals() {
     exempt[3] = exempt[3] || any(e.DepCareBen[ytd]);
     exempt[4] = exempt[4] || e.FUTAExempt;
     // The year's FUTA wages of the checks up to the base, in whole cents: a year that reached
-    // the base counts the base, whatever its sum drifted to in binary.
+    // the base counts the base, whatever its sum drifted to in binary. The base is the federal
+    // table's, the one the checks were capped at.
     if (!e.FUTAExempt) {
       const double futa = e.FUTAEarnings[ytd];
-      taxableCents += MoneyCents(ReachesBase(futa, FUTAWageBase) ? FUTAWageBase : futa);
+      const double base = FederalRec.MaxFUTAWages;
+      taxableCents += MoneyCents(ReachesBase(futa, base) ? base : futa);
     }
     Line(6) += e.FUTALib[ytd];
   });

@@ -503,15 +503,15 @@ const PaycheckCase PaycheckCases[] = {
        e.FUTALib[Ytd] = 37.76;
      },
      {{&EmployeeData::FUTAEarnings, 707.90}, {&EmployeeData::FUTALib, 4.24}}},
-    // A year that already holds more FUTA than the 42.00 maximum: the true-up withholds
-    // nothing, never the 0.50 back.
-    {"a true-up never gives tax back",
+    // A year that already holds more FUTA than the 42.00 maximum: the check that reaches the
+    // base brings it down to the maximum, 0.60 trued down to -0.50.
+    {"a year above the maximum is brought down to it",
      [](EmployeeData& e) {
        Salary(e, Weekly, 1000);
        e.FUTAEarnings[Ytd] = 6900;
        e.FUTALib[Ytd] = 42.50;
      },
-     {{&EmployeeData::FUTAEarnings, 100}, {&EmployeeData::FUTALib, 0}}},
+     {{&EmployeeData::FUTAEarnings, 100}, {&EmployeeData::FUTALib, -0.50}}},
     // Born in 1980, a SARSEP's limit is 19500: 5 % of 5000.00 = 250.00 fits after 13500.
     // Federal: (4750 x 12 - 8600) = 48400; 4664 + 22 % of (48400 - 44475) = 5527.50 a year,
     // 460.63 a month, 461.
@@ -580,6 +580,27 @@ TEST_P(PaycheckTest, ComesOutAsWorkedByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PayComputeTest, PaycheckTest, testing::ValuesIn(PaycheckCases));
+
+// The tax of the check that reaches the base makes the year exactly a positive maximum, up or
+// down; a maximum of 0 is no figure to reach and leaves the tax as computed.
+TEST(PayComputeTest, TrueUpBringsTheYearToAPositiveMaximum) {
+  const struct {
+    const char* Name;
+    double Tax, TaxToDate, Maximum, Expected;
+  } cases[] = {
+      {"a cent short", 3.00, 38.99, 42.00, 3.01},
+      {"FUTA rounded past the maximum", 0.01, 42.12, 42.00, -0.12},
+      {"social security rounded past the maximum", 0.01, 8853.62, 8853.60, -0.02},
+      {"a year well above the maximum", 0.60, 45.00, 42.00, -3.00},
+      {"no maximum", 4.25, 0, 0, 4.25},
+      {"no maximum with tax to date", 4.25, 153.85, 0, 4.25},
+  };
+  for (const auto& c : cases) {
+    double tax = c.Tax;
+    TrueUpToMaximum(tax, c.TaxToDate, c.Maximum);
+    EXPECT_EQ(tax, c.Expected) << c.Name;
+  }
+}
 
 TEST(PayComputeTest, AFrequencyOutsideTheFourCountsAsWeekly) {
   EXPECT_EQ(PeriodsPerYear(1), 52);

@@ -356,6 +356,49 @@ TEST(PostedYearTest, TheW2AddsUpTheDeferralsTheStubsWithheld) {
   EXPECT_EQ(RoundToPlaces(staff.FedEarnings[colYearToDate], 2), 53999.92);
 }
 
+// 24.75 hours a week at 7.25 are 179.44, whose FUTA 1.07664 is withheld as 1.08: after 39
+// checks, the last on October 1, the year holds 6,998.16 of FUTA wages and 42.12 of FUTA. The
+// 40th, on October 8, reaches the base with 1.84 of wages and brings the year down to the 42.00
+// maximum: its FUTA is -0.12, which the fourth quarter's liability takes as it is (1.08 - 0.12).
+TEST(PostedYearTest, FUTARoundedPastTheMaximumEndsTheYearAtIt) {
+  test::StartPayrollCase();
+  CompanyData company = CompanyRec;
+  EmployeeData staff = EmployeeRec;
+  const double pay = RoundProductToPlaces(7.25, 24.75, 2);
+  test::PostChecks(company, staff, std::vector<double>(39, pay), QDate(2021, 1, 8), 7);
+  EXPECT_EQ(MoneyCents(staff.FUTAEarnings[colYearToDate]), 699816);
+  EXPECT_EQ(MoneyCents(staff.FUTALib[colYearToDate]), 4212);
+  test::PostChecks(company, staff, std::vector<double>(13, pay), QDate(2021, 10, 8), 7);
+  EXPECT_EQ(MoneyCents(staff.FUTAEarnings[colYearToDate]), 700000);
+  EXPECT_EQ(MoneyCents(staff.FUTALib[colYearToDate]), 4200);
+  const double* futa = company.F940Amount + 13; // the four quarters and their total
+  EXPECT_EQ(MoneyCents(futa[3]), 96);
+  EXPECT_EQ(MoneyCents(futa[4]), 4200);
+}
+
+// A year of 142,799.91 of social security wages whose tax rounded to 8,853.62: a check of
+// 1,000.00 taxes the 0.09 left at 0.01, trued down to -0.02. The 0.02 goes back into net pay
+// (1,000.00 - 87.00 federal - 14.50 Medicare + 0.02 = 898.52), comes off the employer's
+// share and the day's liability, and the year posts at the 8,853.60 maximum.
+TEST(PostedYearTest, SocialSecurityWithheldPastTheMaximumGoesBack) {
+  EmployeeData& e = test::StartPayrollCase();
+  e.FICAEarnings[colYearToDate] = 142799.91;
+  e.FICATax[colYearToDate] = e.FICALib[colYearToDate] = 8853.62;
+  e.RegularRate = 1000;
+  e.RegularTime = 1;
+  CalculatePayroll();
+  EXPECT_EQ(e.FICATax[colCurrent], -0.02);
+  EXPECT_EQ(e.FICALib[colCurrent], -0.02);
+  EXPECT_EQ(MoneyCents(e.NetPay[colCurrent]), 89852);
+  PeriodLiabilitySums sums;
+  RecordPaidTime(sums);
+  EXPECT_EQ(MoneyCents(sums.SocialSecurity), -4);
+  int paid = 0;
+  PostEmployeeToDate(3, paid);
+  EXPECT_EQ(MoneyCents(e.FICATax[colYearToDate]), 885360);
+  EXPECT_EQ(MoneyCents(e.FICALib[colYearToDate]), 885360);
+}
+
 TEST_F(PostingTest, ThePeriodMovesOnByTheFrequencyFilter) {
   struct Case {
     int Filter;

@@ -188,6 +188,9 @@ const SocialSecurityCase SocialSecurityCases[] = {
     {"CrossingTheBaseTruesUpToTheMaximum", 1500, 142000, 8803.99, 0, false, 800, 49.61, 49.61},
     {"AtTheBaseWithTheMaximumPaid", 1500, 142800, 8853.60, 0, false, 0, 0, 0},
     {"AtTheBaseWithACentMissing", 1500, 142800, 8853.59, 0, false, 0, 0.01, 0.01},
+    // 0.09 of wages left, 0.01 of tax, trued down to the maximum: the 0.02 withheld too much
+    // goes back, and the employer's share with it.
+    {"ReachingTheBaseAboveTheMaximumGivesTheExcessBack", 1000, 142799.91, 8853.62, 0, false, 0.09, -0.02, -0.02},
     {"Exempt", 1000, 0, 0, 0, true, 0, 0, 0},
     {"ThirdPartySickPayIsTheThirdPartysToWithhold", 1000, 0, 0, 100, false, 1000, 55.80, 62.00},
     {"AnExactHalfCentRoundsUp", 3912.50, 0, 0, 0, false, 3912.50, 242.58, 242.58}, // 242.575
@@ -298,6 +301,7 @@ const FutaCase FutaCases[] = {
     {"UnderTheBase", 1000, 0, 0, false, 1000, 6.00},
     {"CrossingTheBase", 1000, 6500, 39.00, false, 500, 3.00},
     {"CrossingTheBaseTruesUp", 1000, 6500, 38.99, false, 500, 3.01},
+    {"CrossingTheBaseAboveTheMaximumTruesDown", 1000, 6998.16, 42.12, false, 1.84, -0.12},
     {"AtTheBase", 1000, 7000, 42.00, false, 0, 0},
     {"Exempt", 1000, 0, 0, true, 0, 0},
     {"AnExactHalfCentRoundsUp", 2712.50, 0, 0, false, 2712.50, 16.28}, // 16.275

@@ -254,6 +254,9 @@ constexpr int NewJersey = 33;
 const EmployeeStateTaxCase EmployeeStateTaxCases[] = {
     {"UnderTheBase", 5, false, 1, 10000, 1000, 0, 0, 1000, 10.00},
     {"ReachingTheBaseTruesUpToBaseTimesRate", 5, false, 1, 10000, 1000, 9500, 94.99, 500, 5.01},
+    {"ReachingTheBaseAboveTheMaximumTruesDown", 5, false, 1, 10000, 1000, 9500, 100.03, 500, -0.03},
+    // A rate of 0 makes a maximum of 0: nothing to reach, and the tax to date stays.
+    {"WithoutARateNothingIsGivenBack", 5, false, 0, 10000, 1000, 9500, 95.00, 500, 0},
     {"NewJerseyUnemploymentEndsAt15385", NewJersey, false, 0.425, 36200, 1000, 36000, 152.95, 200, 0.90},
     {"NewJerseyMaximumWhateverTheRate", NewJersey, false, 0.5, 36200, 1000, 36000, 152.95, 200, 0.90},
     {"NewJerseyDisabilityEndsAt10365", NewJersey, true, 0.75, 138200, 1000, 138000, 1034.99, 200, 1.51},

@@ -49,6 +49,12 @@ CompanyData VirginIslands() {
 
 class Form940Test : public test::TaxFormTest {
 protected:
+  // The program reads the federal table at start-up; the form takes the FUTA wage base from it.
+  void SetUp() override {
+    TaxFormTest::SetUp();
+    FederalRec = test::ShippedFederalTable();
+  }
+
   TModalResult Show(const std::function<void(TFrm940&)>& handler) {
     return TaxFormTest::Show<TFrm940>("TFrm940", handler);
   }
@@ -165,7 +171,6 @@ void ExpectLines(const TFrm940& f, std::initializer_list<std::pair<int, double>>
 // in the fourth, 42.00 for the year. Line 3 is 7200.00, line 5 the 200.00 above the base,
 // line 7 7000.00.
 TEST_F(Form940Test, ElectiveDeferralsAreTaxableFUTAWages) {
-  FederalRec = test::ShippedFederalTable();
   CompanyData c = test::SmallCompany();
   EmployeeData staff = Salaried(4, 10);
   test::PostChecks(c, staff, std::vector<double>(12, 600), QDate(2021, 1, 15), 30);
@@ -190,7 +195,6 @@ TEST_F(Form940Test, ElectiveDeferralsAreTaxableFUTAWages) {
 // Line 3 71,757.92; line 4 0; line 5 53,000.20 + 4,757.72 = 57,757.92; line 6 57,757.92;
 // line 7 14,000.00; line 8 84.00, which is 0.6 % of line 7.
 TEST_F(Form940Test, AYearThatReachesTheBaseInCentsHasReachedIt) {
-  FederalRec = test::ShippedFederalTable();
   CompanyData c = test::SmallCompany();
   EmployeeData biweekly = Salaried(2, 10), weekly = Salaried(1, 0);
   weekly.EmployeeNum = 2;
@@ -202,12 +206,40 @@ TEST_F(Form940Test, AYearThatReachesTheBaseInCentsHasReachedIt) {
   });
 }
 
+// Two weekly employees at 7.25 an hour whose FUTA, rounded check by check, passes the 42.00
+// maximum before their wages reach the base: 24.75 hours (179.44, FUTA 1.08) hold 42.12 after 39
+// checks, 43.88 hours (318.13, FUTA 1.91) 42.02 after 22. The check that reaches the base brings
+// each year back to 42.00: line 8 is 84.00, 0.6 % of line 7's 14,000.00, and line 17 agrees.
+TEST_F(Form940Test, LineEightIsTheRateOfLineSevenWhenEveryEmployeeReachesTheBase) {
+  CompanyData c = test::SmallCompany();
+  std::vector<EmployeeData> staff;
+  for (const double hours : {24.75, 43.88}) {
+    EmployeeData e = test::ProcessedEmployee(int(staff.size()) + 1, 0);
+    test::PostChecks(c, e, std::vector<double>(52, RoundProductToPlaces(7.25, hours, 2)), QDate(2021, 1, 8), 7);
+    staff.push_back(e);
+  }
+  Open(c, staff);
+  Show([&](TFrm940& f) {
+    ExpectLines(f, {{5, 14000}, {6, 84}, {18, 84}});
+    EXPECT_EQ(MoneyCents(f.F940Amount[6]->Value()),
+              MoneyCents(RoundProductToPlaces(f.F940Amount[5]->Value(), 0.6, 2, RateUnit::Percent)));
+  });
+}
+
+// The wage base is the federal table's, as on the checks: with a base of 8,000.00, 7,500.00 of
+// FUTA wages count whole and 9,000.00 count 8,000.00.
+TEST_F(Form940Test, TheWageBaseIsTheFederalTables) {
+  FederalRec.MaxFUTAWages = 8000;
+  Open(test::SmallCompany(), {FutaEmployee(7500, 7500, 45), FutaEmployee(9000, 9000, 48)});
+  TFrm940::Calc940Totals();
+  EXPECT_EQ(MoneyCents(CompanyRec.F940Amount[4]), 1550000); // line 7
+}
+
 // Pay histories of one to three employees, paid weekly to monthly, in equal or unequal checks,
 // with and without a deferral: line 3 is every payment, line 7 each employee's FUTA wages (here
 // the whole pay) up to 7,000.00, to the cent, and line 5 what is left of line 3 after lines 4
 // and 7.
 TEST_F(Form940Test, LineSevenIsEachEmployeesFUTAWagesUpToTheBase) {
-  FederalRec = test::ShippedFederalTable();
   std::mt19937 random(940);
   const auto draw = [&](std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(random);
@@ -251,7 +283,6 @@ TEST_F(Form940Test, LineSevenIsEachEmployeesFUTAWagesUpToTheBase) {
 // A 1,000.00 check with a 100.00 user deduction marked tax-deferred: federal wages 900.00, but
 // the whole 1,000.00 is a payment and FUTA wages (FUTA 6.00).
 TEST_F(Form940Test, ATaxDeferredDeductionStaysAPaymentAndFUTAWages) {
-  FederalRec = test::ShippedFederalTable();
   CompanyData c = test::SmallCompany();
   c.UserDeduct1 = QStringLiteral("DEFERRED COMP");
   EmployeeData staff = Salaried(1, 0);

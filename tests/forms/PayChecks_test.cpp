@@ -237,6 +237,7 @@ TEST_F(PayChecksTest, StubRows) {
   hourly.Wages = {300, 0, 0, 0};
   hourly.StateName = QStringLiteral("PA");
   hourly.DisbTax = {1, 0, 0, 0};
+  hourly.FICATax = {-0.02, 0, 0, 8853.62}; // given back by the check that reaches the base
   Open(company, {salaried, hourly});
   const ReportCapture c = PrintAll();
   ASSERT_EQ(c.PageCount(), 2);
@@ -270,6 +271,10 @@ TEST_F(PayChecksTest, StubRows) {
   EXPECT_NEAR(on2("15.000000").X, 2.45, 1e-5);
   EXPECT_NEAR(on2("20.000000").X, 3.15, 1e-5);
   EXPECT_NEAR(on2("PA State TDI Tax").Baseline, row1 + 0.125, 1e-5);
+  // A tax given back prints as a negative figure; the year to date includes it.
+  EXPECT_NEAR(on2("-0.02").X, 7.05, 1e-5);
+  EXPECT_NEAR(on2("-0.02").Baseline, row1, 1e-5);
+  EXPECT_NEAR(on2("8,853.60").X, 7.9, 1e-5);
 }
 
 // A client at the limits of its fields: the longest names and captions, and a net pay whose
