@@ -30,6 +30,14 @@ enum class FileCreation {
   CreatePrivate, // made readable and writable by its maker alone, until given its permissions
 };
 
+// What an open takes for the file at its path.
+enum class FileKind {
+  Regular, // a regular file, also where a link leads to it
+  Plain,   // a plain file of its own (IsPlainFile): no link is followed, no pipe waited on, and
+           // anything else there is refused with a reason naming it and its owner
+           // (NotPlainFileText); for files where other users may make files
+};
+
 enum class FileResult {
   Done,
   Missing, // the file (or a folder of its path) does not exist
@@ -55,11 +63,11 @@ public:
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
 
-  // Opens path and takes the lock of the share mode; a SharedFile that is already open
-  // refuses. CreateNew and CreatePrivate create the file and fail when anything is at path
-  // (a link is not followed). On failure nothing stays open.
+  // Opens path, a file of the kind given, and takes the lock of the share mode; a
+  // SharedFile that is already open refuses. CreateNew and CreatePrivate create the file and
+  // fail when anything is at path (a link is not followed). On failure nothing stays open.
   FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
-                  FileCreation creation = FileCreation::OpenExisting);
+                  FileCreation creation = FileCreation::OpenExisting, FileKind kind = FileKind::Regular);
   // Closes the file, which releases the lock. Closing a closed file does nothing.
   FileStatus Close();
 
