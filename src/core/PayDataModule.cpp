@@ -171,8 +171,10 @@ void TFrmDataModule::SetUpRecordSets() {
   SetUp(*RSCity, "RSCity", int(sizeof(CityTaxData)), 32, CityTexts, false);
   // The pay calculation selects each employee's state and city records.
   RSState->KeepRecordsInMemory = RSCity->KeepRecordsInMemory = true;
-  // The state and city tables are made once for every clerk of the program's folder.
+  // The state and city tables are made once for every clerk of the program's folder, where
+  // every clerk may make files.
   RSState->ShareLikeItsFolder = RSCity->ShareLikeItsFolder = true;
+  RSState->PlainFileOnly = RSCity->PlainFileOnly = true;
 }
 
 void TFrmDataModule::WireHandlers() {
@@ -291,7 +293,7 @@ void TFrmDataModule::RefuseWhereTablesCannotBeMade() const {
   QString folder;
   for (const auto& [table, kind] : {std::pair{RSState, "state"}, std::pair{RSCity, "city"}}) {
     const QFileInfo file(table->FileName);
-    if (file.exists()) continue;
+    if (!IsAbsent(file.filePath())) continue; // a link there is refused as it opens, whatever it leads to
     kinds << kind;
     names << file.fileName();
     folder = file.absolutePath();

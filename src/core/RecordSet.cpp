@@ -118,7 +118,8 @@ void TRecordSet::OpenRecSet() {
   FWriteError = 0;
   // An open the owner makes browse-only goes the way of one that another program keeps out.
   FileStatus status = OpenBrowseOnly ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
-                                     : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode));
+                                     : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode),
+                                                  FileCreation::OpenExisting, Kind());
   const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
   if (opened) Fire(OnAfterOpen);
 }
@@ -133,11 +134,16 @@ QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse, int er
          (wayOut.isEmpty() ? QString() : "~~" + wayOut);
 }
 
+QString TRecordSet::ShortTableText(const QString& fileName) {
+  return UnusableFileText(QFileInfo(fileName).absoluteFilePath(), "is shorter than one record: it is damaged");
+}
+
 void TRecordSet::ContinueBrowseOnly() {
   if (!FActive || FBrowseOnly) return;
   ForgetFieldColumn();
   static_cast<void>(FFile.Close()); // nothing was written through it that a close could lose
-  const FileStatus reopened = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
+  const FileStatus reopened =
+      FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, Kind());
   FActive = FBrowseOnly = bool(reopened);
   Check(reopened, "read");
 }
@@ -150,7 +156,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   FHeldByOther = status.Result == FileResult::InUse && !OpenBrowseOnly;
   FWriteError = status.Error;
   if (!status && FileShareMode == smShareDenyWrite) {
-    status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone);
+    status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, Kind());
     FBrowseOnly = bool(status);
   }
   if (!status) {
@@ -166,7 +172,9 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   // would keep the previous file's record as if it were this one's. Beyond MaxRec: NewRec
   // never makes such a file either, so it is damaged or another program's.
   QString damage;
-  if (FLastRec < FirstRecord()) damage = QStringLiteral("The file is shorter than one record: it is damaged.");
+  if (FLastRec < FirstRecord())
+    damage = PlainFileOnly ? ShortTableText(FileName)
+                           : QStringLiteral("The file is shorter than one record: it is damaged.");
   else if (FLastRec > MaxRec)
     damage = QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is damaged or was "
                             "written by another program, and was left as it is.~Restore it from a backup to open it.")
@@ -189,7 +197,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
 // to be taken for a complete one at the next open.
 bool TRecordSet::CreateNewFile() {
   const FileStatus created =
-      AutoCreate ? FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew)
+      AutoCreate ? FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew, Kind())
                  : FileStatus{FileResult::Missing, SystemErrorText(ENOENT)};
   if (!created) {
     ShowOpenError(created.Reason);

@@ -104,6 +104,11 @@ public:
   // serves every user of its folder (PermissionsLikeItsFolder), whatever the umask: for the
   // tables that every clerk of a shared program folder opens. Unset, it keeps the umask's.
   bool ShareLikeItsFolder = false;
+  // The file lies where other users may make files (a table of a shared program folder): it
+  // opens only as a plain file of its own (FileKind::Plain), so that a link, pipe, folder or
+  // second name laid at its name is refused at once, naming it and its owner; so is a file
+  // there without one whole record (ShortTableText). Unset, any regular file opens.
+  bool PlainFileOnly = false;
   bool ShowOpenMode = true;
   // Set by the owner to open the file browse-only whatever the file itself allows, for a
   // reason its own open cannot see (another running copy of the program holds its client,
@@ -164,6 +169,10 @@ public:
   // another program holds it, "is read-only!" when it cannot be written, for the system's
   // error where known), what it means, and what the user can do to record changes.
   static QString BrowseOnlyNotice(const QString& fileName, bool inUse, int error = 0);
+  // Why a table at fileName without one whole record cannot be opened, and what the user
+  // can do: move it, when it is this user's, else ask its owner or an administrator to
+  // remove it (UnusableFileText).
+  static QString ShortTableText(const QString& fileName);
   // The notice of the set's last browse-only open of its own accord.
   QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther, FWriteError); }
   // Makes the open set browse-only from now on, its file opened again for reading only, for
@@ -202,6 +211,7 @@ private:
   // The bytes of each record that reads of the current record and posts cover.
   std::size_t CurrentRecordBytes() const { return FHeadSize > 0 ? FHeadSize : std::size_t(FRecSize); }
   void Check(const FileStatus& status, const char* action) const;
+  FileKind Kind() const { return PlainFileOnly ? FileKind::Plain : FileKind::Regular; }
   void ForgetFieldColumn() {
     FColumnValid = false;
     ++FChanges;

@@ -3,25 +3,23 @@
 #include "common/DollarEdit.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
+#include "core/RecordSet.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
 namespace qx {
 namespace {
-
-[[noreturn]] void RaiseFileError(const QString& action, const QFileDevice& file) {
-  throw EInOutError("Unable to " + action + " " + file.fileName() + ": " + file.errorString());
-}
 
 [[noreturn]] void RaiseFileError(const QString& action, const QString& path, const FileStatus& status) {
   throw EInOutError("Unable to " + action + " " + path + ": " + status.Reason);
@@ -202,9 +200,11 @@ void TFrmFederal::FormShow() {
 void TFrmFederal::BtnCloseClick() { Close(); }
 
 void MakeFederalTableIfMissing(const QString& path) {
+  // An empty table is taken for one that a start of this user's left unwritten; another
+  // user's is theirs to remove, and the reading open refuses it, naming them.
   const QFileInfo found(path);
-  const bool empty = found.isFile() && found.size() == 0;
-  if (found.exists() && !empty) return;
+  const bool empty = IsPlainFile(path) && found.size() == 0 && found.ownerId() == FileSystemUser();
+  if (!empty && !IsAbsent(path)) return;
   // Written under a working name of its own and put in place only once it is whole on the
   // disk; it serves every clerk, whatever this clerk's umask.
   static const FederalTaxData zero{};
@@ -228,11 +228,17 @@ void FederalRecordToForm(TFrmFederal& form) {
 
 void TFrmFederal::LoadFromFile() {
   MakeFederalTableIfMissing(FederalFileName);
-  QFile file(FederalFileName);
-  if (!file.open(QIODevice::ReadOnly)) RaiseFileError("open", file);
+  // Every clerk may make files in a shared program folder: only a plain file is the table.
+  SharedFile table;
+  FileStatus status =
+      table.Open(FederalFileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, FileKind::Plain);
+  if (!status) RaiseFileError("open", FederalFileName, status);
+  std::int64_t size = 0;
+  status = table.Size(size);
   FederalTaxData record;
-  if (file.read(reinterpret_cast<char*>(&record), sizeof record) != qint64(sizeof record))
-    throw EInOutError("The federal table " + FederalFileName + " is shorter than one record.");
+  if (status && size < std::int64_t(sizeof record)) throw EInOutError(TRecordSet::ShortTableText(FederalFileName));
+  if (status) status = table.ReadAt(0, &record, sizeof record);
+  if (!status) RaiseFileError("read", FederalFileName, status);
   FederalRec = record;
 }
 

@@ -20,9 +20,11 @@ class TFrmFederal : public TForm {
 public:
   explicit TFrmFederal(TComponent* owner);
 
-  // Fills FederalRec from FederalFileName; a missing or empty file is first made holding
-  // one zero record (MakeFederalTableIfMissing). Raises EInOutError when the file cannot be
-  // made or read whole.
+  // Fills FederalRec from FederalFileName; a missing file, or an empty one of this user's, is
+  // first made holding one zero record (MakeFederalTableIfMissing). Only a plain file is
+  // read: a link is not followed nor a pipe waited on. Raises EInOutError when the file
+  // cannot be made or read whole, or is no plain file, naming it and, where it is another
+  // user's, its owner.
   static void LoadFromFile();
 
   // The bracket rows, row 1 at index 0; each edit is named after its field and row
@@ -52,10 +54,12 @@ private:
   void BtnCloseClick();
 };
 
-// Makes the federal table at path holding one zero record where none is, or where an empty
-// one is, which only a first start that died between making and writing it leaves: whole or
-// not at all, with the read and write permissions of its folder, and never in place of a
-// table that another start has put there meanwhile. Raises EInOutError when it cannot.
+// Makes the federal table at path holding one zero record where nothing is (not even a
+// link), or where an empty plain file of this user's is, which only a first start of an
+// earlier version that died between making and writing it leaves: whole or not at all, with
+// the read and write permissions of its folder, and never in place of a table that another
+// start has put there meanwhile. Another user's empty file stays: this user may not replace
+// it in a sticky folder, and it is theirs to remove. Raises EInOutError when it cannot.
 void MakeFederalTableIfMissing(const QString& path);
 
 // Shows FederalRec in the form's money edits. The table is shown, never edited: there is no

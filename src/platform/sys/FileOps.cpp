@@ -75,24 +75,30 @@ PathKind KindOf(const QString& path) {
   return KindOf(st);
 }
 
-// Opens path with flags, never following a link nor waiting for the other end of a pipe,
-// and keeps it open only when it is a plain file (st is then its status). On failure
-// returns -1 with the reason, which names the file.
-int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& error) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
-    const FileNeed need = flags & O_CREAT                     ? FileNeed::Make
-                          : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read
-                                                            : FileNeed::Write;
-    error = errno == ELOOP || errno == ENXIO || errno == EISDIR ? NotPlainFileText(path)
-                                                                : FileRefusalText(path, need, errno);
-    return -1;
-  }
+} // namespace
+
+PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, made);
+  // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
+  if (fd < 0) return {-1, errno, errno == ELOOP || errno == ENXIO || errno == EISDIR};
   const bool known = ::fstat(fd, &st) == 0;
-  if (known && KindOf(st) == PathKind::Plain) return fd;
-  error = known ? NotPlainFileText(path) : SystemErrorText(errno);
+  if (known && KindOf(st) == PathKind::Plain) return {fd, 0, false};
+  const PlainFileOpen refused{-1, known ? 0 : errno, known};
   ::close(fd); // nothing was read or written through it
+  return refused;
+}
+
+namespace {
+
+// OpenPlain with a new file made for this user alone; on failure returns -1 with the reason,
+// which names the file.
+int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& error) {
+  const PlainFileOpen opened = OpenPlain(path, flags, 0600, st);
+  if (opened.Fd >= 0) return opened.Fd;
+  const FileNeed need = flags & O_CREAT                     ? FileNeed::Make
+                        : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read
+                                                          : FileNeed::Write;
+  error = opened.NotPlain ? NotPlainFileText(path) : FileRefusalText(path, need, opened.Error);
   return -1;
 }
 
@@ -552,7 +558,9 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
   return wayOut.isEmpty() ? what : what + " " + wayOut;
 }
 
-QString NotPlainFileText(const QString& path) {
+QString NotPlainFileText(const QString& path) { return UnusableFileText(path, QStringLiteral("is not a plain file")); }
+
+QString UnusableFileText(const QString& path, const QString& fault) {
   // What cannot even be looked at lies in a folder this user may not open.
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -564,7 +572,7 @@ QString NotPlainFileText(const QString& path) {
   const QString owner = own ? QString() : UserName(st.st_uid);
   const QString named = own ? path : path + " of " + owner;
   return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
-                              : "The file " + named + " is not a plain file.") +
+                              : "The file " + named + " " + fault + ".") +
          (own ? QStringLiteral(" Move it to another folder, then try again.")
               : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
 }

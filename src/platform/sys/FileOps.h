@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qx {
@@ -177,6 +178,17 @@ bool IsPlainFile(const QString& path);
 // True when nothing at all is at path (not even a link).
 bool IsAbsent(const QString& path);
 
+// What OpenPlain opened, or why it did not.
+struct PlainFileOpen {
+  int Fd = -1;           // the open file, or -1
+  int Error = 0;         // the system's error of an open that failed, or 0
+  bool NotPlain = false; // something other than a plain file is at the path
+};
+// Opens path with flags (a new file made with the bits made, less the umask), never
+// following a link nor waiting for the other end of a pipe, and keeps it open only when it is
+// a plain file (IsPlainFile); st is then its status.
+PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st);
+
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
 
@@ -214,6 +226,9 @@ bool IsPermissionError(int error);
 // the user can do (move it, when it is this user's; else ask its owner or an administrator
 // to remove it); for what this user cannot even look at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
+// The same of a file at path that cannot be used for another fault, said of it ("is empty"):
+// the file named with its owner where that is another user, then what the user can do.
+QString UnusableFileText(const QString& path, const QString& fault);
 
 // Makes the working file path for writing: a new file, which no link leads to, with the
 // access before its first byte (MakeFileWithAccess). A leftover at path (of a command that died, or put there by somebody else) is

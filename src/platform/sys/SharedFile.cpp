@@ -45,6 +45,29 @@ int OpenFlagsFor(FileAccess access, int lockType, FileCreation creation) {
 
 FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error), error}; }
 
+// Opens path with flags as an open of kind takes it (st is then its status); on failure
+// returns -1 with failure telling why.
+int OpenOfKind(const QString& path, int flags, mode_t made, FileKind kind, struct stat& st, FileStatus& failure) {
+  if (kind == FileKind::Plain) {
+    const PlainFileOpen opened = OpenPlain(path, flags, made, st);
+    if (opened.NotPlain) failure = {FileResult::Failed, NotPlainFileText(path), opened.Error};
+    else if (opened.Fd < 0) failure = Failure(opened.Error);
+    return opened.Fd;
+  }
+  const int fd = ::open(QFile::encodeName(path).constData(), flags, made);
+  if (fd < 0) {
+    failure = Failure(errno);
+    return -1;
+  }
+  // Only a regular file holds records: a folder of the same name must not open (read-only
+  // opens of folders succeed on this system).
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISREG(st.st_mode)) return fd;
+  failure = Failure(!known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  ::close(fd);
+  return -1;
+}
+
 FileStatus LockFailure(int error) {
   if (error == EAGAIN || error == EACCES)
     return {FileResult::InUse, QString::fromLatin1(SharingViolationText), error};
@@ -63,33 +86,33 @@ SharedFile::~SharedFile() {
   if (Fd >= 0) ::close(Fd);
 }
 
-FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing sharing, FileCreation creation) {
+FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing sharing, FileCreation creation,
+                            FileKind kind) {
   if (IsOpen()) return Failure(EBUSY);
   const int lockType = LockTypeFor(access, sharing);
-  const int fd = ::open(QFile::encodeName(path).constData(), OpenFlagsFor(access, lockType, creation), 0666);
-  return Hold(fd, path, access, lockType);
+  struct stat st {};
+  FileStatus failure;
+  const int fd = OpenOfKind(path, OpenFlagsFor(access, lockType, creation), 0666, kind, st, failure);
+  if (fd < 0) {
+    if (failure.Error == ENOENT) failure.Result = FileResult::Missing;
+    return failure;
+  }
+  return Hold(fd, st, path, access, lockType);
 }
 
 FileStatus SharedFile::Create(const QString& path, FileSharing sharing, const WrittenAccess& made) {
   if (IsOpen()) return Failure(EBUSY);
-  return Hold(MakeFileWithAccess(path, made), path, FileAccess::ReadWrite,
-              LockTypeFor(FileAccess::ReadWrite, sharing));
-}
-
-FileStatus SharedFile::Hold(int fd, const QString& path, FileAccess access, int lockType) {
-  if (fd < 0) {
-    if (errno == ENOENT) return {FileResult::Missing, SystemErrorText(errno), errno};
-    return Failure(errno);
-  }
-  // Only a regular file holds records: a folder of the same name must not open (read-only
-  // opens of folders succeed on this system).
+  const int fd = MakeFileWithAccess(path, made);
   struct stat st {};
-  const bool known = ::fstat(fd, &st) == 0;
-  if (!known || !S_ISREG(st.st_mode)) {
-    const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
     return Failure(error);
   }
+  return Hold(fd, st, path, FileAccess::ReadWrite, LockTypeFor(FileAccess::ReadWrite, sharing));
+}
+
+FileStatus SharedFile::Hold(int fd, const struct stat& st, const QString& path, FileAccess access, int lockType) {
   if (lockType != NoLock) {
     struct flock lock {};
     lock.l_type = short(lockType);

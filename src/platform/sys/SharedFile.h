@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace qx {
 
@@ -28,6 +29,14 @@ enum class FileSharing { DenyNone, DenyWrite, DenyRead, Exclusive };
 enum class FileCreation {
   OpenExisting,
   CreateNew, // made with the permissions the umask leaves
+};
+
+// What an open takes for the file at its path.
+enum class FileKind {
+  Regular, // a regular file, also where a link leads to it
+  Plain,   // a plain file of its own (IsPlainFile): no link is followed, no pipe waited on, and
+           // anything else there is refused with a reason naming it and its owner
+           // (NotPlainFileText); for files where other users may make files
 };
 
 enum class FileResult {
@@ -55,11 +64,11 @@ public:
   SharedFile(const SharedFile&) = delete;
   SharedFile& operator=(const SharedFile&) = delete;
 
-  // Opens path and takes the lock of the share mode; a SharedFile that is already open
-  // refuses. CreateNew creates the file and fails when anything is at path (a link is not
-  // followed). On failure nothing stays open.
+  // Opens path, a file of the kind given, and takes the lock of the share mode; a
+  // SharedFile that is already open refuses. CreateNew creates the file and fails when
+  // anything is at path (a link is not followed). On failure nothing stays open.
   FileStatus Open(const QString& path, FileAccess access, FileSharing sharing,
-                  FileCreation creation = FileCreation::OpenExisting);
+                  FileCreation creation = FileCreation::OpenExisting, FileKind kind = FileKind::Regular);
   // Creates the file path for reading and writing, with the access made before its first
   // byte (MakeFileWithAccess), and takes the lock of the share mode; fails when anything is
   // at path. On failure nothing stays open or is left.
@@ -97,9 +106,9 @@ public:
   void StartSync();
 
 private:
-  // Takes fd, just opened at path for access (-1: failed, errno telling why), and the lock of
-  // lockType; closes it when it is not a regular file or the lock is held elsewhere.
-  FileStatus Hold(int fd, const QString& path, FileAccess access, int lockType);
+  // Takes fd, a regular file of the status st just opened at path for access, and the lock
+  // of lockType; closes it when the lock is held elsewhere.
+  FileStatus Hold(int fd, const struct stat& st, const QString& path, FileAccess access, int lockType);
   FileStatus WriteAll(std::int64_t offset, const char* data, std::int64_t size);
   FileStatus ActualSize(std::int64_t& size) const; // asks the system
 

@@ -1,0 +1,262 @@
+// The tax tables every clerk shares lie in the program's folder, which in an office is a group
+// folder where every clerk may make files (sticky, 3775). While a table is missing another
+// clerk may lay anything at its name: the start that reads the federal table, or the client
+// open that reads the state and city tables, then stops at once, naming what lies there and its
+// owner, and neither waits on it nor reads or writes through it. The tables a clerk makes or
+// finds whole serve that clerk and every other. The tests act as the clerks (which needs root;
+// elsewhere they skip).
+
+#include "app/PayMain.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayRecords.h"
+#include "core/RecordSet.h"
+#include "fixtures/ChildTest.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/Deadline.h"
+#include "fixtures/ProgramState.h"
+#include "fixtures/TestHome.h"
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
+#include "platform/sys/FilePermissions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx {
+namespace {
+
+struct Table {
+  const char* Name;
+  TRecordSet* TFrmDataModule::*Set; // none for the federal table, which the start reads
+};
+const Table Tables[] = {
+    {"QUILLEX.FTT", nullptr}, {"QUILLEX.ST", &TFrmDataModule::RSState}, {"QUILLEX.CIT", &TFrmDataModule::RSCity}};
+
+// What clerk B lays at a table's name (path), given clerk A's private file (secret), and how
+// the message names it: "The <Kind> <path> of <B> <Fault>."
+struct Laid {
+  const char* Name;
+  bool (*Lay)(const QByteArray& path, const QByteArray& secret);
+  const char* Kind;
+  const char* Fault;
+};
+
+bool MakeEmpty(const QByteArray& path, const QByteArray& = {}) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+}
+bool MakePipe(const QByteArray& path, const QByteArray&) { return ::mkfifo(path.constData(), 0666) == 0; }
+bool LinkNowhere(const QByteArray& path, const QByteArray&) {
+  return ::symlink((path + ".gone").constData(), path.constData()) == 0;
+}
+bool LinkTo(const QByteArray& path, const QByteArray& secret) {
+  return ::symlink(secret.constData(), path.constData()) == 0;
+}
+bool SecondName(const QByteArray& path, const QByteArray&) {
+  const QByteArray first = path + ".b";
+  return MakeEmpty(first) && ::truncate(first.constData(), 7360) == 0 &&
+         ::link(first.constData(), path.constData()) == 0;
+}
+bool MakeFolder(const QByteArray& path, const QByteArray&) { return ::mkdir(path.constData(), 0777) == 0; }
+
+constexpr const char* NotPlain = "is not a plain file";
+constexpr Laid Pipe{"a pipe", MakePipe, "file", NotPlain};
+constexpr Laid Others[] = {
+    {"a link that leads nowhere", LinkNowhere, "file", NotPlain},
+    {"a link to clerk A's private file", LinkTo, "file", NotPlain},
+    {"a second name of a file of B's", SecondName, "file", NotPlain},
+    {"a folder", MakeFolder, "folder", "stands where a plain file is needed"},
+    {"an empty file", MakeEmpty, "file", "is shorter than one record: it is damaged"},
+};
+
+// What lies at path, a link not followed: its kind, owner, size, links and where it leads.
+QString Found(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("nothing");
+  return QStringLiteral("%1 of %2, %3 bytes, %4 links, to %5")
+      .arg(st.st_mode, 0, 8)
+      .arg(st.st_uid)
+      .arg(st.st_size)
+      .arg(st.st_nlink)
+      .arg(QFile::symLinkTarget(path));
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SharedTables : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+    test::ResetProgramState();
+    Application->Params.clear();
+    Application->Title = "Quillex 2021";
+    // The clerks of the office work under umask 002 in one group; the test home serves both,
+    // and the program's folder is the office's.
+    UmaskBefore = ::umask(002);
+    for (const QString& folder : {test::TestHome(), test::TestHome() + "/Documents"})
+      ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    Program = test::TestProgramFolder() + "/";
+    ASSERT_TRUE(test::GiveTo(Program, {0, test::ClerkA.Gid}, 03775));
+    Secret = test::TestHome() + "/secret-of-a";
+    DataModule = std::make_unique<TFrmDataModule>(Application);
+    FrmDataModule = DataModule.get();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    if (Main) Main->Close();
+    Main.reset();
+    DataModule.reset();
+    FrmDataModule = nullptr;
+    ::umask(UmaskBefore);
+    EXPECT_TRUE(Driver.Unexpected.empty());
+  }
+
+  static QByteArray SecretBytes() { return QByteArray("A's own secret. ").repeated(460); } // 7360 bytes
+
+  // Starts the program as user, as a clerk starts it: the start reads the federal table.
+  void StartAs(test::TestUser user) {
+    test::AsUser as(user);
+    ASSERT_TRUE(as.Taken);
+    if (Main) Main->Close();
+    Main = std::make_unique<TFrmMain>(Application);
+    Main->Show();
+  }
+  // Opens and closes a client of user's as user: the open reads the state and city tables,
+  // and makes them where they are missing.
+  void OpenClientAs(test::TestUser user, const std::function<void()>& whileOpen = {}) {
+    test::AsUser as(user);
+    ASSERT_TRUE(as.Taken);
+    const QString client = DataFolder + QStringLiteral("CLERK%1.P21").arg(user.Uid);
+    if (!QFileInfo::exists(client)) test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+    FrmDataModule->OpenClientFile(client);
+    ASSERT_TRUE(FileIsOpen);
+    if (whileOpen) whileOpen();
+    FrmDataModule->RSEmployee->CloseRecSet();
+  }
+
+  // Clerk B lays laid at the table's name in an empty program folder; clerk A's start, and for
+  // the state and city tables A's client open, stop at once with one message that names it and
+  // B and says who may remove it. What B laid and A's private file stay as they were.
+  void ExpectRefused(const Laid& laid, const Table& table) {
+    SCOPED_TRACE(std::string(laid.Name) + " at " + table.Name);
+    for (const QString& name :
+         QDir(Program).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      ASSERT_TRUE(::unlink(QFile::encodeName(Program + name).constData()) == 0 ||
+                  ::rmdir(QFile::encodeName(Program + name).constData()) == 0)
+          << name.toStdString();
+    // Clerk A's own file, long enough to pass for any of the tables.
+    test::WriteFile(Secret, SecretBytes());
+    ASSERT_TRUE(test::GiveTo(Secret, test::ClerkA, 0600));
+    const QString path = Program + table.Name;
+    {
+      test::AsUser clerkB(test::ClerkB);
+      ASSERT_TRUE(laid.Lay(QFile::encodeName(path), QFile::encodeName(Secret)));
+    }
+    const QString before = Found(path);
+    Driver.Boxes.clear();
+    StartAs(test::ClerkA);
+    if (table.Set) {
+      EXPECT_TRUE(Driver.Boxes.empty());
+      Driver.Boxes.clear();
+      OpenClientAs(test::ClerkA, [&] { EXPECT_FALSE((FrmDataModule->*table.Set)->Active()); });
+    }
+    const QString b = UserName(test::ClerkB.Uid);
+    const QString told = QStringLiteral("The %1 %2 of %3 %4. Ask %3, who owns it, or an administrator to remove it, "
+                                        "then try again.")
+                             .arg(laid.Kind, path, b, laid.Fault);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+    EXPECT_TRUE(Driver.Boxes[0].Text.contains(told)) << Driver.Boxes[0].Text.toStdString();
+    EXPECT_EQ(Found(path), before);
+    EXPECT_EQ(Contents(Secret), SecretBytes());
+  }
+
+  TestDriver Driver;
+  std::unique_ptr<TFrmMain> Main;
+  std::unique_ptr<TFrmDataModule> DataModule;
+  QString Program, Secret;
+  mode_t UmaskBefore = 0;
+};
+
+TEST_F(SharedTables, WhatAnotherClerkLaysAtATablesNameStopsTheClerkAtOnceNamingItAndItsOwner) {
+  for (const Table& table : Tables)
+    for (const Laid& laid : Others) ExpectRefused(laid, table);
+  // An open that takes a pipe for a file waits for a writer that never comes: the pipes are
+  // met in a child, which is stopped if it does not end in time.
+  const auto child = test::StartChildTest("SharedTables.DISABLED_APipeAtEachTablesName", {}, true);
+  if (!child->waitForFinished(test::StuckAfterMs)) {
+    child->kill();
+    child->waitForFinished();
+    FAIL() << "a clerk waited on a pipe at a table's name";
+  }
+  const QString output = QString::fromLocal8Bit(child->readAll());
+  EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+TEST_F(SharedTables, DISABLED_APipeAtEachTablesName) {
+  for (const Table& table : Tables) ExpectRefused(Pipe, table);
+}
+
+// With the tables missing, clerk A's start makes the federal table and A's first client open
+// the state and city tables, each A's and the group's to read and write. Then A's start and
+// open read A's own tables, and so do clerk B's: none is made anew.
+TEST_F(SharedTables, TheTablesAClerkMakesServeThatClerkAndEveryOther) {
+  StartAs(test::ClerkA);
+  OpenClientAs(test::ClerkA);
+  EXPECT_TRUE(Driver.Boxes.empty());
+  const auto expectMadeByA = [&] {
+    for (const Table& table : Tables) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(Program + table.Name).constData(), &st), 0) << table.Name;
+      EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << table.Name;
+      EXPECT_EQ(st.st_uid, test::ClerkA.Uid) << table.Name;
+      EXPECT_EQ(st.st_gid, test::ClerkA.Gid) << table.Name;
+      EXPECT_EQ(st.st_mode & 07777, 0664u) << table.Name;
+    }
+  };
+  expectMadeByA();
+  // The year's figures, written into A's federal table in place, tell a table read from one
+  // made anew.
+  FederalTaxData year{};
+  year.FICARate = 6.2;
+  {
+    test::AsUser clerkA(test::ClerkA);
+    test::WriteFile(Program + "QUILLEX.FTT", QByteArray(reinterpret_cast<const char*>(&year), sizeof year));
+  }
+  for (const test::TestUser& user : {test::ClerkA, test::ClerkB}) {
+    SCOPED_TRACE(user.Uid);
+    std::memset(&FederalRec, 0, sizeof FederalRec);
+    StartAs(user);
+    EXPECT_EQ(FederalRec.FICARate, 6.2);
+    OpenClientAs(user, [&] {
+      for (TRecordSet* set : {FrmDataModule->RSState, FrmDataModule->RSCity}) {
+        EXPECT_TRUE(set->Active()) << set->Name().toStdString();
+        EXPECT_FALSE(set->BrowseOnly()) << set->Name().toStdString();
+      }
+      EXPECT_EQ(FrmDataModule->RSState->RecordCount(), StateCount);
+    });
+    EXPECT_TRUE(Driver.Boxes.empty());
+    expectMadeByA();
+  }
+}
+
+} // namespace
+} // namespace qx
