@@ -567,7 +567,8 @@ TEST_F(PostingTest, TwoClientsOfOneNameKeepTheirCopiesBelowTheirOwnFolders) {
     QFile::remove(own);
     QFile::remove(ownCompany);
     test::WriteClient(own, Company, {ProcessedEmployee(1, 1500)});
-    for (const QString& file : {own, ownCompany}) ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString& file : {own, ownCompany})
+      ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
     const ClientBytes ownBefore{Contents(ownCompany), Contents(own)};
     const auto officeCopies = copiesIn(office);
     Module->OpenClientFile(own);

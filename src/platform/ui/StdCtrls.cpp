@@ -89,8 +89,8 @@ void TLabel::Fit() {
   label.setText(text);
   if (AutoSizing && !label.wordWrap() && Align() == TAlign::alNone) {
     const QSize size = text.isEmpty()
-                           ? QSize(label.fontMetrics().horizontalAdvance(u' '), label.fontMetrics().height())
-                           : label.sizeHint();
+                         ? QSize(label.fontMetrics().horizontalAdvance(u' '), label.fontMetrics().height())
+                         : label.sizeHint();
     Fitted = size;
     KeepSize(size.width(), size.height());
   }
