@@ -156,9 +156,9 @@ void TFrmMain::FormShow() {
   CreateFolderIfMissing(quillexFolder + "2021");
   DataFolder = quillexFolder + "2021" + "/Data/";
   CreateFolderIfMissing(DataFolder);
-  BackupFolder = DataFolder + "Backup/";
+  BackupFolder = BackupFolderOf(DataFolder);
   CreateClientFolderIfMissing(BackupFolder);
-  QuarterlyFolder = DataFolder + "Quarterly_Data/";
+  QuarterlyFolder = QuarterlyFolderOf(DataFolder);
   CreateClientFolderIfMissing(QuarterlyFolder);
 
   SettingsRoot = "Software\\Quillex\\2021\\";

@@ -89,11 +89,12 @@ void MnuCloseQuarterClick(TComponent*) {
   CheckNotBrowseMode();
   if (ShowAppMessage(CloseQuarterQuestion, AppTitle, 289) != MsgOk) return;
   const int quarter = CompanyRec.CurrentQuarter;
-  const QString companyCopy = QuarterlyFolder + QuarterMarkedName(QFileInfo(CompanyFileName).fileName(), quarter);
-  const QString employeeCopy = QuarterlyFolder + QuarterMarkedName(QFileInfo(ClientFileName).fileName(), quarter);
+  const QString folder = QuarterlyFolderOf(ClientFileName);
+  const QString companyCopy = folder + QuarterMarkedName(QFileInfo(CompanyFileName).fileName(), quarter);
+  const QString employeeCopy = folder + QuarterMarkedName(QFileInfo(ClientFileName).fileName(), quarter);
   // The copies are taken with the client open; the pair replaces both earlier copies or neither.
   // They stay held until the quarter is closed.
-  UseClientFolderOrRaise(QuarterlyFolder, ClientFileName);
+  UseClientFolderOrRaise(folder, ClientFileName);
   const FileHold copies = HoldOrRaise(employeeCopy);
   CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {

@@ -2,7 +2,17 @@
 
 #include "platform/sys/Registry.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qx {
+namespace {
+
+QString FolderBelowClient(const QString& clientFile, const QString& name) {
+  return QDir(QFileInfo(clientFile).absolutePath()).filePath(name) + '/';
+}
+
+} // namespace
 
 std::unique_ptr<TRegistry> AppRegistry;
 QString ProgramFolder;
@@ -22,5 +32,10 @@ int ScalingPct = 100;
 bool RecIndexTabbed = true;
 bool FilingCopy = true;
 bool BackupDone = false;
+
+QString BackupFolderOf(const QString& clientFile) { return FolderBelowClient(clientFile, QStringLiteral("Backup")); }
+QString QuarterlyFolderOf(const QString& clientFile) {
+  return FolderBelowClient(clientFile, QStringLiteral("Quarterly_Data"));
+}
 
 } // namespace qx

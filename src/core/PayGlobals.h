@@ -18,8 +18,8 @@ inline const QString HelpFileName = QStringLiteral("Quillex.chm");
 extern std::unique_ptr<TRegistry> AppRegistry; // the one settings accessor
 extern QString ProgramFolder;   // with trailing separator; also the working folder
 extern QString DataFolder;      // Documents/Quillex/2021/Data/
-extern QString BackupFolder;    // DataFolder + "Backup/"
-extern QString QuarterlyFolder; // DataFolder + "Quarterly_Data/"
+extern QString BackupFolder;    // BackupFolderOf(DataFolder), made at start
+extern QString QuarterlyFolder; // QuarterlyFolderOf(DataFolder), made at start
 extern QString SettingsRoot;    // "Software\Quillex\2021\"
 extern QString FederalFileName;
 extern QString StateFileName;
@@ -33,5 +33,12 @@ extern int ScalingPct;     // window scaling, 85..100
 extern bool RecIndexTabbed; // layout of the employee name index
 extern bool FilingCopy;     // default choice of the tax forms' copy dialog
 extern bool BackupDone;     // the last Backup command completed
+
+// Where posting (Backup/) and Close Quarter (Quarterly_Data/) keep their copies of the client
+// whose file is clientFile, with a trailing separator: below the folder that holds it, so
+// that a client's copies never replace those of a client of the same name in another folder,
+// nor land among that folder's files. A path that ends in a separator names the folder itself.
+QString BackupFolderOf(const QString& clientFile);
+QString QuarterlyFolderOf(const QString& clientFile);
 
 } // namespace qx

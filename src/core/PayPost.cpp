@@ -109,12 +109,12 @@ void FillBox12(EmployeeData& e) {
   }
 }
 
-// Copies both client files into the backup folder as a pair, with the client closed (and
-// held), and reopens it; a failed close or copy is raised once the client is open again.
-// Answers the copies of the company and the employee file.
-std::pair<QString, QString> TakeBackupCopies() {
-  const QString companyCopy = BackupFolder + QFileInfo(CompanyFileName).fileName();
-  const QString employeeCopy = BackupFolder + QFileInfo(ClientFileName).fileName();
+// Copies both client files into folder as a pair, with the client closed (and held), and
+// reopens it; a failed close or copy is raised once the client is open again. Answers the
+// copies of the company and the employee file.
+std::pair<QString, QString> TakeBackupCopies(const QString& folder) {
+  const QString companyCopy = folder + QFileInfo(CompanyFileName).fileName();
+  const QString employeeCopy = folder + QFileInfo(ClientFileName).fileName();
   const std::vector<FileCopy> copies{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
   RefuseUntrustedLeftoversOrRaise(copies); // while the client is still open
   std::exception_ptr failure;
@@ -263,9 +263,10 @@ void MnuPostingClick(TComponent*) {
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.
-  UseClientFolderOrRaise(BackupFolder, ClientFileName);
-  const FileHold copies = HoldOrRaise(BackupFolder + QFileInfo(ClientFileName).fileName());
-  const auto [companyCopy, employeeCopy] = TakeBackupCopies();
+  const QString folder = BackupFolderOf(ClientFileName);
+  UseClientFolderOrRaise(folder, ClientFileName);
+  const FileHold copies = HoldOrRaise(folder + QFileInfo(ClientFileName).fileName());
+  const auto [companyCopy, employeeCopy] = TakeBackupCopies(folder);
   if (!FileIsOpen) return; // the reopen failed and has said why
   // A count outside 0..64 (65 is full; anything else is a damaged record) stores no slot.
   const bool storeHistory = CompanyRec.PPPCount >= 0 && CompanyRec.PPPCount < MaxPriorPeriods;

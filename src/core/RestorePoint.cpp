@@ -185,10 +185,10 @@ bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QB
 // that names any other file is not this client's.
 struct CopyPlace {
   const char* Command;
-  const QString& Folder;
+  QString (*FolderOf)(const QString& clientFile);
   bool QuarterMarked;
 };
-const CopyPlace CopyPlaces[] = {{"Posting", BackupFolder, false}, {"Close Quarter", QuarterlyFolder, true}};
+const CopyPlace CopyPlaces[] = {{"Posting", BackupFolderOf, false}, {"Close Quarter", QuarterlyFolderOf, true}};
 
 // What a marker records: the command and the bare names of its copies of the company and
 // the employee file, one a line.
@@ -223,7 +223,8 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
       if (lines[1] != QuarterMarkedName(CompanyNameOf(clientFile), quarter) ||
           lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
         continue;
-      contents = {lines[0], place.Folder + lines[1], place.Folder + lines[2]};
+      const QString folder = place.FolderOf(clientFile);
+      contents = {lines[0], folder + lines[1], folder + lines[2]};
       return true;
     }
   }

@@ -28,11 +28,11 @@ QString RestoreMarkerName(const QString& clientFile);
 // (without the password prompt) before the error goes on to the caller; if the files cannot
 // be put back, the client stays closed, the marker stays for the next open, and the error
 // says so. command names the command in the messages: "Posting", whose copies lie in
-// BackupFolder, or "Close Quarter", whose copies lie in QuarterlyFolder with the quarter's
-// mark; each under the client's own file names, as the marker records them. Where other users
-// may rename files in that folder (OthersMayRenameIn), so that the copies could be swapped
-// for older ones, the restore point is a pair of copies beside the client instead
-// (BesideCopyName), removed once the command is done.
+// BackupFolderOf the client, or "Close Quarter", whose copies lie in QuarterlyFolderOf it
+// with the quarter's mark; each under the client's own file names, as the marker records
+// them. Where other users may rename files in that folder (OthersMayRenameIn), so that the
+// copies could be swapped for older ones, the restore point is a pair of copies beside the
+// client instead (BesideCopyName), removed once the command is done.
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 

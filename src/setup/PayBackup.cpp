@@ -54,8 +54,11 @@ TButton* NewButton(TForm* form, TWinControl* parent, int left, int top, const QS
 }
 
 bool ShowFolderDialog(TBackupDirection direction, QString& folder) {
-  // Until a folder is chosen, Restore proposes the one where posting keeps its copies.
-  QString path = direction == TBackupDirection::Backup ? QString() : QDir::cleanPath(BackupFolder);
+  // Until a folder is chosen, Restore proposes the one where posting keeps its copies of the
+  // open client; with none open, the data folder's.
+  QString path;
+  if (direction == TBackupDirection::Restore)
+    path = QDir::cleanPath(FileIsOpen ? BackupFolderOf(ClientFileName) : BackupFolder);
   TRegistry& reg = *AppRegistry;
   if (reg.OpenKey(SettingsRoot + "Backup", false)) {
     path = reg.ReadString("Path");
@@ -67,6 +70,7 @@ bool ShowFolderDialog(TBackupDirection direction, QString& folder) {
   const QFileInfo client(ClientFileName);
   dialog->LblFileName->SetCaption(DoubleAmpersands(client.fileName()));
   dialog->LblLocation->SetCaption(client.absolutePath());
+  dialog->LblLocation->SetHint(client.absolutePath());
   dialog->Path->SetText(path);
   if (dialog->ShowModal() != mrOk || IsBlankText(dialog->Path->Text())) return false;
   folder = dialog->Path->Text();
@@ -98,6 +102,8 @@ TFrmBackupFolder::TFrmBackupFolder(TComponent* owner, TBackupDirection direction
   NewLabel(this, GrpClient, 10, 100, 70, "Location:");
   LblLocation = NewLabel(this, GrpClient, 84, 100, 310, QString());
   LblLocation->ShowAccelChar = false;
+  // A long folder keeps its start and its last names on the line; the hint shows it whole.
+  LblLocation->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
 
   GrpFolder = new TGroupBox(this);
   GrpFolder->SetParent(this);

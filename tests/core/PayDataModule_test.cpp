@@ -723,7 +723,6 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
   QTemporaryDir shared;
   const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21", backup = folder + "/Backup/";
   ShareTablesIn(shared);
-  BackupFolder = backup;
   const QString journal = client + ".qxreplace.part";
   struct Case {
     const char* Name;
@@ -782,7 +781,6 @@ TEST_F(DataModuleTest, WhatAnotherUserLeftBesideAClientIsNeverActedOn) {
   const QString folder = shared.filePath("clients"), client = folder + "/ACME.P21", company = folder + "/ACME.C21";
   const QString backup = folder + "/Backup/";
   ShareTablesIn(shared);
-  BackupFolder = backup;
   const QString journal = client + ".qxreplace", marker = client + ".qxrestore";
   const QString wayOut = " where a command of this program keeps what it needs to finish, but whoever made them may "
                          "not change the client's files, so they are not used: nothing has been changed. Ask the user "

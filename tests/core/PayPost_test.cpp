@@ -593,6 +593,80 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
   }
 }
 
+// A clerk's own copy of the office's client, under the same name in a folder of its own and
+// readable by that clerk alone: posting or closing the quarter of either client keeps its
+// copies below its own folder, and leaves the other's copies as they were, to the byte and
+// the permission; a command on the clerk's copy that died part-way is put back from that
+// copy's own copies, never from the office's.
+TEST_F(PostingTest, TwoClientsOfOneNameKeepTheirCopiesBelowTheirOwnFolders) {
+  struct Case {
+    const char* Command; // as its marker and its message name it
+    const char* Folder;  // of the copies, below the client's folder
+    const char* Copy;    // the copies' name
+    std::function<void()> Run;
+  };
+  const Case cases[] = {{"Posting", "Backup/", "ACME", [] { MnuPostingClick(nullptr); }},
+                        {"Close Quarter", "Quarterly_Data/", "ACME_2Q", [this] {
+                           Driver.Answer(MsgOk);
+                           MnuCloseQuarterClick(nullptr);
+                         }}};
+  // Every file below folder, with its bytes and its permissions.
+  const auto copiesIn = [](const QString& folder) {
+    std::map<QString, std::pair<QByteArray, QFile::Permissions>> files;
+    for (const auto& [path, bytes] : FolderFiles(folder)) files[path] = {bytes, QFileInfo(path).permissions()};
+    return files;
+  };
+  Company.CurrentQuarter = 2;
+  QTemporaryDir clerks;
+  const QString own = clerks.filePath("ACME.P21"), ownCompany = clerks.filePath("ACME.C21");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const QString office = DataFolder + c.Folder, theirs = clerks.filePath(c.Folder);
+    Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
+    EXPECT_EQ(Run(c.Run), std::nullopt);
+    Close();
+    EXPECT_EQ(Contents(office + c.Copy + ".C21"), Before.Company);
+    EXPECT_EQ(Contents(office + c.Copy + ".P21"), Before.Employees);
+
+    QFile::remove(own);
+    QFile::remove(ownCompany);
+    test::WriteClient(own, Company, {ProcessedEmployee(1, 1500)});
+    for (const QString& file : {own, ownCompany})
+      ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    const ClientBytes ownBefore{Contents(ownCompany), Contents(own)};
+    const auto officeCopies = copiesIn(office);
+    Module->OpenClientFile(own);
+    ASSERT_TRUE(FileIsOpen);
+    EXPECT_EQ(Run(c.Run), std::nullopt);
+    Close();
+    EXPECT_TRUE(copiesIn(office) == officeCopies);
+    EXPECT_EQ(Contents(theirs + c.Copy + ".C21"), ownBefore.Company);
+    EXPECT_EQ(Contents(theirs + c.Copy + ".P21"), ownBefore.Employees);
+
+    // The clerk's command died part-way: its marker names its copies.
+    ASSERT_FALSE(ClientBytes({Contents(ownCompany), Contents(own)}) == ownBefore);
+    QFile marker(RestoreMarkerName(own));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    ASSERT_GT(marker.write(QString("%1\n%2.C21\n%2.P21\n").arg(c.Command, c.Copy).toUtf8()), 0);
+    marker.close();
+    Driver.Boxes.clear();
+    Module->OpenClientFile(own);
+    ASSERT_TRUE(FileIsOpen);
+    Close();
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_TRUE(Driver.Boxes[0].Text.startsWith(QString(c.Command) + " of this client did not finish."))
+        << Driver.Boxes[0].Text.toStdString();
+    EXPECT_TRUE(ClientBytes({Contents(ownCompany), Contents(own)}) == ownBefore);
+    EXPECT_TRUE(copiesIn(office) == officeCopies);
+
+    const auto theirCopies = copiesIn(theirs);
+    Reopen();
+    EXPECT_EQ(Run(c.Run), std::nullopt);
+    Close();
+    EXPECT_TRUE(copiesIn(theirs) == theirCopies);
+  }
+}
+
 TEST_F(PostingTest, AClientWhoseCopiesAreGoneDoesNotOpenHalfPosted) {
   Open({ProcessedEmployee(1, 1000)});
   Close();
@@ -618,7 +692,6 @@ TEST_F(PostingTest, DISABLED_ChildPostsTheClientOfItsFolder) {
     ::umask(077);
     ASSERT_TRUE(test::BecomeFileUser(test::ClerkA));
   }
-  BackupFolder = dir + "/Backup/";
   Module->OpenClientFile(dir + "/ACME.P21");
   ASSERT_TRUE(FileIsOpen);
   MnuPostingClick(nullptr);
@@ -798,7 +871,6 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
   };
   const auto open = [&](const QString& dir, const test::TestUser& clerk) {
     UseTablesOf(dir);
-    BackupFolder = dir + "/Backup/";
     test::AsUser as(clerk);
     EXPECT_TRUE(as.Taken);
     Driver.Boxes.clear();
@@ -857,7 +929,6 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
     for (const auto& [twin, clerk] : {std::pair{'a', test::ClerkA}, std::pair{'b', test::ClerkB}}) {
       if (byA.Client == Before) {
         UseTablesOf(dirs[twin]);
-        BackupFolder = dirs[twin] + "/Backup/";
         test::AsUser as(clerk);
         Module->OpenClientFile(dirs[twin] + "/ACME.P21");
         ASSERT_TRUE(FileIsOpen);

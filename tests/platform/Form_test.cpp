@@ -23,6 +23,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QStyleOptionMenuItem>
@@ -615,6 +616,34 @@ TEST(Label, AutoSizeOffKeepsTheSizeAskedForInEitherOrder) {
     EXPECT_EQ(QSize(label->Width(), label->Height()), c.Expected);
     EXPECT_EQ(label->Widget()->size(), c.Expected);
   }
+}
+
+// A path too long for its label loses its middle to "…" and keeps its start and its last
+// names within the label's width; in a larger font too, and whole again once the label is wide
+// enough.
+TEST(Label, APathEllipsisShortensALongPathInItsMiddle) {
+  TForm form(Application);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  label->SetAutoSize(false);
+  label->SetBounds(0, 0, 150, 16);
+  label->ShowAccelChar = false;
+  label->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
+  const QString path = "/home/jane.doe/Payroll clients kept apart/A & B Hardware";
+  label->SetCaption(path);
+  const QLabel& shown = *static_cast<QLabel*>(label->Widget());
+  TFont big;
+  big.Size = 12;
+  for (const TFont& font : {TFont(), big}) {
+    SCOPED_TRACE(font.Size);
+    label->SetFont(font);
+    EXPECT_TRUE(shown.text().startsWith("/home") && shown.text().endsWith("Hardware")) << shown.text().toStdString();
+    EXPECT_TRUE(shown.text().contains(u'…'));
+    EXPECT_LE(shown.fontMetrics().horizontalAdvance(shown.text()), 150);
+  }
+  label->SetWidth(shown.fontMetrics().horizontalAdvance(path) + 4);
+  EXPECT_EQ(shown.text(), path);
+  EXPECT_EQ(label->Caption(), path);
 }
 
 TEST(Edit, TypedKeysPassTheKeyPressFilterAndTheCharCase) {

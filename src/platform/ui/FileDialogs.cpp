@@ -48,7 +48,7 @@ TOpenDialog::TOpenDialog(TComponent* owner, bool saving) : TComponent(owner), Sa
 TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner, true) {}
 
 QString TOpenDialog::Ask() const {
-  if (TestDriver* driver = TestDriver::Active()) return driver->FileChosen(Title);
+  if (TestDriver* driver = TestDriver::Active()) return driver->FileChosen(Title, InitialDir);
   QFileDialog dialog(nullptr, Title, InitialDir);
   dialog.setAcceptMode(Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -67,10 +67,7 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel()) {
 
 QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
 
-void TLabel::CaptionChanged() {
-  Label()->setText(ShowAccelChar ? StripAccelerators(Caption()) : Caption());
-  Fit();
-}
+void TLabel::CaptionChanged() { Fit(); }
 
 void TLabel::FontChanged() { Fit(); }
 
@@ -87,19 +84,28 @@ void TLabel::SetAutoSize(bool autoSize) {
 }
 
 void TLabel::Fit() {
-  if (AutoSizing && !Label()->wordWrap() && Align() == TAlign::alNone) {
-    const QLabel& label = *Label();
-    const QSize text = label.text().isEmpty()
-                           ? QSize(label.fontMetrics().horizontalAdvance(u' '), label.fontMetrics().height())
-                           : label.sizeHint();
-    Fitted = text;
-    KeepSize(text.width(), text.height());
+  QLabel& label = *Label();
+  const QString text = ShowAccelChar ? StripAccelerators(Caption()) : Caption();
+  label.setText(text);
+  if (AutoSizing && !label.wordWrap() && Align() == TAlign::alNone) {
+    const QSize size = text.isEmpty()
+                         ? QSize(label.fontMetrics().horizontalAdvance(u' '), label.fontMetrics().height())
+                         : label.sizeHint();
+    Fitted = size;
+    KeepSize(size.width(), size.height());
   }
   TControl::ApplyGeometry();
+  if (Ellipsis == TEllipsisPosition::epPathEllipsis)
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideMiddle, label.contentsRect().width()));
 }
 
 void TLabel::SetAlignment(TAlignment alignment) { Label()->setAlignment(QtAlignment(alignment)); }
 void TLabel::SetWordWrap(bool wrap) { Label()->setWordWrap(wrap); }
+
+void TLabel::SetEllipsisPosition(TEllipsisPosition position) {
+  Ellipsis = position;
+  Fit();
+}
 
 TImage::TImage(TComponent* owner) : TControl(owner, new QLabel()) {
   static_cast<QLabel*>(Widget())->setScaledContents(true);

@@ -18,11 +18,16 @@ class QToolButton;
 
 namespace qx {
 
+// Where a label too narrow for its text shortens it with "…": nowhere (the text is cut
+// where the label ends), or in the middle, so that a path keeps its start and its last names.
+enum class TEllipsisPosition { epNone, epPathEllipsis };
+
 class TLabel : public TControl {
 public:
   explicit TLabel(TComponent* owner);
   void SetAlignment(TAlignment alignment);
   void SetWordWrap(bool wrap);
+  void SetEllipsisPosition(TEllipsisPosition position);
   // An auto-sized label that is not aligned takes the size of its text (an empty caption
   // measures as one blank: a line high), whatever size it is given. It remembers a size
   // other than its text's that it was given, and takes it when auto-sizing is turned off,
@@ -40,9 +45,11 @@ protected:
 
 private:
   QLabel* Label() const;
-  // Takes the size of the text when auto-sizing applies; then places the widget.
+  // Takes the size of the text when auto-sizing applies; then places the widget and shows
+  // the text, shortened to its width where the ellipsis position asks for it.
   void Fit();
   bool AutoSizing = true;
+  TEllipsisPosition Ellipsis = TEllipsisPosition::epNone;
   QSize Fitted; // the text's size when it was last fitted
   QSize Given;  // the last other size asked for
 };

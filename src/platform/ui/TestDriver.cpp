@@ -120,8 +120,9 @@ QString TestDriver::FolderChosen(const QString& caption, const QString&) {
   return folder;
 }
 
-QString TestDriver::FileChosen(const QString& title) {
+QString TestDriver::FileChosen(const QString& title, const QString& folder) {
   FileDialogTitles.push_back(title);
+  FileDialogFolders.push_back(folder);
   if (FileAnswers.empty()) return {};
   QString path = FileAnswers.front();
   FileAnswers.pop_front();

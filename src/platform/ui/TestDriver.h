@@ -63,6 +63,8 @@ public:
   // Answers of the open and save dialogs, in order; an empty text (or none queued) cancels.
   void ChooseFile(const QString& path) { FileAnswers.push_back(path); }
   std::vector<QString> FileDialogTitles;
+  // The folder each of them was to open in (InitialDir; empty: the dialog's own choice).
+  std::vector<QString> FileDialogFolders;
 
   // The date the program takes for today; invalid: the system's.
   QDate Today;
@@ -82,7 +84,7 @@ public:
   void FormShown(TForm& form);
   void RunModalHandler(TForm& form);
   QString FolderChosen(const QString& caption, const QString& start);
-  QString FileChosen(const QString& title);
+  QString FileChosen(const QString& title, const QString& folder);
 
   // Input simulation through the control's own event order.
   static void Focus(TWinControl& control);

@@ -1,5 +1,7 @@
 #include "report/engine/renderers/ReportDataFile.h"
 
+#include <QFileInfo>
+
 namespace qx {
 
 namespace {
@@ -14,5 +16,10 @@ TReportDataFileHook& Hook() {
 void SetReportDataFileHook(TReportDataFileHook hook) { Hook() = std::move(hook); }
 
 QString ReportDataFile() { return Hook() ? Hook()() : QString(); }
+
+QString ReportDataFolder() {
+  const QString file = ReportDataFile();
+  return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
 
 } // namespace qx

@@ -18,5 +18,9 @@ using TReportDataFileHook = std::function<QString()>;
 void SetReportDataFileHook(TReportDataFileHook hook);
 // The file the hook names now; empty without a hook or a client.
 QString ReportDataFile();
+// The folder of that file, which the report's file dialogs propose: what a clerk saves of a
+// client's reports belongs beside the client, not in the program's folder, where every
+// clerk's files would meet. Empty without a hook or a client: the dialog's own choice.
+QString ReportDataFolder();
 
 } // namespace qx

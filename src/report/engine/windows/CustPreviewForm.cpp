@@ -1,5 +1,6 @@
 #include "report/engine/windows/CustPreviewForm.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRender.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
@@ -308,6 +309,7 @@ void TFrmReportPreview::BtnZoomActualClick() {
 }
 
 void TFrmReportPreview::BtnOpenClick() {
+  OpenDialog->InitialDir = ReportDataFolder();
   if (OpenDialog->Execute()) OpenFile(OpenDialog->FileName);
   UpdateButtons();
 }
@@ -326,6 +328,7 @@ void TFrmReportPreview::BtnSaveClick() {
   } update{this};
   if (!Run().SystemOptions.Has(soAllowSaveFromPreview)) return;
   AddRenderFilters();
+  SaveDialogNDR->InitialDir = ReportDataFolder();
   if (!SaveDialogNDR->Execute()) return;
   if (QIODevice* stream = RvRenderPreview->NDRStream()) SaveSnapshotAs(*stream, SaveDialogNDR->FileName, SaveDialogNDR->FilterIndex);
 }
@@ -346,7 +349,9 @@ void TFrmReportPreview::ExportSnapshot(TSaveDialog& dialog,
     TFrmReportPreview* Form;
     ~Update() { Form->UpdateButtons(); }
   } update{this};
-  if (!Run().SystemOptions.Has(soAllowPrintFromPreview) || !write || !dialog.Execute()) return;
+  if (!Run().SystemOptions.Has(soAllowPrintFromPreview) || !write) return;
+  dialog.InitialDir = ReportDataFolder();
+  if (!dialog.Execute()) return;
   QIODevice* stream = RvRenderPreview->NDRStream();
   if (!stream) return;
   // The preview goes on reading the same stream.

@@ -1,6 +1,7 @@
 #include "report/engine/windows/RpFormPreview.h"
 
 #include "report/engine/composer/RpPrinterDevice.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRender.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
@@ -332,6 +333,7 @@ void TDuzoPreviewForm::GotoPageExecute() {
 }
 
 void TDuzoPreviewForm::OpenExecute() {
+  dlogOpen->InitialDir = ReportDataFolder();
   if (dlogOpen->Execute()) OpenFile(dlogOpen->FileName);
 }
 
@@ -345,6 +347,7 @@ void TDuzoPreviewForm::SetSaveFilter() {
 void TDuzoPreviewForm::SaveExecute() {
   if (!Run().SystemOptions.Has(soAllowSaveFromPreview)) return;
   SetSaveFilter();
+  dlogSave->InitialDir = ReportDataFolder();
   if (!dlogSave->Execute()) return;
   if (QIODevice* stream = RvRenderPreview->NDRStream()) SaveSnapshotAs(*stream, dlogSave->FileName, dlogSave->FilterIndex);
 }

@@ -1,6 +1,7 @@
 #include "report/engine/windows/RpFormSetup.h"
 
 #include "report/engine/composer/RpPrinterDevice.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRender.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
 #include "report/engine/windows/RpSystem.h"
@@ -280,6 +281,7 @@ void TRPSetupForm::FileRBClick() {
 void TRPSetupForm::EnableOkForFileName() { bbtnOK->SetEnabled(!editFileName->Text().trimmed().isEmpty()); }
 
 void TRPSetupForm::FileNameSBClick() {
+  dlogSave->InitialDir = ReportDataFolder();
   if (!dlogSave->Execute()) return;
   editFileName->SetText(dlogSave->FileName);
   cboxFormat->SetItemIndex(dlogSave->FilterIndex - 1);

@@ -4,6 +4,7 @@
 
 #include "SnapshotFixture.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
 #include "report/engine/windows/CustPreviewForm.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -132,6 +134,27 @@ TEST_F(CustPreviewFormTest, EveryToolButtonAnswersTheMouse) {
   }
   EXPECT_EQ(setups, 1);
   EXPECT_EQ(f.RvRenderPreview->ZoomFactor(), 95);
+}
+
+// Every file dialog of the preview proposes the folder of the client whose data the report
+// shows, where what a clerk saves of a client belongs, rather than the program's folder,
+// where every clerk's files would meet; with no client, the dialog's own choice.
+TEST_F(CustPreviewFormTest, TheFileDialogsProposeTheClientsFolder) {
+  SetPreviewExports({[](QIODevice&, const QString&, const QString&) {}, [](QIODevice&, const QString&) {}});
+  const auto unhook = qScopeGuard([] {
+    SetPreviewExports({});
+    SetReportDataFileHook({});
+  });
+  TFrmReportPreview& f = Open(1);
+  const QString clients = Dir.filePath("clients");
+  for (const QString& folder : {clients, QString()}) {
+    SCOPED_TRACE(folder.toStdString());
+    if (folder.isEmpty()) SetReportDataFileHook({});
+    else SetReportDataFileHook([folder] { return folder + "/ACME.P21"; });
+    Driver.FileDialogFolders.clear();
+    for (TSpeedButton* button : {f.BtnExportPDF, f.BtnExportHTML, f.BtnSave, f.BtnOpen}) button->Click();
+    EXPECT_EQ(Driver.FileDialogFolders, std::vector<QString>(4, folder));
+  }
 }
 
 TEST_F(CustPreviewFormTest, TheRunsOptionsDisablePrintAndSave) {

@@ -6,6 +6,7 @@
 #include "SnapshotFixture.h"
 
 #include "report/engine/composer/RpPrinterDevice.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
 #include "report/engine/windows/RpFormPreview.h"
@@ -19,6 +20,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -324,6 +326,16 @@ TEST_F(RpFormPreviewTest, OpenShowsAnotherFileOrTheReadersError) {
   ASSERT_EQ(Driver.Boxes.size(), 1u);
   EXPECT_EQ(Driver.Boxes[0].Text, "Unexpected header code [110] found in report file.");
   EXPECT_TRUE(Form->Widget()->isVisible());
+}
+
+// Save As and Open propose the folder of the client whose data the report shows.
+TEST_F(RpFormPreviewTest, SaveAsAndOpenProposeTheClientsFolder) {
+  SetReportDataFileHook([] { return QStringLiteral("/clerks/jane/ACME.P21"); });
+  const auto unhook = qScopeGuard([] { SetReportDataFileHook({}); });
+  Open();
+  Key('S', ssCtrl);
+  Key('O', ssCtrl);
+  EXPECT_EQ(Driver.FileDialogFolders, (std::vector<QString>{"/clerks/jane", "/clerks/jane"}));
 }
 
 TEST_F(RpFormPreviewTest, PrintWithNoPrinterInstalledSaysSo) {

@@ -5,6 +5,7 @@
 #include "SnapshotFixture.h"
 
 #include "report/engine/composer/RpPrinterDevice.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
 #include "report/engine/windows/RpFormSetup.h"
 #include "report/engine/windows/RpSystem.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -148,6 +150,17 @@ TEST_F(RpFormSetupTest, TheFileDialogsFilterLineChoosesTheFormat) {
     f.cboxFormat->SetItemIndex(0);
   });
   EXPECT_EQ(Driver.FileDialogTitles.size(), 1u);
+}
+
+// The file to print to is asked for in the folder of the client whose data the report shows.
+TEST_F(RpFormSetupTest, TheFileDialogProposesTheClientsFolder) {
+  SetReportDataFileHook([] { return QStringLiteral("/clerks/jane/ACME.P21"); });
+  const auto unhook = qScopeGuard([] { SetReportDataFileHook({}); });
+  Run([](TRPSetupForm& f) {
+    TypeName(f, "");
+    TestDriver::Click(*f.FileNameSB);
+  });
+  EXPECT_EQ(Driver.FileDialogFolders, std::vector<QString>{"/clerks/jane"});
 }
 
 TEST_F(RpFormSetupTest, OptionsFollowTheSetupFlags) {
