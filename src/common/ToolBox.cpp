@@ -545,9 +545,12 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
     sources << c.Source;
     targets << c.Target;
   }
+  // As FinishInterruptedCopies judges them: what lies beside a missing file of one set is
+  // trusted as made for the files of either.
+  const QStringList all = sources + targets;
   CopyOrRaise([&](QString& reason) {
-    reason = UntrustedLeftoversText(sources);
-    if (reason.isEmpty()) reason = UntrustedLeftoversText(targets);
+    reason = UntrustedLeftoversText(sources, all);
+    if (reason.isEmpty()) reason = UntrustedLeftoversText(targets, all);
     return reason.isEmpty();
   });
 }

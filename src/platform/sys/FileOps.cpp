@@ -699,8 +699,8 @@ QString WorkingFileTakenText(const QString& path) {
          ": keep the clients in a folder only those who work on them may change, then try again.";
 }
 
-QString UntrustedLeftoversText(const QStringList& files) {
-  const QStringList untrusted = UntrustedLeftovers(files, {});
+QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith) {
+  const QStringList untrusted = UntrustedLeftovers(files, copiedWith);
   return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted);
 }
 

@@ -93,9 +93,10 @@ bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files);
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files);
 
 // Why a copy onto or from files cannot go on while a journal lies beside one of them and
-// something a copy leaves beside them was not made for them (UntrustedFilesText, as
-// FinishInterruptedCopy refuses them); empty when nothing such lies there. Nothing is changed.
-QString UntrustedLeftoversText(const QStringList& files);
+// something a copy leaves beside them was not made for them, or for copiedWith where they
+// are missing (UntrustedFilesText, as FinishInterruptedCopy refuses them); empty when
+// nothing such lies there. Nothing is changed.
+QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith = {});
 
 // Why a command cannot go on when its own working file at path, which it had just written,
 // is gone or another's: another user or program removed, moved or replaced it (naming the
