@@ -748,7 +748,7 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error) {
   const QString unfinished = UnfinishedName(path);
-  access.MakerReadsAndWrites = true;
+  access.What = Made::Marker;
   const auto make = [&] { return File.Create(unfinished, FileSharing::Exclusive, access); };
   FileStatus status = make();
   // A working name left by a command that died before its marker was whole goes first;
@@ -990,8 +990,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     return false;
   };
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    WrittenAccess access(std::nullopt, replaced[i]);
-    access.NewClient = made == Made::NewClient;
+    const WrittenAccess access(std::nullopt, replaced[i], made);
     if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
   }
   if (!SyncFolder(folder, error)) return undo();
