@@ -575,14 +575,15 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     Open({ProcessedEmployee(1, 1000)});
     const std::optional<QString> error = Run(c.Command);
     ASSERT_TRUE(error);
+    const QString b = test::UserWithId(test::ClerkB);
     EXPECT_EQ(error->toStdString(),
               ("The following error occured during the copy file process:\r" +
-               (c.Link ? "The link " + folder + " of the user with id 40002 stands where this command keeps its "
-                         "copies of the client, in place of a folder"
-                       : "The folder " + folder + " of the user with id 40002, where this command keeps its "
-                         "copies of the client, was made by a user who may not change the client") +
-               ": nothing has been written there. Ask the user with id 40002 or an administrator to remove it, then "
-               "try again.").toStdString());
+               (c.Link ? "The link " + folder + " of the " + b + " stands where this command keeps its copies of the "
+                         "client, in place of a folder"
+                       : "The folder " + folder + " of the " + b + ", where this command keeps its copies of the "
+                         "client, was made by a user who may not change the client") +
+               ": nothing has been written there. Ask the " + b + " or an administrator to remove it, then try again.")
+                  .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());
     Close();
@@ -951,8 +952,8 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
       ASSERT_EQ(deniedB.Told.size(), 1);
       EXPECT_TRUE(deniedB.Told[0].contains(" was left by a command that did not finish, and this user may not open "
                                            "it (Permission denied), so that command can be neither finished nor "
-                                           "undone here: nothing has been changed. The user with id 40001, who can "
-                                           "open it, finishes the command"))
+                                           "undone here: nothing has been changed. The " +
+                                           test::UserWithId(test::ClerkA) + ", who can open it, finishes the command"))
           << deniedB.Told[0].toStdString();
       EXPECT_TRUE(files(dirs['c']) == left);
       EXPECT_TRUE(open(dirs['c'], test::ClerkA) == byA);
