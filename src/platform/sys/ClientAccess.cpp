@@ -54,6 +54,9 @@ bool TakeList(acl_t list, ClientAccess& access) {
       ::acl_free(const_cast<unsigned*>(id));
     }
   }
+  // The system reads a list whose mask grants nothing as the bits alone: its named users and
+  // groups fall under the owning group's rights (none) or everyone's.
+  if ((mask & AllRights) == 0) access.Named.clear();
   access.GroupRights = group & mask;
   for (NamedAccess& named : access.Named) named.Granted &= mask;
   return true;
@@ -103,6 +106,10 @@ AccessList WrittenList(Rights owner, Rights group, Rights other, const std::vect
     made = made && AddEntry(list, entry.IsGroup ? ACL_GROUP : ACL_USER, &entry.Id, entry.Granted);
     mask |= entry.Granted;
   }
+  // A mask that grants nothing would have the system read the list as the bits alone, and
+  // let the named users and groups it denies have everyone's rights: the execute right keeps
+  // the list in force, and grants nobody anything no entry has.
+  if (mask == 0) mask = ExecuteRight;
   // Owned only once whole: adding an entry may move the list.
   if (made && AddEntry(list, ACL_MASK, nullptr, mask)) return AccessList(list);
   ::acl_free(list);
@@ -254,12 +261,15 @@ bool ClientAccess::MayReadAndWrite(uid_t uid) const {
 }
 
 bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
-  for (const NamedAccess& named : Named) {
-    if (named.IsGroup || ReadsAndWrites(named.Granted)) continue;
+  // The owner and each named user decide by their own entry, wherever the system puts them.
+  const auto memberWhoMayNot = [&](uid_t uid, Rights rights) {
     std::vector<gid_t> groups;
-    if (!GroupsOf(uid_t(named.Id), groups) || std::find(groups.begin(), groups.end(), group) != groups.end())
-      return false;
-  }
+    return !ReadsAndWrites(rights) &&
+           (!GroupsOf(uid, groups) || std::find(groups.begin(), groups.end(), group) != groups.end());
+  };
+  if (memberWhoMayNot(Owner, OwnerRights)) return false;
+  for (const NamedAccess& named : Named)
+    if (!named.IsGroup && memberWhoMayNot(uid_t(named.Id), named.Granted)) return false;
   if (group == Group && ReadsAndWrites(GroupRights)) return true;
   for (const NamedAccess& named : Named)
     if (named.IsGroup && named.Id == group && ReadsAndWrites(named.Granted)) return true;
@@ -267,7 +277,7 @@ bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
   return ReadsAndWrites(UnnamedUsersLeast());
 }
 
-bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast()); }
+bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast() & OwnerRights); }
 
 Rights ClientAccess::UnnamedUsersLeast() const {
   Rights least = OtherRights & GroupRights;

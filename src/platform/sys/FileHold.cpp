@@ -85,7 +85,6 @@ bool GiveLockAccess(int fd, const QString& folder, const QString& file) {
   FilePermissions permissions;
   if (!PermissionsOf(folder, permissions)) return false;
   permissions.Mode = S_IRUSR | (permissions.Mode & (S_IRGRP | S_IROTH));
-  permissions.Owner = FileSystemUser();
   return GivePermissions(fd, permissions);
 }
 
@@ -151,8 +150,9 @@ HoldStatus Unreadable(const QString& path, int error) {
 // though they may change the files it holds, is held by no copy of the program here.
 HoldStatus Stale(const QString& path, const struct stat& st, int error) {
   const QString owner = UserName(st.st_uid);
-  return NoLock("The lock file " + path + " was left by a copy of the program of " + owner +
-                    " that is no longer running on this computer, and this user may not open it",
+  return NoLock("The lock file " + path + " of " + owner +
+                    " was left by a copy of the program that is no longer running on this computer, and this user "
+                    "may not open it",
                 error,
                 "Remove it where the folder lets you, or ask " + owner +
                     " or an administrator to remove it, then open the client again.");
