@@ -231,6 +231,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Neighbourhood{"sticky", 01777, false}, Neighbourhood{"openAsRoot", 0777, true}),
     [](const testing::TestParamInfo<Neighbourhood>& info) { return std::string(info.param.Name); });
 
+// What another user left beside a client is refused as what they may not change, unless only
+// the groups of that user, which the system cannot look up, would tell: then it says so.
+TEST(FileOps, TheRefusalOfWhatAnotherUserLeftSaysWhatItCouldNotTell) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  const QString client = dir.filePath("ACME.P21"), left = client + ".qxrestore";
+  WriteFile(client, "the client's records");
+  WriteFile(left, "Posting\n");
+  ASSERT_TRUE(test::GiveTo(left, test::ClerkB, 0600));
+  const QString b = "the " + test::UserWithId(test::ClerkB);
+  for (const auto& [mode, why] : {std::pair{mode_t(0600), std::string("whoever made it may not change the client's files")},
+                                  std::pair{mode_t(0660), "the system cannot look up " + b.toStdString() +
+                                                              " to tell whether whoever made it may change the "
+                                                              "client's files"}}) {
+    ASSERT_TRUE(test::GiveTo(client, test::ClerkA, mode));
+    EXPECT_EQ(UntrustedFilesText({left}, {client}).toStdString(),
+              "The file " + left.toStdString() + " of " + b.toStdString() +
+                  " lies where a command of this program keeps what it needs to finish, but " + why +
+                  ", so it is not used: nothing has been changed. Ask " + b.toStdString() +
+                  " or an administrator to remove it, or keep the clients in a folder other users cannot write, "
+                  "then try again.");
+  }
+}
+
 // A marker's working name that another user made and this user may not open (B's own
 // command makes it 0600 until it gives it its permissions) may be that user's command at
 // work: it stays, and the refusal says what failed, opening it, not removing it, which the

@@ -246,6 +246,16 @@ bool ClientAccess::MayReadAndWrite(uid_t uid, const std::vector<gid_t>& groups) 
   return uid == 0 || std::any_of(entries.begin(), entries.end(), ReadsAndWrites);
 }
 
+bool ClientAccess::UndecidedFor(uid_t uid) const {
+  std::vector<gid_t> groups;
+  if (uid == 0 || uid == Owner || GroupsOf(uid, groups) || MayReadAndWrite(uid)) return false;
+  for (const NamedAccess& named : Named)
+    if (!named.IsGroup && named.Id == uid) return false;
+  return std::any_of(Named.begin(), Named.end(),
+                     [](const NamedAccess& named) { return named.IsGroup && ReadsAndWrites(named.Granted); }) ||
+         ReadsAndWrites(GroupRights);
+}
+
 Rights ClientAccess::RightsOf(uid_t uid, const std::vector<gid_t>& groups) const {
   Rights rights = 0;
   for (const Rights entry : DecidingEntries(*this, uid, groups)) rights |= entry;

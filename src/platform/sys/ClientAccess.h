@@ -50,6 +50,10 @@ struct ClientAccess {
   // not know counts as a member of every group: any group's entry that does not grant, or
   // everyone's rights, refuses them.
   bool MayReadAndWrite(uid_t uid) const;
+  // Whether MayReadAndWrite(uid) refuses the user uid only because the system does not know
+  // them: it cannot tell their groups, and the entry of one of the list's groups would let
+  // them read and write the client.
+  bool UndecidedFor(uid_t uid) const;
   // Whether the user uid may already change the client: its owner, who may always give
   // themselves the rights, or a user it lets read and write it (root among them).
   bool MayChange(uid_t uid) const { return uid == Owner || MayReadAndWrite(uid); }
