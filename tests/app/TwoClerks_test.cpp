@@ -36,11 +36,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <stop_token>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -318,6 +320,50 @@ TEST_P(TwoClerks, ACopySavedIntoASetgidGroupFolderIsTheGroupsAndTheOtherClerkOpe
   EXPECT_EQ(Told(), QStringList{});
 }
 
+
+// A client of clerk A's own group whose access list lets clerk B in by name: every command B
+// runs on it (a backup, posting, Close Quarter, Save As, a restore) leaves A's client, B's
+// copy of it and B's backup for A to open for writing, post and restore from.
+TEST_F(ClerkCommands, WhatTheUserAClientsListLetsInWritesItsOwnerStillWorksOn) {
+  constexpr gid_t PrivateGroupOfA = 40011;
+  GiveEverything(0777, 0666);
+  const QByteArray list = "u::rw-,u:" + QByteArray::number(test::ClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
+  for (const QString& file : {Client, DataFolder + "ACME.C21"}) {
+    ASSERT_TRUE(test::GiveTo(file, {test::ClerkA.Uid, PrivateGroupOfA}, 0600));
+    acl_t parsed = ::acl_from_text(list.constData());
+    ASSERT_NE(parsed, nullptr);
+    const int given = ::acl_set_file(QFile::encodeName(file).constData(), ACL_TYPE_ACCESS, parsed);
+    ::acl_free(parsed);
+    if (given != 0) GTEST_SKIP() << "this file system keeps no access lists";
+  }
+  {
+    test::AsUser clerkB(test::ClerkB);
+    ASSERT_TRUE(clerkB.Taken);
+    StartProgram(); // makes the backup and quarterly folders
+    Open(Client);
+    Backup();
+    Post();
+    CloseQuarter();
+    SaveAs(DataFolder + "Copy.P21");
+    Open(Client);
+    Restore();
+    Main->MnuCloseClick();
+    EXPECT_EQ(Told().filter("successfully"), (QStringList{"Backup completed successfully",
+                                                          "File save completed successfully",
+                                                          "File restore completed successfully"}));
+  }
+  test::AsUser clerkA({test::ClerkA.Uid, PrivateGroupOfA});
+  ASSERT_TRUE(clerkA.Taken);
+  StartProgram();
+  Open(DataFolder + "Copy.P21");
+  Open(Client);
+  CompanyRec.Name = "Saved by A";
+  FrmDataModule->RSCompany->PostRec();
+  Post();
+  Restore(); // B's backup
+  Main->MnuCloseClick();
+  EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
+}
 
 // The README's office: a group folder (setgid, 2770) whose clients are the group's (0660).
 // Each clerk posts and closes a quarter on a client of their own and on the other's, the
