@@ -387,7 +387,8 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
           if (!(may & 4) || (command.Changes && !(may & ReadAndWriteAtOnce))) continue;
           const QString target = folder + "/" + writer->Name + " " + command.Name + QString::number(i);
           ASSERT_TRUE(command.Write(Clients[i], target))
-              << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from " << Lists[std::size_t(i)];
+              << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from "
+              << Lists[std::size_t(i)];
           // The client's group where the writer is in it; else what the folder or the writer gives.
           const gid_t own = writer->Groups.front(), folderGroup = f.Mode & S_ISGID ? f.Group : own;
           const gid_t group = command.NewClient ? folderGroup : own == Office ? Office : folderGroup;

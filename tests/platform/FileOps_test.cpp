@@ -241,7 +241,8 @@ TEST(FileOps, TheRefusalOfWhatAnotherUserLeftSaysWhatItCouldNotTell) {
   WriteFile(left, "Posting\n");
   ASSERT_TRUE(test::GiveTo(left, test::ClerkB, 0600));
   const QString b = "the " + test::UserWithId(test::ClerkB);
-  for (const auto& [mode, why] : {std::pair{mode_t(0600), std::string("whoever made it may not change the client's files")},
+  const std::string mayNot = "whoever made it may not change the client's files";
+  for (const auto& [mode, why] : {std::pair{mode_t(0600), mayNot},
                                   std::pair{mode_t(0660), "the system cannot look up " + b.toStdString() +
                                                               " to tell whether whoever made it may change the "
                                                               "client's files"}}) {

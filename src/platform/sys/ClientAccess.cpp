@@ -56,7 +56,7 @@ bool TakeList(acl_t list, ClientAccess& access) {
   }
   // The system reads a list whose mask grants nothing as the bits alone: its named users and
   // groups fall under the owning group's rights (none) or everyone's.
-  if ((mask & AllRights) == 0) access.Named.clear();
+  if (mask == 0) access.Named.clear();
   access.GroupRights = group & mask;
   for (NamedAccess& named : access.Named) named.Granted &= mask;
   return true;
@@ -86,7 +86,8 @@ bool AddEntry(acl_t& list, acl_tag_t tag, const unsigned* id, Rights rights) {
   if (::acl_create_entry(&list, &entry) != 0 || ::acl_set_tag_type(entry, tag) != 0 ||
       (id && ::acl_set_qualifier(entry, id) != 0) || ::acl_get_permset(entry, &set) != 0 || ::acl_clear_perms(set) != 0)
     return false;
-  const std::pair<acl_perm_t, Rights> perms[] = {{ACL_READ, ReadRight}, {ACL_WRITE, WriteRight}, {ACL_EXECUTE, ExecuteRight}};
+  const std::pair<acl_perm_t, Rights> perms[] = {
+      {ACL_READ, ReadRight}, {ACL_WRITE, WriteRight}, {ACL_EXECUTE, ExecuteRight}};
   for (const auto& [perm, right] : perms)
     if ((rights & right) && ::acl_add_perm(set, perm) != 0) return false;
   return ::acl_set_permset(entry, set) == 0;
