@@ -708,8 +708,9 @@ protected:
 // is taken as the kill left it, and as a later kill leaves it, once the command's changes
 // have reached the disk and before its marker goes. The open after that puts the client back
 // and is killed after each of its own file steps. For the changes on the disk, where that
-// put-back was killed right after a rename, so is the open after it, until it has finished
-// what the put-back left and begun a put-back of its own (what follows is killed above).
+// put-back was killed while one of the client's files was moved aside, so is the open after
+// it, until it has finished what the put-back left and begun a put-back of its own (what
+// follows is killed above).
 // Each is then opened whole in this process: the client opens as it was before the command
 // and says so once, whatever step each was killed at. Among them are put-backs killed while
 // the client's employee file was moved aside, in a folder where nobody else may rename files.
@@ -742,11 +743,10 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
     QString From;
     std::string Sequence; // what was killed in From
     bool AfterPutBack;    // they open after a put-back killed part-way, else they put back
-    bool Deeper;          // the opens after each one killed right after a rename are killed likewise
+    bool Deeper;          // the opens after each one killed with a client file moved aside are killed likewise
   };
-  // From the step-th, with the names that the step before left.
-  std::function<void(const Opens&, int, const QStringList&)> killEachStep = [&](const Opens& opens, int step,
-                                                                                const QStringList& before) {
+  // From the step-th on.
+  std::function<void(const Opens&, int)> killEachStep = [&](const Opens& opens, int step) {
     const QString dir = opens.From + "-" + QString::number(step);
     queue.Add(
         [=] {
@@ -762,10 +762,9 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
                                        (opens.AfterPutBack ? ", the open after it" : ", its put-back") +
                                        " killed after its step " + std::to_string(step);
           // Once the open after a put-back has begun one of its own, what follows is killed above.
-          if (!opens.AfterPutBack || names != putBackBegun) killEachStep(opens, step + 1, names);
-          // One name changed, none came or went.
-          const bool renamed = names.size() == before.size() && names != before;
-          if (opens.Deeper && renamed) killEachStep({dir, killedAt, true, false}, 1, names);
+          if (!opens.AfterPutBack || names != putBackBegun) killEachStep(opens, step + 1);
+          const bool aside = !names.contains("ACME.P21") || !names.contains("ACME.C21");
+          if (opens.Deeper && aside) killEachStep({dir, killedAt, true, false}, 1);
           CopyFolder(dir, dir + "-opened");
           Settle(dir + "-opened", killedAt + ", then opened");
         });
@@ -801,7 +800,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           }
           for (const auto& [from, what, deeper] : {std::tuple{cut, sequence, false},
                                                    std::tuple{changed, sequence + ", its changes on the disk", true}}) {
-            killEachStep({from, what, false, deeper}, 1, Names(from));
+            killEachStep({from, what, false, deeper}, 1);
             CopyFolder(from, from + "-opened");
             Settle(from + "-opened", what + ", then opened");
           }
