@@ -529,7 +529,7 @@ TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnce
   Driver.Boxes.clear();
   const std::optional<QString> error = Run([] { MnuPostingClick(nullptr); });
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}))) << error->toStdString();
+  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}, {EmployeeFile, CompanyFile}))) << error->toStdString();
   EXPECT_TRUE(Driver.Boxes.empty()); // said once, by the refusal itself
   EXPECT_TRUE(FileIsOpen);
   EXPECT_FALSE(Marked());

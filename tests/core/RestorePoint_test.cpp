@@ -12,6 +12,7 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
+#include "platform/sys/FilePermissions.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -256,6 +257,31 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     Close();
     EXPECT_TRUE(Files() == Before);
   }
+}
+
+// What a copy left beside a client whose file is a link is not judged through the link, even
+// where root made it: the refusal says so, names where the link leads, and tells this
+// user to move what is theirs rather than to ask themselves.
+TEST_F(ForeignMarkerTest, WhatLiesBesideAClientThatIsALinkIsRefusedNamingTheLink) {
+  // Only root's own leftovers are judged at all: an ordinary user's are taken as theirs.
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
+  const QString real = Outside + "/ACME.P21";
+  ASSERT_TRUE(QFile::rename(EmployeeFile, real));
+  Link(real, EmployeeFile);
+  Write(Dir.filePath("ACME.P21.qxreplace"), "direction C\n1 ACME.P21\nend\n");
+  Write(Dir.filePath("ACME.P21.qxold"), Contents(real));
+  const auto before = Tree();
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  const QString user = UserName(FileSystemUser());
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            "The files " + EmployeeFile + ".qxreplace and " + EmployeeFile + ".qxold of " + user +
+                " lie where a command of this program keeps what it needs to finish, but the client's file " +
+                EmployeeFile + " is a link to " + real +
+                ", through which the program does not judge whether whoever made them may change it, so they are "
+                "not used: nothing has been changed. Move them to another folder, then try again.");
+  EXPECT_TRUE(Tree() == before);
 }
 
 // A posting marker naming the client's own copies, and the marker of the client's own pay

@@ -21,6 +21,7 @@
 #include <iostream>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -203,6 +204,56 @@ TEST_F(ClientAccessTest, CopiesAreCountedSafeOnlyWhereNobodyWhoMayNotChangeTheCl
     }
   }
   EXPECT_FALSE(OthersMayRenameIn(Dir.filePath("Backup2770-40000"), Clients[0]));
+}
+
+// The office's own folders need no other place for the copies, also while a copy onto the
+// client keeps it aside and when its list names a read-only user whom the folder shuts out;
+// a folder nobody else may write in needs nothing of the client; a named user who may not
+// change the client counts where the system puts them in the folder's group, or does not
+// know them.
+TEST_F(ClientAccessTest, WhoMayRenameInAFolderIsJudgedFromWhatTheSystemKnows) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account \"nobody\" here";
+  const gid_t office = test::OfficeClerkA.Gid;
+  const QString officeFolder = Dir.filePath("office"), ownFolder = Dir.filePath("own");
+  ASSERT_TRUE(QDir().mkpath(officeFolder) && QDir().mkpath(ownFolder));
+  Own(officeFolder, 02770, test::OfficeClerkA.Uid, office);
+  Own(ownFolder, 0755, FileSystemUser(), 0);
+  ASSERT_TRUE(QDir().mkpath(officeFolder + "/Backup") && QDir().mkpath(ownFolder + "/Backup"));
+  Own(officeFolder + "/Backup", 02770, test::OfficeClerkA.Uid, office);
+  const QByteArray auditor = QByteArray::number(nobody->pw_uid);
+  struct Case {
+    const char* Name;
+    QString Folder;
+    QByteArray List; // of the client, 0660 of the office
+    bool MovedAside; // by a copy onto it: only the file kept for it is there
+    bool Expected;
+  };
+  const Case cases[] = {
+      {"the office's client", officeFolder, "u::rw-,g::rw-,o::---", false, false},
+      {"the office's client kept aside", officeFolder, "u::rw-,g::rw-,o::---", true, false},
+      {"a read-only auditor outside the office", officeFolder, "u::rw-,u:" + auditor + ":r--,g::rw-,m::rw-,o::---",
+       false, false},
+      {"the same kept aside", officeFolder, "u::rw-,u:" + auditor + ":r--,g::rw-,m::rw-,o::---", true, false},
+      {"a clerk of the office named read-only", officeFolder, "u::rw-,u:40102:r--,g::rw-,m::rw-,o::---", false, true},
+      {"a read-only user the system does not know", officeFolder, "u::rw-,u:40003:r--,g::rw-,m::rw-,o::---", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString client = c.Folder + "/ACME.P21", kept = client + ".qxold";
+    test::WriteFile(client, "client");
+    Own(client, 0660, test::OfficeClerkA.Uid, office);
+    ASSERT_TRUE(GiveList(client, c.List.constData()));
+    if (c.MovedAside) {
+      ASSERT_TRUE(QFile::rename(client, kept));
+    }
+    EXPECT_EQ(OthersMayRenameIn(c.Folder + "/Backup", client), c.Expected);
+    QFile::remove(client);
+    QFile::remove(kept);
+  }
+  EXPECT_FALSE(OthersMayRenameIn(ownFolder + "/Backup", ownFolder + "/GONE.P21"));
 }
 
 // Makes a ramfs, which keeps no access lists, at path; false where this system lets no test

@@ -209,8 +209,12 @@ bool ClientAccess::MayReadAndWrite(uid_t uid) const {
 }
 
 bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
-  for (const NamedAccess& named : Named)
-    if (!named.IsGroup && !ReadsAndWrites(named.Granted)) return false;
+  for (const NamedAccess& named : Named) {
+    if (named.IsGroup || ReadsAndWrites(named.Granted)) continue;
+    std::vector<gid_t> groups;
+    if (!GroupsOf(uid_t(named.Id), groups) || std::find(groups.begin(), groups.end(), group) != groups.end())
+      return false;
+  }
   if (group == Group && ReadsAndWrites(GroupRights)) return true;
   for (const NamedAccess& named : Named)
     if (named.IsGroup && named.Id == group && ReadsAndWrites(named.Granted)) return true;

@@ -48,9 +48,12 @@ struct ClientAccess {
   // The same for the user uid with the groups the system gives it; a user the system does
   // not know may be in any group, so none of the entries of groups may refuse it.
   bool MayReadAndWrite(uid_t uid) const;
-  // Whether every member of group may read and write the client, whatever else it is; a
-  // client whose list names users counts as one some member may not change unless every
-  // named user may.
+  // Whether the user uid may already change the client: its owner, who may always give
+  // themselves the rights, or a user it lets read and write it (root among them).
+  bool MayChange(uid_t uid) const { return uid == Owner || MayReadAndWrite(uid); }
+  // Whether every member of group may read and write the client, whatever else it is. A
+  // user the list names decides by their own entry: one who may not counts where the system
+  // places them in group, or does not know them.
   bool EveryMemberMayReadAndWrite(gid_t group) const;
   // Whether every user may read and write the client.
   bool EveryoneMayReadAndWrite() const;

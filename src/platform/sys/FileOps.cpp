@@ -382,14 +382,6 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
-// Whether user uid is the owner of the file at path, or may read and write it already as the
-// system decides it (ClientAccess): what that user leaves beside it gives them no power over
-// it that they lack. No link is followed.
-bool MayChange(uid_t uid, const QString& path) {
-  ClientAccess access;
-  return ReadClientAccess(path, false, access) && (uid == access.Owner || access.MayReadAndWrite(uid));
-}
-
 // What the user calls what is at path (a link not followed): a folder, or else a file.
 QString KindName(const QString& path) {
   struct stat st {};
@@ -577,12 +569,32 @@ QString UnusableFileText(const QString& path, const QString& fault) {
               : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
 }
 
+namespace {
+
+// Where the client file at path is now: there, or while a copy onto it that did not finish
+// keeps it aside, in the file kept for it.
+QString ClientFileNow(const QString& path) { return IsAbsent(path) && Present(Kept(path)) ? Kept(path) : path; }
+
+} // namespace
+
+bool ReadClientFileAccess(const QString& path, bool followLink, ClientAccess& access) {
+  return ReadClientAccess(ClientFileNow(path), followLink, access);
+}
+
+bool MayChangeClient(uid_t uid, const QString& path, bool followLink) {
+  ClientAccess access;
+  return ReadClientFileAccess(path, followLink, access) && access.MayChange(uid);
+}
+
 bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files) {
   const uid_t user = FileSystemUser();
   if (maker == user && user != 0) return true;
-  if (!IsAbsent(file)) return MayChange(maker, file);
+  // What the maker leaves beside the file gives them no power over it that they lack. No link
+  // is followed. A file that is missing is judged by the others, never by what lies beside
+  // it: a file kept for it is among what is judged.
+  if (!IsAbsent(file)) return MayChangeClient(maker, file, false);
   return std::any_of(files.begin(), files.end(),
-                     [&](const QString& other) { return !IsAbsent(other) && MayChange(maker, other); });
+                     [&](const QString& other) { return !IsAbsent(other) && MayChangeClient(maker, other, false); });
 }
 
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files) {
@@ -595,15 +607,30 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
   return found;
 }
 
-QString UntrustedFilesText(const QStringList& paths) {
+QString UntrustedFilesText(const QStringList& paths, const QStringList& files) {
   QStringList owners;
   const bool one = paths.size() == 1;
   const QString named = NamedWithOwners(paths, owners);
-  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but "
-         "whoever made " + (one ? "it" : "them") + " may not change the client's files, so " +
-         (one ? "it is" : "they are") + " not used: nothing has been changed. Ask " +
-         JoinedWith(owners << "an administrator", "or") + " to remove " + (one ? "it" : "them") +
-         ", or keep the clients in a folder other users cannot write, then try again.";
+  const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+  const auto link = std::find_if(files.begin(), files.end(), [](const QString& file) {
+    return QFileInfo(file).isSymLink();
+  });
+  const QString why =
+      link == files.end()
+          ? "whoever made " + them + " may not change the client's files"
+          : "the client's file " + *link + " is a link to " + QFileInfo(*link).symLinkTarget() +
+                ", through which the program does not judge whether whoever made " + them + " may change it";
+  // What this user made is theirs to move away; only another user's needs asking.
+  const QString self = UserName(FileSystemUser());
+  const bool own = owners.removeAll(self) > 0;
+  QString wayOut = owners.isEmpty() ? "Move " + them + " to another folder"
+                                    : "Ask " + JoinedWith(owners << "an administrator", "or") + " to remove " +
+                                          (own ? "those of other users, move those of " + self + " to another folder"
+                                               : them);
+  if (link == files.end()) wayOut += ", or keep the clients in a folder other users cannot write";
+  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but " +
+         why + ", so " + (one ? "it is" : "they are") + " not used: nothing has been changed. " + wayOut +
+         ", then try again.";
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -701,7 +728,7 @@ QString WorkingFileTakenText(const QString& path) {
 
 QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith) {
   const QStringList untrusted = UntrustedLeftovers(files, copiedWith);
-  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted);
+  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted, files + copiedWith);
 }
 
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
@@ -887,7 +914,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   found = InterruptedCopy::None;
   if (const QStringList untrusted = UntrustedLeftovers(files, copiedWith); !untrusted.isEmpty()) {
     found = InterruptedCopy::Untrusted;
-    error = UntrustedFilesText(untrusted);
+    error = UntrustedFilesText(untrusted, files + copiedWith);
     return false;
   }
   for (const QString& file : files) {

@@ -82,6 +82,14 @@ enum class InterruptedCopy {
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
                            const QStringList& copiedWith = {});
 
+// The access of the client file at path (ReadClientAccess, a link followed when followLink),
+// or, while a copy onto it that did not finish keeps it aside, of the file kept for it,
+// which is the client's until the copy is finished.
+bool ReadClientFileAccess(const QString& path, bool followLink, ClientAccess& access);
+// Whether the user uid may already change the client file at path (ClientAccess::MayChange),
+// its access read by ReadClientFileAccess; false when it cannot be read.
+bool MayChangeClient(uid_t uid, const QString& path, bool followLink);
+
 // Whether what a command leaves beside file (a journal, marker or copy) that maker owns may
 // be acted on: made by this user (unless it is root, whose commands give what they make to
 // the owner of the client), by the owner of file or by a user who may read and write it
@@ -103,10 +111,12 @@ QString UntrustedLeftoversText(const QStringList& files, const QStringList& copi
 // owner of what stands there now), and what to do.
 QString WorkingFileTakenText(const QString& path);
 
-// Why the files and folders at paths, which other users made beside the files of a client
-// where a command leaves its own, are not used, and what to do: each named with its owner,
-// all in one text.
-QString UntrustedFilesText(const QStringList& paths);
+// Why the files and folders at paths, which were not made for files (the client's files
+// beside which a command leaves its own: NotMadeFor), are not used, and what to do: each
+// named with its owner, all in one text. Where one of files is a link, which is not followed
+// to judge who may change it, the text names it and where it leads instead of saying that
+// whoever made them may not change the client.
+QString UntrustedFilesText(const QStringList& paths, const QStringList& files);
 
 // The reason a copy cannot go on while an earlier copy onto its files is left as
 // FinishInterruptedCopy found it (error is what it answered).
