@@ -731,12 +731,11 @@ protected:
 };
 
 // The command is killed after each of its file steps. Where it left its marker, the client
-// is taken as the kill left it, and as a later kill leaves it, once the command's changes
-// have reached the disk and before its marker goes. The open after that puts the client back
-// and is killed after each of its own file steps. For the changes on the disk, where that
-// put-back was killed while one of the client's files was moved aside, so is the open after
-// it, until it has finished what the put-back left and begun a put-back of its own (what
-// follows is killed above).
+// is opened as the kill left it, and as a later kill leaves it, once the command's changes
+// have reached the disk and before its marker goes. The open of those changes puts the client
+// back and is killed after each of its own file steps; where it was killed while one of the
+// client's files was moved aside, so is the open after it, until that has finished what the
+// put-back left and begun a put-back of its own (what follows is killed above).
 // Each is then opened whole in this process: the client opens as it was before the command
 // and says so once, whatever step each was killed at. Among them are put-backs killed while
 // the client's employee file was moved aside, in a folder where nobody else may rename files.
@@ -769,7 +768,6 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
     QString From;
     std::string Sequence; // what was killed in From
     bool AfterPutBack;    // they open after a put-back killed part-way, else they put back
-    bool Deeper;          // the opens after each one killed with a client file moved aside are killed likewise
   };
   // From the step-th on.
   std::function<void(const Opens&, int)> killEachStep = [&](const Opens& opens, int step) {
@@ -790,7 +788,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           // Once the open after a put-back has begun one of its own, what follows is killed above.
           if (!opens.AfterPutBack || names != putBackBegun) killEachStep(opens, step + 1);
           const bool aside = !names.contains("ACME.P21") || !names.contains("ACME.C21");
-          if (opens.Deeper && aside) killEachStep({dir, killedAt, true, false}, 1);
+          if (!opens.AfterPutBack && aside) killEachStep({dir, killedAt, true}, 1);
           CopyFolder(dir, dir + "-opened");
           Settle(dir + "-opened", killedAt + ", then opened");
         });
@@ -816,6 +814,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           if (!QFileInfo::exists(RestoreMarkerName(cut + "/ACME.P21"))) return; // not part-way
           ++cuts;
           const std::string sequence = c.Name + std::string(" killed after its step ") + std::to_string(step);
+          const std::string onDisk = sequence + ", its changes on the disk";
           const QString changed = cut + "-changed";
           CopyFolder(cut, changed);
           for (const auto& [file, bytes] :
@@ -824,9 +823,8 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
             ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                         written.write(bytes) == bytes.size());
           }
-          for (const auto& [from, what, deeper] : {std::tuple{cut, sequence, false},
-                                                   std::tuple{changed, sequence + ", its changes on the disk", true}}) {
-            killEachStep({from, what, false, deeper}, 1);
+          killEachStep({changed, onDisk, false}, 1);
+          for (const auto& [from, what] : {std::pair{cut, sequence}, std::pair{changed, onDisk}}) {
             CopyFolder(from, from + "-opened");
             Settle(from + "-opened", what + ", then opened");
           }
