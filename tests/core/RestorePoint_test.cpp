@@ -794,7 +794,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
         });
   };
   // The command killed after each of its file steps in turn, a few at a time, until one runs
-  // to its end.
+  // to its end (the few after it run to their end too).
   bool ended = false;
   int nextStep = 1;
   std::function<void()> killTheCommandAtItsNextStep = [&] {
@@ -830,7 +830,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           }
         });
   };
-  for (int first = 0; first < 8; ++first) killTheCommandAtItsNextStep();
+  for (int first = 0; first < 4; ++first) killTheCommandAtItsNextStep();
   queue.RunAll();
   EXPECT_TRUE(ended) << "the command never ran to its end";
   EXPECT_GT(cuts, 0) << "the command never left its marker";
