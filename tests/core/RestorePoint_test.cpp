@@ -569,15 +569,6 @@ protected:
     Company.F941NumEmps = 2;
     Company.TaxLibQtr = 7;
   }
-  // An employee paid this period, with something in every to-date column: posting and
-  // closing the quarter both change every record.
-  static EmployeeData WithTotals(int number, double gross) {
-    EmployeeData e = test::ProcessedEmployee(number, gross);
-    for (int g = 0; g < NumAmountGroups; ++g)
-      for (std::size_t column = 1; column < 4; ++column) e.AmountGroup(g)[column] += 10.0 * double(column) + g;
-    e.WeeksWorked = 6;
-    return e;
-  }
   void UseTablesOf(const QString& dir) {
     StateFileName = Module->RSState->FileName = dir + "/program/QUILLEX.ST";
     CityFileName = Module->RSCity->FileName = dir + "/program/QUILLEX.CIT";
@@ -743,7 +734,9 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   const KilledCommandCase& c = GetParam();
   if (c.Office && (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown()))
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-  Open({WithTotals(1, 1000), WithTotals(2, 2000)});
+  // Paid this period, with something to date: posting and closing the quarter both change
+  // every record.
+  Open({test::ProcessedEmployeeWithTotals(1, 1000), test::ProcessedEmployeeWithTotals(2, 2000)});
   Close();
   ASSERT_TRUE(QFile::setPermissions(Root.path(), QFile::Permissions(0x7755))); // for the clerk to pass
   const QString clean = Root.filePath("client");
