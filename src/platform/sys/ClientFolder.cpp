@@ -44,13 +44,22 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
   }
   const QString owner = UserName(st.st_uid);
   const QString where = " where this command keeps its copies of the client";
-  error = S_ISDIR(st.st_mode) ? "The folder " + path + " of " + owner + "," + where +
-                                    ", was made by a user who may not change the client"
-                              : (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner +
-                                    " stands" + where + ", in place of a folder";
-  error += ": nothing has been written there. " +
-           (st.st_uid == FileSystemUser() ? QStringLiteral("Move it to another folder, then try again.")
-                                          : "Ask " + owner + " or an administrator to remove it, then try again.");
+  if (S_ISDIR(st.st_mode)) {
+    // The folder may serve the other users of the client's folder: removing it is no way out.
+    ClientAccess access;
+    const bool undecided = ReadClientFileAccess(client, true, access) && access.UndecidedFor(st.st_uid);
+    error = "The folder " + path + " of " + owner + "," + where + ", was made by " +
+            (undecided ? QStringLiteral("a user the system cannot look up to tell whether they may change the client")
+                       : QStringLiteral("a user who may not change the client")) +
+            ": nothing has been written there. A client that not every user of its folder may change belongs in a "
+            "folder of its owner's own, where its copies go below it: move it there, or let the users of its folder "
+            "read and write it (through its group or its access list), then try again.";
+    return false;
+  }
+  error = (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner + " stands" + where +
+          ", in place of a folder: nothing has been written there. " +
+          (st.st_uid == FileSystemUser() ? QStringLiteral("Move it to another folder, then try again.")
+                                         : "Ask " + owner + " or an administrator to remove it, then try again.");
   return false;
 }
 

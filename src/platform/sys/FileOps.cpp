@@ -615,11 +615,21 @@ QString UntrustedFilesText(const QStringList& paths, const QStringList& files) {
   const auto link = std::find_if(files.begin(), files.end(), [](const QString& file) {
     return QFileInfo(file).isSymLink();
   });
+  // The makers the system cannot look up, on whose groups the answer rests.
+  QStringList undecided;
+  const auto client = std::find_if(files.begin(), files.end(), [](const QString& file) { return !IsAbsent(file); });
+  ClientAccess access;
+  if (client != files.end() && ReadClientFileAccess(*client, false, access))
+    for (const QString& path : paths)
+      if (uid_t owner = 0; OwnerOf(path, owner) && access.UndecidedFor(owner) && !undecided.contains(UserName(owner)))
+        undecided << UserName(owner);
   const QString why =
-      link == files.end()
-          ? "whoever made " + them + " may not change the client's files"
-          : "the client's file " + *link + " is a link to " + QFileInfo(*link).symLinkTarget() +
-                ", through which the program does not judge whether whoever made " + them + " may change it";
+      link != files.end()
+          ? "the client's file " + *link + " is a link to " + QFileInfo(*link).symLinkTarget() +
+                ", through which the program does not judge whether whoever made " + them + " may change it"
+      : undecided.isEmpty() ? "whoever made " + them + " may not change the client's files"
+                            : "the system cannot look up " + JoinedWith(undecided, "and") +
+                                  " to tell whether whoever made " + them + " may change the client's files";
   // What this user made is theirs to move away; only another user's needs asking.
   const QString self = UserName(FileSystemUser());
   const bool own = owners.removeAll(self) > 0;
@@ -748,7 +758,7 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error) {
   const QString unfinished = UnfinishedName(path);
-  access.MakerReadsAndWrites = true;
+  access.What = Made::Marker;
   const auto make = [&] { return File.Create(unfinished, FileSharing::Exclusive, access); };
   FileStatus status = make();
   // A working name left by a command that died before its marker was whole goes first;
@@ -990,8 +1000,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     return false;
   };
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    WrittenAccess access(std::nullopt, replaced[i]);
-    access.NewClient = made == Made::NewClient;
+    const WrittenAccess access(std::nullopt, replaced[i], made);
     if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
   }
   if (!SyncFolder(folder, error)) return undo();

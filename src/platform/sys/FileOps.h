@@ -47,8 +47,7 @@ struct FileCopy {
 // that finish itself first on its sources and targets. On failure returns false with the
 // reason. The copies take the access of their sources (MakeFileWithAccess); made tells
 // whether they make a new client (Save As), which takes the group of a folder with the
-// setgid bit.
-enum class Made { Copy, NewClient };
+// setgid bit: made is Made::Copy or Made::NewClient.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
 
 // What FinishInterruptedCopy found and did.
