@@ -735,7 +735,8 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
        {{folder + "/.ACME.lock", ""}, {journal, "direction ?\n"}},
        "The file " + journal + " was left by a command that did not finish, and this user may not open it (" +
            SystemErrorText(EACCES) + "), so that command can be neither finished nor undone here: nothing has been "
-           "changed. The " + test::UserWithId(test::ClerkA) + ", who can open it, finishes the command"},
+           "changed. The command is finished by the " + test::UserWithId(test::ClerkA) +
+           ", who can open it, by opening the client"},
       {"a posting's copies in a backup folder of A's",
        {{client + ".qxrestore", "Posting\nACME.C21\nACME.P21\n"}, {backup + "ACME.C21", ""}, {backup + "ACME.P21", ""}},
        "The folder " + QDir::cleanPath(backup) + " cannot be read by this user (" + SystemErrorText(EACCES) +

@@ -964,8 +964,8 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
       ASSERT_EQ(deniedB.Told.size(), 1);
       EXPECT_TRUE(deniedB.Told[0].contains(" was left by a command that did not finish, and this user may not open "
                                            "it (Permission denied), so that command can be neither finished nor "
-                                           "undone here: nothing has been changed. The " +
-                                           test::UserWithId(test::ClerkA) + ", who can open it, finishes the command"))
+                                           "undone here: nothing has been changed. The command is finished by the " +
+                                           test::UserWithId(test::ClerkA) + ", who can open it, by opening the client"))
           << deniedB.Told[0].toStdString();
       EXPECT_TRUE(files(dirs['c']) == left);
       EXPECT_TRUE(open(dirs['c'], test::ClerkA) == byA);

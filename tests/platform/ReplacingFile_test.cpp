@@ -55,6 +55,19 @@ TEST_F(ReplacingFileTest, CommitPutsTheWholeFileInPlaceWithTheOldPermissions) {
   EXPECT_EQ(Files(), QStringList{"Report.pdf"});
 }
 
+// A writer may play back what it wrote so far, a patch it went back for included, while the
+// target stays as it was.
+TEST_F(ReplacingFileTest, WhatWasWrittenReadsBackBeforeItIsCommitted) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(Target));
+  ASSERT_EQ(file.write("page ?, page 2"), 14);
+  ASSERT_TRUE(file.seek(5) && file.write("1") == 1 && file.seek(0));
+  EXPECT_EQ(file.readAll(), "page 1, page 2");
+  EXPECT_EQ(Content(), Old);
+  ASSERT_TRUE(file.write(", page 3") == 8 && file.Commit());
+  EXPECT_EQ(Content(), "page 1, page 2, page 3");
+}
+
 TEST_F(ReplacingFileTest, AFileNotCommittedOrFailingLeavesTheTargetAsItWas) {
   {
     ReplacingFile abandoned;

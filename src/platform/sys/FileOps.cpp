@@ -912,11 +912,11 @@ QString DeniedMarkerText(const QString& marker) {
                        "undone here: nothing has been changed. ";
   if (known && st.st_uid == FileSystemUser())
     return text + "It is this user's own file: give yourself permission to read and write it, then try again.";
-  QString owner = known ? UserName(st.st_uid) : QStringLiteral("the user who made it");
-  owner[0] = owner[0].toUpper();
-  return text + owner + ", who can open it, finishes the command by opening the client in the program, or by "
-                        "running that command again; ask them to, or to let you read and write the file, then try "
-                        "again.";
+  // A login name is never capitalised: the sentence does not begin with it.
+  const QString owner = known ? UserName(st.st_uid) : QStringLiteral("the user who made it");
+  return text + "The command is finished by " + owner + ", who can open it, by opening the client in the program "
+                "or by running that command again; ask them to, or to let you read and write the file, then try "
+                "again.";
 }
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,

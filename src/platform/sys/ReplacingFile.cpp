@@ -69,7 +69,7 @@ FileStatus ReplacingFile::Open(const QString& target, const QString& permissions
   Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
   WriteError = {};
-  QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
   return {};
 }
 
@@ -87,6 +87,19 @@ qint64 ReplacingFile::writeData(const char* data, qint64 size) {
   }
   Buffer.append(data, size);
   return size;
+}
+
+qint64 ReplacingFile::readData(char* data, qint64 maxSize) {
+  // What is read is what the file holds: the buffer goes there first.
+  FileStatus status = WriteBuffer();
+  if (!status && WriteError) WriteError = status;
+  const qint64 count = std::max<qint64>(std::min(maxSize, Written - pos()), 0);
+  if (status && count > 0) status = File.ReadAt(pos(), data, count);
+  if (!status) {
+    setErrorString(status.Reason);
+    return -1;
+  }
+  return count;
 }
 
 FileStatus ReplacingFile::WriteBuffer() {

@@ -5,9 +5,10 @@
 // the target stays byte for byte as it was. Every failure carries the system's reason
 // ("No space left on device"), also for writes that fail partway.
 //
-// The stream is write-only and seekable (a writer may go back and patch what it wrote);
-// writes are gathered in a buffer, so a write error may surface on a later write or on
-// Commit. After a failed write, Commit fails too, with the same reason.
+// The stream is seekable (a writer may go back and patch what it wrote) and reads back what
+// was written so far; writes are gathered in a buffer, so a write error may surface on a
+// later write, a read or Commit. After a failed write, Commit fails too, with the same
+// reason.
 
 #include "platform/sys/SharedFile.h"
 
@@ -54,7 +55,7 @@ public:
   void close() override;
 
 protected:
-  qint64 readData(char*, qint64) override { return -1; }
+  qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char* data, qint64 size) override;
 
 private:

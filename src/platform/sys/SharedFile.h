@@ -94,10 +94,6 @@ public:
   FileStatus Truncate(std::int64_t size);
   // Waits until the file's data has reached the disk.
   FileStatus Sync();
-  // Gives the file the permissions (see GivePermissions).
-  FileStatus Give(const FilePermissions& permissions);
-  // The permissions the file has.
-  FileStatus Permissions(FilePermissions& permissions) const;
   // Gives the file the permissions of a file that serves every user of its folder
   // (PermissionsLikeItsFolder).
   FileStatus ShareLikeItsFolder();
