@@ -11,9 +11,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <cstdio>
 #include <exception>
 
 namespace qx {
@@ -327,11 +329,12 @@ void TRvNDRWriter::OpenOutput() {
   }
   case smFile: {
     // Written beside the target and moved over it at the end, so that a failed run leaves
-    // an existing file as it was; with the access of every file written from the report's
-    // client.
-    auto file = std::make_unique<ReplacingFile>();
-    if (const FileStatus status = file->Open(FileName, ReportDataFile()); !status)
-      throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, status.Reason));
+    // an existing file as it was.
+    auto file = std::make_unique<QTemporaryFile>(FileName + QStringLiteral(".XXXXXX"));
+    file->setAutoRemove(true);
+    if (!file->open())
+      throw EInOutError(
+          QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file->errorString()));
     OwnedStream = std::move(file);
     break;
   }
@@ -367,9 +370,15 @@ void TRvNDRWriter::CloseOutput(bool keepFile) {
     }
     break;
   case smFile: {
-    if (!keepFile) break; // the new file goes with it
-    if (const FileStatus status = static_cast<ReplacingFile*>(stream.get())->Commit(); !status)
-      throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, status.Reason));
+    auto* file = static_cast<QTemporaryFile*>(stream.get());
+    if (!keepFile) break;  // the temporary file is removed with it
+    if (!file->flush())
+      throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file->errorString()));
+    const QString temp = file->fileName();
+    file->close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0)
+      throw EInOutError(QStringLiteral("Cannot create file \"%1\".").arg(FileName));
+    file->setAutoRemove(false);
     break;
   }
   case smTempFile: {
