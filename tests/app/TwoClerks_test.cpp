@@ -263,6 +263,7 @@ TEST_P(TwoClerks, TheFederalTableAFirstStartMakesServesEveryClerk) {
 // them, and goes no further.
 TEST_P(TwoClerks, NewClientWhereTheTablesCannotBeMadeSaysOnceWhoCanMendTheFolder) {
   const QString program = test::TestProgramFolder();
+  for (const char* table : {"/QUILLEX.ST", "/QUILLEX.CIT"}) ASSERT_TRUE(QFile::remove(program + table));
   ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
   test::AsUser clerkA(test::ClerkA);
   ASSERT_TRUE(clerkA.Taken);

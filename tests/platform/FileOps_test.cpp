@@ -543,11 +543,13 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
   const auto copy = [](const char* source, const char* target) {
     return [=](const Folders& f, QString& error) { return CopyFileTo(f.Path(source), f.Path(target), false, error); };
   };
-  const auto notPlain = [](const char* name) {
+  const auto refused = [](const char* name, const char* fault) {
     return [=](const Folders& f) {
-      return "The file " + f.Path(name) + " is not a plain file. Move it to another folder, then try again.";
+      return "The file " + f.Path(name) + " " + fault + ". Move it to another folder, then try again.";
     };
   };
+  const auto notPlain = [&](const char* name) { return refused(name, "is not a plain file"); };
+  const auto secondName = [&](const char* name) { return refused(name, "has a second name"); };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
   const QByteArray both = "1 ACME.P21\n1 ACME.C21\nend\n";
   // A journal of the pair going way, a new company file beside it, and name linked to the
@@ -601,12 +603,12 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
       {"pipe as a target of a backup", [](const Folders& f) { f.Pipe("usb/ACME.C21"); }, backup,
        notPlain("usb/ACME.C21")},
       {"source linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.P21", "other/link"); },
-       restore, notPlain("usb/ACME.P21")},
+       restore, secondName("usb/ACME.P21")},
       {"target linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.C21", "other/link"); },
-       backup, notPlain("usb/ACME.C21")},
+       backup, secondName("usb/ACME.C21")},
       {"new copy left without a journal, linked to a file in another folder",
        [](const Folders& f) { f.HardLink("other/victim", "usb/ACME.C21.qxnew"); }, backup,
-       notPlain("usb/ACME.C21.qxnew")},
+       secondName("usb/ACME.C21.qxnew")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

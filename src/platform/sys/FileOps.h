@@ -194,10 +194,22 @@ struct PlainFileOpen {
   int Error = 0;         // the system's error of an open that failed, or 0
   bool NotPlain = false; // something other than a plain file is at the path
 };
+// What OpenPlain takes besides a plain file.
+enum class LeftWorkingName {
+  Refused, // nothing
+  Taken,   // a file whose one other name is a working name beside it (FreshWorkingName), the
+           // leftover of a putting in place that died or failed between its two steps
+           // (WorkingFile::PutInPlace): that name is removed where this user may
+};
 // Opens path with flags (a new file made with the bits made, less the umask), never
 // following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile); st is then its status.
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st);
+// a plain file (IsPlainFile), or one that left takes; st is then its status.
+PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
+                        LeftWorkingName left = LeftWorkingName::Refused);
+
+// A working name beside target, fresh each time, under which a file is made whole before it
+// is put in place (WorkingFile): "<target>.<8 hex digits>.part".
+QString FreshWorkingName(const QString& target);
 
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
@@ -232,9 +244,10 @@ QString FileRefusalText(const QString& path, FileNeed need, int error);
 QString FileWayOut(const QString& path, FileNeed need, int error);
 // True for the errors of a user who lacks a permission (and not of a disk that is read-only).
 bool IsPermissionError(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused, and what
-// the user can do (move it, when it is this user's; else ask its owner or an administrator
-// to remove it); for what this user cannot even look at, why its folder cannot be read.
+// Why a link, folder, device, pipe or file of several links at path is refused ("has a
+// second name" for the last), and what the user can do (move it, when it is this user's;
+// else ask its owner or an administrator to remove it); for what this user cannot even look
+// at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.

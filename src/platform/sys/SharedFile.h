@@ -34,9 +34,10 @@ enum class FileCreation {
 // What an open takes for the file at its path.
 enum class FileKind {
   Regular, // a regular file, also where a link leads to it
-  Plain,   // a plain file of its own (IsPlainFile): no link is followed, no pipe waited on, and
-           // anything else there is refused with a reason naming it and its owner
-           // (NotPlainFileText); for files where other users may make files
+  Plain,   // a plain file of its own (IsPlainFile), or one whose other name is only the working
+           // name its putting in place left beside it (OpenPlain): no link is followed, no pipe
+           // waited on, and anything else there is refused with a reason naming it and its
+           // owner (NotPlainFileText); for files where other users may make files
 };
 
 enum class FileResult {
