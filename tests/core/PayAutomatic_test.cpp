@@ -468,7 +468,7 @@ TEST_F(AutomaticRunTest, AFailureAtAnyWriteLeavesTheClientAsItWasAndARetryPaysEv
 // name) has no record of it to compute those taxes from, only what the tax buffer last held:
 // the pay run and Manual Entry say so, naming the table, and stop before they ask or write
 // anything.
-TEST_F(AutomaticRunTest, ATaxTableThatCouldNotBeOpenedStopsThePayRunAndManualEntry) {
+TEST_F(AutomaticRunTest, ATaxTableThatCouldNotBeOpenedStopsThePayRunManualEntryAndPosting) {
   Open(Staff(2));
   ChangeState(1, [](StateTaxData& alaska) { alaska.UnempTaxRate = 5; }); // left in StateRec
   Close();
@@ -489,7 +489,8 @@ TEST_F(AutomaticRunTest, ATaxTableThatCouldNotBeOpenedStopsThePayRunAndManualEnt
                                 .arg(kind, path);
     const std::pair<void (*)(), const char*> commands[] = {
         {AutomaticPayroll, "Unable to process the payroll.~"},
-        {MnuManualEntryClick, "Unable to display manual entry form~"}};
+        {MnuManualEntryClick, "Unable to display manual entry form~"},
+        {+[] { MnuPostingClick(nullptr); }, "Unable to post the payroll.~"}};
     for (const auto& [command, heading] : commands) {
       Driver.Boxes.clear();
       command();
