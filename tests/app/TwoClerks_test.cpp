@@ -13,6 +13,7 @@
 #include "core/PayGlobals.h"
 #include "core/PayPost.h"
 #include "core/RecordSet.h"
+#include "fixtures/AccessList.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/PriorYearClient.h"
@@ -36,13 +37,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <acl/libacl.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <stop_token>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -162,6 +161,19 @@ protected:
     transfer.TransferData("OLD.C20");
     return transfer.TransferredCount;
   }
+  // Starts the program again and runs on the client every command that writes it or from
+  // it: a backup, posting, Close Quarter, Save As (as Copy.P21), and a restore.
+  void RunEveryCommandOnTheClient() {
+    StartProgram(); // makes the backup and quarterly folders
+    Open(Client);
+    Backup();
+    Post();
+    CloseQuarter();
+    SaveAs(DataFolder + "Copy.P21");
+    Open(Client);
+    Restore();
+    Main->MnuCloseClick();
+  }
   // Every message shown since the last call; none may be a stop.
   QStringList Told() {
     QStringList texts;
@@ -204,15 +216,7 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
     test::AsUser clerkA(test::ClerkA);
     ASSERT_TRUE(clerkA.Taken);
     const mode_t umaskBefore = ::umask(GetParam());
-    StartProgram(); // makes the backup and quarterly folders
-    Open(Client);
-    Backup();
-    Post();
-    CloseQuarter();
-    SaveAs(DataFolder + "Copy.P21");
-    Open(Client);
-    Restore();
-    Main->MnuCloseClick();
+    RunEveryCommandOnTheClient();
     EXPECT_EQ(Transfer(), 1);
     ::umask(umaskBefore);
     const QStringList told = Told();
@@ -331,24 +335,12 @@ TEST_F(ClerkCommands, WhatTheUserAClientsListLetsInWritesItsOwnerStillWorksOn) {
   const QByteArray list = "u::rw-,u:" + QByteArray::number(test::ClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
   for (const QString& file : {Client, DataFolder + "ACME.C21"}) {
     ASSERT_TRUE(test::GiveTo(file, {test::ClerkA.Uid, PrivateGroupOfA}, 0600));
-    acl_t parsed = ::acl_from_text(list.constData());
-    ASSERT_NE(parsed, nullptr);
-    const int given = ::acl_set_file(QFile::encodeName(file).constData(), ACL_TYPE_ACCESS, parsed);
-    ::acl_free(parsed);
-    if (given != 0) GTEST_SKIP() << "this file system keeps no access lists";
+    if (!test::GiveAccessList(file, list.constData())) GTEST_SKIP() << "this file system keeps no access lists";
   }
   {
     test::AsUser clerkB(test::ClerkB);
     ASSERT_TRUE(clerkB.Taken);
-    StartProgram(); // makes the backup and quarterly folders
-    Open(Client);
-    Backup();
-    Post();
-    CloseQuarter();
-    SaveAs(DataFolder + "Copy.P21");
-    Open(Client);
-    Restore();
-    Main->MnuCloseClick();
+    RunEveryCommandOnTheClient();
     EXPECT_EQ(Told().filter("successfully"), (QStringList{"Backup completed successfully",
                                                           "File save completed successfully",
                                                           "File restore completed successfully"}));

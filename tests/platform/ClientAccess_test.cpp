@@ -4,6 +4,7 @@
 
 #include "platform/sys/ClientAccess.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
@@ -106,18 +107,6 @@ void Own(const QString& path, mode_t mode, uid_t owner, gid_t group) {
   ASSERT_EQ(::chmod(name.constData(), mode), 0);
 }
 
-// Gives path the list (or, without named entries, the bits) of text; false where the file
-// system keeps no lists.
-bool GiveList(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-  const acl_t list = ::acl_from_text(text);
-  EXPECT_NE(list, nullptr) << text;
-  const int given = ::acl_set_file(QFile::encodeName(path).constData(), type, list);
-  const int error = errno;
-  ::acl_free(list);
-  EXPECT_TRUE(given == 0 || error == EOPNOTSUPP) << text << ": " << std::strerror(error);
-  return given == 0;
-}
-
 // The clients' lists: none, a named user, a named group, the group shut out (its mode shows
 // the mask, not the group's rights), a named user denied.
 const char* const ClientLists[] = {
@@ -159,7 +148,7 @@ protected:
       const QString client = Dir.filePath(QString("C%1.P21").arg(i));
       test::WriteFile(client, "client");
       Own(client, 0600, A.Uid, Office);
-      if (!GiveList(client, ClientLists[i])) GTEST_SKIP() << "this file system keeps no access lists";
+      if (!test::GiveAccessList(client, ClientLists[i])) GTEST_SKIP() << "this file system keeps no access lists";
       Clients << client;
     }
   }
@@ -175,7 +164,7 @@ protected:
       test::WriteFile(client, "client");
       Own(client, 0600, A.Uid, Office);
       Lists.push_back(RandomList(random));
-      EXPECT_TRUE(GiveList(client, Lists.back().c_str()));
+      EXPECT_TRUE(test::GiveAccessList(client, Lists.back().c_str()));
       Clients << client;
     }
     return "random lists from seed " + std::to_string(seed);
@@ -292,7 +281,7 @@ TEST_F(ClientAccessTest, WhoMayRenameInAFolderIsJudgedFromWhatTheSystemKnows) {
     const QString client = c.Folder + "/ACME.P21", kept = client + ".qxold";
     test::WriteFile(client, "client");
     Own(client, 0660, test::OfficeClerkA.Uid, office);
-    ASSERT_TRUE(GiveList(client, c.List.constData()));
+    ASSERT_TRUE(test::GiveAccessList(client, c.List.constData()));
     if (c.MovedAside) {
       ASSERT_TRUE(QFile::rename(client, kept));
     }
@@ -377,7 +366,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
     const QString folder = Dir.filePath(f.Name);
     ASSERT_TRUE(QDir().mkpath(folder));
     Own(folder, f.Mode, 0, f.Group);
-    ASSERT_TRUE(!f.Default || GiveList(folder, f.Default, ACL_TYPE_DEFAULT));
+    ASSERT_TRUE(!f.Default || test::GiveAccessList(folder, f.Default, ACL_TYPE_DEFAULT));
     for (const Person* writer : {&A, &B, &C, &D}) {
       test::AsUser as({writer->Uid, writer->Groups.front()});
       ASSERT_TRUE(as.Taken);

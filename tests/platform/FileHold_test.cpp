@@ -1,5 +1,6 @@
 #include "platform/sys/FileHold.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <acl/libacl.h>
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
@@ -19,7 +19,6 @@
 #include <linux/seccomp.h>
 #include <memory>
 #include <string>
-#include <sys/acl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -132,11 +131,7 @@ TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
   test::WriteFile(client, "client");
   ASSERT_TRUE(test::GiveTo(client, {test::ClerkA.Uid, OwnersGroup}, 0600));
   const QByteArray list = "u::rw-,u:" + QByteArray::number(test::ClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
-  acl_t parsed = ::acl_from_text(list.constData());
-  ASSERT_NE(parsed, nullptr);
-  const int listed = ::acl_set_file(QFile::encodeName(client).constData(), ACL_TYPE_ACCESS, parsed);
-  ::acl_free(parsed);
-  if (listed != 0) GTEST_SKIP() << "this file system keeps no access lists";
+  if (!test::GiveAccessList(client, list.constData())) GTEST_SKIP() << "this file system keeps no access lists";
   const auto takenByB = [&] {
     test::AsUser b(test::ClerkB);
     EXPECT_TRUE(b.Taken);
