@@ -5,6 +5,7 @@
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
+#include "core/PayTaxState.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
@@ -96,6 +97,10 @@ QString DamagedCompanyText(const CompanyData& c) {
 
 void AutomaticPayroll() {
   CheckNotBrowseMode();
+  if (const QString missing = TaxTablesNotOpenText(); !missing.isEmpty()) {
+    ShowAppMessage("Unable to process the payroll.~" + missing, AppTitle, MB_ICONSTOP);
+    return;
+  }
   if (ShowAppMessage(AutomaticPrompt, AppTitle, 33) != MsgOk) return;
   int processed = 0;
   {

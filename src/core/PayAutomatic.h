@@ -10,7 +10,8 @@ struct EmployeeData;
 // Computes the check of every employee the current period covers, in file order:
 // numbers the checks when the period's setup asked for it, fills in standard hours where
 // none were entered, runs CalculatePayroll and posts the employee. Asks first; refuses a
-// browse-only client. Posts the company record. When a rate or wage base of the company it
+// browse-only client, and one whose state or city table could not be opened with it
+// (TaxTablesNotOpenText). Posts the company record. When a rate or wage base of the company it
 // would use, or an amount of an employee it would pay, is one the calculation cannot take
 // (not a number, or beyond its field's range), it names the field or the employee and stops
 // before writing anything. It runs under a restore point, so that a run that fails or dies

@@ -174,7 +174,8 @@ void TFrmDataModule::SetUpRecordSets() {
   // The state and city tables are made once for every clerk of the program's folder, where
   // every clerk may make files.
   RSState->ShareLikeItsFolder = RSCity->ShareLikeItsFolder = true;
-  RSState->PlainFileOnly = RSCity->PlainFileOnly = true;
+  RSState->SharedTable = RSCity->SharedTable = true;
+  RSState->MinRec = StateCount; // one record for every state, always
 }
 
 void TFrmDataModule::WireHandlers() {

@@ -12,6 +12,7 @@
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
+#include "core/PayTaxState.h"
 #include "core/PayUtil.h"
 #include "core/RSNavigator.h"
 #include "core/RecIndex.h"
@@ -559,6 +560,10 @@ void TFrmManual::FormClose() {
 }
 
 void MnuManualEntryClick() {
+  if (const QString missing = TaxTablesNotOpenText(); !missing.isEmpty()) {
+    ShowAppMessage("Unable to display manual entry form~" + missing, AppTitle, MB_ICONSTOP);
+    return;
+  }
   int payable = 0;
   ForEachEmployee([&payable] {
     if (IsPayable()) ++payable;

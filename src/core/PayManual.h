@@ -91,7 +91,8 @@ private:
 };
 
 // The Manual Entry command: the form on the first payable employee, or a message when there
-// is none. The caller recomputes the menus.
+// is none, or when the state or city table could not be opened with the client (the form
+// computes taxes from them). The caller recomputes the menus.
 void MnuManualEntryClick();
 
 } // namespace qx

@@ -5,9 +5,13 @@
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace qx {
 namespace {
@@ -207,6 +211,23 @@ void CalcEmployerStateTax(const EmployerStateTax& kind) {
 }
 
 } // namespace
+
+QString TaxTablesNotOpenText() {
+  QStringList kinds, paths;
+  const TFrmDataModule& module = *FrmDataModule;
+  for (const auto& [table, kind] : {std::pair{module.RSState, "state"}, std::pair{module.RSCity, "city"}}) {
+    if (table->Active()) continue;
+    kinds << kind;
+    paths << QFileInfo(table->FileName).absoluteFilePath();
+  }
+  if (paths.isEmpty()) return {};
+  const bool both = paths.size() > 1;
+  return "The " + kinds.join(" and ") + (both ? " tax tables " : " tax table ") + paths.join(" and ") +
+         " could not be opened with the client, and no " + kinds.join(" or ") + " tax is computed without " +
+         (both ? "them" : "it") + ".~Open the client again once " + (both ? "they" : "it") +
+         " can be opened: the message shown as the client opened says why " + (both ? "they" : "it") +
+         " could not.";
+}
 
 void SelectEmployeeStateRec() { SelectRecord(OpenSet(&TFrmDataModule::RSState), EmployeeRec.StateRecNum, StateRec); }
 

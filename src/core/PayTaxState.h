@@ -6,12 +6,20 @@
 // city files, read into StateRec and CityRec. An employee whose number lies outside the
 // open file is calculated with an all-zero table, and StateRec/CityRec keep what they held
 // (closing the client writes them back). With no table file open the buffers are used as
-// they are.
+// they are: the commands that compute a client's pay first make sure both are open
+// (TaxTablesNotOpenText).
+
+#include <QString>
 
 namespace qx {
 
 struct StateTaxData;
 struct CityTaxData;
+
+// Why no state or city amount can be computed for the open client: its state or city table
+// (or both, each named) could not be opened with it, so no record of it was read; and what
+// to do. Empty when both are open.
+QString TaxTablesNotOpenText();
 
 // Read the employee's state (city) record into StateRec (CityRec) when it is in the file.
 // The read is skipped while StateRec (CityRec) still is that record as the file has it.

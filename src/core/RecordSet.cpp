@@ -2,6 +2,7 @@
 
 #include "common/ToolBox.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -134,8 +135,15 @@ QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse, int er
          (wayOut.isEmpty() ? QString() : "~~" + wayOut);
 }
 
-QString TRecordSet::ShortTableText(const QString& fileName) {
-  return UnusableFileText(QFileInfo(fileName).absoluteFilePath(), "is shorter than one record: it is damaged");
+QString TRecordSet::TableLengthText(const QString& fileName, std::int64_t size, int recSize, int minRec) {
+  QString fault;
+  if (size < recSize)
+    fault = QStringLiteral("is shorter than one record: it is damaged");
+  else if (size % recSize != 0)
+    fault = QStringLiteral("ends within a record: it is damaged");
+  else if (size / recSize < minRec)
+    fault = QStringLiteral("holds %1 of its %2 records: it is damaged").arg(size / recSize).arg(minRec);
+  return fault.isEmpty() ? fault : UnusableFileText(QFileInfo(fileName).absoluteFilePath(), fault);
 }
 
 void TRecordSet::ContinueBrowseOnly() {
@@ -168,19 +176,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   FActive = true;
   FCurRec = FirstRecord();
   FLastRec = RecordCount();
-  // Cut short below one record: the set never leaves a file so, and opened, the handlers
-  // would keep the previous file's record as if it were this one's. Beyond MaxRec: NewRec
-  // never makes such a file either, so it is damaged or another program's.
-  QString damage;
-  if (FLastRec < FirstRecord())
-    damage = PlainFileOnly ? ShortTableText(FileName)
-                           : QStringLiteral("The file is shorter than one record: it is damaged.");
-  else if (FLastRec > MaxRec)
-    damage = QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is damaged or was "
-                            "written by another program, and was left as it is.~Restore it from a backup to open it.")
-                 .arg(FLastRec)
-                 .arg(MaxRec);
-  if (!damage.isEmpty()) {
+  if (const QString damage = LengthFault(); !damage.isEmpty()) {
     FActive = false;
     static_cast<void>(FFile.Close()); // the damage is the error to report
     ShowOpenError(damage);
@@ -191,11 +187,29 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   return true;
 }
 
-// Creates the missing file with one zeroed record; it stays held with no sharing until
-// closed. When the record cannot be written, or OnCreateFile fails to fill the file, the
-// new file is removed again and the set stays closed, so no half-made file is left behind
-// to be taken for a complete one at the next open.
+// Cut short below one record: the set never leaves a file so, and opened, the handlers would
+// keep the previous file's record as if it were this one's. Beyond MaxRec: NewRec never makes
+// such a file either, so it is damaged or another program's. A shared table is only ever
+// whole records, at least MinRec: anything else is damaged, or laid there by another user.
+QString TRecordSet::LengthFault() const {
+  std::int64_t size = 0;
+  Check(FFile.Size(size), "find the size of");
+  if (SharedTable && size / FRecSize <= MaxRec)
+    return TableLengthText(FileName, size, FRecSize, MinRec);
+  if (FLastRec < FirstRecord()) return QStringLiteral("The file is shorter than one record: it is damaged.");
+  if (FLastRec > MaxRec)
+    return QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is damaged or was "
+                          "written by another program, and was left as it is.~Restore it from a backup to open it.")
+        .arg(FLastRec)
+        .arg(MaxRec);
+  return {};
+}
+
+// Creates the missing file with one zeroed record and fills it (FillNewFile); it stays held
+// with no sharing until closed. A shared table is made whole elsewhere first
+// (CreateSharedTable). When the file cannot be made, the set stays closed.
 bool TRecordSet::CreateNewFile() {
+  if (AutoCreate && SharedTable) return CreateSharedTable();
   const FileStatus created =
       AutoCreate ? FFile.Open(FileName, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::CreateNew, Kind())
                  : FileStatus{FileResult::Missing, SystemErrorText(ENOENT)};
@@ -203,6 +217,36 @@ bool TRecordSet::CreateNewFile() {
     ShowOpenError(created.Reason);
     return false;
   }
+  FillNewFile();
+  return true;
+}
+
+// Fills the shared table under a working name and puts it in place once it is whole on the
+// disk, unless another open put one there first; whichever is there is then opened as an
+// existing file, held as the share mode says.
+bool TRecordSet::CreateSharedTable() {
+  {
+    WorkingFile working(FFile);
+    if (const FileStatus made = working.Make(FileName); !made) {
+      ShowOpenError(made.Reason);
+      return false;
+    }
+    FillNewFile();
+    FActive = false;
+    FCurRec = FLastRec = 0;
+    const FileStatus placed = working.PutInPlace(WorkingFile::Existing::Keep);
+    if (placed.Error != EEXIST) Check(placed, "create", FileName);
+  }
+  ForgetFieldColumn(); // what the working file held may not be the table put in place first
+  return OpenExistingFile(
+      FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode), FileCreation::OpenExisting, Kind()));
+}
+
+// Gives the file just made its permissions and record 1, zeroed, then lets OnCreateFile fill
+// it. When the record cannot be written, or OnCreateFile fails to fill the file, the new file
+// is removed again and the set stays closed, so no half-made file is left behind to be taken
+// for a complete one at the next open.
+void TRecordSet::FillNewFile() {
   if (const FileStatus shared = ShareLikeItsFolder ? FFile.ShareLikeItsFolder() : FileStatus{}; !shared) {
     RemoveNewFile();
     Check(shared, "give permissions to");
@@ -222,7 +266,6 @@ bool TRecordSet::CreateNewFile() {
     RemoveNewFile();
     throw;
   }
-  return true;
 }
 
 // Deletes the file that CreateNewFile made and lets it go. An error is already on its way
@@ -479,11 +522,11 @@ void TRecordSet::WriteRecord(int n, const std::uint8_t* data, std::size_t size) 
   FColumnValid = true;
 }
 
-void TRecordSet::Check(const FileStatus& status, const char* action) const {
+void TRecordSet::Check(const FileStatus& status, const char* action, const QString& path) const {
   if (status) return;
   throw ERecordSetException(TildeToLineBreak(QStringLiteral("Unable to %1 the file %2~%3")
-                                                 .arg(QLatin1String(action),
-                                                      QFileInfo(FFile.Path()).absoluteFilePath(), status.Reason)));
+                                                 .arg(QLatin1String(action), QFileInfo(path).absoluteFilePath(),
+                                                      status.Reason)));
 }
 
 } // namespace qx

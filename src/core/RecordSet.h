@@ -7,7 +7,8 @@
 // The file has no header: record n occupies bytes (n - 1) x RecSize up to n x RecSize - 1,
 // and a partial record at the end is ignored; an existing file without one whole record, or
 // with more than MaxRec (which NewRec never makes), is damaged and refused as one that cannot
-// be opened, and left as it is. When the share mode denies writing, a file the normal open
+// be opened, and left as it is. So is a shared table (SharedTable) that ends within a record
+// or holds fewer than MinRec. When the share mode denies writing, a file the normal open
 // cannot get (another program holds it, or it cannot be written) is opened browse-only, and
 // the notice (when ShowOpenMode) tells the two causes apart; a browse-only set refuses every
 // write ("Function is not executable in browse mode.") and skips the handlers' write-back
@@ -99,16 +100,21 @@ public:
   TFileOpenMode FileOpenMode = omOpenReadWrite;
   TFileShareMode FileShareMode = smShareDenyNone;
   int MaxRec = 10000;
+  // A shared table holds at least this many records, and is damaged and refused with fewer.
+  int MinRec = 1;
   bool AutoCreate = true;
   // A file the set creates is given, before its first byte, the permissions of a file that
   // serves every user of its folder (PermissionsLikeItsFolder), whatever the umask: for the
   // tables that every clerk of a shared program folder opens. Unset, it keeps the umask's.
   bool ShareLikeItsFolder = false;
-  // The file lies where other users may make files (a table of a shared program folder): it
+  // The file is a table of a shared program folder, where other users may make files. It
   // opens only as a plain file of its own (FileKind::Plain), so that a link, pipe, folder or
   // second name laid at its name is refused at once, naming it and its owner; so is a file
-  // there without one whole record (ShortTableText). Unset, any regular file opens.
-  bool PlainFileOnly = false;
+  // there that is not whole records, at least MinRec of them (TableLengthText). A missing
+  // table is made under a working name and put in place only once whole, never over a file
+  // that another open put there first, which is opened instead (WorkingFile): no open ever
+  // finds it half made. Unset, any regular file opens, and a missing one is made at its name.
+  bool SharedTable = false;
   bool ShowOpenMode = true;
   // Set by the owner to open the file browse-only whatever the file itself allows, for a
   // reason its own open cannot see (another running copy of the program holds its client,
@@ -169,10 +175,11 @@ public:
   // another program holds it, "is read-only!" when it cannot be written, for the system's
   // error where known), what it means, and what the user can do to record changes.
   static QString BrowseOnlyNotice(const QString& fileName, bool inUse, int error = 0);
-  // Why a table at fileName without one whole record cannot be opened, and what the user
-  // can do: move it, when it is this user's, else ask its owner or an administrator to
-  // remove it (UnusableFileText).
-  static QString ShortTableText(const QString& fileName);
+  // Why a shared table at fileName of size bytes cannot be used when it is not whole
+  // records of recSize bytes, at least minRec of them, and what the user can do: move it,
+  // when it is this user's, else ask its owner or an administrator to remove it
+  // (UnusableFileText). Empty when its length is sound.
+  static QString TableLengthText(const QString& fileName, std::int64_t size, int recSize, int minRec);
   // The notice of the set's last browse-only open of its own accord.
   QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther, FWriteError); }
   // Makes the open set browse-only from now on, its file opened again for reading only, for
@@ -198,7 +205,13 @@ private:
   // Shows OpenErrText naming the file (unless FileName is blank) and reason.
   void ShowOpenError(const QString& reason) const;
   bool OpenExistingFile(FileStatus status);
+  // Why the open file cannot be used for its length; empty when it can.
+  QString LengthFault() const;
   bool CreateNewFile();
+  // Makes the missing shared table (SharedTable) and opens it.
+  bool CreateSharedTable();
+  // Fills the file just made: record 1 zeroed, then OnCreateFile.
+  void FillNewFile();
   void RemoveNewFile();
   bool AllowedToClose();
   void RemoveRecord(int d);
@@ -210,8 +223,9 @@ private:
   void WriteRecord(int n, const std::uint8_t* data) { WriteRecord(n, data, std::size_t(FRecSize)); }
   // The bytes of each record that reads of the current record and posts cover.
   std::size_t CurrentRecordBytes() const { return FHeadSize > 0 ? FHeadSize : std::size_t(FRecSize); }
-  void Check(const FileStatus& status, const char* action) const;
-  FileKind Kind() const { return PlainFileOnly ? FileKind::Plain : FileKind::Regular; }
+  void Check(const FileStatus& status, const char* action) const { Check(status, action, FFile.Path()); }
+  void Check(const FileStatus& status, const char* action, const QString& path) const;
+  FileKind Kind() const { return SharedTable ? FileKind::Plain : FileKind::Regular; }
   void ForgetFieldColumn() {
     FColumnValid = false;
     ++FChanges;

@@ -80,10 +80,18 @@ void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& dat
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 
-// Those of paths, beside the files of clientFile, where something lies that neither this
-// user nor the client's owner made (MadeForTheFile).
+// The client's files: its employee file, then its company file.
+QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
+
+// Those of paths, beside the files of clientFile, where something lies that was not made
+// for the client (MadeForTheFile).
 QStringList NotMadeForClient(const QStringList& paths, const QString& clientFile) {
-  return NotMadeFor(paths, clientFile, {clientFile, SiblingFileName(clientFile, ".C21")});
+  return NotMadeFor(paths, clientFile, ClientFiles(clientFile));
+}
+
+// Why what lies at untrusted, beside the files of clientFile, is not used (UntrustedFilesText).
+QString UntrustedText(const QStringList& untrusted, const QString& clientFile) {
+  return UntrustedFilesText(untrusted, ClientFiles(clientFile));
 }
 
 // What taking hold of a marker left beside a client found.
@@ -96,7 +104,7 @@ enum class MarkerFound { None, Held, Refused };
 MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& clientFile) {
   // Its working name is only ever removed, unread.
   if (const QStringList untrusted = NotMadeForClient({path}, clientFile); !untrusted.isEmpty()) {
-    RefuseWith(UntrustedFilesText(untrusted));
+    RefuseWith(UntrustedText(untrusted, clientFile));
     return MarkerFound::Refused;
   }
   FileStatus status = RemoveUnfinishedMarker(path);
@@ -261,7 +269,7 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
   }
   if (const QStringList untrusted = NotMadeForClient({contents.CompanyCopy, contents.EmployeeCopy}, clientFile);
       !untrusted.isEmpty()) {
-    reason = UntrustedFilesText(untrusted);
+    reason = UntrustedText(untrusted, clientFile);
     return PutBackResult::Refused;
   }
   for (const QString& copy : {contents.CompanyCopy, contents.EmployeeCopy})
@@ -558,7 +566,7 @@ bool RestoreBothFiles(const QString& clientFile) {
 // Finishes a copy onto the client's files that died part-way, telling the user what the
 // files were left as.
 bool FinishClientCopy(const QString& clientFile) {
-  const QStringList pair{clientFile, SiblingFileName(clientFile, ".C21")};
+  const QStringList pair = ClientFiles(clientFile);
   InterruptedCopy found;
   QString reason;
   if (FinishInterruptedCopy(pair, found, reason)) {
@@ -632,7 +640,7 @@ bool ChangedByAnotherCopy(const QString& clientFile, bool held) {
   if (std::none_of(std::begin(markers), std::end(markers), MarkerLeft)) return false;
   if (const QStringList untrusted = NotMadeForClient({std::begin(markers), std::end(markers)}, clientFile);
       !untrusted.isEmpty())
-    return !RefuseWith(UntrustedFilesText(untrusted));
+    return !RefuseWith(UntrustedText(untrusted, clientFile));
   // Where no running copy is known to hold the client, a marker this user may not open may
   // be a command's that died: the user who made it can finish it.
   if (!held)

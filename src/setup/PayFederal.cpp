@@ -236,7 +236,9 @@ void TFrmFederal::LoadFromFile() {
   std::int64_t size = 0;
   status = table.Size(size);
   FederalTaxData record;
-  if (status && size < std::int64_t(sizeof record)) throw EInOutError(TRecordSet::ShortTableText(FederalFileName));
+  const QString damage =
+      status ? TRecordSet::TableLengthText(FederalFileName, size, int(sizeof record), 1) : QString();
+  if (!damage.isEmpty()) throw EInOutError(damage);
   if (status) status = table.ReadAt(0, &record, sizeof record);
   if (!status) RaiseFileError("read", FederalFileName, status);
   FederalRec = record;

@@ -1,10 +1,13 @@
 #include "setup/TaxTableForm.h"
 
+#include "core/PayTaxState.h"
+
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
 #include "common/ToolBox.h"
 #include "core/FormFields.h"
 #include "core/PayGlobals.h"
+#include "core/PayTaxState.h"
 #include "core/PayUtil.h"
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
@@ -159,13 +162,15 @@ void TTaxTableForm::ValidateTables() {
 
 void TTaxTableForm::OpenTableForChanges() {
   TRecordSet& table = RecordSet();
+  // A table that could not be opened with the client has no record to show or change.
+  if (!table.Active()) ShowAppMessage(TaxTablesNotOpenText(), AppTitle, MB_ICONSTOP);
   if (!table.Active() || !table.BrowseOnly()) return;
   table.CloseRecSet();
   table.OpenRecSet();
   if (table.Active() && table.BrowseOnly()) ShowAppMessage(table.BrowseOnlyNotice(), AppTitle, MB_ICONINFORMATION);
 }
 
-bool TTaxTableForm::TakesChanges() const { return !RecordSet().BrowseOnly(); }
+bool TTaxTableForm::TakesChanges() const { return RecordSet().Active() && !RecordSet().BrowseOnly(); }
 
 void TTaxTableForm::EnableFields(bool enabled) {
   for (int i = 0; i < ComponentCount(); ++i) {

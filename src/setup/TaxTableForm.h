@@ -85,9 +85,11 @@ protected:
 
   // Run first as the window opens. A table that another running copy held when it was
   // opened, and so was opened browse-only, is opened again: for writing once that copy has
-  // let go. Still held, the window says so as a browse-only client does.
+  // let go. Still held, the window says so as a browse-only client does. One that could not
+  // be opened with the client is said to be so (TaxTablesNotOpenText), and nothing shown
+  // may be changed.
   void OpenTableForChanges();
-  // The table may be changed: it was not opened browse-only.
+  // The table may be changed: it was opened, and not browse-only.
   bool TakesChanges() const;
   // Enables or disables every entry field, and the calculation that fills them.
   void EnableFields(bool enabled);

@@ -2,11 +2,13 @@
 // folder where every clerk may make files (sticky, 3775). While a table is missing another
 // clerk may lay anything at its name: the start that reads the federal table, or the client
 // open that reads the state and city tables, then stops at once, naming what lies there and its
-// owner, and neither waits on it nor reads or writes through it. The tables a clerk makes or
-// finds whole serve that clerk and every other. The tests act as the clerks (which needs root;
-// elsewhere they skip).
+// owner, and neither waits on it nor reads or writes through it; so does a table of the wrong
+// length. The tables a clerk makes or finds whole serve that clerk and every other, and a start
+// or open that dies while it makes them leaves none half made. The tests act as the clerks
+// (which needs root; elsewhere they skip).
 
 #include "app/PayMain.h"
+#include "common/ToolBox.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
@@ -18,6 +20,7 @@
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -26,13 +29,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,16 +80,38 @@ bool SecondName(const QByteArray& path, const QByteArray&) {
   return MakeEmpty(first) && ::truncate(first.constData(), 7360) == 0 &&
          ::link(first.constData(), path.constData()) == 0;
 }
+// A second name, and a third beside it that looks like the program's own working name.
+bool ThirdNameAsAWorkingName(const QByteArray& path, const QByteArray& secret) {
+  return SecondName(path, secret) && ::link(path.constData(), (path + ".0123abcd.part").constData()) == 0;
+}
 bool MakeFolder(const QByteArray& path, const QByteArray&) { return ::mkdir(path.constData(), 0777) == 0; }
+// A file of halves half records of Record.
+template <std::size_t Halves, class Record> bool MakeHalfRecords(const QByteArray& path, const QByteArray& = {}) {
+  return MakeEmpty(path) && ::truncate(path.constData(), off_t(Halves * sizeof(Record) / 2)) == 0;
+}
 
 constexpr const char* NotPlain = "is not a plain file";
+constexpr const char* SecondNamed = "has a second name";
 constexpr Laid Pipe{"a pipe", MakePipe, "file", NotPlain};
 constexpr Laid Others[] = {
     {"a link that leads nowhere", LinkNowhere, "file", NotPlain},
     {"a link to clerk A's private file", LinkTo, "file", NotPlain},
-    {"a second name of a file of B's", SecondName, "file", NotPlain},
+    {"a second name of a file of B's", SecondName, "file", SecondNamed},
+    {"a third name beside it such as the program's own working name", ThirdNameAsAWorkingName, "file", SecondNamed},
     {"a folder", MakeFolder, "folder", "stands where a plain file is needed"},
     {"an empty file", MakeEmpty, "file", "is shorter than one record: it is damaged"},
+};
+// Files of records that are not whole tables, each laid at the name of one table: a state
+// table holds its 54 records, the others whole records.
+constexpr const char* EndsWithin = "ends within a record: it is damaged";
+constexpr const char* ThreeOf54 = "holds 3 of its 54 records: it is damaged";
+const struct {
+  const Table& At;
+  Laid What;
+} WrongLengths[] = {
+    {Tables[0], {"a federal record and a half", MakeHalfRecords<3, FederalTaxData>, "file", EndsWithin}},
+    {Tables[1], {"three state records", MakeHalfRecords<6, StateTaxData>, "file", ThreeOf54}},
+    {Tables[2], {"a city record and a half", MakeHalfRecords<3, CityTaxData>, "file", EndsWithin}},
 };
 
 // What lies at path, a link not followed: its kind, owner, size, links and where it leads.
@@ -130,25 +161,39 @@ protected:
 
   static QByteArray SecretBytes() { return QByteArray("A's own secret. ").repeated(460); } // 7360 bytes
 
-  // Starts the program as user, as a clerk starts it: the start reads the federal table.
-  void StartAs(test::TestUser user) {
-    test::AsUser as(user);
-    ASSERT_TRUE(as.Taken);
+  // Starts the program as a clerk starts it: the start reads the federal table, and makes it
+  // where it is missing.
+  void Start() {
     if (Main) Main->Close();
     Main = std::make_unique<TFrmMain>(Application);
     Main->Show();
   }
-  // Opens and closes a client of user's as user: the open reads the state and city tables,
-  // and makes them where they are missing.
-  void OpenClientAs(test::TestUser user, const std::function<void()>& whileOpen = {}) {
+  void StartAs(test::TestUser user) {
     test::AsUser as(user);
     ASSERT_TRUE(as.Taken);
-    const QString client = DataFolder + QStringLiteral("CLERK%1.P21").arg(user.Uid);
+    Start();
+  }
+  // Opens and closes a client of the user's: the open reads the state and city tables, and
+  // makes them where they are missing.
+  void OpenClient(uid_t user, const std::function<void()>& whileOpen = {}) {
+    const QString client = DataFolder + QStringLiteral("CLERK%1.P21").arg(user);
     if (!QFileInfo::exists(client)) test::WriteClient(client, CompanyData{}, {EmployeeData{}});
     FrmDataModule->OpenClientFile(client);
     ASSERT_TRUE(FileIsOpen);
     if (whileOpen) whileOpen();
     FrmDataModule->RSEmployee->CloseRecSet();
+  }
+  void OpenClientAs(test::TestUser user, const std::function<void()>& whileOpen = {}) {
+    test::AsUser as(user);
+    ASSERT_TRUE(as.Taken);
+    OpenClient(user.Uid, whileOpen);
+  }
+  void EmptyProgramFolder() const {
+    for (const QString& name :
+         QDir(Program).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+      ASSERT_TRUE(::unlink(QFile::encodeName(Program + name).constData()) == 0 ||
+                  ::rmdir(QFile::encodeName(Program + name).constData()) == 0)
+          << name.toStdString();
   }
 
   // Clerk B lays laid at the table's name in an empty program folder; clerk A's start, and for
@@ -156,11 +201,7 @@ protected:
   // B and says who may remove it. What B laid and A's private file stay as they were.
   void ExpectRefused(const Laid& laid, const Table& table) {
     SCOPED_TRACE(std::string(laid.Name) + " at " + table.Name);
-    for (const QString& name :
-         QDir(Program).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-      ASSERT_TRUE(::unlink(QFile::encodeName(Program + name).constData()) == 0 ||
-                  ::rmdir(QFile::encodeName(Program + name).constData()) == 0)
-          << name.toStdString();
+    EmptyProgramFolder();
     // Clerk A's own file, long enough to pass for any of the tables.
     test::WriteFile(Secret, SecretBytes());
     ASSERT_TRUE(test::GiveTo(Secret, test::ClerkA, 0600));
@@ -198,6 +239,7 @@ protected:
 TEST_F(SharedTables, WhatAnotherClerkLaysAtATablesNameStopsTheClerkAtOnceNamingItAndItsOwner) {
   for (const Table& table : Tables)
     for (const Laid& laid : Others) ExpectRefused(laid, table);
+  for (const auto& [table, laid] : WrongLengths) ExpectRefused(laid, table);
   // An open that takes a pipe for a file waits for a writer that never comes: the pipes are
   // met in a child, which is stopped if it does not end in time.
   const auto child = test::StartChildTest("SharedTables.DISABLED_APipeAtEachTablesName", {}, true);
@@ -256,6 +298,132 @@ TEST_F(SharedTables, TheTablesAClerkMakesServeThatClerkAndEveryOther) {
     EXPECT_TRUE(Driver.Boxes.empty());
     expectMadeByA();
   }
+}
+
+// Whether the table at path is whole: the length of its records, and each record of the
+// state and city tables as they are made (the states in their order, the city "NONE").
+bool Whole(const Table& table, const QString& path) {
+  const QByteArray bytes = Contents(path);
+  if (!table.Set) return bytes.size() == qsizetype(sizeof(FederalTaxData));
+  if (table.Set == &TFrmDataModule::RSCity) {
+    CityTaxData none;
+    std::memcpy(&none, bytes.constData(), std::min(bytes.size(), qsizetype(sizeof none)));
+    return bytes.size() == qsizetype(sizeof none) && none.CityName.Get() == "NONE";
+  }
+  if (bytes.size() != qsizetype(StateCount * sizeof(StateTaxData))) return false;
+  for (int n = 1; n <= StateCount; ++n) {
+    StateTaxData state;
+    std::memcpy(&state, bytes.constData() + (n - 1) * qsizetype(sizeof state), sizeof state);
+    if (state.StateNum != n || state.StateCode.Get() != StateCodes[n - 1]) return false;
+  }
+  return true;
+}
+
+nlink_t Links(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// Where a start and first client open are killed in KilledTableMaking: after each of its
+// file steps (At the steps, the last past them all), with or without RENAME_NOREPLACE (the test
+// seam), or after some of the state table's record posts.
+struct KillWay {
+  const char* Id;
+  const char* Variable; // the kill's: QX_TEST_KILL_AFTER_FILE_STEP or QX_TABLES_CHILD_KILL_AT_POST
+  std::vector<int> At;
+  bool Linked;      // without RENAME_NOREPLACE: a table takes its name as a second name first
+  bool LastFinishes; // At ends past the last step
+};
+const KillWay KillWays[] = {
+    {"AtEachFileStep", "QX_TEST_KILL_AFTER_FILE_STEP", {1, 2, 3, 4, 5, 6, 7, 8, 9}, false, true},
+    {"AtEachFileStepWithoutRenameNoReplace", "QX_TEST_KILL_AFTER_FILE_STEP", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+     true, true},
+    {"AtStateRecordPosts", "QX_TABLES_CHILD_KILL_AT_POST", {1, 27, StateCount - 1}, false, false},
+};
+
+class KilledTableMaking : public SharedTables, public testing::WithParamInterface<KillWay> {};
+
+// A start and a first client open killed after any of their file steps, or after any of the
+// state table's records is written, leave each table missing or whole: a table is made whole
+// under a working name first, and then put in place. Without RENAME_NOREPLACE it takes its
+// name as a second name before its working name goes, and one killed between the two is whole
+// with both names. The next start and open then make or take every table whole, of one name,
+// and say nothing. The children run a few at a time, each on a program folder of its own.
+TEST_P(KilledTableMaking, LeavesEachTableMissingOrWholeAndTheNextOpenHasThemWhole) {
+  constexpr std::size_t AtOnce = 4;
+  const KillWay& way = GetParam();
+  struct Run {
+    int At;
+    QString Program;
+    std::unique_ptr<QProcess> Child;
+  };
+  std::vector<Run> runs;
+  const QTemporaryDir folders;
+  for (std::size_t first = 0; first < way.At.size(); first += AtOnce) {
+    const std::size_t end = std::min(way.At.size(), first + AtOnce);
+    for (std::size_t n = first; n < end; ++n) {
+      const QString program = folders.filePath(QString::number(n)) + "/";
+      ASSERT_TRUE(QDir().mkpath(program));
+      std::vector<std::pair<QString, QString>> variables{{way.Variable, QString::number(way.At[n])},
+                                                         {"QX_TABLES_CHILD_PROGRAM", program}};
+      if (way.Linked) variables.emplace_back("QX_TEST_WITHOUT_RENAME_NOREPLACE", "1");
+      runs.push_back({way.At[n], program,
+                      test::StartChildTest("SharedTables.DISABLED_ChildStartsAndOpensAClient", variables, true)});
+    }
+    for (std::size_t n = first; n < end; ++n) EXPECT_TRUE(runs[n].Child->waitForFinished(90000)) << way.At[n];
+  }
+  const QByteArray ownProgram = qgetenv("QUILLEX_PROGRAM_DIR");
+  const QString ownFolder = QDir::currentPath();
+  const auto backHome = qScopeGuard([&] {
+    qputenv("QUILLEX_PROGRAM_DIR", ownProgram);
+    QDir::setCurrent(ownFolder);
+  });
+  int secondNames = 0; // tables a kill left with their working name beside them
+  for (const Run& run : runs) {
+    SCOPED_TRACE("killed at " + std::to_string(run.At));
+    const bool finished = run.Child->exitStatus() == QProcess::NormalExit;
+    if (finished) {
+      EXPECT_EQ(run.Child->exitCode(), 0) << run.Child->readAll().toStdString();
+    }
+    const bool last = &run == &runs.back();
+    if (!way.LastFinishes || last) {
+      EXPECT_EQ(finished, way.LastFinishes && last);
+    }
+    for (const Table& table : Tables) {
+      const QString path = run.Program + table.Name;
+      if (IsAbsent(path)) continue;
+      EXPECT_TRUE(Whole(table, path)) << table.Name;
+      secondNames += Links(path) == 2;
+    }
+    ASSERT_TRUE(qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(run.Program)));
+    Driver.Boxes.clear();
+    Start();
+    OpenClient(::getuid());
+    EXPECT_TRUE(Driver.Boxes.empty()) << Driver.Boxes.front().Text.toStdString();
+    for (const Table& table : Tables) {
+      EXPECT_TRUE(Whole(table, run.Program + table.Name)) << table.Name;
+      EXPECT_EQ(Links(run.Program + table.Name), 1u) << table.Name;
+    }
+  }
+  EXPECT_EQ(secondNames > 0, way.Linked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KilledTableMaking, testing::ValuesIn(KillWays),
+                         [](const testing::TestParamInfo<KillWay>& info) { return std::string(info.param.Id); });
+
+// A clerk's start and first client open of the program folder QX_TABLES_CHILD_PROGRAM names,
+// killed after the state table's post QX_TABLES_CHILD_KILL_AT_POST where that is set.
+TEST_F(SharedTables, DISABLED_ChildStartsAndOpensAClient) {
+  const QString program = qEnvironmentVariable("QX_TABLES_CHILD_PROGRAM");
+  if (program.isEmpty()) GTEST_SKIP();
+  ASSERT_TRUE(qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(program)));
+  Start();
+  const int killAt = qEnvironmentVariableIntValue("QX_TABLES_CHILD_KILL_AT_POST");
+  FrmDataModule->RSState->OnAfterPost = [killAt, posts = 0](TComponent*) mutable {
+    if (++posts == killAt) ::raise(SIGKILL);
+  };
+  OpenClient(::getuid());
+  EXPECT_TRUE(Driver.Boxes.empty());
 }
 
 } // namespace

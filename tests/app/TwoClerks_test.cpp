@@ -13,6 +13,7 @@
 #include "core/PayGlobals.h"
 #include "core/PayPost.h"
 #include "core/RecordSet.h"
+#include "fixtures/AccessList.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/PriorYearClient.h"
@@ -160,6 +161,19 @@ protected:
     transfer.TransferData("OLD.C20");
     return transfer.TransferredCount;
   }
+  // Starts the program again and runs on the client every command that writes it or from
+  // it: a backup, posting, Close Quarter, Save As (as Copy.P21), and a restore.
+  void RunEveryCommandOnTheClient() {
+    StartProgram(); // makes the backup and quarterly folders
+    Open(Client);
+    Backup();
+    Post();
+    CloseQuarter();
+    SaveAs(DataFolder + "Copy.P21");
+    Open(Client);
+    Restore();
+    Main->MnuCloseClick();
+  }
   // Every message shown since the last call; none may be a stop.
   QStringList Told() {
     QStringList texts;
@@ -202,15 +216,7 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
     test::AsUser clerkA(test::ClerkA);
     ASSERT_TRUE(clerkA.Taken);
     const mode_t umaskBefore = ::umask(GetParam());
-    StartProgram(); // makes the backup and quarterly folders
-    Open(Client);
-    Backup();
-    Post();
-    CloseQuarter();
-    SaveAs(DataFolder + "Copy.P21");
-    Open(Client);
-    Restore();
-    Main->MnuCloseClick();
+    RunEveryCommandOnTheClient();
     EXPECT_EQ(Transfer(), 1);
     ::umask(umaskBefore);
     const QStringList told = Told();
@@ -261,6 +267,7 @@ TEST_P(TwoClerks, TheFederalTableAFirstStartMakesServesEveryClerk) {
 // them, and goes no further.
 TEST_P(TwoClerks, NewClientWhereTheTablesCannotBeMadeSaysOnceWhoCanMendTheFolder) {
   const QString program = test::TestProgramFolder();
+  for (const char* table : {"/QUILLEX.ST", "/QUILLEX.CIT"}) ASSERT_TRUE(QFile::remove(program + table));
   ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
   test::AsUser clerkA(test::ClerkA);
   ASSERT_TRUE(clerkA.Taken);
@@ -318,6 +325,38 @@ TEST_P(TwoClerks, ACopySavedIntoASetgidGroupFolderIsTheGroupsAndTheOtherClerkOpe
   EXPECT_EQ(Told(), QStringList{});
 }
 
+
+// A client of clerk A's own group whose access list lets clerk B in by name: every command B
+// runs on it (a backup, posting, Close Quarter, Save As, a restore) leaves A's client, B's
+// copy of it and B's backup for A to open for writing, post and restore from.
+TEST_F(ClerkCommands, WhatTheUserAClientsListLetsInWritesItsOwnerStillWorksOn) {
+  constexpr gid_t PrivateGroupOfA = 40011;
+  GiveEverything(0777, 0666);
+  const QByteArray list = "u::rw-,u:" + QByteArray::number(test::ClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
+  for (const QString& file : {Client, DataFolder + "ACME.C21"}) {
+    ASSERT_TRUE(test::GiveTo(file, {test::ClerkA.Uid, PrivateGroupOfA}, 0600));
+    if (!test::GiveAccessList(file, list.constData())) GTEST_SKIP() << "this file system keeps no access lists";
+  }
+  {
+    test::AsUser clerkB(test::ClerkB);
+    ASSERT_TRUE(clerkB.Taken);
+    RunEveryCommandOnTheClient();
+    EXPECT_EQ(Told().filter("successfully"), (QStringList{"Backup completed successfully",
+                                                          "File save completed successfully",
+                                                          "File restore completed successfully"}));
+  }
+  test::AsUser clerkA({test::ClerkA.Uid, PrivateGroupOfA});
+  ASSERT_TRUE(clerkA.Taken);
+  StartProgram();
+  Open(DataFolder + "Copy.P21");
+  Open(Client);
+  CompanyRec.Name = "Saved by A";
+  FrmDataModule->RSCompany->PostRec();
+  Post();
+  Restore(); // B's backup
+  Main->MnuCloseClick();
+  EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
+}
 
 // The README's office: a group folder (setgid, 2770) whose clients are the group's (0660).
 // Each clerk posts and closes a quarter on a client of their own and on the other's, the

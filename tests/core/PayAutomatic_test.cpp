@@ -6,6 +6,7 @@
 #include "common/ToolBox.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
+#include "core/PayManual.h"
 #include "core/PayPost.h"
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
@@ -461,6 +462,47 @@ TEST_F(AutomaticRunTest, AFailureAtAnyWriteLeavesTheClientAsItWasAndARetryPaysEv
     EXPECT_TRUE(Files() == paid) << n;
   }
   EXPECT_GT(n, 4); // three employees and the company at least
+}
+
+// The client opened while its state or city table could not be (here a folder lay at its
+// name) has no record of it to compute those taxes from, only what the tax buffer last held:
+// the pay run and Manual Entry say so, naming the table, and stop before they ask or write
+// anything.
+TEST_F(AutomaticRunTest, ATaxTableThatCouldNotBeOpenedStopsThePayRunManualEntryAndPosting) {
+  Open(Staff(2));
+  ChangeState(1, [](StateTaxData& alaska) { alaska.UnempTaxRate = 5; }); // left in StateRec
+  Close();
+  const ClientBytes before = Files();
+  const QString unable = "Unable to open database file \"%1\". The folder %1 stands where a plain file is needed. "
+                         "Move it to another folder, then try again.";
+  for (const auto& [table, kind] : {std::pair{StateFileName, "state"}, std::pair{CityFileName, "city"}}) {
+    SCOPED_TRACE(kind);
+    const QString path = QFileInfo(table).absoluteFilePath();
+    ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path));
+    Driver.Boxes.clear();
+    Reopen();
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(unable.arg(path)));
+    const QString missing = QStringLiteral("The %1 tax table %2 could not be opened with the client, and no %1 tax is "
+                                           "computed without it.~Open the client again once it can be opened: the "
+                                           "message shown as the client opened says why it could not.")
+                                .arg(kind, path);
+    const std::pair<void (*)(), const char*> commands[] = {
+        {AutomaticPayroll, "Unable to process the payroll.~"},
+        {MnuManualEntryClick, "Unable to display manual entry form~"},
+        {+[] { MnuPostingClick(nullptr); }, "Unable to post the payroll.~"}};
+    for (const auto& [command, heading] : commands) {
+      Driver.Boxes.clear();
+      command();
+      ASSERT_EQ(Driver.Boxes.size(), 1u);
+      EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(heading + missing));
+      EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+    }
+    EXPECT_TRUE(Driver.ShownForms.empty());
+    Close();
+    EXPECT_TRUE(Files() == before);
+    ASSERT_TRUE(QDir().rmdir(path));
+  }
 }
 
 // The child half of the next tests: runs the automatic payroll on the client of the folder its

@@ -20,14 +20,7 @@ namespace {
 constexpr int MsgOk = 1, MsgCancel = 2;
 
 using test::ProcessedEmployee;
-
-// An employee with something in every to-date column and weeks worked.
-EmployeeData WithTotals(int number) {
-  EmployeeData e = ProcessedEmployee(number, 0);
-  for (int g = 0; g < NumAmountGroups; ++g) e.AmountGroup(g) = {0, 10.0 + g, 20.0 + g, 30.0 + g};
-  e.WeeksWorked = 6;
-  return e;
-}
+using test::ProcessedEmployeeWithTotals;
 
 class ClosingTest : public test::PostingClientTest {
 protected:
@@ -49,7 +42,7 @@ protected:
 };
 
 TEST_F(ClosingTest, CloseMonthClearsOnlyTheMonthToDateColumn) {
-  Open({WithTotals(1), WithTotals(2)});
+  Open({ProcessedEmployeeWithTotals(1, 0), ProcessedEmployeeWithTotals(2, 0)});
   Driver.Answer(MsgOk);
   MnuCloseMonthClick(nullptr);
   ASSERT_EQ(Driver.Boxes.size(), 2u);
@@ -64,7 +57,7 @@ TEST_F(ClosingTest, CloseMonthClearsOnlyTheMonthToDateColumn) {
 }
 
 TEST_F(ClosingTest, CloseQuarterCopiesTheClientUnderItsQuarterThenClearsTheQuarter) {
-  Open({WithTotals(1), WithTotals(2)});
+  Open({ProcessedEmployeeWithTotals(1, 0), ProcessedEmployeeWithTotals(2, 0)});
   Driver.Answer(MsgOk);
   MnuCloseQuarterClick(nullptr);
   EXPECT_EQ(Contents(QuarterlyFolder + "ACME_3Q.C21"), Before.Company);
@@ -109,14 +102,14 @@ TEST_F(ClosingTest, QuarterCopiesAreMarkedOnlyForQuartersOneToFour) {
     EXPECT_EQ(QuarterMarkedName(c.Name, c.Quarter), c.Marked) << c.Name << " " << c.Quarter;
 
   Company.CurrentQuarter = 0;
-  Open({WithTotals(1)});
+  Open({ProcessedEmployeeWithTotals(1, 0)});
   Driver.Answer(MsgOk);
   MnuCloseQuarterClick(nullptr);
   EXPECT_EQ(Contents(QuarterlyFolder + "ACME.P21"), Before.Employees);
 }
 
 TEST_F(ClosingTest, CancelledClosingsChangeNothing) {
-  Open({WithTotals(1)});
+  Open({ProcessedEmployeeWithTotals(1, 0)});
   Driver.Answer(MsgCancel);
   MnuCloseMonthClick(nullptr);
   Driver.Answer(MsgCancel);
@@ -127,7 +120,8 @@ TEST_F(ClosingTest, CancelledClosingsChangeNothing) {
 }
 
 TEST_F(ClosingTest, ACloseQuarterFailingAtAnyWriteLeavesBothFilesAsTheyWere) {
-  const std::vector<EmployeeData> staff{WithTotals(1), WithTotals(2), WithTotals(3)};
+  const std::vector<EmployeeData> staff{ProcessedEmployeeWithTotals(1, 0), ProcessedEmployeeWithTotals(2, 0),
+                                        ProcessedEmployeeWithTotals(3, 0)};
   int n = 1;
   for (;; ++n) {
     ASSERT_LT(n, 40) << "every write fails";
@@ -166,7 +160,7 @@ TEST_F(ClosingTest, DISABLED_ChildClosesTheMonthOfTheClientOfItsFolder) {
 // closed. Stopped right after it let go of its lock file, it has none of the client's files
 // open any more: this copy then opens both for writing and closes the month of both.
 TEST_F(ClosingTest, AClientIsHeldUntilItsLastFileIsClosed) {
-  Open({WithTotals(1), WithTotals(2)});
+  Open({ProcessedEmployeeWithTotals(1, 0), ProcessedEmployeeWithTotals(2, 0)});
   Close();
   const auto child = test::StartChildTest("ClosingTest.DISABLED_ChildClosesTheMonthOfTheClientOfItsFolder",
                                           {{"QX_CLOSING_CHILD_DIR", Dir.path()}, {"QX_TEST_STOP_AFTER_FILE_STEP", "1"}});

@@ -631,7 +631,8 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
                              "changes.";
   const QString unreadable = "The lock file " + lock + " cannot be opened by this user (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
-                             "meanwhile. Ask the user with id 40001, who owns it, to let you read it, then try again.";
+                             "meanwhile. Ask the " + test::UserWithId(test::ClerkA) + ", who owns it, to let you "
+                             "read it, then try again.";
   const QString ownUnreadable = "The lock file " + lock + " cannot be opened by this user (" +
                                 SystemErrorText(EACCES) +
                                 "), so other running copies of the program cannot be kept from changing these files "
@@ -734,11 +735,12 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
        {{folder + "/.ACME.lock", ""}, {journal, "direction ?\n"}},
        "The file " + journal + " was left by a command that did not finish, and this user may not open it (" +
            SystemErrorText(EACCES) + "), so that command can be neither finished nor undone here: nothing has been "
-           "changed. The user with id 40001, who can open it, finishes the command"},
+           "changed. The command is finished by the " + test::UserWithId(test::ClerkA) +
+           ", who can open it, by opening the client"},
       {"a posting's copies in a backup folder of A's",
        {{client + ".qxrestore", "Posting\nACME.C21\nACME.P21\n"}, {backup + "ACME.C21", ""}, {backup + "ACME.P21", ""}},
        "The folder " + QDir::cleanPath(backup) + " cannot be read by this user (" + SystemErrorText(EACCES) +
-           "). Ask the user with id 40001, who owns it, to let you read it, then try again."},
+           "). Ask the " + test::UserWithId(test::ClerkA) + ", who owns it, to let you read it, then try again."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -782,10 +784,11 @@ TEST_F(DataModuleTest, WhatAnotherUserLeftBesideAClientIsNeverActedOn) {
   const QString backup = folder + "/Backup/";
   ShareTablesIn(shared);
   const QString journal = client + ".qxreplace", marker = client + ".qxrestore";
+  const QString b = test::UserWithId(test::ClerkB);
   const QString wayOut = " where a command of this program keeps what it needs to finish, but whoever made them may "
-                         "not change the client's files, so they are not used: nothing has been changed. Ask the user "
-                         "with id 40002 or an administrator to remove them, or keep the clients in a folder other "
-                         "users cannot write, then try again.";
+                         "not change the client's files, so they are not used: nothing has been changed. Ask the " +
+                         b + " or an administrator to remove them, or keep the clients in a folder other users "
+                         "cannot write, then try again.";
   struct Left {
     const char* Name;
     std::vector<std::pair<QString, QByteArray>> Files; // B's
@@ -795,13 +798,12 @@ TEST_F(DataModuleTest, WhatAnotherUserLeftBesideAClientIsNeverActedOn) {
       {"a journal to complete, with new copies of both files",
        {{journal, "direction C\n1 ACME.P21\n1 ACME.C21\nend\n"}, {client + ".qxnew", "B's employees"},
         {company + ".qxnew", "B's company"}},
-       "The files " + journal + ", " + client + ".qxnew and " + company + ".qxnew of the user with id 40002 lie" +
-           wayOut},
+       "The files " + journal + ", " + client + ".qxnew and " + company + ".qxnew of the " + b + " lie" + wayOut},
       {"a posting's marker, with B's copies in the backup folder",
        {{marker, "Posting\nACME.C21\nACME.P21\n"}, {backup + "ACME.C21", "B's company"},
         {backup + "ACME.P21", "B's employees"}},
-       QString(wayOut).replace("them", "it").replace("they are", "it is").prepend("The file " + marker +
-                                                                                 " of the user with id 40002 lies")},
+       QString(wayOut).replace("them", "it").replace("they are", "it is").prepend("The file " + marker + " of the " +
+                                                                                 b + " lies")},
   };
   struct Folder {
     const char* Name;
@@ -863,9 +865,10 @@ TEST_F(DataModuleTest, AMarkersWorkingNameThisUserMayNotRemoveIsNamedAsSuch) {
   EXPECT_FALSE(FileIsOpen);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
   EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
-            ("The file " + part + " of the user with id 40002 stands where this command writes, and this user may not "
-             "remove it (" + SystemErrorText(EPERM) + "): nothing has been written into it, and the command cannot go "
-             "on. Ask the user with id 40002 to remove it, then try again.").toStdString());
+            ("The file " + part + " of the " + test::UserWithId(test::ClerkB) + " stands where this command writes, "
+             "and this user may not remove it (" + SystemErrorText(EPERM) + "): nothing has been written into it, and "
+             "the command cannot go on. Ask the " + test::UserWithId(test::ClerkB) + " to remove it, then try again.")
+                .toStdString());
   EXPECT_TRUE(IsPlainFile(part));
 }
 

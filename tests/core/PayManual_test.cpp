@@ -62,7 +62,7 @@ protected:
   }
   void Open(const std::vector<EmployeeData>& staff) {
     test::WriteClient(EmployeeFile, Company, staff);
-    Client.emplace(EmployeeFile);
+    Client.emplace(EmployeeFile, test::Tables::Open);
   }
   EmployeeData Stored(int n) const {
     EmployeeData e{};
@@ -189,7 +189,7 @@ TEST_F(ManualEntryTest, ABrowseOnlyCopyRefusesWhatItCannotRecordBeforeAskingAnyt
   const QByteArray before = file.readAll();
   test::OtherProcessHold employees(EmployeeFile), company(SiblingFileName(EmployeeFile, ".C21"));
   ASSERT_TRUE(employees.Holding && company.Holding);
-  Client.emplace(EmployeeFile);
+  Client.emplace(EmployeeFile, test::Tables::Open);
   ASSERT_TRUE(Client->Module.RSEmployee->BrowseOnly());
   const std::pair<const char*, std::function<void(TFrmManual&)>> actions[] = {
       {"Process", [](TFrmManual& f) { f.BtnProcess->Click(); }},

@@ -529,7 +529,7 @@ TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnce
   Driver.Boxes.clear();
   const std::optional<QString> error = Run([] { MnuPostingClick(nullptr); });
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}))) << error->toStdString();
+  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}, {EmployeeFile, CompanyFile}))) << error->toStdString();
   EXPECT_TRUE(Driver.Boxes.empty()); // said once, by the refusal itself
   EXPECT_TRUE(FileIsOpen);
   EXPECT_FALSE(Marked());
@@ -540,7 +540,9 @@ TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnce
 
 // The folder where posting or quarter closing keeps its copies of the client was made first
 // by another user, as a folder of theirs or as a link to one elsewhere: the command is
-// refused before anything is written, naming that user, and the client stays as it was.
+// refused before anything is written, naming that user (and, where the client is their
+// group's, that the system cannot tell whether they are in it), and the client stays as it
+// was.
 TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   const QString theirs = Dir.filePath("theirs");
@@ -549,6 +551,7 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     const QString& Folder;
     bool Link;
     std::function<void()> Command;
+    bool GroupsClient = false; // the client is 0660 of the other user's group
   };
   const auto post = [] { MnuPostingClick(nullptr); };
   const auto closeQuarter = [this] {
@@ -560,6 +563,7 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
       {"posting, the backup folder a link to another user's", BackupFolder, true, post},
       {"quarter closing, the quarterly folder another user's", QuarterlyFolder, false, closeQuarter},
       {"quarter closing, the quarterly folder a link to another user's", QuarterlyFolder, true, closeQuarter},
+      {"posting, the backup folder another user's, the client their group's", BackupFolder, false, post, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -573,16 +577,25 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
       ASSERT_TRUE(QDir().mkpath(folder) && test::GiveTo(folder, test::ClerkB, 0777));
     }
     Open({ProcessedEmployee(1, 1000)});
+    for (const QString& file : {EmployeeFile, CompanyFile})
+      ASSERT_TRUE(!c.GroupsClient || test::GiveTo(file, {0, test::ClerkB.Gid}, 0660));
     const std::optional<QString> error = Run(c.Command);
     ASSERT_TRUE(error);
+    const QString b = test::UserWithId(test::ClerkB);
     EXPECT_EQ(error->toStdString(),
               ("The following error occured during the copy file process:\r" +
-               (c.Link ? "The link " + folder + " of the user with id 40002 stands where this command keeps its "
-                         "copies of the client, in place of a folder"
-                       : "The folder " + folder + " of the user with id 40002, where this command keeps its "
-                         "copies of the client, was made by a user who may not change the client") +
-               ": nothing has been written there. Ask the user with id 40002 or an administrator to remove it, then "
-               "try again.").toStdString());
+               (c.Link ? "The link " + folder + " of the " + b + " stands where this command keeps its copies of the "
+                         "client, in place of a folder: nothing has been written there. Ask the " + b +
+                         " or an administrator to remove it, then try again."
+                       : "The folder " + folder + " of the " + b + ", where this command keeps its copies of the "
+                         "client, was made by " +
+                         (c.GroupsClient ? "a user the system cannot look up to tell whether they may change the client"
+                                         : "a user who may not change the client") +
+                         ": nothing has been written there. A client that not every user of its folder may change "
+                         "belongs in a folder of its owner's own, where its copies go below it: move it there, or let "
+                         "the users of its folder read and write it (through its group or its access list), then try "
+                         "again."))
+                  .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());
     Close();
@@ -951,8 +964,8 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
       ASSERT_EQ(deniedB.Told.size(), 1);
       EXPECT_TRUE(deniedB.Told[0].contains(" was left by a command that did not finish, and this user may not open "
                                            "it (Permission denied), so that command can be neither finished nor "
-                                           "undone here: nothing has been changed. The user with id 40001, who can "
-                                           "open it, finishes the command"))
+                                           "undone here: nothing has been changed. The command is finished by the " +
+                                           test::UserWithId(test::ClerkA) + ", who can open it, by opening the client"))
           << deniedB.Told[0].toStdString();
       EXPECT_TRUE(files(dirs['c']) == left);
       EXPECT_TRUE(open(dirs['c'], test::ClerkA) == byA);

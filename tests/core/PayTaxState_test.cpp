@@ -382,6 +382,8 @@ protected:
           &TRecordSet::OnBeforeNewRec, &TRecordSet::OnBeforeOpen, &TRecordSet::OnBeforePost})
       set.*event = nullptr;
     set.SetRecSize(int(sizeof(Record)));
+    // A few records, as no table of the program's folder holds, for the calculation alone.
+    set.SharedTable = false;
     set.OnAfterRead = [&set, &buffer](TComponent*) { std::memcpy(&buffer, set.RecordBuffer(), sizeof buffer); };
     set.FileName = path;
     set.OpenRecSet();

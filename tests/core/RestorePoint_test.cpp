@@ -1,13 +1,18 @@
 // What the open of a client does with the journals and markers that a command which died
 // leaves beside it, when they are not the client's own: damaged, naming other files or
 // another client, links, or copied in from elsewhere. Every file in the client's folder and
-// beside it is hashed before and after.
+// beside it is hashed before and after. And a copy onto the client, a posting or a quarter
+// closing killed part-way, with the put-back after it killed too, in child processes.
 
 #include "common/ToolBox.h"
+#include "core/PayClose.h"
 #include "core/PayCompute.h"
+#include "core/PayPost.h"
 #include "core/RestorePoint.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
+#include "fixtures/TwoUsers.h"
+#include "platform/sys/FilePermissions.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -20,15 +25,18 @@
 #include <cstdint>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx {
@@ -249,6 +257,31 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     Close();
     EXPECT_TRUE(Files() == Before);
   }
+}
+
+// What a copy left beside a client whose file is a link is not judged through the link, even
+// where root made it: the refusal says so, names where the link leads, and tells this
+// user to move what is theirs rather than to ask themselves.
+TEST_F(ForeignMarkerTest, WhatLiesBesideAClientThatIsALinkIsRefusedNamingTheLink) {
+  // Only root's own leftovers are judged at all: an ordinary user's are taken as theirs.
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
+  const QString real = Outside + "/ACME.P21";
+  ASSERT_TRUE(QFile::rename(EmployeeFile, real));
+  Link(real, EmployeeFile);
+  Write(Dir.filePath("ACME.P21.qxreplace"), "direction C\n1 ACME.P21\nend\n");
+  Write(Dir.filePath("ACME.P21.qxold"), Contents(real));
+  const auto before = Tree();
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  const QString user = UserName(FileSystemUser());
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            "The files " + EmployeeFile + ".qxreplace and " + EmployeeFile + ".qxold of " + user +
+                " lie where a command of this program keeps what it needs to finish, but the client's file " +
+                EmployeeFile + " is a link to " + real +
+                ", through which the program does not judge whether whoever made them may change it, so they are "
+                "not used: nothing has been changed. Move them to another folder, then try again.");
+  EXPECT_TRUE(Tree() == before);
 }
 
 // A posting marker naming the client's own copies, and the marker of the client's own pay
@@ -491,6 +524,319 @@ TEST_F(InterruptedCopyTest, AFinishKilledPartWayIsFinishedTheWayItBegan) {
     }
   }
 }
+
+// ---- A command killed part-way, and its put-back killed too ----
+
+// Child processes, run a few at a time so that the test's memory stays within what a machine
+// that runs other tests beside it can give. As each ends, what follows it is called with
+// whether it was killed, and may add more.
+class ChildQueue {
+public:
+  using Start = std::function<std::unique_ptr<QProcess>()>;
+  using Then = std::function<void(bool killed)>;
+  void Add(Start start, Then then) { Waiting.emplace_back(std::move(start), std::move(then)); }
+  void RunAll() {
+    while (!Waiting.empty() || !Running.empty()) {
+      while (Running.size() < ChildrenAtOnce && !Waiting.empty()) {
+        auto [start, then] = std::move(Waiting.front());
+        Waiting.pop_front();
+        Running.emplace_back(start(), std::move(then));
+      }
+      auto [child, then] = std::move(Running.front());
+      Running.pop_front();
+      EXPECT_TRUE(child->state() == QProcess::NotRunning || child->waitForFinished(90000));
+      const bool killed = child->exitStatus() == QProcess::CrashExit;
+      EXPECT_TRUE(killed || child->exitCode() == 0);
+      then(killed);
+    }
+  }
+
+private:
+  static constexpr std::size_t ChildrenAtOnce = 8;
+  std::deque<std::pair<Start, Then>> Waiting;
+  std::deque<std::pair<std::unique_ptr<QProcess>, Then>> Running;
+};
+
+// Posting and Close Quarter on a client in a folder of its own, with the state and city
+// tables in its folder "program", in child processes killed at chosen file steps, as root or
+// as an office clerk.
+class KilledCommandTest : public test::PostingClientTest {
+protected:
+  void SetUp() override {
+    PostingClientTest::SetUp();
+    Company.CurrentQuarter = 1;
+    Company.QuarterEndDate = QStringLiteral("03/31/2021");
+    Company.F941NumEmps = 2;
+    Company.TaxLibQtr = 7;
+  }
+  void UseTablesOf(const QString& dir) {
+    StateFileName = Module->RSState->FileName = dir + "/program/QUILLEX.ST";
+    CityFileName = Module->RSCity->FileName = dir + "/program/QUILLEX.CIT";
+  }
+  // Starts a child that opens the client of dir, as office clerk A when asOfficeClerk, and
+  // runs command on it ("open": nothing more), killed after its step-th file step (never
+  // when 0).
+  static std::unique_ptr<QProcess> StartChild(const QString& dir, const QString& command, bool asOfficeClerk,
+                                              int step) {
+    std::vector<std::pair<QString, QString>> variables{{"QX_KILLED_CHILD_DIR", dir},
+                                                       {"QX_KILLED_CHILD_COMMAND", command}};
+    if (asOfficeClerk) variables.emplace_back("QX_KILLED_CHILD_AS_OFFICE_CLERK", "1");
+    if (step > 0) variables.emplace_back("QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
+    return test::StartChildTest("KilledCommandTest.DISABLED_ChildRunsACommandOnTheClientOfItsFolder", variables);
+  }
+};
+
+// The child half of the next test.
+TEST_F(KilledCommandTest, DISABLED_ChildRunsACommandOnTheClientOfItsFolder) {
+  const QString dir = qEnvironmentVariable("QX_KILLED_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP();
+  UseTablesOf(dir);
+  if (qEnvironmentVariableIsSet("QX_KILLED_CHILD_AS_OFFICE_CLERK")) {
+    ::umask(007); // as the office's clerks start the program
+    ASSERT_TRUE(test::BecomeFileUser(test::OfficeClerkA));
+  }
+  Module->OpenClientFile(dir + "/ACME.P21");
+  const QString command = qEnvironmentVariable("QX_KILLED_CHILD_COMMAND");
+  if (command == "open") return;
+  ASSERT_TRUE(FileIsOpen);
+  if (command == "Posting") {
+    MnuPostingClick(nullptr);
+  } else {
+    Driver.Answer(1); // OK
+    MnuCloseQuarterClick(nullptr);
+  }
+}
+
+struct KilledCommandCase {
+  const char* Name;
+  const char* Command; // as its marker and its message name it
+  QString (*CopiesFolderOf)(const QString& clientFile);
+  int Quarter; // that marks the copies' names, or 0
+  bool Office; // the README's office folder worked by a clerk, else a folder only root may write in
+};
+void PrintTo(const KilledCommandCase& c, std::ostream* out) { *out << c.Name; }
+
+class KilledCommandAndPutBack : public KilledCommandTest, public testing::WithParamInterface<KilledCommandCase> {
+protected:
+  // Lays the client of Before in dir, with the tables: for the office, in a group folder
+  // (setgid) of the office, the client clerk B's and the group's; else in a folder only root,
+  // who owns the client, may write in.
+  void Prepare(const QString& dir) const {
+    ASSERT_TRUE(QDir().mkpath(dir + "/program"));
+    ASSERT_TRUE(QFile::copy(CompanyFile, dir + "/ACME.C21") && QFile::copy(EmployeeFile, dir + "/ACME.P21"));
+    ASSERT_TRUE(QFile::copy(StateFileName, dir + "/program/QUILLEX.ST") &&
+                QFile::copy(CityFileName, dir + "/program/QUILLEX.CIT"));
+    const bool office = GetParam().Office;
+    const test::TestUser admin{0, office ? test::OfficeClerkA.Gid : 0};
+    for (const char* folder : {"", "/program"}) ASSERT_TRUE(test::GiveTo(dir + folder, admin, office ? 02770 : 0755));
+    for (const char* table : {"/program/QUILLEX.ST", "/program/QUILLEX.CIT"})
+      ASSERT_TRUE(test::GiveTo(dir + table, admin, office ? 0660 : 0644));
+    for (const char* file : {"/ACME.C21", "/ACME.P21"})
+      ASSERT_TRUE(test::GiveTo(dir + file, office ? test::OfficeClerkB : admin, office ? 0660 : 0644));
+  }
+  static struct stat StatOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+  }
+  // Copies the folder from to to, with everything in it: each file and folder keeps its
+  // owner, group and permissions.
+  static void CopyFolder(const QString& from, const QString& to) {
+    ASSERT_TRUE(QDir().mkdir(to)) << to.toStdString();
+    for (const QFileInfo& entry :
+         QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      const QString target = to + "/" + entry.fileName();
+      if (entry.isDir()) {
+        CopyFolder(entry.filePath(), target);
+        continue;
+      }
+      ASSERT_TRUE(QFile::copy(entry.filePath(), target)) << target.toStdString();
+      const struct stat st = StatOf(entry.filePath());
+      ASSERT_TRUE(test::GiveTo(target, {st.st_uid, st.st_gid}, st.st_mode & 07777)) << target.toStdString();
+    }
+    const struct stat st = StatOf(from);
+    ASSERT_TRUE(test::GiveTo(to, {st.st_uid, st.st_gid}, st.st_mode & 07777)) << to.toStdString();
+  }
+  static QStringList Names(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  static ClientBytes FilesIn(const QString& dir) { return {Contents(dir + "/ACME.C21"), Contents(dir + "/ACME.P21")}; }
+  std::string Told() const {
+    QStringList texts;
+    for (const ShownBox& box : Driver.Boxes) texts << box.Text;
+    return texts.join(" | ").toStdString();
+  }
+
+  // Opens the client of dir in this process, as the case's user, after the children that
+  // were killed there: it opens as it was before the command, says so once while the
+  // command's marker is there (and nothing once a put-back has removed it), and leaves
+  // nothing beside the client and its copies but the lock file of the copies' hold that the
+  // killed command left; the client keeps its mode and group.
+  void Settle(const QString& dir, const std::string& sequence) {
+    SCOPED_TRACE(sequence);
+    const KilledCommandCase& c = GetParam();
+    const QString client = dir + "/ACME.P21";
+    const bool marked = QFileInfo::exists(RestoreMarkerName(client));
+    Driver.Boxes.clear();
+    {
+      std::optional<test::AsUser> as;
+      if (c.Office) as.emplace(test::OfficeClerkA);
+      UseTablesOf(dir);
+      Module->OpenClientFile(client);
+      const bool opened = FileIsOpen;
+      if (opened) Close();
+      ASSERT_TRUE(opened) << Told();
+    }
+    const ClientBytes now = FilesIn(dir);
+    EXPECT_TRUE(now == Before) << (now == After ? "left as the command finished it" : "neither before nor after");
+    if (marked) {
+      ASSERT_EQ(Driver.Boxes.size(), 1u) << Told();
+      EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+                TildeToLineBreak(QString(c.Command) + " of this client did not finish.~Both client files have been "
+                                                      "put back as they were before it began.")
+                    .toStdString());
+      EXPECT_EQ(Driver.Boxes[0].Flags, 48u);
+    } else {
+      EXPECT_TRUE(Driver.Boxes.empty()) << Told();
+    }
+    EXPECT_EQ(Names(dir).filter(".qx").join(" ").toStdString(), "");
+    const QString copies = c.CopiesFolderOf(client);
+    const QString company = QuarterMarkedName("ACME.C21", c.Quarter);
+    const QString employees = QuarterMarkedName("ACME.P21", c.Quarter);
+    QStringList inCopies =
+        QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
+    EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
+    EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
+    for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
+      const struct stat st = StatOf(dir + file);
+      EXPECT_EQ(st.st_mode & 07777, ClientMode) << file;
+      EXPECT_EQ(st.st_gid, ClientGroup) << file;
+    }
+  }
+
+  QTemporaryDir Root;
+  ClientBytes After;
+  mode_t ClientMode = 0;
+  gid_t ClientGroup = 0;
+};
+
+// The command is killed after each of its file steps. Where it left its marker, the client
+// is opened as the kill left it, and as a later kill leaves it, once the command's changes
+// have reached the disk and before its marker goes. The open of those changes puts the client
+// back and is killed after each of its own file steps; where it was killed while one of the
+// client's files was moved aside, so is the open after it, until that has finished what the
+// put-back left and begun a put-back of its own (what follows is killed above).
+// Each is then opened whole in this process: the client opens as it was before the command
+// and says so once, whatever step each was killed at. Among them are put-backs killed while
+// the client's employee file was moved aside, in a folder where nobody else may rename files.
+TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
+  const KilledCommandCase& c = GetParam();
+  if (c.Office && (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown()))
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  // Paid this period, with something to date: posting and closing the quarter both change
+  // every record.
+  Open({test::ProcessedEmployeeWithTotals(1, 1000), test::ProcessedEmployeeWithTotals(2, 2000)});
+  Close();
+  ASSERT_TRUE(QFile::setPermissions(Root.path(), QFile::Permissions(0x7755))); // for the clerk to pass
+  const QString clean = Root.filePath("client");
+  Prepare(clean);
+  ClientMode = StatOf(clean + "/ACME.P21").st_mode & 07777;
+  ClientGroup = StatOf(clean + "/ACME.P21").st_gid;
+  const QString whole = Root.filePath("whole");
+  CopyFolder(clean, whole);
+  const auto unbroken = StartChild(whole, c.Command, c.Office, 0);
+  ASSERT_TRUE(unbroken->waitForFinished(90000));
+  ASSERT_TRUE(unbroken->exitStatus() == QProcess::NormalExit && unbroken->exitCode() == 0);
+  After = FilesIn(whole);
+  ASSERT_TRUE(After.Company != Before.Company && After.Employees != Before.Employees)
+      << "the command does not change both files";
+
+  ChildQueue queue;
+  int cuts = 0, movedAside = 0;
+  QStringList putBackBegun; // the names a put-back killed after its first step leaves
+  // The opens of the client of From, each on a copy of it, killed after each of their file
+  // steps in turn until one runs to its end.
+  struct Opens {
+    QString From;
+    std::string Sequence; // what was killed in From
+    bool AfterPutBack;    // they open after a put-back killed part-way, else they put back
+  };
+  // From the step-th on.
+  std::function<void(const Opens&, int)> killEachStep = [&](const Opens& opens, int step) {
+    const QString dir = opens.From + "-" + QString::number(step);
+    queue.Add(
+        [=] {
+          CopyFolder(opens.From, dir);
+          return StartChild(dir, "open", c.Office, step);
+        },
+        [=, &killEachStep, &putBackBegun, &movedAside, this](bool killed) {
+          if (!killed) return; // as From opened whole
+          const QStringList names = Names(dir);
+          if (!opens.AfterPutBack && step == 1) putBackBegun = names;
+          if (!opens.AfterPutBack && !names.contains("ACME.P21")) ++movedAside;
+          const std::string killedAt = opens.Sequence +
+                                       (opens.AfterPutBack ? ", the open after it" : ", its put-back") +
+                                       " killed after its step " + std::to_string(step);
+          // Once the open after a put-back has begun one of its own, what follows is killed above.
+          if (!opens.AfterPutBack || names != putBackBegun) killEachStep(opens, step + 1);
+          const bool aside = !names.contains("ACME.P21") || !names.contains("ACME.C21");
+          if (!opens.AfterPutBack && aside) killEachStep({dir, killedAt, true}, 1);
+          CopyFolder(dir, dir + "-opened");
+          Settle(dir + "-opened", killedAt + ", then opened");
+        });
+  };
+  // The command killed after each of its file steps in turn, a few at a time, until one runs
+  // to its end (the few after it run to their end too).
+  bool ended = false;
+  int nextStep = 1;
+  std::function<void()> killTheCommandAtItsNextStep = [&] {
+    const int step = nextStep++;
+    const QString cut = Root.filePath("cut" + QString::number(step));
+    queue.Add(
+        [=] {
+          CopyFolder(clean, cut);
+          return StartChild(cut, c.Command, c.Office, step);
+        },
+        [=, &ended, &cuts, &killTheCommandAtItsNextStep, &killEachStep, this](bool killed) {
+          if (!killed) {
+            ended = true;
+            return;
+          }
+          if (!ended) killTheCommandAtItsNextStep();
+          if (!QFileInfo::exists(RestoreMarkerName(cut + "/ACME.P21"))) return; // not part-way
+          ++cuts;
+          const std::string sequence = c.Name + std::string(" killed after its step ") + std::to_string(step);
+          const std::string onDisk = sequence + ", its changes on the disk";
+          const QString changed = cut + "-changed";
+          CopyFolder(cut, changed);
+          for (const auto& [file, bytes] :
+               {std::pair{"/ACME.C21", After.Company}, std::pair{"/ACME.P21", After.Employees}}) {
+            QFile written(changed + file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                        written.write(bytes) == bytes.size());
+          }
+          killEachStep({changed, onDisk, false}, 1);
+          for (const auto& [from, what] : {std::pair{cut, sequence}, std::pair{changed, onDisk}}) {
+            CopyFolder(from, from + "-opened");
+            Settle(from + "-opened", what + ", then opened");
+          }
+        });
+  };
+  for (int first = 0; first < 4; ++first) killTheCommandAtItsNextStep();
+  queue.RunAll();
+  EXPECT_TRUE(ended) << "the command never ran to its end";
+  EXPECT_GT(cuts, 0) << "the command never left its marker";
+  EXPECT_GT(movedAside, 0) << "no put-back was killed while the client's employee file was moved aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledCommandAndPutBack,
+    testing::Values(KilledCommandCase{"Posting", "Posting", BackupFolderOf, 0, false},
+                    KilledCommandCase{"CloseQuarter", "Close Quarter", QuarterlyFolderOf, 1, false},
+                    KilledCommandCase{"PostingInTheOffice", "Posting", BackupFolderOf, 0, true},
+                    KilledCommandCase{"CloseQuarterInTheOffice", "Close Quarter", QuarterlyFolderOf, 1, true}),
+    [](const testing::TestParamInfo<KilledCommandCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
 } // namespace qx

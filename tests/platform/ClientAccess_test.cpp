@@ -4,6 +4,7 @@
 
 #include "platform/sys/ClientAccess.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
@@ -19,8 +20,12 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <random>
+#include <string>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -73,10 +78,13 @@ std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*
   return results;
 }
 
-// What the caller may do with the file at path: 4 read, 2 write.
+// What the caller may do with the file at path: 4 read, 2 write, each on its own, and 8 both
+// at once (which one entry of a list must grant).
+constexpr int ReadAndWriteAtOnce = 8;
 int RightsProbe(const char* path) {
   int rights = 0;
-  for (const auto& [flags, right] : {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}}) {
+  for (const auto& [flags, right] :
+       {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}, std::pair{O_RDWR, ReadAndWriteAtOnce}}) {
     const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
       rights |= right;
@@ -99,18 +107,6 @@ void Own(const QString& path, mode_t mode, uid_t owner, gid_t group) {
   ASSERT_EQ(::chmod(name.constData(), mode), 0);
 }
 
-// Gives path the list (or, without named entries, the bits) of text; false where the file
-// system keeps no lists.
-bool GiveList(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-  const acl_t list = ::acl_from_text(text);
-  EXPECT_NE(list, nullptr) << text;
-  const int given = ::acl_set_file(QFile::encodeName(path).constData(), type, list);
-  const int error = errno;
-  ::acl_free(list);
-  EXPECT_TRUE(given == 0 || error == EOPNOTSUPP) << text << ": " << std::strerror(error);
-  return given == 0;
-}
-
 // The clients' lists: none, a named user, a named group, the group shut out (its mode shows
 // the mask, not the group's rights), a named user denied.
 const char* const ClientLists[] = {
@@ -120,6 +116,27 @@ const char* const ClientLists[] = {
     "u::rw-,g::---,g:40050:r--,m::rw-,o::---",
     "u::rw-,u:40002:---,g::rw-,m::rw-,o::r--",
 };
+
+// A client list drawn at random over the people and groups above: the owner's, group's and
+// everyone's rights, some named users and groups, and a mask that may cut them all.
+std::string RandomList(std::mt19937& random) {
+  static const char* const rights[] = {"---", "r--", "-w-", "rw-", "--x", "rwx"};
+  const auto any = [&] { return rights[random() % std::size(rights)]; };
+  std::string list = std::string("u::") + (random() % 4 ? "rw-" : any()) + ",g::" + any() + ",o::" + any();
+  bool named = false;
+  for (const Person* person : Others)
+    if (random() % 5 < 2) {
+      list += ",u:" + std::to_string(person->Uid) + ":" + any();
+      named = true;
+    }
+  for (const gid_t group : {Office, OtherGroup, gid_t(40070)})
+    if (random() % 4 == 0) {
+      list += ",g:" + std::to_string(group) + ":" + any();
+      named = true;
+    }
+  if (named) list += std::string(",m::") + any();
+  return list;
+}
 
 class ClientAccessTest : public testing::Test {
 protected:
@@ -131,26 +148,45 @@ protected:
       const QString client = Dir.filePath(QString("C%1.P21").arg(i));
       test::WriteFile(client, "client");
       Own(client, 0600, A.Uid, Office);
-      if (!GiveList(client, ClientLists[i])) GTEST_SKIP() << "this file system keeps no access lists";
+      if (!test::GiveAccessList(client, ClientLists[i])) GTEST_SKIP() << "this file system keeps no access lists";
       Clients << client;
     }
   }
 
+  // Adds count clients of A's with lists drawn at random (Lists holds every client's list);
+  // answers how the draw is told apart, for the trace of a failure.
+  std::string AddRandomClients(int count) {
+    std::random_device seeds;
+    const unsigned seed = seeds();
+    std::mt19937 random(seed);
+    for (int n = 0; n < count; ++n) {
+      const QString client = Dir.filePath(QString("R%1.P21").arg(n));
+      test::WriteFile(client, "client");
+      Own(client, 0600, A.Uid, Office);
+      Lists.push_back(RandomList(random));
+      EXPECT_TRUE(test::GiveAccessList(client, Lists.back().c_str()));
+      Clients << client;
+    }
+    return "random lists from seed " + std::to_string(seed);
+  }
+
   QTemporaryDir Dir;
   QStringList Clients;
+  std::vector<std::string> Lists{std::begin(ClientLists), std::end(ClientLists)};
 };
 
 // The program's answer to "may this user read and write the client" is the system's, for
 // every user and list; and a class of users counted as all able to is.
 TEST_F(ClientAccessTest, WhoMayReadAndWriteAClientIsWhatTheSystemSays) {
+  SCOPED_TRACE(AddRandomClients(24));
   for (const Person* person : {&A, &B, &C, &D, &E}) {
     const std::vector<int> real = AsPerson(*person, Clients, RightsProbe);
     ASSERT_EQ(real.size(), std::size_t(Clients.size()));
     for (qsizetype i = 0; i < Clients.size(); ++i) {
-      SCOPED_TRACE(std::string(person->Name) + " on " + ClientLists[i]);
+      SCOPED_TRACE(std::string(person->Name) + " on " + Lists[std::size_t(i)]);
       ClientAccess access;
       ASSERT_TRUE(ReadClientAccess(Clients[i], false, access));
-      const bool may = (real[std::size_t(i)] & 6) == 6;
+      const bool may = real[std::size_t(i)] & ReadAndWriteAtOnce;
       EXPECT_EQ(access.MayReadAndWrite(person->Uid, person->Groups), may);
       for (const gid_t group : person->Groups)
         EXPECT_TRUE(may || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
@@ -205,21 +241,77 @@ TEST_F(ClientAccessTest, CopiesAreCountedSafeOnlyWhereNobodyWhoMayNotChangeTheCl
   EXPECT_FALSE(OthersMayRenameIn(Dir.filePath("Backup2770-40000"), Clients[0]));
 }
 
+// The office's own folders need no other place for the copies, also while a copy onto the
+// client keeps it aside and when its list names a read-only user whom the folder shuts out;
+// a folder nobody else may write in needs nothing of the client; a named user who may not
+// change the client counts where the system puts them in the folder's group, or does not
+// know them.
+TEST_F(ClientAccessTest, WhoMayRenameInAFolderIsJudgedFromWhatTheSystemKnows) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no account \"nobody\" here";
+  const gid_t office = test::OfficeClerkA.Gid;
+  const QString officeFolder = Dir.filePath("office"), ownFolder = Dir.filePath("own");
+  ASSERT_TRUE(QDir().mkpath(officeFolder) && QDir().mkpath(ownFolder));
+  Own(officeFolder, 02770, test::OfficeClerkA.Uid, office);
+  Own(ownFolder, 0755, FileSystemUser(), 0);
+  ASSERT_TRUE(QDir().mkpath(officeFolder + "/Backup") && QDir().mkpath(ownFolder + "/Backup"));
+  Own(officeFolder + "/Backup", 02770, test::OfficeClerkA.Uid, office);
+  const QByteArray auditor = QByteArray::number(nobody->pw_uid);
+  struct Case {
+    const char* Name;
+    QString Folder;
+    QByteArray List; // of the client, 0660 of the office
+    bool MovedAside; // by a copy onto it: only the file kept for it is there
+    bool Expected;
+  };
+  const Case cases[] = {
+      {"the office's client", officeFolder, "u::rw-,g::rw-,o::---", false, false},
+      {"the office's client kept aside", officeFolder, "u::rw-,g::rw-,o::---", true, false},
+      {"a read-only auditor outside the office", officeFolder, "u::rw-,u:" + auditor + ":r--,g::rw-,m::rw-,o::---",
+       false, false},
+      {"the same kept aside", officeFolder, "u::rw-,u:" + auditor + ":r--,g::rw-,m::rw-,o::---", true, false},
+      {"a clerk of the office named read-only", officeFolder, "u::rw-,u:40102:r--,g::rw-,m::rw-,o::---", false, true},
+      {"a read-only user the system does not know", officeFolder,
+       "u::rw-,u:" + QByteArray::number(test::UnknownUid(40003)) + ":r--,g::rw-,m::rw-,o::---", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString client = c.Folder + "/ACME.P21", kept = client + ".qxold";
+    test::WriteFile(client, "client");
+    Own(client, 0660, test::OfficeClerkA.Uid, office);
+    ASSERT_TRUE(test::GiveAccessList(client, c.List.constData()));
+    if (c.MovedAside) {
+      ASSERT_TRUE(QFile::rename(client, kept));
+    }
+    EXPECT_EQ(OthersMayRenameIn(c.Folder + "/Backup", client), c.Expected);
+    QFile::remove(client);
+    QFile::remove(kept);
+  }
+  EXPECT_FALSE(OthersMayRenameIn(ownFolder + "/Backup", ownFolder + "/GONE.P21"));
+}
+
 // Makes a ramfs, which keeps no access lists, at path; false where this system lets no test
 // mount one.
 bool MountWithoutLists(const QString& path) {
   return QDir().mkpath(path) && ::mount("qx-test", QFile::encodeName(path).constData(), "ramfs", 0, "mode=0755") == 0;
 }
 
-// Every file a command writes from a client, in every kind of folder, lets nobody read or
-// write it who may not read or write the client; each takes the client's group, and a new
-// client (Save As) the group of a setgid folder it is made in.
+// Every file a command writes from a client, in every kind of folder, by the client's owner,
+// by a user of its group, by one its list or everyone's rights let in from another group,
+// lets nobody read or write it who may not read or write the client; where the file system
+// keeps lists, the client's owner and the writer keep just what they have on the client. Each
+// takes the client's group where its writer may give it, and a new client (Save As) the group
+// of a setgid folder it is made in. The clients are the fixture's and lists drawn at random.
 TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient) {
+  SCOPED_TRACE(AddRandomClients(8));
   struct Folder {
     QString Name;
     mode_t Mode;
     gid_t Group;
     const char* Default; // a default access list, or none
+    bool Lists = true;
   };
   std::vector<Folder> folders{{"plain", 0777, 0, nullptr},
                               {"setgid of the client's group", 02777, Office, nullptr},
@@ -229,8 +321,8 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
   const QString ramfs = Dir.filePath("ramfs");
   const bool withoutLists = MountWithoutLists(ramfs);
   if (withoutLists) {
-    folders.push_back({"ramfs/plain", 0777, 0, nullptr});
-    folders.push_back({"ramfs/setgid of another group", 02777, OtherGroup, nullptr});
+    folders.push_back({"ramfs/plain", 0777, 0, nullptr, false});
+    folders.push_back({"ramfs/setgid of another group", 02777, OtherGroup, nullptr, false});
   } else {
     std::cout << "No file system without access lists could be mounted: those folders are not tried.\n";
   }
@@ -238,64 +330,86 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
     const char* Name;
     bool (*Write)(const QString& client, const QString& target);
     bool NewClient;
+    bool Changes; // the client: only a user who may read and write it runs the command
   };
   const Command commands[] = {
       {"a backup copy", [](const QString& client, const QString& target) {
          QString error;
          return CopyFilesAllOrNone({{client, target}}, error);
-       }, false},
+       }, false, false},
       {"a marker", [](const QString& client, const QString& target) {
          ClientAccess access;
          HeldMarker marker;
          QString error;
          return ReadClientAccess(client, true, access) && marker.Create(target, "Posting\n", {access}, error);
-       }, false},
+       }, false, true},
       {"a W-2 PDF", [](const QString& client, const QString& target) {
          return bool(ReplaceFileWith(target, "%PDF-1.4", client));
-       }, false},
+       }, false, false},
       {"Save As", [](const QString& client, const QString& target) {
          QString error;
          return CopyFilesAllOrNone({{client, target}}, error, Made::NewClient);
-       }, true},
+       }, true, false},
   };
   struct Written {
     QString Path;
     qsizetype Client;
+    const Person* Writer;
     gid_t Group;
     bool NewClientInAnotherGroup;
+    bool Lists;
   };
   std::vector<Written> written;
+  std::map<const Person*, std::vector<int>> onClients; // each person's rights on each client
+  for (const Person* person : {&A, &B, &C, &D, &E}) onClients[person] = AsPerson(*person, Clients, RightsProbe);
   for (const Folder& f : folders) {
     const QString folder = Dir.filePath(f.Name);
     ASSERT_TRUE(QDir().mkpath(folder));
     Own(folder, f.Mode, 0, f.Group);
-    ASSERT_TRUE(!f.Default || GiveList(folder, f.Default, ACL_TYPE_DEFAULT));
-    test::AsUser writer({A.Uid, Office});
-    ASSERT_TRUE(writer.Taken);
-    for (const Command& command : commands)
-      for (qsizetype i = 0; i < Clients.size(); ++i) {
-        const QString target = folder + "/" + command.Name + QString::number(i);
-        ASSERT_TRUE(command.Write(Clients[i], target)) << command.Name << " into " << f.Name.toStdString();
-        const bool anotherGroup = command.NewClient && f.Group == OtherGroup;
-        written.push_back({target, i, anotherGroup ? OtherGroup : Office, anotherGroup});
-      }
+    ASSERT_TRUE(!f.Default || test::GiveAccessList(folder, f.Default, ACL_TYPE_DEFAULT));
+    for (const Person* writer : {&A, &B, &C, &D}) {
+      test::AsUser as({writer->Uid, writer->Groups.front()});
+      ASSERT_TRUE(as.Taken);
+      for (const Command& command : commands)
+        for (qsizetype i = 0; i < Clients.size(); ++i) {
+          const int may = onClients[writer][std::size_t(i)];
+          if (!(may & 4) || (command.Changes && !(may & ReadAndWriteAtOnce))) continue;
+          const QString target = folder + "/" + writer->Name + " " + command.Name + QString::number(i);
+          ASSERT_TRUE(command.Write(Clients[i], target))
+              << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from "
+              << Lists[std::size_t(i)];
+          // The client's group where the writer is in it; else what the folder or the writer gives.
+          const gid_t own = writer->Groups.front(), folderGroup = f.Mode & S_ISGID ? f.Group : own;
+          const gid_t group = command.NewClient ? folderGroup : own == Office ? Office : folderGroup;
+          written.push_back({target, i, writer, group, command.NewClient && f.Group == OtherGroup, f.Lists});
+        }
+    }
   }
   QStringList paths;
-  for (const Written& w : written) paths << w.Path;
-  for (const Person* person : Others) {
-    const std::vector<int> clients = AsPerson(*person, Clients, RightsProbe);
+  for (const Written& w : written) {
+    paths << w.Path;
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(w.Path).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, w.Group) << w.Path.toStdString();
+  }
+  for (const Person* person : {&A, &B, &C, &D, &E}) {
+    const std::vector<int>& clients = onClients[person];
     const std::vector<int> files = AsPerson(*person, paths, RightsProbe);
     ASSERT_EQ(files.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
       const Written& w = written[i];
+      // The writer's own entry grants each right the client grants them, which the client may
+      // give through two entries that each grant one.
+      const int compared = person == w.Writer ? 6 : 6 | ReadAndWriteAtOnce;
+      const int client = clients[std::size_t(w.Client)] & compared, file = files[i] & compared;
       SCOPED_TRACE(person->Name + (": " + w.Path.mid(Dir.path().size() + 1).toStdString()) + " from " +
-                   ClientLists[w.Client]);
-      struct stat st {};
-      ASSERT_EQ(::stat(QFile::encodeName(w.Path).constData(), &st), 0);
-      EXPECT_EQ(st.st_gid, w.Group);
+                   Lists[std::size_t(w.Client)]);
       // A new client taken into another group's setgid folder is that group's to work on.
-      EXPECT_TRUE(w.NewClientInAnotherGroup || (files[i] & ~clients[std::size_t(w.Client)]) == 0)
-          << "rights " << files[i] << " where the client grants " << clients[std::size_t(w.Client)];
+      EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~client) == 0)
+          << "rights " << file << " where the client grants " << client;
+      if (w.Lists && (person == &A || person == w.Writer)) {
+        EXPECT_EQ(file, client) << "the owner or the writer";
+      }
     }
   }
   if (withoutLists) ::umount2(QFile::encodeName(ramfs).constData(), MNT_DETACH);

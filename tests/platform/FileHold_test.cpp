@@ -1,6 +1,9 @@
 #include "platform/sys/FileHold.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <memory>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -113,6 +117,57 @@ TEST(FileHold, ALockFileIsReadableByWhoeverMayReadTheFiles) {
     EXPECT_EQ(st.st_mode & 07777, c.Lock);
   }
   ::umask(umaskBefore);
+}
+
+// A client in its owner's own group whose list lets clerk B in: B finds the lock of the
+// owner's running copy in use, takes the lock it left when it stopped, and, where an earlier
+// lock file shuts B out, is told it is in use while a copy holds it and left behind after.
+TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString client = dir.filePath("ACME.P21"), lock = dir.filePath(".ACME.lock");
+  constexpr gid_t OwnersGroup = 40011;
+  test::WriteFile(client, "client");
+  ASSERT_TRUE(test::GiveTo(client, {test::ClerkA.Uid, OwnersGroup}, 0600));
+  const QByteArray list = "u::rw-,u:" + QByteArray::number(test::ClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
+  if (!test::GiveAccessList(client, list.constData())) GTEST_SKIP() << "this file system keeps no access lists";
+  const auto takenByB = [&] {
+    test::AsUser b(test::ClerkB);
+    EXPECT_TRUE(b.Taken);
+    FileHold hold;
+    return hold.Take(client);
+  };
+  const auto heldByA = [&] {
+    return std::make_unique<test::OtherProcessHold>([&] {
+      return test::BecomeFileUser({test::ClerkA.Uid, OwnersGroup}) && test::HoldClient(client);
+    });
+  };
+  for (const bool earlierLock : {false, true}) {
+    SCOPED_TRACE(earlierLock ? "a lock file of an earlier version" : "a lock file made now");
+    if (earlierLock) {
+      test::WriteFile(lock, "");
+      ASSERT_TRUE(test::GiveTo(lock, {test::ClerkA.Uid, OwnersGroup}, 0400));
+    }
+    auto a = heldByA();
+    ASSERT_TRUE(a->Holding);
+    EXPECT_EQ(takenByB().Result, HoldResult::InUse);
+    a->Release(); // A's copy stops without letting go: the lock file stays
+    ASSERT_TRUE(QFile::exists(lock));
+    const HoldStatus status = takenByB();
+    if (!earlierLock) {
+      EXPECT_EQ(status.Result, HoldResult::Held) << status.Reason.toStdString();
+      continue;
+    }
+    EXPECT_EQ(status.Result, HoldResult::NoLock);
+    EXPECT_EQ(status.Reason, "The lock file " + lock + " of the " + test::UserWithId(test::ClerkA) +
+                                 " was left by a copy of the program that is no longer running on this computer, "
+                                 "and this user may not open it (" + SystemErrorText(EACCES) +
+                                 "), so other running copies of the program cannot be kept from changing these "
+                                 "files meanwhile. Remove it where the folder lets you, or ask the " +
+                                 test::UserWithId(test::ClerkA) +
+                                 " or an administrator to remove it, then open the client again.");
+  }
 }
 
 #if defined(__x86_64__)

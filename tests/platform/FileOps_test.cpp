@@ -204,9 +204,10 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
     }
     if (refused) {
       EXPECT_FALSE(written);
-      EXPECT_TRUE(error.contains(QRegularExpression("of the user with id 40002 stands? where this command writes")))
+      const QString b = test::UserWithId(test::ClerkB);
+      EXPECT_TRUE(error.contains(QRegularExpression("of the " + b + " stands? where this command writes")))
           << error.toStdString();
-      EXPECT_TRUE(error.contains(QRegularExpression("Ask the user with id 40002 to remove (it|them), then try again.")))
+      EXPECT_TRUE(error.contains(QRegularExpression("Ask the " + b + " to remove (it|them), then try again.")))
           << error.toStdString();
     } else {
       ASSERT_TRUE(written) << error.toStdString();
@@ -230,6 +231,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Neighbourhood{"sticky", 01777, false}, Neighbourhood{"openAsRoot", 0777, true}),
     [](const testing::TestParamInfo<Neighbourhood>& info) { return std::string(info.param.Name); });
 
+// What another user left beside a client is refused as what they may not change, unless only
+// the groups of that user, which the system cannot look up, would tell: then it says so.
+TEST(FileOps, TheRefusalOfWhatAnotherUserLeftSaysWhatItCouldNotTell) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir dir;
+  const QString client = dir.filePath("ACME.P21"), left = client + ".qxrestore";
+  WriteFile(client, "the client's records");
+  WriteFile(left, "Posting\n");
+  ASSERT_TRUE(test::GiveTo(left, test::ClerkB, 0600));
+  const QString b = "the " + test::UserWithId(test::ClerkB);
+  const std::string mayNot = "whoever made it may not change the client's files";
+  for (const auto& [mode, why] : {std::pair{mode_t(0600), mayNot},
+                                  std::pair{mode_t(0660), "the system cannot look up " + b.toStdString() +
+                                                              " to tell whether whoever made it may change the "
+                                                              "client's files"}}) {
+    ASSERT_TRUE(test::GiveTo(client, test::ClerkA, mode));
+    EXPECT_EQ(UntrustedFilesText({left}, {client}).toStdString(),
+              "The file " + left.toStdString() + " of " + b.toStdString() +
+                  " lies where a command of this program keeps what it needs to finish, but " + why +
+                  ", so it is not used: nothing has been changed. Ask " + b.toStdString() +
+                  " or an administrator to remove it, or keep the clients in a folder other users cannot write, "
+                  "then try again.");
+  }
+}
+
 // A marker's working name that another user made and this user may not open (B's own
 // command makes it 0600 until it gives it its permissions) may be that user's command at
 // work: it stays, and the refusal says what failed, opening it, not removing it, which the
@@ -247,10 +273,11 @@ TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
   const ClientAccess clerkAOnly{test::ClerkA.Uid, test::ClerkA.Gid, ReadAndWrite, 0, 0, {}};
   EXPECT_FALSE(held.Create(marker, "Posting\n", {clerkAOnly}, error));
   EXPECT_EQ(error.toStdString(),
-            ("The file " + UnfinishedMarkerName(marker) + " of the user with id 40002 stands where this command "
-             "writes, and this user may not open it (" + SystemErrorText(EACCES) + ") to tell whether a command is "
-             "still writing it: nothing has been written into it, and the command cannot go on. Ask the user with id "
-             "40002 to remove it, then try again.").toStdString());
+            ("The file " + UnfinishedMarkerName(marker) + " of the " + test::UserWithId(test::ClerkB) +
+             " stands where this command writes, and this user may not open it (" + SystemErrorText(EACCES) +
+             ") to tell whether a command is still writing it: nothing has been written into it, and the command "
+             "cannot go on. Ask the " + test::UserWithId(test::ClerkB) + " to remove it, then try again.")
+                .toStdString());
   EXPECT_TRUE(IsPlainFile(UnfinishedMarkerName(marker)));
   EXPECT_TRUE(IsAbsent(marker));
 }
@@ -263,7 +290,7 @@ TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   QTemporaryDir dir;
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-  const QString b = " of the user with id 40002";
+  const QString b = test::UserWithId(test::ClerkB);
   struct Case {
     const char* Name;
     mode_t Folder;
@@ -277,19 +304,19 @@ TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
        {{"Q.P21.qxnew", 0666}, {"Q.C21.qxnew.qxcopy", 0666}, {"Q.P21.qxold", 0666}},
        true,
        [&](const QString& f) {
-         return "The files " + f + "/Q.C21.qxnew.qxcopy, " + f + "/Q.P21.qxnew and " + f + "/Q.P21.qxold" + b +
-                " stand where this command writes, and this user may not remove them (" + SystemErrorText(EPERM) +
-                "): nothing has been written into them, and the command cannot go on. Ask the user with id 40002 "
-                "to remove them, then try again.";
+         return "The files " + f + "/Q.C21.qxnew.qxcopy, " + f + "/Q.P21.qxnew and " + f + "/Q.P21.qxold of the " +
+                b + " stand where this command writes, and this user may not remove them (" +
+                SystemErrorText(EPERM) + "): nothing has been written into them, and the command cannot go on. Ask "
+                "the " + b + " to remove them, then try again.";
        }},
       {"a target this user may not open", 0777, {{"Q.P21", 0600}}, false, [&](const QString& f) {
-         return "The file " + f + "/Q.P21" + b + " stands where this command writes, and this user may not open it (" +
-                SystemErrorText(EACCES) + "): nothing has been written into it, and the command cannot go on. Ask "
-                "the user with id 40002 to remove it, then try again.";
+         return "The file " + f + "/Q.P21 of the " + b + " stands where this command writes, and this user may not "
+                "open it (" + SystemErrorText(EACCES) + "): nothing has been written into it, and the command cannot "
+                "go on. Ask the " + b + " to remove it, then try again.";
        }},
       {"a folder at a new copy's name", 0777, {{"Q.P21.qxnew", 0}}, true, [&](const QString& f) {
-         return "The folder " + f + "/Q.P21.qxnew" + b + " stands where a plain file is needed. Ask the user with id "
-                "40002, who owns it, or an administrator to remove it, then try again.";
+         return "The folder " + f + "/Q.P21.qxnew of the " + b + " stands where a plain file is needed. Ask the " +
+                b + ", who owns it, or an administrator to remove it, then try again.";
        }},
       {"a kept file whose target is missing", 0777, {{"Q.P21.qxold", 0666}}, true, {}},
   };
@@ -516,11 +543,13 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
   const auto copy = [](const char* source, const char* target) {
     return [=](const Folders& f, QString& error) { return CopyFileTo(f.Path(source), f.Path(target), false, error); };
   };
-  const auto notPlain = [](const char* name) {
+  const auto refused = [](const char* name, const char* fault) {
     return [=](const Folders& f) {
-      return "The file " + f.Path(name) + " is not a plain file. Move it to another folder, then try again.";
+      return "The file " + f.Path(name) + " " + fault + ". Move it to another folder, then try again.";
     };
   };
+  const auto notPlain = [&](const char* name) { return refused(name, "is not a plain file"); };
+  const auto secondName = [&](const char* name) { return refused(name, "has a second name"); };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
   const QByteArray both = "1 ACME.P21\n1 ACME.C21\nend\n";
   // A journal of the pair going way, a new company file beside it, and name linked to the
@@ -574,12 +603,12 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
       {"pipe as a target of a backup", [](const Folders& f) { f.Pipe("usb/ACME.C21"); }, backup,
        notPlain("usb/ACME.C21")},
       {"source linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.P21", "other/link"); },
-       restore, notPlain("usb/ACME.P21")},
+       restore, secondName("usb/ACME.P21")},
       {"target linked from another folder", [](const Folders& f) { f.HardLink("usb/ACME.C21", "other/link"); },
-       backup, notPlain("usb/ACME.C21")},
+       backup, secondName("usb/ACME.C21")},
       {"new copy left without a journal, linked to a file in another folder",
        [](const Folders& f) { f.HardLink("other/victim", "usb/ACME.C21.qxnew"); }, backup,
-       notPlain("usb/ACME.C21.qxnew")},
+       secondName("usb/ACME.C21.qxnew")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -99,11 +99,12 @@ TEST(FilePermissions, BitsRefusedForAnotherUsersFileAreAFailure) {
   ::close(fd);
 }
 
-// The text of path's access control list; empty when it cannot be read.
+// The text of path's access control list, users and groups by their ids whatever names the
+// system has for them; empty when it cannot be read.
 QString AccessListText(const QString& path) {
   const acl_t list = ::acl_get_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS);
   if (!list) return {};
-  char* text = ::acl_to_any_text(list, nullptr, ',', 0);
+  char* text = ::acl_to_any_text(list, nullptr, ',', TEXT_NUMERIC_IDS);
   const QString result = QString::fromLatin1(text);
   ::acl_free(text);
   ::acl_free(list);

@@ -7,11 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -53,6 +58,19 @@ TEST_F(ReplacingFileTest, CommitPutsTheWholeFileInPlaceWithTheOldPermissions) {
   EXPECT_EQ(QFile::permissions(Target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                             QFile::ReadGroup);
   EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+}
+
+// A writer may play back what it wrote so far, a patch it went back for included, while the
+// target stays as it was.
+TEST_F(ReplacingFileTest, WhatWasWrittenReadsBackBeforeItIsCommitted) {
+  ReplacingFile file;
+  ASSERT_TRUE(file.Open(Target));
+  ASSERT_EQ(file.write("page ?, page 2"), 14);
+  ASSERT_TRUE(file.seek(5) && file.write("1") == 1 && file.seek(0));
+  EXPECT_EQ(file.readAll(), "page 1, page 2");
+  EXPECT_EQ(Content(), Old);
+  ASSERT_TRUE(file.write(", page 3") == 8 && file.Commit());
+  EXPECT_EQ(Content(), "page 1, page 2, page 3");
 }
 
 TEST_F(ReplacingFileTest, AFileNotCommittedOrFailingLeavesTheTargetAsItWas) {
@@ -112,6 +130,73 @@ TEST_F(ReplacingFileTest, ALinkAtTheTargetLendsNothingAndKeepLeavesWhatIsThere) 
   QStringList files = Files();
   files.sort();
   EXPECT_EQ(files, (QStringList{"Linked.pdf", "Report.pdf", "public.txt"}));
+}
+
+// Sets or clears the append-only flag of folder, in which names can then be made but not
+// removed; false where the file system or this user may not.
+bool SetAppendOnly(const QString& folder, bool on) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+nlink_t Links(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// On a file system without RENAME_NOREPLACE (taken through the test seam), Keep gives the new
+// file the target's name as a second name and takes its working name away: one name is left,
+// and a file already at the target stays. Where the working name cannot be taken away (the
+// folder is append-only: names can be made there, not removed), the commit fails; the file
+// left in place with it as its second name still opens as a plain file of its own, and loses
+// that name at the first open that may remove it.
+TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAFailedUnlinkIsAFailure) {
+  ASSERT_TRUE(qputenv("QX_TEST_WITHOUT_RENAME_NOREPLACE", "1"));
+  const auto seamOff = qScopeGuard([] { qunsetenv("QX_TEST_WITHOUT_RENAME_NOREPLACE"); });
+  const auto commit = [](const QString& target) {
+    ReplacingFile file;
+    EXPECT_TRUE(file.Open(target));
+    EXPECT_EQ(file.write("table"), 5);
+    return file.Commit(ReplacingFile::Existing::Keep);
+  };
+  EXPECT_EQ(commit(Target).Error, EEXIST);
+  EXPECT_EQ(Content(), Old);
+  ASSERT_TRUE(QFile::remove(Target));
+  const FileStatus made = commit(Target);
+  ASSERT_TRUE(made) << made.Reason.toStdString();
+  EXPECT_EQ(Content(), "table");
+  EXPECT_EQ(Links(Target), 1u);
+  EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+
+  const QString folder = Dir.filePath("appending"), table = folder + "/QUILLEX.ST";
+  ASSERT_TRUE(QDir().mkdir(folder));
+  if (!SetAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folder here";
+  auto appending = qScopeGuard([&] { SetAppendOnly(folder, false); });
+  const FileStatus failed = commit(table);
+  EXPECT_EQ(failed.Error, EPERM);
+  EXPECT_TRUE(failed.Reason.contains(table + ".")) << failed.Reason.toStdString(); // its working name
+  EXPECT_EQ(Links(table), 2u);
+  const auto open = [&] {
+    SharedFile opened;
+    const FileStatus status =
+        opened.Open(table, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, FileKind::Plain);
+    EXPECT_TRUE(status) << status.Reason.toStdString();
+    char bytes[5] = {};
+    EXPECT_TRUE(opened.ReadAt(0, bytes, sizeof bytes));
+    return QByteArray(bytes, sizeof bytes);
+  };
+  EXPECT_EQ(open(), "table");
+  EXPECT_EQ(Links(table), 2u); // the working name stays where it may not be removed
+  appending.dismiss();
+  ASSERT_TRUE(SetAppendOnly(folder, false));
+  EXPECT_EQ(open(), "table");
+  EXPECT_EQ(Links(table), 1u);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"QUILLEX.ST"});
 }
 
 } // namespace

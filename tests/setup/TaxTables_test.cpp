@@ -10,6 +10,7 @@
 #include "common/ToolBox.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
+#include "core/PayTaxState.h"
 #include "core/PayRecords.h"
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -162,6 +164,27 @@ TEST_F(TaxTablesTest, StateOpensOnTheCompanysStateAndBrowsingChangesIt) {
   form.RSNavigator->NavBtnNext->Click();
   EXPECT_EQ(CompanyRec.CurrentState, 34);
   form.Close();
+}
+
+// A table that could not be opened with the client is said to be so as its window opens, and
+// nothing the window shows may be changed, where a change would be lost unsaid.
+TEST_F(TaxTablesTest, ATableThatIsNotOpenIsSaidSoAndNothingShownMayBeChanged) {
+  Module->RSState->CloseRecSet();
+  Module->RSCity->CloseRecSet();
+  const auto expectShownUnchangeable = [&](TTaxTableForm& form, const QString& told) {
+    form.Show();
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(told));
+    EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+    EXPECT_FALSE(form.S_Over[1]->Enabled());
+    form.Close();
+    Driver.Boxes.clear();
+  };
+  TFrmState state(Application);
+  expectShownUnchangeable(state, TaxTablesNotOpenText());
+  TFrmCity city(Application);
+  expectShownUnchangeable(city, TaxTablesNotOpenText());
+  EXPECT_TRUE(TaxTablesNotOpenText().contains(QFileInfo(StateFileName).absoluteFilePath()));
 }
 
 TEST_F(TaxTablesTest, CalculateAccumulatesEachRowsAmountFromTheRowBefore) {

@@ -32,12 +32,12 @@ Rights RightsOf(acl_entry_t entry) {
   acl_permset_t set = nullptr;
   if (::acl_get_permset(entry, &set) != 0) return 0;
   return (::acl_get_perm(set, ACL_READ) == 1 ? ReadRight : 0) | (::acl_get_perm(set, ACL_WRITE) == 1 ? WriteRight : 0) |
-         (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0);
+         (::acl_get_perm(set, ACL_EXECUTE) == 1 ? ExecuteRight : 0);
 }
 
 // Takes the entries of list into access; false when the list cannot be read.
 bool TakeList(acl_t list, ClientAccess& access) {
-  Rights mask = 7, group = 0;
+  Rights mask = AllRights, group = 0;
   acl_entry_t entry = nullptr;
   for (int at = ACL_FIRST_ENTRY; ::acl_get_entry(list, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
     acl_tag_t tag = ACL_UNDEFINED_TAG;
@@ -54,6 +54,9 @@ bool TakeList(acl_t list, ClientAccess& access) {
       ::acl_free(const_cast<unsigned*>(id));
     }
   }
+  // The system reads a list whose mask grants nothing as the bits alone: its named users and
+  // groups fall under the owning group's rights (none) or everyone's.
+  if (mask == 0) access.Named.clear();
   access.GroupRights = group & mask;
   for (NamedAccess& named : access.Named) named.Granted &= mask;
   return true;
@@ -83,7 +86,8 @@ bool AddEntry(acl_t& list, acl_tag_t tag, const unsigned* id, Rights rights) {
   if (::acl_create_entry(&list, &entry) != 0 || ::acl_set_tag_type(entry, tag) != 0 ||
       (id && ::acl_set_qualifier(entry, id) != 0) || ::acl_get_permset(entry, &set) != 0 || ::acl_clear_perms(set) != 0)
     return false;
-  const std::pair<acl_perm_t, Rights> perms[] = {{ACL_READ, ReadRight}, {ACL_WRITE, WriteRight}, {ACL_EXECUTE, 1}};
+  const std::pair<acl_perm_t, Rights> perms[] = {
+      {ACL_READ, ReadRight}, {ACL_WRITE, WriteRight}, {ACL_EXECUTE, ExecuteRight}};
   for (const auto& [perm, right] : perms)
     if ((rights & right) && ::acl_add_perm(set, perm) != 0) return false;
   return ::acl_set_permset(entry, set) == 0;
@@ -103,6 +107,10 @@ AccessList WrittenList(Rights owner, Rights group, Rights other, const std::vect
     made = made && AddEntry(list, entry.IsGroup ? ACL_GROUP : ACL_USER, &entry.Id, entry.Granted);
     mask |= entry.Granted;
   }
+  // A mask that grants nothing would have the system read the list as the bits alone, and
+  // let the named users and groups it denies have everyone's rights: the execute right keeps
+  // the list in force, and grants nobody anything no entry has.
+  if (mask == 0) mask = ExecuteRight;
   // Owned only once whole: adding an entry may move the list.
   if (made && AddEntry(list, ACL_MASK, nullptr, mask)) return AccessList(list);
   ::acl_free(list);
@@ -110,7 +118,7 @@ AccessList WrittenList(Rights owner, Rights group, Rights other, const std::vect
 }
 
 // The rights of a class of the mode bits: 6 for the owner, 3 for the group, 0 for everyone.
-Rights ClassOf(mode_t mode, int shift) { return (mode >> shift) & 7; }
+Rights ClassOf(mode_t mode, int shift) { return (mode >> shift) & AllRights; }
 
 // Gives the file fd, made by this user without anything but its maker's access, the bits
 // and group of a file of this user's that it replaces, or else what the umask gives.
@@ -126,78 +134,133 @@ bool GiveOwnFileAccess(int fd, const std::optional<FilePermissions>& replaced) {
   return GivePermissions(fd, permissions);
 }
 
-// Gives fd the access of a file written from the client (MakeFileWithAccess); folderGroup is
-// the group of a folder with the setgid bit it was made in, where it takes that group.
+// The entries of a file written from a client, before they become its list or bits.
+struct WrittenEntries {
+  Rights Owner = 0;
+  Rights Group = 0;
+  Rights Other = 0;
+  std::vector<NamedAccess> Named;
+};
+
+// What the client grants each user on the file st, whose owner and group are what this user
+// could give it: the owner's and group's entries moved to named ones where the file has
+// another owner or group.
+WrittenEntries EntriesFor(const ClientAccess& client, const struct stat& st, bool ownGroup) {
+  WrittenEntries e{client.OwnerRights, ownGroup ? client.GroupRights : client.UnnamedUsersLeast(), client.OtherRights,
+                   {}};
+  for (const NamedAccess& named : client.Named)
+    if (named.IsGroup || named.Id != st.st_uid) e.Named.push_back(named);
+  if (st.st_uid != client.Owner) {
+    e.Owner = client.RightsOf(st.st_uid, FileSystemGroups());
+    e.Named.push_back({false, client.Owner, client.OwnerRights});
+  }
+  if (!ownGroup) e.Named.push_back({true, client.Group, client.GroupRights});
+  return e;
+}
+
+// Narrows the entries of a file written from a client by the bits of the file it replaces,
+// replaced: the entry of its owner (or, where that was this user, of the file's owner now)
+// by its owner's bits, every other named entry and the group by its group's, and everyone's
+// by everyone's.
+void NarrowBy(WrittenEntries& e, uid_t owner, const FilePermissions& replaced) {
+  const uid_t keptOwner = replaced.Owner == FileSystemUser() ? owner : replaced.Owner;
+  const auto classOf = [&](uid_t uid) { return ClassOf(replaced.Mode, uid == keptOwner ? 6 : 3); };
+  e.Owner &= classOf(owner);
+  e.Group &= ClassOf(replaced.Mode, 3);
+  e.Other &= ClassOf(replaced.Mode, 0);
+  for (NamedAccess& named : e.Named) named.Granted &= named.IsGroup ? ClassOf(replaced.Mode, 3) : classOf(named.Id);
+}
+
+// The bits that stand for the entries where the file system keeps no list: the users and
+// groups it named fall under the group's or everyone's bits, which then grant none of them
+// more than the list did. (A named group's members in the file's group lose nothing there.)
+mode_t BitsFor(const WrittenEntries& e) {
+  Rights group = e.Group, other = e.Other;
+  for (const NamedAccess& named : e.Named) {
+    if (!named.IsGroup) group &= named.Granted;
+    other &= named.Granted;
+  }
+  return mode_t(e.Owner << 6 | group << 3 | other);
+}
+
+// Gives fd the access of a file written from the client (GiveFileAccess); folderGroup is the
+// group of a folder with the setgid bit it was made in, where a new client takes that group.
 bool GiveClientAccess(int fd, const ClientAccess& client, const WrittenAccess& access,
                       std::optional<gid_t> folderGroup) {
   const uid_t user = FileSystemUser();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
-  const gid_t group = access.NewClient && folderGroup && !access.Replaced ? *folderGroup : client.Group;
+  const gid_t group = access.What == Made::NewClient && folderGroup && !access.Replaced ? *folderGroup : client.Group;
   const uid_t owner = user == 0 ? client.Owner : st.st_uid;
   if (st.st_uid != owner || st.st_gid != group) {
     // Only root gives a file away; any member of a group may give it that group.
     if (::fchown(fd, owner, group) != 0 && errno != EPERM) return false;
     if (::fstat(fd, &st) != 0) return false;
   }
-  const bool ownGroup = st.st_gid == group;
-  Rights ownerRights = client.OwnerRights;
-  Rights groupRights = ownGroup ? client.GroupRights : client.LeastRights(false);
-  Rights otherRights = client.OtherRights;
-  std::vector<NamedAccess> named = client.Named;
+  WrittenEntries e = EntriesFor(client, st, st.st_gid == group);
   // A replaced file that this user or the client's owner keeps narrower stays so.
-  if (access.Replaced && (access.Replaced->Owner == user || access.Replaced->Owner == client.Owner)) {
-    const mode_t kept = access.Replaced->Mode;
-    ownerRights &= ClassOf(kept, 6);
-    groupRights &= ClassOf(kept, 3);
-    otherRights &= ClassOf(kept, 0);
-    for (NamedAccess& entry : named) entry.Granted &= ClassOf(kept, 3);
+  if (access.Replaced && (access.Replaced->Owner == user || access.Replaced->Owner == client.Owner))
+    NarrowBy(e, st.st_uid, *access.Replaced);
+  if (access.What == Made::Marker) e.Owner |= ReadAndWrite;
+  if (access.What == Made::Lock) {
+    e.Owner &= ReadRight;
+    e.Group &= ReadRight;
+    e.Other &= ReadRight;
+    for (NamedAccess& named : e.Named) named.Granted &= ReadRight;
   }
-  if (access.MakerReadsAndWrites) ownerRights |= ReadAndWrite;
   // A list is given wherever the file holds one, a default list of its folder included, so
   // that nothing the folder would add stays.
   const int listed = ::acl_extended_fd(fd);
   const bool lists = !(listed < 0 && errno == EOPNOTSUPP);
   if (listed < 0 && lists) return false;
-  if (lists && (listed == 1 || !named.empty())) {
-    const AccessList list = WrittenList(ownerRights, groupRights, otherRights, named);
+  if (lists && (listed == 1 || !e.Named.empty())) {
+    const AccessList list = WrittenList(e.Owner, e.Group, e.Other, e.Named);
     if (!list) return false;
     if (::acl_set_fd(fd, list.get()) == 0) return true;
     if (errno != EOPNOTSUPP) return false;
   }
-  if (!named.empty()) {
-    // Without a list, the users and groups it named fall under the group's or everyone's
-    // bits, which then grant none of them more than the list did.
-    Rights namedUsers = 7;
-    for (const NamedAccess& entry : named)
-      if (!entry.IsGroup) namedUsers &= entry.Granted;
-    groupRights = (ownGroup ? groupRights : client.LeastRights(true)) & namedUsers;
-    otherRights = client.LeastRights(true) & otherRights;
-  }
-  return GivePermissions(fd, {mode_t(ownerRights << 6 | groupRights << 3 | otherRights), st.st_uid, st.st_gid});
+  return GivePermissions(fd, {BitsFor(e), st.st_uid, st.st_gid});
+}
+
+// Which of the entries of the client's list decide for the user uid, a member of groups:
+// the owner's, their named entry, or those of the groups the list has that they are in,
+// else everyone's.
+std::vector<Rights> DecidingEntries(const ClientAccess& access, uid_t uid, const std::vector<gid_t>& groups) {
+  if (uid == access.Owner) return {access.OwnerRights};
+  for (const NamedAccess& named : access.Named)
+    if (!named.IsGroup && named.Id == uid) return {named.Granted};
+  const auto member = [&](gid_t gid) { return std::find(groups.begin(), groups.end(), gid) != groups.end(); };
+  std::vector<Rights> matched;
+  if (member(access.Group)) matched.push_back(access.GroupRights);
+  for (const NamedAccess& named : access.Named)
+    if (named.IsGroup && member(gid_t(named.Id))) matched.push_back(named.Granted);
+  if (matched.empty()) matched.push_back(access.OtherRights);
+  return matched;
 }
 
 } // namespace
 
 bool ClientAccess::MayReadAndWrite(uid_t uid, const std::vector<gid_t>& groups) const {
-  if (uid == 0) return true;
-  if (uid == Owner) return ReadsAndWrites(OwnerRights);
+  // One entry must grant both: a member of groups the list names never falls back to
+  // everyone's rights.
+  const std::vector<Rights> entries = DecidingEntries(*this, uid, groups);
+  return uid == 0 || std::any_of(entries.begin(), entries.end(), ReadsAndWrites);
+}
+
+bool ClientAccess::UndecidedFor(uid_t uid) const {
+  std::vector<gid_t> groups;
+  if (uid == 0 || uid == Owner || GroupsOf(uid, groups) || MayReadAndWrite(uid)) return false;
   for (const NamedAccess& named : Named)
-    if (!named.IsGroup && named.Id == uid) return ReadsAndWrites(named.Granted);
-  // A member of groups the list names gets what one of their entries grants, and never
-  // falls back to everyone's rights.
-  const auto member = [&](gid_t gid) { return std::find(groups.begin(), groups.end(), gid) != groups.end(); };
-  bool matched = false;
-  if (member(Group)) {
-    matched = true;
-    if (ReadsAndWrites(GroupRights)) return true;
-  }
-  for (const NamedAccess& named : Named)
-    if (named.IsGroup && member(gid_t(named.Id))) {
-      matched = true;
-      if (ReadsAndWrites(named.Granted)) return true;
-    }
-  return !matched && ReadsAndWrites(OtherRights);
+    if (!named.IsGroup && named.Id == uid) return false;
+  return std::any_of(Named.begin(), Named.end(),
+                     [](const NamedAccess& named) { return named.IsGroup && ReadsAndWrites(named.Granted); }) ||
+         ReadsAndWrites(GroupRights);
+}
+
+Rights ClientAccess::RightsOf(uid_t uid, const std::vector<gid_t>& groups) const {
+  Rights rights = 0;
+  for (const Rights entry : DecidingEntries(*this, uid, groups)) rights |= entry;
+  return rights;
 }
 
 bool ClientAccess::MayReadAndWrite(uid_t uid) const {
@@ -205,28 +268,39 @@ bool ClientAccess::MayReadAndWrite(uid_t uid) const {
   if (uid == 0 || uid == Owner || GroupsOf(uid, groups)) return MayReadAndWrite(uid, groups);
   for (const NamedAccess& named : Named)
     if (!named.IsGroup && named.Id == uid) return ReadsAndWrites(named.Granted);
-  return ReadsAndWrites(LeastRights(false)) && ReadsAndWrites(GroupRights);
+  return ReadsAndWrites(UnnamedUsersLeast());
 }
 
 bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
+  // The owner and each named user decide by their own entry, wherever the system puts them.
+  const auto memberWhoMayNot = [&](uid_t uid, Rights rights) {
+    std::vector<gid_t> groups;
+    return !ReadsAndWrites(rights) &&
+           (!GroupsOf(uid, groups) || std::find(groups.begin(), groups.end(), group) != groups.end());
+  };
+  if (memberWhoMayNot(Owner, OwnerRights)) return false;
   for (const NamedAccess& named : Named)
-    if (!named.IsGroup && !ReadsAndWrites(named.Granted)) return false;
+    if (!named.IsGroup && memberWhoMayNot(uid_t(named.Id), named.Granted)) return false;
   if (group == Group && ReadsAndWrites(GroupRights)) return true;
   for (const NamedAccess& named : Named)
     if (named.IsGroup && named.Id == group && ReadsAndWrites(named.Granted)) return true;
-  // Members whose group the list does not name get everyone's rights, unless another group
-  // of theirs is named with less.
-  return EveryoneMayReadAndWrite();
+  // Members whose group the list does not name get no less than any user it does not name.
+  return ReadsAndWrites(UnnamedUsersLeast());
 }
 
-bool ClientAccess::EveryoneMayReadAndWrite() const {
-  return ReadsAndWrites(LeastRights(true)) && ReadsAndWrites(GroupRights);
-}
+bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast() & OwnerRights); }
 
-Rights ClientAccess::LeastRights(bool namedUsersToo) const {
-  Rights least = OtherRights;
+Rights ClientAccess::UnnamedUsersLeast() const {
+  Rights least = OtherRights & GroupRights;
   for (const NamedAccess& named : Named)
-    if (named.IsGroup || namedUsersToo) least &= named.Granted;
+    if (named.IsGroup) least &= named.Granted;
+  return least;
+}
+
+Rights ClientAccess::EveryoneLeast() const {
+  Rights least = UnnamedUsersLeast();
+  for (const NamedAccess& named : Named)
+    if (!named.IsGroup) least &= named.Granted;
   return least;
 }
 
@@ -258,16 +332,19 @@ std::optional<FilePermissions> ReplacedPermissions(const QString& target) {
   return FilePermissions{st.st_mode & 07777, st.st_uid, st.st_gid};
 }
 
+bool GiveFileAccess(int fd, const QString& folder, const WrittenAccess& access) {
+  if (!access.Client) return GiveOwnFileAccess(fd, access.Replaced);
+  std::optional<gid_t> folderGroup;
+  if (struct stat st {}; ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID))
+    folderGroup = st.st_gid;
+  return GiveClientAccess(fd, *access.Client, access, folderGroup);
+}
+
 int MakeFileWithAccess(const QString& path, const WrittenAccess& access) {
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  std::optional<gid_t> folderGroup;
-  if (struct stat folder {}; ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
-                             (folder.st_mode & S_ISGID))
-    folderGroup = folder.st_gid;
-  if (access.Client ? GiveClientAccess(fd, *access.Client, access, folderGroup) : GiveOwnFileAccess(fd, access.Replaced))
-    return fd;
+  if (GiveFileAccess(fd, QFileInfo(path).absolutePath(), access)) return fd;
   const int error = errno;
   ::close(fd);
   ::unlink(name.constData());

@@ -21,7 +21,8 @@ namespace qx {
 
 // Read, write and execute rights as the mode spells them for "everyone": 4, 2, 1.
 using Rights = unsigned;
-inline constexpr Rights ReadRight = 4, WriteRight = 2, ReadAndWrite = ReadRight | WriteRight;
+inline constexpr Rights ReadRight = 4, WriteRight = 2, ExecuteRight = 1, ReadAndWrite = ReadRight | WriteRight,
+                        AllRights = ReadAndWrite | ExecuteRight;
 
 // A named user's or group's entry of an access control list, with its rights already cut
 // by the list's mask.
@@ -45,19 +46,34 @@ struct ClientAccess {
   // named groups when any of those entries grants it, and by none of them otherwise; anyone
   // else by everyone's rights.
   bool MayReadAndWrite(uid_t uid, const std::vector<gid_t>& groups) const;
-  // The same for the user uid with the groups the system gives it; a user the system does
-  // not know may be in any group, so none of the entries of groups may refuse it.
+  // The same for the user uid with the groups the system gives it. A user the system does
+  // not know counts as a member of every group: any group's entry that does not grant, or
+  // everyone's rights, refuses them.
   bool MayReadAndWrite(uid_t uid) const;
-  // Whether every member of group may read and write the client, whatever else it is; a
-  // client whose list names users counts as one some member may not change unless every
-  // named user may.
+  // Whether MayReadAndWrite(uid) refuses the user uid only because the system does not know
+  // them: it cannot tell their groups, and the entry of one of the list's groups would let
+  // them read and write the client.
+  bool UndecidedFor(uid_t uid) const;
+  // Whether the user uid may already change the client: its owner, who may always give
+  // themselves the rights, or a user it lets read and write it (root among them).
+  bool MayChange(uid_t uid) const { return uid == Owner || MayReadAndWrite(uid); }
+  // What the client lets the user uid, a member of groups, do, as the system evaluates the
+  // list for each right on its own: the rights of the entries that decide for them (the
+  // owner's, their named entry, or those of all their groups that the list has, else
+  // everyone's), together.
+  Rights RightsOf(uid_t uid, const std::vector<gid_t>& groups) const;
+  // Whether every member of group may read and write the client, whatever else it is. The
+  // owner and the users the list names decide by their own entries: one who may not counts
+  // where the system places them in group, or does not know them.
   bool EveryMemberMayReadAndWrite(gid_t group) const;
-  // Whether every user may read and write the client.
+  // Whether every user, its owner too, may read and write the client.
   bool EveryoneMayReadAndWrite() const;
-  // What the client grants everyone, whatever group or named entry they fall under:
-  // everyone's rights, no more than any named group gets, and, where a file can keep no
-  // list, no more than any named user gets either.
-  Rights LeastRights(bool namedUsersToo) const;
+  // What the client grants every user its list does not name, whatever groups they are in:
+  // everyone's rights, and no more than the owning group or any named group gets.
+  Rights UnnamedUsersLeast() const;
+  // What the client grants every user but its owner: no more than UnnamedUsersLeast, nor
+  // than any named user gets.
+  Rights EveryoneLeast() const;
 };
 
 // The access of the client file at path. A link is followed (a client may be opened
@@ -68,11 +84,23 @@ bool ReadClientAccess(const QString& path, bool followLink, ClientAccess& access
 // The access of the open file fd.
 bool ReadClientAccess(int fd, ClientAccess& access);
 
+// What a file written from a client is, as far as its access goes.
+enum class Made {
+  Copy,      // a copy, list or export of the client
+  Marker,    // a marker or journal, which its maker must be able to read and write whatever
+             // the client grants them
+  Lock,      // the client's lock file, which needs no more than reading: it grants only that
+  NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
+             // folder's group, as the system gives it, with the client's group rights: the
+             // office's way to take a client in
+};
+
 // The access a file written from a client gets, before its first byte.
 struct WrittenAccess {
   WrittenAccess() = default;
-  WrittenAccess(std::optional<ClientAccess> client, std::optional<FilePermissions> replaced = std::nullopt)
-      : Client(std::move(client)), Replaced(replaced) {}
+  WrittenAccess(std::optional<ClientAccess> client, std::optional<FilePermissions> replaced = std::nullopt,
+                Made made = Made::Copy)
+      : Client(std::move(client)), Replaced(replaced), What(made) {}
 
   // The client it is written from; none for a file of this user's own (a report with no
   // client open), which gets the bits and group of a file of this user's that it replaces,
@@ -81,30 +109,32 @@ struct WrittenAccess {
   // The plain file it replaces, when there is one: where this user or the client's owner
   // owns it, its bits narrow what the client grants (a copy kept private stays so).
   std::optional<FilePermissions> Replaced;
-  // A marker or journal, which its maker must be able to read and write whatever the client
-  // grants its owner.
-  bool MakerReadsAndWrites = false;
-  // A new client (Save As) made in a folder with the setgid bit takes the folder's group, as
-  // the system gives it, with the client's group rights: the office's way to take a client in.
-  bool NewClient = false;
+  Made What = Made::Copy;
 };
 
 // The permissions of the plain file at target, which a file written there replaces; none
 // when nothing or anything but a plain file of one link is there (a link lends nothing).
 std::optional<FilePermissions> ReplacedPermissions(const QString& target);
 
-// Makes the new file path, open for reading and writing, and gives it the access of a file
-// written from the client before its first byte: until then only this user may open it. It
-// is made only where nothing at all is at path, a link included, which is never followed.
-// The access: its owner's, group's and everyone's rights are the client's real ones; its
-// list is the client's list, replacing whatever a folder's default list gave it, or none
-// where the client has none; its group is the client's wherever this user may give it that
-// group, and where it cannot be, that group gets only what the client grants everyone; and
-// where the file system keeps no lists, no named user or group is granted anything, and the
-// bits grant nobody more than the list granted them. Root also gives it the client's owner.
-// Without a client, the bits and group of a file of this user's that it replaces, or else
-// what the umask gives. -1, with errno set, when the file could not be made or given its
-// access (EEXIST: something is at path); nothing is left then.
+// Makes the new file path, open for reading and writing, and gives it its access before its
+// first byte (GiveFileAccess): until then only this user may open it. It is made only where
+// nothing at all is at path, a link included, which is never followed. -1, with errno set,
+// when the file could not be made or given its access (EEXIST: something is at path);
+// nothing is left then.
 int MakeFileWithAccess(const QString& path, const WrittenAccess& access);
+
+// Gives the file fd, just made in folder by this user and open to nobody else yet, the
+// access of a file written from the client: every user gets what the client grants them and
+// no more. Its owner is this user (root gives it the client's owner); where that is not the
+// client's owner, the client's owner keeps their rights by a named entry, and this user gets
+// what the client lets them have. Its group is the client's wherever this user may give it
+// that group; where it cannot be, the client's group keeps its rights by a named entry, and
+// the file's own group gets what the client grants every user it does not name. Its list
+// is the client's list, replacing whatever a folder's default list gave it. Where the file
+// system keeps no lists, nobody is named: the bits grant nobody more than the list granted
+// them, so that the users and groups it named may lose what they had. Without a client, the
+// bits and group of a file of this user's that it replaces, or else what the umask gives.
+// False, with errno set, when the access could not be given.
+bool GiveFileAccess(int fd, const QString& folder, const WrittenAccess& access);
 
 } // namespace qx

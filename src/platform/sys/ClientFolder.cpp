@@ -17,13 +17,10 @@
 namespace qx {
 namespace {
 
-// Whether owner, who owns a folder beside client, may already read and write the client
-// (ClientAccess): what that user made there gives them nothing they lack. A client whose
-// access cannot be read trusts only this user and root.
+// Whether owner, who owns a folder beside client, may already change the client: what that
+// user made there gives them nothing they lack.
 bool TrustedOwner(uid_t owner, const QString& client) {
-  if (owner == 0 || owner == FileSystemUser()) return true;
-  ClientAccess access;
-  return ReadClientAccess(client, true, access) && (owner == access.Owner || access.MayReadAndWrite(owner));
+  return owner == 0 || owner == FileSystemUser() || MayChangeClient(owner, client, true);
 }
 
 } // namespace
@@ -47,30 +44,48 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
   }
   const QString owner = UserName(st.st_uid);
   const QString where = " where this command keeps its copies of the client";
-  error = S_ISDIR(st.st_mode) ? "The folder " + path + " of " + owner + "," + where +
-                                    ", was made by a user who may not change the client"
-                              : (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner +
-                                    " stands" + where + ", in place of a folder";
-  error += ": nothing has been written there. " +
-           (st.st_uid == FileSystemUser() ? QStringLiteral("Move it to another folder, then try again.")
-                                          : "Ask " + owner + " or an administrator to remove it, then try again.");
+  if (S_ISDIR(st.st_mode)) {
+    // The folder may serve the other users of the client's folder: removing it is no way out.
+    ClientAccess access;
+    const bool undecided = ReadClientFileAccess(client, true, access) && access.UndecidedFor(st.st_uid);
+    error = "The folder " + path + " of " + owner + "," + where + ", was made by " +
+            (undecided ? QStringLiteral("a user the system cannot look up to tell whether they may change the client")
+                       : QStringLiteral("a user who may not change the client")) +
+            ": nothing has been written there. A client that not every user of its folder may change belongs in a "
+            "folder of its owner's own, where its copies go below it: move it there, or let the users of its folder "
+            "read and write it (through its group or its access list), then try again.";
+    return false;
+  }
+  error = (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner + " stands" + where +
+          ", in place of a folder: nothing has been written there. " +
+          (st.st_uid == FileSystemUser() ? QStringLiteral("Move it to another folder, then try again.")
+                                         : "Ask " + owner + " or an administrator to remove it, then try again.");
   return false;
 }
 
 bool OthersMayRenameIn(const QString& folder, const QString& client) {
   const QByteArray path = QFile::encodeName(folder);
   struct stat st {};
-  if (::stat(path.constData(), &st) != 0 || !TrustedOwner(st.st_uid, client)) return true;
-  if (st.st_mode & S_ISVTX) return false;
-  // A folder whose access list names users or groups of its own is not read further.
-  const int listed = ::acl_extended_file(path.constData());
-  if (listed != 0 && !(listed < 0 && errno == EOPNOTSUPP)) return true;
+  if (::stat(path.constData(), &st) != 0) return true;
+  // Besides the folder's owner and root, only its group and everyone may rename there what
+  // another user made, and not where the sticky bit is set. A folder whose access list names
+  // users or groups of its own is not read further.
+  bool othersWrite = false;
+  if (!(st.st_mode & S_ISVTX)) {
+    const int listed = ::acl_extended_file(path.constData());
+    if (listed != 0 && !(listed < 0 && errno == EOPNOTSUPP)) return true;
+    othersWrite = st.st_mode & (S_IWGRP | S_IWOTH);
+  }
+  // A folder of this user's or root's in which nobody else may rename needs nothing of the
+  // client to be judged.
+  const bool ownerTrusted = st.st_uid == 0 || st.st_uid == FileSystemUser();
+  if (ownerTrusted && !othersWrite) return false;
+  ClientAccess access;
+  if (!ReadClientFileAccess(client, true, access) || !(ownerTrusted || access.MayChange(st.st_uid))) return true;
   // Those who may rename there and may already read and write the client gain nothing by
   // swapping its copies: a group folder whose clients are the group's needs no other place.
-  ClientAccess access;
-  if (!ReadClientAccess(client, true, access)) return true;
-  return ((st.st_mode & S_IWOTH) && !access.EveryoneMayReadAndWrite()) ||
-         ((st.st_mode & S_IWGRP) && !access.EveryMemberMayReadAndWrite(st.st_gid));
+  return othersWrite && (((st.st_mode & S_IWOTH) && !access.EveryoneMayReadAndWrite()) ||
+                         ((st.st_mode & S_IWGRP) && !access.EveryMemberMayReadAndWrite(st.st_gid)));
 }
 
 } // namespace qx

@@ -15,11 +15,13 @@ namespace qx {
 // client. Otherwise false, with error naming what is there and its owner, and what to do.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
-// Whether a user other than this one, the owner of the client and root, who may not already
-// read and write the client, may rename or remove files in folder, so that a copy kept there
-// could be swapped for an older one: it is owned by another user, has an access list of its
-// own, or its group or everyone may write in it without the sticky bit while the client does
-// not let every one of them read and write it (ClientAccess).
+// Whether a user who may not already read and write the client (ClientAccess::MayChange) may
+// rename or remove files in folder, so that a copy kept there could be swapped for an older
+// one: the folder's owner is such a user, it has an access list of its own, or its group or
+// everyone may write in it without the sticky bit while the client does not let every one of
+// them read and write it. A folder of this user's or root's that nobody else may write in is
+// judged without the client; otherwise the client's access is read by ReadClientFileAccess,
+// and where it cannot be read, the answer is true.
 bool OthersMayRenameIn(const QString& folder, const QString& client);
 
 } // namespace qx

@@ -12,6 +12,7 @@
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -74,28 +75,30 @@ bool StillAt(int fd, const QString& path) {
 // this user from opening or making the lock file.
 bool LacksAccess(int error) { return IsPermissionError(error) || error == EROFS; }
 
-// The permissions of a lock file for file: readable by whoever may read file (or, while it is
-// not there yet, the folder it goes into), and by its maker.
-FilePermissions LockFilePermissions(const QString& file) {
+// Gives the lock file fd, just made in folder, the access of a file written from the files
+// it holds, named as file is (a link followed): readable by whoever may read them
+// (Made::Lock). While they are not there yet, readable by whoever may read the folder, in
+// the folder's group.
+bool GiveLockAccess(int fd, const QString& folder, const QString& file) {
+  if (ClientAccess client; ReadClientAccess(file, true, client))
+    return GiveFileAccess(fd, folder, {client, std::nullopt, Made::Lock});
   FilePermissions permissions;
-  if (!PermissionsOf(file, permissions) && !PermissionsOf(QFileInfo(file).absolutePath(), permissions))
-    permissions = {0, FileSystemUser(), gid_t(-1)};
-  permissions.Mode = S_IRUSR | (permissions.Mode & (S_IRUSR | S_IRGRP | S_IROTH));
-  return permissions;
+  if (!PermissionsOf(folder, permissions)) return false;
+  permissions.Mode = S_IRUSR | (permissions.Mode & (S_IRGRP | S_IROTH));
+  return GivePermissions(fd, permissions);
 }
 
-// Makes the lock file path in folder with the permissions, whatever the umask, and answers
-// it open; -1 with errno set when it cannot be made (EEXIST: one was made meanwhile). The
-// file is made unnamed, locked and given its permissions before it is linked in under its
-// name, so that no other copy ever finds it unlocked or unreadable. Where the file system
-// makes no unnamed files it is made under its name and given its permissions at once
+// Makes the lock file path for file in folder, with its access whatever the umask, and
+// answers it open; -1 with errno set when it cannot be made (EEXIST: one was made
+// meanwhile). The file is made unnamed, locked and given its access before it is linked in
+// under its name, so that no other copy ever finds it unlocked or unreadable. Where the file
+// system makes no unnamed files it is made under its name and given its access at once
 // (made tells so), and then locked.
-int MakeLockFile(const QByteArray& path, const QByteArray& folder, const FilePermissions& permissions, bool& locked,
-                 bool& made) {
+int MakeLockFile(const QByteArray& path, const QString& folder, const QString& file, bool& locked, bool& made) {
   locked = made = false;
-  if (const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
+  if (const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); fd >= 0) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (GivePermissions(fd, permissions) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (GiveLockAccess(fd, folder, file) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
       locked = true;
       return fd;
@@ -109,8 +112,21 @@ int MakeLockFile(const QByteArray& path, const QByteArray& folder, const FilePer
   }
   const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0400);
   made = fd >= 0;
-  if (made) static_cast<void>(GivePermissions(fd, permissions)); // a file system that refuses keeps its own
+  if (made) static_cast<void>(GiveLockAccess(fd, folder, file)); // a file system that refuses keeps its own
   return fd;
+}
+
+// Whether a process on this computer holds a lock on the file st, as the system lists the
+// locks it knows of; true where that list cannot be read.
+bool LockedOnThisComputer(const struct stat& st) {
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (!locks.open(QIODevice::ReadOnly)) return true;
+  // Each lock names its file as " <major>:<minor>:<inode> " after the holder's process id.
+  const QByteArray file = QString::asprintf(" %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                                            static_cast<unsigned long long>(st.st_ino)).toLatin1();
+  for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine())
+    if (line.contains(file)) return true;
+  return false;
 }
 
 // Why a file that is there cannot serve as a lock file.
@@ -129,6 +145,27 @@ HoldStatus NoLock(const QString& what, int error, const QString& wayOut) {
 HoldStatus Unreadable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be opened by this user", error,
                 FileWayOut(path, FileNeed::Read, error));
+}
+// Why no lock can be had where the lock file at path, which this user may not open (error)
+// though they may change the files it holds, is held by no copy of the program here.
+HoldStatus Stale(const QString& path, const struct stat& st, int error) {
+  const QString owner = UserName(st.st_uid);
+  return NoLock("The lock file " + path + " of " + owner +
+                    " was left by a copy of the program that is no longer running on this computer, and this user "
+                    "may not open it",
+                error,
+                "Remove it where the folder lets you, or ask " + owner +
+                    " or an administrator to remove it, then open the client again.");
+}
+// What a lock file that this user may not open (error) means for the files named as file
+// is: where this user may change them, the files are in use while a copy of the program
+// here holds it, and it is stale otherwise.
+HoldStatus Unopened(const QString& path, const QString& file, int error) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !MayChangeClient(FileSystemUser(), file, true))
+    return Unreadable(path, error);
+  if (LockedOnThisComputer(st)) return {HoldResult::InUse, QString::fromLatin1(SharingViolationText)};
+  return Stale(path, st, error);
 }
 HoldStatus Unlockable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be locked", error,
@@ -149,16 +186,18 @@ HoldStatus NotMade(const QString& path, int error) {
 // removed meanwhile is no hold, so it is taken again on the file that the path names now.
 HoldStatus Lock(const QString& path, const QString& file, int& fd) {
   const QByteArray name = QFile::encodeName(path);
-  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  const QString folder = QFileInfo(path).absolutePath();
   for (;;) {
     bool locked = false, made = false;
     fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-      fd = MakeLockFile(name, folder, LockFilePermissions(file), locked, made);
+      fd = MakeLockFile(name, folder, file, locked, made);
       if (fd < 0 && errno == EEXIST) continue; // another copy made it meanwhile: take that one
       if (fd < 0) return errno == ELOOP ? NotUsable(path, errno) : NotMade(path, errno);
     } else if (fd < 0) {
-      return LacksAccess(errno) ? Unreadable(path, errno) : NotUsable(path, errno);
+      return IsPermissionError(errno) ? Unopened(path, file, errno)
+             : errno == EROFS         ? Unreadable(path, errno)
+                                      : NotUsable(path, errno);
     }
     struct stat opened {}, named {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {

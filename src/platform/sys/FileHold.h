@@ -6,11 +6,14 @@
 // go at once. Within one process holds of the same files nest: taking files this process
 // holds already succeeds, and the lock goes with the last hold, which removes the lock file.
 //
-// A lock file is made with the read permissions and the group of the files it holds,
-// whatever the umask, so that every user who can open those files can take it (a lock needs
-// no more than reading). Where no lock can be had (the lock file is there but this user cannot open it,
-// none can be made in the folder, or its file system locks no files) nothing keeps the
-// other copies out: the files are not held, and may only be looked at.
+// A lock file is made with the access of a file written from the files it holds, cut to
+// reading (Made::Lock), whatever the umask, so that every user who can open those files can
+// take it (a lock needs no more than reading). Where no lock can be had (the lock file is
+// there but this user cannot open it, none can be made in the folder, or its file system
+// locks no files) nothing keeps the other copies out: the files are not held, and may only
+// be looked at. A lock file this user cannot open, though they may change the files it
+// holds, counts as held while a copy of the program on this computer holds it, and is named
+// as left behind otherwise.
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -75,14 +76,51 @@ PathKind KindOf(const QString& path) {
   return KindOf(st);
 }
 
+constexpr int WorkingNameDigits = 8;
+constexpr char WorkingNameEnd[] = ".part";
+
+// Whether name is a working name of the file named target in the same folder (FreshWorkingName).
+bool IsWorkingNameOf(const QString& name, const QString& target) {
+  const qsizetype digitsAt = target.size() + 1;
+  if (name.size() != digitsAt + WorkingNameDigits + qsizetype(sizeof WorkingNameEnd - 1) ||
+      !name.startsWith(target + '.') || !name.endsWith(QLatin1String(WorkingNameEnd)))
+    return false;
+  const QString digits = name.mid(digitsAt, WorkingNameDigits);
+  return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the file of status st, opened at path, has one other name, and that is a working
+// name beside it: the same file, left by a putting in place whose second step did not
+// happen. That name is removed where this user may; the file is whole either way.
+bool TakeLeftWorkingName(const QString& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 2) return false;
+  const QFileInfo file(path);
+  const QDir folder = file.absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!IsWorkingNameOf(name, file.fileName())) continue;
+    const QByteArray left = QFile::encodeName(folder.filePath(name));
+    struct stat other {};
+    if (::lstat(left.constData(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino) continue;
+    static_cast<void>(::unlink(left.constData())); // where this user may
+    return true;
+  }
+  return false;
+}
+
 } // namespace
 
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st) {
+QString FreshWorkingName(const QString& target) {
+  const QString digits = QString::number(QRandomGenerator::global()->generate(), 16);
+  return target + '.' + digits.rightJustified(WorkingNameDigits, '0') + QLatin1String(WorkingNameEnd);
+}
+
+PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st, LeftWorkingName left) {
   const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, made);
   // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
   if (fd < 0) return {-1, errno, errno == ELOOP || errno == ENXIO || errno == EISDIR};
   const bool known = ::fstat(fd, &st) == 0;
-  if (known && KindOf(st) == PathKind::Plain) return {fd, 0, false};
+  if (known && (KindOf(st) == PathKind::Plain || (left == LeftWorkingName::Taken && TakeLeftWorkingName(path, st))))
+    return {fd, 0, false};
   const PlainFileOpen refused{-1, known ? 0 : errno, known};
   ::close(fd); // nothing was read or written through it
   return refused;
@@ -382,14 +420,6 @@ bool OwnerOf(const QString& path, uid_t& owner) {
   return true;
 }
 
-// Whether user uid is the owner of the file at path, or may read and write it already as the
-// system decides it (ClientAccess): what that user leaves beside it gives them no power over
-// it that they lack. No link is followed.
-bool MayChange(uid_t uid, const QString& path) {
-  ClientAccess access;
-  return ReadClientAccess(path, false, access) && (uid == access.Owner || access.MayReadAndWrite(uid));
-}
-
 // What the user calls what is at path (a link not followed): a folder, or else a file.
 QString KindName(const QString& path) {
   struct stat st {};
@@ -558,7 +588,13 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
   return wayOut.isEmpty() ? what : what + " " + wayOut;
 }
 
-QString NotPlainFileText(const QString& path) { return UnusableFileText(path, QStringLiteral("is not a plain file")); }
+QString NotPlainFileText(const QString& path) {
+  struct stat st {};
+  const bool secondName = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_nlink > 1;
+  return UnusableFileText(path,
+                          secondName ? QStringLiteral("has a second name") : QStringLiteral("is not a plain file"));
+}
 
 QString UnusableFileText(const QString& path, const QString& fault) {
   // What cannot even be looked at lies in a folder this user may not open.
@@ -577,12 +613,32 @@ QString UnusableFileText(const QString& path, const QString& fault) {
               : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
 }
 
+namespace {
+
+// Where the client file at path is now: there, or while a copy onto it that did not finish
+// keeps it aside, in the file kept for it.
+QString ClientFileNow(const QString& path) { return IsAbsent(path) && Present(Kept(path)) ? Kept(path) : path; }
+
+} // namespace
+
+bool ReadClientFileAccess(const QString& path, bool followLink, ClientAccess& access) {
+  return ReadClientAccess(ClientFileNow(path), followLink, access);
+}
+
+bool MayChangeClient(uid_t uid, const QString& path, bool followLink) {
+  ClientAccess access;
+  return ReadClientFileAccess(path, followLink, access) && access.MayChange(uid);
+}
+
 bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files) {
   const uid_t user = FileSystemUser();
   if (maker == user && user != 0) return true;
-  if (!IsAbsent(file)) return MayChange(maker, file);
+  // What the maker leaves beside the file gives them no power over it that they lack. No link
+  // is followed. A file that is missing is judged by the others, never by what lies beside
+  // it: a file kept for it is among what is judged.
+  if (!IsAbsent(file)) return MayChangeClient(maker, file, false);
   return std::any_of(files.begin(), files.end(),
-                     [&](const QString& other) { return !IsAbsent(other) && MayChange(maker, other); });
+                     [&](const QString& other) { return !IsAbsent(other) && MayChangeClient(maker, other, false); });
 }
 
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files) {
@@ -595,15 +651,40 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
   return found;
 }
 
-QString UntrustedFilesText(const QStringList& paths) {
+QString UntrustedFilesText(const QStringList& paths, const QStringList& files) {
   QStringList owners;
   const bool one = paths.size() == 1;
   const QString named = NamedWithOwners(paths, owners);
-  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but "
-         "whoever made " + (one ? "it" : "them") + " may not change the client's files, so " +
-         (one ? "it is" : "they are") + " not used: nothing has been changed. Ask " +
-         JoinedWith(owners << "an administrator", "or") + " to remove " + (one ? "it" : "them") +
-         ", or keep the clients in a folder other users cannot write, then try again.";
+  const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+  const auto link = std::find_if(files.begin(), files.end(), [](const QString& file) {
+    return QFileInfo(file).isSymLink();
+  });
+  // The makers the system cannot look up, on whose groups the answer rests.
+  QStringList undecided;
+  const auto client = std::find_if(files.begin(), files.end(), [](const QString& file) { return !IsAbsent(file); });
+  ClientAccess access;
+  if (client != files.end() && ReadClientFileAccess(*client, false, access))
+    for (const QString& path : paths)
+      if (uid_t owner = 0; OwnerOf(path, owner) && access.UndecidedFor(owner) && !undecided.contains(UserName(owner)))
+        undecided << UserName(owner);
+  const QString why =
+      link != files.end()
+          ? "the client's file " + *link + " is a link to " + QFileInfo(*link).symLinkTarget() +
+                ", through which the program does not judge whether whoever made " + them + " may change it"
+      : undecided.isEmpty() ? "whoever made " + them + " may not change the client's files"
+                            : "the system cannot look up " + JoinedWith(undecided, "and") +
+                                  " to tell whether whoever made " + them + " may change the client's files";
+  // What this user made is theirs to move away; only another user's needs asking.
+  const QString self = UserName(FileSystemUser());
+  const bool own = owners.removeAll(self) > 0;
+  QString wayOut = owners.isEmpty() ? "Move " + them + " to another folder"
+                                    : "Ask " + JoinedWith(owners << "an administrator", "or") + " to remove " +
+                                          (own ? "those of other users, move those of " + self + " to another folder"
+                                               : them);
+  if (link == files.end()) wayOut += ", or keep the clients in a folder other users cannot write";
+  return named + (one ? " lies" : " lie") + " where a command of this program keeps what it needs to finish, but " +
+         why + ", so " + (one ? "it is" : "they are") + " not used: nothing has been changed. " + wayOut +
+         ", then try again.";
 }
 
 bool IsSameFile(const QString& a, const QString& b) {
@@ -701,7 +782,7 @@ QString WorkingFileTakenText(const QString& path) {
 
 QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith) {
   const QStringList untrusted = UntrustedLeftovers(files, copiedWith);
-  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted);
+  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted, files + copiedWith);
 }
 
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
@@ -721,7 +802,7 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error) {
   const QString unfinished = UnfinishedName(path);
-  access.MakerReadsAndWrites = true;
+  access.What = Made::Marker;
   const auto make = [&] { return File.Create(unfinished, FileSharing::Exclusive, access); };
   FileStatus status = make();
   // A working name left by a command that died before its marker was whole goes first;
@@ -875,11 +956,11 @@ QString DeniedMarkerText(const QString& marker) {
                        "undone here: nothing has been changed. ";
   if (known && st.st_uid == FileSystemUser())
     return text + "It is this user's own file: give yourself permission to read and write it, then try again.";
-  QString owner = known ? UserName(st.st_uid) : QStringLiteral("the user who made it");
-  owner[0] = owner[0].toUpper();
-  return text + owner + ", who can open it, finishes the command by opening the client in the program, or by "
-                        "running that command again; ask them to, or to let you read and write the file, then try "
-                        "again.";
+  // A login name is never capitalised: the sentence does not begin with it.
+  const QString owner = known ? UserName(st.st_uid) : QStringLiteral("the user who made it");
+  return text + "The command is finished by " + owner + ", who can open it, by opening the client in the program "
+                "or by running that command again; ask them to, or to let you read and write the file, then try "
+                "again.";
 }
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
@@ -887,7 +968,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   found = InterruptedCopy::None;
   if (const QStringList untrusted = UntrustedLeftovers(files, copiedWith); !untrusted.isEmpty()) {
     found = InterruptedCopy::Untrusted;
-    error = UntrustedFilesText(untrusted);
+    error = UntrustedFilesText(untrusted, files + copiedWith);
     return false;
   }
   for (const QString& file : files) {
@@ -963,8 +1044,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     return false;
   };
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    WrittenAccess access(std::nullopt, replaced[i]);
-    access.NewClient = made == Made::NewClient;
+    const WrittenAccess access(std::nullopt, replaced[i], made);
     if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
   }
   if (!SyncFolder(folder, error)) return undo();

@@ -47,8 +47,7 @@ struct FileCopy {
 // that finish itself first on its sources and targets. On failure returns false with the
 // reason. The copies take the access of their sources (MakeFileWithAccess); made tells
 // whether they make a new client (Save As), which takes the group of a folder with the
-// setgid bit.
-enum class Made { Copy, NewClient };
+// setgid bit: made is Made::Copy or Made::NewClient.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
 
 // What FinishInterruptedCopy found and did.
@@ -82,6 +81,14 @@ enum class InterruptedCopy {
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
                            const QStringList& copiedWith = {});
 
+// The access of the client file at path (ReadClientAccess, a link followed when followLink),
+// or, while a copy onto it that did not finish keeps it aside, of the file kept for it,
+// which is the client's until the copy is finished.
+bool ReadClientFileAccess(const QString& path, bool followLink, ClientAccess& access);
+// Whether the user uid may already change the client file at path (ClientAccess::MayChange),
+// its access read by ReadClientFileAccess; false when it cannot be read.
+bool MayChangeClient(uid_t uid, const QString& path, bool followLink);
+
 // Whether what a command leaves beside file (a journal, marker or copy) that maker owns may
 // be acted on: made by this user (unless it is root, whose commands give what they make to
 // the owner of the client), by the owner of file or by a user who may read and write it
@@ -103,10 +110,12 @@ QString UntrustedLeftoversText(const QStringList& files, const QStringList& copi
 // owner of what stands there now), and what to do.
 QString WorkingFileTakenText(const QString& path);
 
-// Why the files and folders at paths, which other users made beside the files of a client
-// where a command leaves its own, are not used, and what to do: each named with its owner,
-// all in one text.
-QString UntrustedFilesText(const QStringList& paths);
+// Why the files and folders at paths, which were not made for files (the client's files
+// beside which a command leaves its own: NotMadeFor), are not used, and what to do: each
+// named with its owner, all in one text. Where one of files is a link, which is not followed
+// to judge who may change it, the text names it and where it leads instead of saying that
+// whoever made them may not change the client.
+QString UntrustedFilesText(const QStringList& paths, const QStringList& files);
 
 // The reason a copy cannot go on while an earlier copy onto its files is left as
 // FinishInterruptedCopy found it (error is what it answered).
@@ -185,10 +194,22 @@ struct PlainFileOpen {
   int Error = 0;         // the system's error of an open that failed, or 0
   bool NotPlain = false; // something other than a plain file is at the path
 };
+// What OpenPlain takes besides a plain file.
+enum class LeftWorkingName {
+  Refused, // nothing
+  Taken,   // a file whose one other name is a working name beside it (FreshWorkingName), the
+           // leftover of a putting in place that died or failed between its two steps
+           // (WorkingFile::PutInPlace): that name is removed where this user may
+};
 // Opens path with flags (a new file made with the bits made, less the umask), never
 // following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile); st is then its status.
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st);
+// a plain file (IsPlainFile), or one that left takes; st is then its status.
+PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
+                        LeftWorkingName left = LeftWorkingName::Refused);
+
+// A working name beside target, fresh each time, under which a file is made whole before it
+// is put in place (WorkingFile): "<target>.<8 hex digits>.part".
+QString FreshWorkingName(const QString& target);
 
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
@@ -223,9 +244,10 @@ QString FileRefusalText(const QString& path, FileNeed need, int error);
 QString FileWayOut(const QString& path, FileNeed need, int error);
 // True for the errors of a user who lacks a permission (and not of a disk that is read-only).
 bool IsPermissionError(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused, and what
-// the user can do (move it, when it is this user's; else ask its owner or an administrator
-// to remove it); for what this user cannot even look at, why its folder cannot be read.
+// Why a link, folder, device, pipe or file of several links at path is refused ("has a
+// second name" for the last), and what the user can do (move it, when it is this user's;
+// else ask its owner or an administrator to remove it); for what this user cannot even look
+// at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.

@@ -87,6 +87,16 @@ uid_t FileSystemUser() {
   return uid_t(::setfsuid(uid_t(-1)));
 }
 
+std::vector<gid_t> FileSystemGroups() {
+  std::vector<gid_t> groups{gid_t(::setfsgid(gid_t(-1)))};
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return groups;
+  groups.resize(std::size_t(count) + 1);
+  const int got = ::getgroups(count, groups.data() + 1);
+  groups.resize(std::size_t(got > 0 ? got : 0) + 1);
+  return groups;
+}
+
 QString UserName(uid_t uid) {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));

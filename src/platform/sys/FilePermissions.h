@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <sys/types.h>
+#include <vector>
 
 namespace qx {
 
@@ -47,6 +48,9 @@ mode_t NewFileMode();
 
 // The user this process opens and makes files as.
 uid_t FileSystemUser();
+// The groups this process opens and makes files as: its file-system group, then its
+// supplementary groups.
+std::vector<gid_t> FileSystemGroups();
 
 // The name of the user uid, or "the user with id <uid>" when the system does not know it.
 QString UserName(uid_t uid);

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,11 +20,6 @@ constexpr int NameAttempts = 16;
 
 FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error), error}; }
 
-// A fresh name in the target's folder: the rename over the target then stays on one file system.
-QString NewFileName(const QString& target) {
-  return QStringLiteral("%1.%2.part").arg(target).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
 // The access of the file that replaces target: that of a file written from the client file
 // named, a link followed, or without one of a file of this user's own (MakeFileWithAccess).
 // Only a plain file at the target is replaced by it: a link there, which the rename
@@ -36,40 +30,88 @@ WrittenAccess ReplacementAccess(const QString& target, const QString& client) {
   return access;
 }
 
-// Renames made to target; with keep, only where nothing is at target (errno EEXIST
-// otherwise). A file system that cannot rename so takes a second link instead, and the made
-// name goes after it.
-bool PutInPlace(const QByteArray& made, const QByteArray& target, bool keep) {
-  if (!keep) return std::rename(made.constData(), target.constData()) == 0;
-  if (::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (::link(made.constData(), target.constData()) != 0) return false;
-  ::unlink(made.constData()); // the file is in place: a made name left behind is only clutter
-  return true;
+// Test seam: with QX_TEST_WITHOUT_RENAME_NOREPLACE in the environment, renames that must not
+// replace go the way of a file system without RENAME_NOREPLACE (NFS, for one).
+bool RenameWithoutReplacing(const QByteArray& made, const QByteArray& target) {
+  if (qEnvironmentVariableIsSet("QX_TEST_WITHOUT_RENAME_NOREPLACE")) {
+    errno = EINVAL;
+    return false;
+  }
+  return ::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+}
+
+// Renames made to target; with keep, only where nothing is at target (EEXIST otherwise). A
+// file system that cannot rename so gives the file target as a second name, then takes the
+// made name away. On failure the reason names the name that failed.
+FileStatus MoveIntoPlace(const QString& made, const QString& target, bool keep) {
+  const QByteArray from = QFile::encodeName(made), to = QFile::encodeName(target);
+  const auto failed = [](const QString& path) {
+    const int error = errno;
+    if (error == EEXIST) return Failure(error);
+    return FileStatus{FileResult::Failed, InTheWayText(path, FileNeed::Write, error), error};
+  };
+  if (!keep) {
+    if (std::rename(from.constData(), to.constData()) != 0) return failed(target);
+  } else if (!RenameWithoutReplacing(from, to)) {
+    if (errno != EINVAL && errno != ENOSYS) return failed(target);
+    if (::link(from.constData(), to.constData()) != 0) return failed(target);
+    FileStepTaken();
+    // In place under both names. A working name already gone was taken away by an open of
+    // the target meanwhile (OpenPlain).
+    if (::unlink(from.constData()) != 0 && errno != ENOENT) return failed(made);
+  }
+  FileStepTaken();
+  return {};
 }
 
 } // namespace
+
+FileStatus WorkingFile::Make(const QString& target, const QString& permissionsOf) {
+  Discard();
+  const WrittenAccess access = ReplacementAccess(target, permissionsOf);
+  FileStatus status = Failure(EEXIST);
+  for (int attempt = 0; attempt < NameAttempts && status.Error == EEXIST; ++attempt) {
+    const QString name = FreshWorkingName(target);
+    status = File.Create(name, FileSharing::DenyWrite, access);
+    if (status) NewPath = name;
+  }
+  if (status) TargetPath = target;
+  return status;
+}
+
+FileStatus WorkingFile::PutInPlace(Existing existing) {
+  if (NewPath.isEmpty() || !File.IsOpen()) return Failure(EBADF);
+  FileStatus status = File.Sync();
+  if (status) FileStepTaken(); // whole on the disk, under its working name
+  if (const FileStatus closed = File.Close(); status && !closed) status = closed;
+  if (status) status = MoveIntoPlace(NewPath, TargetPath, existing == Existing::Keep);
+  if (!status) {
+    Discard();
+    return status;
+  }
+  NewPath.clear();
+  QString error;
+  if (!SyncFolder(QFileInfo(TargetPath).absolutePath(), error)) return {FileResult::Failed, error};
+  return {};
+}
+
+void WorkingFile::Discard() {
+  if (NewPath.isEmpty()) return; // none made, or put in place: file may be open on another
+  // Nothing of the working file is kept: how its closing went does not matter.
+  static_cast<void>(File.Close());
+  QFile::remove(NewPath);
+  NewPath.clear();
+}
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 FileStatus ReplacingFile::Open(const QString& target, const QString& permissionsOf) {
   Discard();
-  const WrittenAccess access = ReplacementAccess(target, permissionsOf);
-  FileStatus status = Failure(EEXIST);
-  for (int attempt = 0; attempt < NameAttempts && status.Error == EEXIST; ++attempt) {
-    NewPath = NewFileName(target);
-    status = File.Create(NewPath, FileSharing::DenyWrite, access);
-  }
-  if (!status) {
-    Discard();
-    return status;
-  }
-  TargetPath = target;
-  Buffer.clear();
+  if (FileStatus status = Working.Make(target, permissionsOf); !status) return status;
   Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
   WriteError = {};
-  QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
   return {};
 }
 
@@ -89,6 +131,19 @@ qint64 ReplacingFile::writeData(const char* data, qint64 size) {
   return size;
 }
 
+qint64 ReplacingFile::readData(char* data, qint64 maxSize) {
+  // What is read is what the file holds: the buffer goes there first.
+  FileStatus status = WriteBuffer();
+  if (!status && WriteError) WriteError = status;
+  const qint64 count = std::max<qint64>(std::min(maxSize, Written - pos()), 0);
+  if (status && count > 0) status = File.ReadAt(pos(), data, count);
+  if (!status) {
+    setErrorString(status.Reason);
+    return -1;
+  }
+  return count;
+}
+
 FileStatus ReplacingFile::WriteBuffer() {
   if (Buffer.isEmpty()) return {};
   FileStatus status = File.WriteAt(BufferStart, Buffer.constData(), Buffer.size());
@@ -103,20 +158,9 @@ FileStatus ReplacingFile::Commit(Existing existing) {
   if (!File.IsOpen()) return Failure(EBADF);
   if (!WriteError) return Failed(WriteError);
   if (FileStatus status = WriteBuffer(); !status) return Failed(status);
-  if (FileStatus status = File.Sync(); !status) return Failed(status);
-  const QByteArray target = QFile::encodeName(TargetPath);
-  const QByteArray made = QFile::encodeName(NewPath);
-  if (FileStatus status = File.Close(); !status) return Failed(status);
-  if (!PutInPlace(made, target, existing == Existing::Keep)) {
-    const int error = errno;
-    if (error == EEXIST) return Failed(Failure(error));
-    return Failed({FileResult::Failed, InTheWayText(TargetPath, FileNeed::Write, error), error});
-  }
-  NewPath.clear();
-  QIODevice::close();
-  QString error;
-  if (!SyncFolder(QFileInfo(TargetPath).absolutePath(), error)) return {FileResult::Failed, error};
-  return {};
+  const FileStatus status = Working.PutInPlace(existing);
+  Discard();
+  return status;
 }
 
 FileStatus ReplacingFile::Failed(FileStatus status) {
@@ -126,10 +170,7 @@ FileStatus ReplacingFile::Failed(FileStatus status) {
 
 void ReplacingFile::Discard() {
   if (isOpen()) QIODevice::close();
-  // Nothing of the new file is kept: how its closing went does not matter.
-  (void)File.Close();
-  if (!NewPath.isEmpty()) QFile::remove(NewPath);
-  NewPath.clear();
+  Working.Discard();
   Buffer.clear();
 }
 

@@ -5,9 +5,10 @@
 // the target stays byte for byte as it was. Every failure carries the system's reason
 // ("No space left on device"), also for writes that fail partway.
 //
-// The stream is write-only and seekable (a writer may go back and patch what it wrote);
-// writes are gathered in a buffer, so a write error may surface on a later write or on
-// Commit. After a failed write, Commit fails too, with the same reason.
+// The stream is seekable (a writer may go back and patch what it wrote) and reads back what
+// was written so far; writes are gathered in a buffer, so a write error may surface on a
+// later write, a read or Commit. After a failed write, Commit fails too, with the same
+// reason.
 
 #include "platform/sys/SharedFile.h"
 
@@ -16,6 +17,47 @@
 #include <QString>
 
 namespace qx {
+
+// WorkingFile: a new file made beside a target under a working name of its own
+// ("<target>.<8 hex digits>.part"), written through a SharedFile and put in place only once
+// it is complete and on the disk, so that nobody ever finds a file half written at the
+// target. A working file not put in place, or whose putting in place fails, is removed, and
+// the target stays as it was.
+class WorkingFile {
+public:
+  // The working file is opened, read and written through file.
+  explicit WorkingFile(SharedFile& file) : File(file) {}
+  // Discards the working file unless it was put in place.
+  ~WorkingFile() { Discard(); }
+  WorkingFile(const WorkingFile&) = delete;
+  WorkingFile& operator=(const WorkingFile&) = delete;
+
+  // Makes the working file in the target's folder and opens file on it for reading and
+  // writing. The target itself is not touched. Its access before its first byte is as
+  // ReplacingFile::Open gives it.
+  FileStatus Make(const QString& target, const QString& permissionsOf = QString());
+  // What PutInPlace does with a file already at the target.
+  enum class Existing { Replace, Keep };
+  // Waits until the working file has reached the disk, closes it and renames it over the
+  // target; with Keep, only where nothing is at the target, failing with EEXIST otherwise.
+  // A file system that cannot rename so (without RENAME_NOREPLACE) gives the file the
+  // target's name as a second name, then takes its working name away: either failing is a
+  // failure, and a start or open killed between the two leaves the working name beside the
+  // target, which the open of the target takes for what it is (OpenPlain). On failure the
+  // working file is removed, and the target is left as it was but for a second name that
+  // could not be taken away. The file is closed either way.
+  FileStatus PutInPlace(Existing existing);
+  // Closes and removes the working file, unless it was put in place (file is then left
+  // alone); the target stays as it was.
+  void Discard();
+
+  const QString& Target() const { return TargetPath; }
+
+private:
+  SharedFile& File;
+  QString TargetPath;
+  QString NewPath; // the working file while it is there to remove
+};
 
 class ReplacingFile : public QIODevice {
 public:
@@ -37,16 +79,14 @@ public:
   // user of its folder instead (SharedFile::ShareLikeItsFolder).
   FileStatus ShareLikeItsFolder() { return File.ShareLikeItsFolder(); }
   // What Commit does with a file already at the target.
-  enum class Existing { Replace, Keep };
-  // Writes out what is buffered, waits until the file has reached the disk and renames it
-  // over the target; with Keep, it is put in place only where nothing is at the target, and
-  // fails with EEXIST otherwise. On failure the new file is removed and the target is left as
-  // it was. The stream is closed either way.
+  using Existing = WorkingFile::Existing;
+  // Writes out what is buffered and puts the file in place (WorkingFile::PutInPlace). The
+  // stream is closed either way.
   FileStatus Commit(Existing existing = Existing::Replace);
   // Removes the new file; the target stays as it was.
   void Discard();
 
-  const QString& Target() const { return TargetPath; }
+  const QString& Target() const { return Working.Target(); }
 
   bool isSequential() const override { return false; }
   qint64 size() const override;
@@ -54,7 +94,7 @@ public:
   void close() override;
 
 protected:
-  qint64 readData(char*, qint64) override { return -1; }
+  qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char* data, qint64 size) override;
 
 private:
@@ -62,8 +102,7 @@ private:
   FileStatus Failed(FileStatus status); // removes the new file and reports status
 
   SharedFile File;
-  QString TargetPath;
-  QString NewPath;
+  WorkingFile Working{File};
   QByteArray Buffer;
   qint64 BufferStart = 0; // file offset of the buffer's first byte
   qint64 Written = 0;     // length of what has reached the file

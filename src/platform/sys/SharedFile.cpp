@@ -49,7 +49,7 @@ FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(erro
 // returns -1 with failure telling why.
 int OpenOfKind(const QString& path, int flags, mode_t made, FileKind kind, struct stat& st, FileStatus& failure) {
   if (kind == FileKind::Plain) {
-    const PlainFileOpen opened = OpenPlain(path, flags, made, st);
+    const PlainFileOpen opened = OpenPlain(path, flags, made, st, LeftWorkingName::Taken);
     if (opened.NotPlain) failure = {FileResult::Failed, NotPlainFileText(path), opened.Error};
     else if (opened.Fd < 0) failure = Failure(opened.Error);
     return opened.Fd;
@@ -212,21 +212,10 @@ void SharedFile::StartSync() {
   if (Writable) static_cast<void>(::sync_file_range(Fd, 0, 0, SYNC_FILE_RANGE_WRITE));
 }
 
-FileStatus SharedFile::Give(const FilePermissions& permissions) {
-  return GivePermissions(Fd, permissions) ? FileStatus{} : Failure(errno);
-}
-
-FileStatus SharedFile::Permissions(FilePermissions& permissions) const {
-  struct stat st {};
-  if (::fstat(Fd, &st) != 0) return Failure(errno);
-  permissions = {st.st_mode & 07777, st.st_uid, st.st_gid};
-  return {};
-}
-
 FileStatus SharedFile::ShareLikeItsFolder() {
   FilePermissions shared;
-  if (!PermissionsLikeItsFolder(FilePath, shared)) return Failure(errno);
-  return Give(shared);
+  if (!PermissionsLikeItsFolder(FilePath, shared) || !GivePermissions(Fd, shared)) return Failure(errno);
+  return {};
 }
 
 FileStatus SharedFile::Truncate(std::int64_t size) {

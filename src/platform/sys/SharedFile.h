@@ -34,9 +34,10 @@ enum class FileCreation {
 // What an open takes for the file at its path.
 enum class FileKind {
   Regular, // a regular file, also where a link leads to it
-  Plain,   // a plain file of its own (IsPlainFile): no link is followed, no pipe waited on, and
-           // anything else there is refused with a reason naming it and its owner
-           // (NotPlainFileText); for files where other users may make files
+  Plain,   // a plain file of its own (IsPlainFile), or one whose other name is only the working
+           // name its putting in place left beside it (OpenPlain): no link is followed, no pipe
+           // waited on, and anything else there is refused with a reason naming it and its
+           // owner (NotPlainFileText); for files where other users may make files
 };
 
 enum class FileResult {
@@ -94,10 +95,6 @@ public:
   FileStatus Truncate(std::int64_t size);
   // Waits until the file's data has reached the disk.
   FileStatus Sync();
-  // Gives the file the permissions (see GivePermissions).
-  FileStatus Give(const FilePermissions& permissions);
-  // The permissions the file has.
-  FileStatus Permissions(FilePermissions& permissions) const;
   // Gives the file the permissions of a file that serves every user of its folder
   // (PermissionsLikeItsFolder).
   FileStatus ShareLikeItsFolder();

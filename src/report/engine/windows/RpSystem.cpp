@@ -1,6 +1,7 @@
 #include "report/engine/windows/RpSystem.h"
 
 #include "report/engine/composer/RpPrinterDevice.h"
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRender.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/renderers/RpRenderPrinter.h"
@@ -11,6 +12,7 @@
 
 #include "platform/sys/FileOps.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFileDevice.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -206,6 +208,9 @@ void TRvSystem::GenerateWithStatus(bool withStatus) {
   // filer's storage: the filer keeps its own name, so that its clean-up never deletes the
   // output (a temporary filer would otherwise delete the file just written).
   const bool snapshotIsOutput = ReportDest == rdFile && !FRenderObject && !DoNativeOutput;
+  // That output holds the report's data: it is written beside its target with the access of
+  // every file written from the report's client, and put in place once whole.
+  ReplacingFile output;
   std::unique_ptr<TRvNDRWriter> writer;
   try {
     writer = std::make_unique<TRvNDRWriter>(Owner());
@@ -216,13 +221,19 @@ void TRvSystem::GenerateWithStatus(bool withStatus) {
       if (DoNativeOutput) {
         writer->SetOutputName(OutputFileName);
       } else {
-        writer->StreamMode = smFile;
+        if (const FileStatus status = output.Open(OutputFileName, ReportDataFile()); !status)
+          throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(OutputFileName, status.Reason));
+        writer->StreamMode = smUser;
+        writer->Stream = &output;
         writer->FileName = OutputFileName;
       }
     }
     AssignReportEvents(*writer);
     if (withStatus) CallStatus(omShow);
     writer->Execute();
+    if (snapshotIsOutput)
+      if (const FileStatus status = output.Commit(); !status)
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(OutputFileName, status.Reason));
     FStorageMacroData = writer->MacroData();
     FAborted = writer->Aborted();
   } catch (...) {

@@ -5,6 +5,7 @@
 
 #include "SnapshotFixture.h"
 
+#include "report/engine/renderers/ReportDataFile.h"
 #include "report/engine/renderers/RpRenderPreview.h"
 #include "report/engine/snapshot/RpFiler.h"
 #include "report/engine/windows/RpFormPreview.h"
@@ -18,8 +19,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace qx {
 namespace {
@@ -286,6 +290,33 @@ TEST_F(RpSystemTest, FileDestinations) {
   ASSERT_EQ(Spooler->Log->OutputFiles.size(), 1u);
   EXPECT_EQ(Spooler->Log->OutputFiles[0], Run.OutputFileName);
   EXPECT_EQ(std::count(Spooler->Log->Calls.begin(), Spooler->Log->Calls.end(), "StartPage"), 3);
+}
+
+// A snapshot printed to a file from a client's report gets the client's access whatever the
+// umask, narrowed by the file it replaces, as every other file written from a client does.
+TEST_F(RpSystemTest, ASnapshotPrintedToAFileTakesTheAccessOfTheReportsClient) {
+  const QString client = Dir.filePath("ACME.P21");
+  WriteFile(client, "client");
+  ASSERT_EQ(::chmod(QFile::encodeName(client).constData(), 0644), 0);
+  SetReportDataFileHook([client] { return client; });
+  const auto unhook = qScopeGuard([] { SetReportDataFileHook({}); });
+  Run.DefaultDest = rdFile;
+  Run.DoNativeOutput = false;
+  const mode_t umaskBefore = ::umask(077);
+  const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+  for (const auto& [replaced, expected] : {std::pair{mode_t(0), mode_t(0644)}, std::pair{mode_t(0640), mode_t(0640)}}) {
+    SCOPED_TRACE(replaced ? "replacing a file of 0640" : "a new file");
+    Run.OutputFileName = Dir.filePath(QString("W2-%1.ndr").arg(replaced, 0, 8));
+    if (replaced) {
+      WriteFile(Run.OutputFileName, "older");
+      ASSERT_EQ(::chmod(QFile::encodeName(Run.OutputFileName).constData(), replaced), 0);
+    }
+    ASSERT_TRUE(Execute());
+    EXPECT_EQ(PagesOf(ReadFile(Run.OutputFileName)), (std::vector<int>{1, 2, 3}));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Run.OutputFileName).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, expected);
+  }
 }
 
 TEST_F(RpSystemTest, TheDefaultStatusHandlerTakesASecondFree) {
