@@ -243,7 +243,7 @@ TEST_F(SharedTables, WhatAnotherClerkLaysAtATablesNameStopsTheClerkAtOnceNamingI
   // An open that takes a pipe for a file waits for a writer that never comes: the pipes are
   // met in a child, which is stopped if it does not end in time.
   const auto child = test::StartChildTest("SharedTables.DISABLED_APipeAtEachTablesName", {}, true);
-  if (!child->waitForFinished(test::StuckAfterMs)) {
+  if (!child->waitForFinished(test::ChildStuckAfterMs)) {
     child->kill();
     child->waitForFinished();
     FAIL() << "a clerk waited on a pipe at a table's name";
