@@ -295,7 +295,8 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     reason = denied;
     return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
   }
-  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason)
+  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason,
+                            Made::PutBack)
              ? PutBackResult::Done
              : PutBackResult::Failed;
 }

@@ -9,6 +9,7 @@
 #include "core/PayCompute.h"
 #include "core/PayPost.h"
 #include "core/RestorePoint.h"
+#include "fixtures/AccessList.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
@@ -559,7 +560,7 @@ private:
 
 // Posting and Close Quarter on a client in a folder of its own, with the state and city
 // tables in its folder "program", in child processes killed at chosen file steps, as root or
-// as an office clerk.
+// as a clerk of the office.
 class KilledCommandTest : public test::PostingClientTest {
 protected:
   void SetUp() override {
@@ -573,16 +574,18 @@ protected:
     StateFileName = Module->RSState->FileName = dir + "/program/QUILLEX.ST";
     CityFileName = Module->RSCity->FileName = dir + "/program/QUILLEX.CIT";
   }
-  // Starts a child that opens the client of dir, as office clerk A when asOfficeClerk, and
+  // Starts a child that opens the client of dir, as clerk when given (else as root), and
   // runs command on it ("open": nothing more), killed after its step-th file step (never
-  // when 0).
-  static std::unique_ptr<QProcess> StartChild(const QString& dir, const QString& command, bool asOfficeClerk,
-                                              int step) {
+  // when 0: then its output is kept, to tell why it failed).
+  static std::unique_ptr<QProcess> StartChild(const QString& dir, const QString& command,
+                                              std::optional<test::TestUser> clerk, int step) {
     std::vector<std::pair<QString, QString>> variables{{"QX_KILLED_CHILD_DIR", dir},
                                                        {"QX_KILLED_CHILD_COMMAND", command}};
-    if (asOfficeClerk) variables.emplace_back("QX_KILLED_CHILD_AS_OFFICE_CLERK", "1");
+    if (clerk)
+      variables.emplace_back("QX_KILLED_CHILD_AS", QString::number(clerk->Uid) + ":" + QString::number(clerk->Gid));
     if (step > 0) variables.emplace_back("QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
-    return test::StartChildTest("KilledCommandTest.DISABLED_ChildRunsACommandOnTheClientOfItsFolder", variables);
+    return test::StartChildTest("KilledCommandTest.DISABLED_ChildRunsACommandOnTheClientOfItsFolder", variables,
+                                step == 0);
   }
 };
 
@@ -591,14 +594,19 @@ TEST_F(KilledCommandTest, DISABLED_ChildRunsACommandOnTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_KILLED_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
   UseTablesOf(dir);
-  if (qEnvironmentVariableIsSet("QX_KILLED_CHILD_AS_OFFICE_CLERK")) {
+  const QStringList clerk = qEnvironmentVariable("QX_KILLED_CHILD_AS").split(':');
+  if (clerk.size() == 2) {
+    const test::TestUser user{clerk[0].toUInt(), clerk[1].toUInt()};
     ::umask(007); // as the office's clerks start the program
-    ASSERT_TRUE(test::BecomeFileUser(test::OfficeClerkA));
+    const test::InGroupsOf groups(user);
+    ASSERT_TRUE(groups.Taken && test::BecomeFileUser(user));
   }
   Module->OpenClientFile(dir + "/ACME.P21");
   const QString command = qEnvironmentVariable("QX_KILLED_CHILD_COMMAND");
   if (command == "open") return;
-  ASSERT_TRUE(FileIsOpen);
+  QStringList told;
+  for (const ShownBox& box : Driver.Boxes) told << box.Text;
+  ASSERT_TRUE(FileIsOpen) << told.join(" | ").toStdString();
   if (command == "Posting") {
     MnuPostingClick(nullptr);
   } else {
@@ -607,32 +615,60 @@ TEST_F(KilledCommandTest, DISABLED_ChildRunsACommandOnTheClientOfItsFolder) {
   }
 }
 
+// Who works the client, and where it lies.
+enum class Clerks {
+  Root,        // a folder only root, who owns the client, may write in
+  Office,      // the README's office folder (2770), a client of the group worked by the other clerk
+  LetInByName, // the office folder, clerk A's client of a group of A's own, whose list lets clerk
+               // B in: the command is B's, every open after it A's
+};
+
 struct KilledCommandCase {
   const char* Name;
   const char* Command; // as its marker and its message name it
   QString (*CopiesFolderOf)(const QString& clientFile);
   int Quarter; // that marks the copies' names, or 0
-  bool Office; // the README's office folder worked by a clerk, else a folder only root may write in
+  Clerks Who;
 };
 void PrintTo(const KilledCommandCase& c, std::ostream* out) { *out << c.Name; }
 
 class KilledCommandAndPutBack : public KilledCommandTest, public testing::WithParamInterface<KilledCommandCase> {
 protected:
-  // Lays the client of Before in dir, with the tables: for the office, in a group folder
-  // (setgid) of the office, the client clerk B's and the group's; else in a folder only root,
-  // who owns the client, may write in.
+  // Who runs the command, and who opens the client after it (root where none).
+  static std::optional<test::TestUser> CommandClerk(Clerks who) {
+    if (who == Clerks::Root) return std::nullopt;
+    return who == Clerks::Office ? test::OfficeClerkA : test::OfficeClerkB;
+  }
+  static std::optional<test::TestUser> OpeningClerk(Clerks who) {
+    if (who == Clerks::Root) return std::nullopt;
+    return test::OfficeClerkA;
+  }
+  // Lays the client of Before in dir, with the tables, as the case's Who says.
   void Prepare(const QString& dir) const {
     ASSERT_TRUE(QDir().mkpath(dir + "/program"));
     ASSERT_TRUE(QFile::copy(CompanyFile, dir + "/ACME.C21") && QFile::copy(EmployeeFile, dir + "/ACME.P21"));
     ASSERT_TRUE(QFile::copy(StateFileName, dir + "/program/QUILLEX.ST") &&
                 QFile::copy(CityFileName, dir + "/program/QUILLEX.CIT"));
-    const bool office = GetParam().Office;
+    const Clerks who = GetParam().Who;
+    const bool office = who != Clerks::Root;
     const test::TestUser admin{0, office ? test::OfficeClerkA.Gid : 0};
     for (const char* folder : {"", "/program"}) ASSERT_TRUE(test::GiveTo(dir + folder, admin, office ? 02770 : 0755));
     for (const char* table : {"/program/QUILLEX.ST", "/program/QUILLEX.CIT"})
       ASSERT_TRUE(test::GiveTo(dir + table, admin, office ? 0660 : 0644));
-    for (const char* file : {"/ACME.C21", "/ACME.P21"})
-      ASSERT_TRUE(test::GiveTo(dir + file, office ? test::OfficeClerkB : admin, office ? 0660 : 0644));
+    for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
+      switch (who) {
+      case Clerks::Root: ASSERT_TRUE(test::GiveTo(dir + file, admin, 0644)); break;
+      case Clerks::Office: ASSERT_TRUE(test::GiveTo(dir + file, test::OfficeClerkB, 0660)); break;
+      case Clerks::LetInByName:
+        ASSERT_TRUE(test::GiveTo(dir + file, {test::OfficeClerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
+        if (!test::GiveAccessList(dir + file, LetInList().constData()))
+          GTEST_SKIP() << "this file system keeps no access lists";
+        break;
+      }
+    }
+  }
+  static QByteArray LetInList() {
+    return "u::rw-,u:" + QByteArray::number(test::OfficeClerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
   }
   static struct stat StatOf(const QString& path) {
     struct stat st {};
@@ -640,7 +676,7 @@ protected:
     return st;
   }
   // Copies the folder from to to, with everything in it: each file and folder keeps its
-  // owner, group and permissions.
+  // owner, group, permissions and access list.
   static void CopyFolder(const QString& from, const QString& to) {
     ASSERT_TRUE(QDir().mkdir(to)) << to.toStdString();
     for (const QFileInfo& entry :
@@ -653,6 +689,10 @@ protected:
       ASSERT_TRUE(QFile::copy(entry.filePath(), target)) << target.toStdString();
       const struct stat st = StatOf(entry.filePath());
       ASSERT_TRUE(test::GiveTo(target, {st.st_uid, st.st_gid}, st.st_mode & 07777)) << target.toStdString();
+      const QString list = test::AccessListText(entry.filePath());
+      if (list.contains("mask")) {
+        ASSERT_TRUE(test::GiveAccessList(target, list.toLatin1().constData())) << target.toStdString();
+      }
     }
     const struct stat st = StatOf(from);
     ASSERT_TRUE(test::GiveTo(to, {st.st_uid, st.st_gid}, st.st_mode & 07777)) << to.toStdString();
@@ -667,11 +707,12 @@ protected:
     return texts.join(" | ").toStdString();
   }
 
-  // Opens the client of dir in this process, as the case's user, after the children that
-  // were killed there: it opens as it was before the command, says so once while the
-  // command's marker is there (and nothing once a put-back has removed it), and leaves
-  // nothing beside the client and its copies but the lock file of the copies' hold that the
-  // killed command left; the client keeps its mode and group.
+  // Opens the client of dir in this process, as the case's opening clerk, after the children
+  // that were killed there: it opens for writing as it was before the command, says so once
+  // while the command's marker is there (and nothing once a put-back has removed it), and
+  // leaves nothing beside the client and its copies but the lock file of the copies' hold
+  // that the killed command left; the client keeps its mode and group, and its owner and
+  // list where its owner opens it.
   void Settle(const QString& dir, const std::string& sequence) {
     SCOPED_TRACE(sequence);
     const KilledCommandCase& c = GetParam();
@@ -679,13 +720,20 @@ protected:
     const bool marked = QFileInfo::exists(RestoreMarkerName(client));
     Driver.Boxes.clear();
     {
+      std::optional<test::InGroupsOf> groups;
       std::optional<test::AsUser> as;
-      if (c.Office) as.emplace(test::OfficeClerkA);
+      if (const auto clerk = OpeningClerk(c.Who)) {
+        groups.emplace(*clerk);
+        ASSERT_TRUE(groups->Taken);
+        as.emplace(*clerk);
+      }
       UseTablesOf(dir);
       Module->OpenClientFile(client);
       const bool opened = FileIsOpen;
+      const bool browseOnly = Module->RSCompany->BrowseOnly() || Module->RSEmployee->BrowseOnly();
       if (opened) Close();
       ASSERT_TRUE(opened) << Told();
+      EXPECT_FALSE(browseOnly) << Told();
     }
     const ClientBytes now = FilesIn(dir);
     EXPECT_TRUE(now == Before) << (now == After ? "left as the command finished it" : "neither before nor after");
@@ -708,17 +756,25 @@ protected:
     inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
     EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
     EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
+    // A put-back by another clerk makes the files that clerk's, the owner's rights kept by name.
+    const std::optional<test::TestUser> opener = OpeningClerk(c.Who);
+    const bool byTheOwner = (opener ? opener->Uid : 0) == ClientOwner;
     for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
       const struct stat st = StatOf(dir + file);
       EXPECT_EQ(st.st_mode & 07777, ClientMode) << file;
       EXPECT_EQ(st.st_gid, ClientGroup) << file;
+      if (!byTheOwner) continue;
+      EXPECT_EQ(st.st_uid, ClientOwner) << file;
+      EXPECT_EQ(test::AccessListText(dir + file).toStdString(), ClientList.toStdString()) << file;
     }
   }
 
   QTemporaryDir Root;
   ClientBytes After;
+  uid_t ClientOwner = 0;
   mode_t ClientMode = 0;
   gid_t ClientGroup = 0;
+  QString ClientList;
 };
 
 // The command is killed after each of its file steps. Where it left its marker, the client
@@ -732,7 +788,7 @@ protected:
 // the client's employee file was moved aside, in a folder where nobody else may rename files.
 TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   const KilledCommandCase& c = GetParam();
-  if (c.Office && (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown()))
+  if (c.Who != Clerks::Root && (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown()))
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
   // Paid this period, with something to date: posting and closing the quarter both change
   // every record.
@@ -741,13 +797,18 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   ASSERT_TRUE(QFile::setPermissions(Root.path(), QFile::Permissions(0x7755))); // for the clerk to pass
   const QString clean = Root.filePath("client");
   Prepare(clean);
-  ClientMode = StatOf(clean + "/ACME.P21").st_mode & 07777;
-  ClientGroup = StatOf(clean + "/ACME.P21").st_gid;
+  if (IsSkipped()) return;
+  const struct stat client = StatOf(clean + "/ACME.P21");
+  ClientOwner = client.st_uid;
+  ClientMode = client.st_mode & 07777;
+  ClientGroup = client.st_gid;
+  ClientList = test::AccessListText(clean + "/ACME.P21");
   const QString whole = Root.filePath("whole");
   CopyFolder(clean, whole);
-  const auto unbroken = StartChild(whole, c.Command, c.Office, 0);
+  const auto unbroken = StartChild(whole, c.Command, CommandClerk(c.Who), 0);
   ASSERT_TRUE(unbroken->waitForFinished(90000));
-  ASSERT_TRUE(unbroken->exitStatus() == QProcess::NormalExit && unbroken->exitCode() == 0);
+  ASSERT_TRUE(unbroken->exitStatus() == QProcess::NormalExit && unbroken->exitCode() == 0)
+      << unbroken->readAll().toStdString();
   After = FilesIn(whole);
   ASSERT_TRUE(After.Company != Before.Company && After.Employees != Before.Employees)
       << "the command does not change both files";
@@ -768,7 +829,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
     queue.Add(
         [=] {
           CopyFolder(opens.From, dir);
-          return StartChild(dir, "open", c.Office, step);
+          return StartChild(dir, "open", OpeningClerk(c.Who), step);
         },
         [=, &killEachStep, &putBackBegun, &movedAside, this](bool killed) {
           if (!killed) return; // as From opened whole
@@ -796,7 +857,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
     queue.Add(
         [=] {
           CopyFolder(clean, cut);
-          return StartChild(cut, c.Command, c.Office, step);
+          return StartChild(cut, c.Command, CommandClerk(c.Who), step);
         },
         [=, &ended, &cuts, &killTheCommandAtItsNextStep, &killEachStep, this](bool killed) {
           if (!killed) {
@@ -832,10 +893,12 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KilledCommandAndPutBack,
-    testing::Values(KilledCommandCase{"Posting", "Posting", BackupFolderOf, 0, false},
-                    KilledCommandCase{"CloseQuarter", "Close Quarter", QuarterlyFolderOf, 1, false},
-                    KilledCommandCase{"PostingInTheOffice", "Posting", BackupFolderOf, 0, true},
-                    KilledCommandCase{"CloseQuarterInTheOffice", "Close Quarter", QuarterlyFolderOf, 1, true}),
+    testing::Values(
+        KilledCommandCase{"Posting", "Posting", BackupFolderOf, 0, Clerks::Root},
+        KilledCommandCase{"CloseQuarter", "Close Quarter", QuarterlyFolderOf, 1, Clerks::Root},
+        KilledCommandCase{"PostingInTheOffice", "Posting", BackupFolderOf, 0, Clerks::Office},
+        KilledCommandCase{"CloseQuarterInTheOffice", "Close Quarter", QuarterlyFolderOf, 1, Clerks::Office},
+        KilledCommandCase{"PostingOfTheClerkAListLetsIn", "Posting", BackupFolderOf, 0, Clerks::LetInByName}),
     [](const testing::TestParamInfo<KilledCommandCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/sys/FilePermissions.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
@@ -14,12 +15,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <acl/libacl.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,32 +97,15 @@ TEST(FilePermissions, BitsRefusedForAnotherUsersFileAreAFailure) {
   ::close(fd);
 }
 
-// The text of path's access control list, users and groups by their ids whatever names the
-// system has for them; empty when it cannot be read.
-QString AccessListText(const QString& path) {
-  const acl_t list = ::acl_get_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS);
-  if (!list) return {};
-  char* text = ::acl_to_any_text(list, nullptr, ',', TEXT_NUMERIC_IDS);
-  const QString result = QString::fromLatin1(text);
-  ::acl_free(text);
-  ::acl_free(list);
-  return result;
-}
-
 // A client whose list grants its group less than a named clerk: each copy of it, new or in
 // place of a file, and a file written from its data carry the very same list.
 TEST(FilePermissions, WhatIsWrittenFromAClientCarriesItsAccessControlList) {
   QTemporaryDir dir;
   const QString client = dir.filePath("ACME.P21");
   WriteFile(client, "client");
-  const acl_t list = ::acl_from_text("user::rw-,group::r--,user:1003:rw-,mask::rw-,other::---");
-  ASSERT_NE(list, nullptr);
-  const int set = ::acl_set_file(QFile::encodeName(client).constData(), ACL_TYPE_ACCESS, list);
-  const int error = errno;
-  ::acl_free(list);
-  if (set != 0 && error == EOPNOTSUPP) GTEST_SKIP() << "this file system keeps no access control lists";
-  ASSERT_EQ(set, 0) << std::strerror(error);
-  const QString expected = AccessListText(client);
+  if (!test::GiveAccessList(client, "user::rw-,group::r--,user:1003:rw-,mask::rw-,other::---"))
+    GTEST_SKIP() << "this file system keeps no access control lists";
+  const QString expected = test::AccessListText(client);
   ASSERT_TRUE(expected.contains("user:1003:rw-")) << expected.toStdString();
   const QString replaced = dir.filePath("OLD.P21");
   WriteFile(replaced, "old");
@@ -135,7 +116,7 @@ TEST(FilePermissions, WhatIsWrittenFromAClientCarriesItsAccessControlList) {
   const FileStatus exported = ReplaceFileWith(dir.filePath("W2.pdf"), "report", client);
   ASSERT_TRUE(exported) << exported.Reason.toStdString();
   for (const QString& copy : {dir.filePath("NEW.P21"), replaced, dir.filePath("W2.pdf")})
-    EXPECT_EQ(AccessListText(copy), expected) << copy.toStdString();
+    EXPECT_EQ(test::AccessListText(copy), expected) << copy.toStdString();
 }
 
 } // namespace

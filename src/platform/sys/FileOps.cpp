@@ -706,9 +706,9 @@ void DeleteFileIfExists(const QString& path) {
 
 namespace {
 
-// Copies source onto target as CopyFileTo does. The copy takes the access of its source, the
-// client file it comes from, as far as written (the file it replaces, whether it makes a new
-// client) lets it (MakeFileWithAccess).
+// Copies source onto target as CopyFileTo does. The copy takes the access of written's
+// client, else of its source, the client file it comes from, as far as written (the file it
+// replaces, whether it makes a new client) lets it (MakeFileWithAccess).
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
               QString& error) {
   if (IsSameFile(source, target)) {
@@ -725,7 +725,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
-  if (written.Client.emplace(); !ReadClientAccess(in.fd, *written.Client)) {
+  if (!written.Client && !ReadClientAccess(in.fd, written.Client.emplace())) {
     error = FileRefusalText(source, FileNeed::Read, errno);
     return false;
   }
@@ -1021,9 +1021,17 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     replaced.push_back(ReplacedPermissions(target));
     journal.Entries.push_back({target, Present(target)});
   }
+  // A client's files put back keep their own access, read from them as they are now (or
+  // from the files kept for them); any other copy takes its source's.
+  std::vector<std::optional<ClientAccess>> own(copies.size());
+  if (made == Made::PutBack)
+    for (std::size_t i = 0; i < copies.size(); ++i)
+      if (!ReadClientFileAccess(copies[i].Target, false, own[i].emplace())) own[i].reset();
   // The journal may be read and written by whoever may change the files it stands for.
   ClientAccess source;
-  if (!ReadClientAccess(copies.front().Source, true, source)) {
+  if (own.front()) {
+    source = *own.front();
+  } else if (!ReadClientAccess(copies.front().Source, true, source)) {
     const int cause = errno; // anything but a plain file at a source is refused as the copy would
     error = cause == EINVAL || cause == EISDIR ? NotPlainFileText(copies.front().Source)
                                                : FileRefusalText(copies.front().Source, FileNeed::Read, cause);
@@ -1044,7 +1052,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     return false;
   };
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    const WrittenAccess access(std::nullopt, replaced[i], made);
+    const WrittenAccess access(own[i], replaced[i], made);
     if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
   }
   if (!SyncFolder(folder, error)) return undo();

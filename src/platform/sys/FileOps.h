@@ -47,7 +47,8 @@ struct FileCopy {
 // that finish itself first on its sources and targets. On failure returns false with the
 // reason. The copies take the access of their sources (MakeFileWithAccess); made tells
 // whether they make a new client (Save As), which takes the group of a folder with the
-// setgid bit: made is Made::Copy or Made::NewClient.
+// setgid bit, or put a client's own files back, which keep the access of the files they
+// replace: made is Made::Copy, Made::NewClient or Made::PutBack.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
 
 // What FinishInterruptedCopy found and did.
