@@ -595,11 +595,11 @@ TEST_F(KilledCommandTest, DISABLED_ChildRunsACommandOnTheClientOfItsFolder) {
   if (dir.isEmpty()) GTEST_SKIP();
   UseTablesOf(dir);
   const QStringList clerk = qEnvironmentVariable("QX_KILLED_CHILD_AS").split(':');
+  std::optional<test::InGroupsOf> groups;
   if (clerk.size() == 2) {
     const test::TestUser user{clerk[0].toUInt(), clerk[1].toUInt()};
     ::umask(007); // as the office's clerks start the program
-    const test::InGroupsOf groups(user);
-    ASSERT_TRUE(groups.Taken && test::BecomeFileUser(user));
+    ASSERT_TRUE(groups.emplace(user).Taken && test::BecomeFileUser(user));
   }
   Module->OpenClientFile(dir + "/ACME.P21");
   const QString command = qEnvironmentVariable("QX_KILLED_CHILD_COMMAND");
