@@ -97,10 +97,7 @@ QString DamagedCompanyText(const CompanyData& c) {
 
 void AutomaticPayroll() {
   CheckNotBrowseMode();
-  if (const QString missing = TaxTablesNotOpenText(); !missing.isEmpty()) {
-    ShowAppMessage("Unable to process the payroll.~" + missing, AppTitle, MB_ICONSTOP);
-    return;
-  }
+  if (!TaxTablesOpenOrSay("Unable to process the payroll.")) return;
   if (ShowAppMessage(AutomaticPrompt, AppTitle, 33) != MsgOk) return;
   int processed = 0;
   {

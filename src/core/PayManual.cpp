@@ -560,10 +560,7 @@ void TFrmManual::FormClose() {
 }
 
 void MnuManualEntryClick() {
-  if (const QString missing = TaxTablesNotOpenText(); !missing.isEmpty()) {
-    ShowAppMessage("Unable to display manual entry form~" + missing, AppTitle, MB_ICONSTOP);
-    return;
-  }
+  if (!TaxTablesOpenOrSay("Unable to display manual entry form")) return;
   int payable = 0;
   ForEachEmployee([&payable] {
     if (IsPayable()) ++payable;

@@ -261,10 +261,7 @@ void AdvancePayPeriod(int month, int paidCount) {
 void MnuPostingClick(TComponent*) {
   CheckNotBrowseMode();
   // Weeks worked are counted by the state table's base wages.
-  if (const QString missing = TaxTablesNotOpenText(); !missing.isEmpty()) {
-    ShowAppMessage("Unable to post the payroll.~" + missing, AppTitle, MB_ICONSTOP);
-    return;
-  }
+  if (!TaxTablesOpenOrSay("Unable to post the payroll.")) return;
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.

@@ -1,9 +1,12 @@
 #include "core/PayTaxState.h"
 
+#include "common/ToolBox.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -227,6 +230,12 @@ QString TaxTablesNotOpenText() {
          (both ? "them" : "it") + ".~Open the client again once " + (both ? "they" : "it") +
          " can be opened: the message shown as the client opened says why " + (both ? "they" : "it") +
          " could not.";
+}
+
+bool TaxTablesOpenOrSay(const QString& unable) {
+  const QString missing = TaxTablesNotOpenText();
+  if (!missing.isEmpty()) ShowAppMessage(unable + "~" + missing, AppTitle, MB_ICONSTOP);
+  return missing.isEmpty();
 }
 
 void SelectEmployeeStateRec() { SelectRecord(OpenSet(&TFrmDataModule::RSState), EmployeeRec.StateRecNum, StateRec); }

@@ -20,6 +20,8 @@ struct CityTaxData;
 // (or both, each named) could not be opened with it, so no record of it was read; and what
 // to do. Empty when both are open.
 QString TaxTablesNotOpenText();
+// Whether both tables are open; when not, says so under unable, what the command cannot do.
+bool TaxTablesOpenOrSay(const QString& unable);
 
 // Read the employee's state (city) record into StateRec (CityRec) when it is in the file.
 // The read is skipped while StateRec (CityRec) still is that record as the file has it.

@@ -1,7 +1,5 @@
 #include "setup/TaxTableForm.h"
 
-#include "core/PayTaxState.h"
-
 #include "common/DollarEdit.h"
 #include "common/FilterEdit.h"
 #include "common/ToolBox.h"

@@ -174,6 +174,19 @@ protected:
     Restore();
     Main->MnuCloseClick();
   }
+  // Starts the program again, opens each of copies (in the data folder) and then the client,
+  // and saves a change to the company as savedBy, posts and restores from the other clerk's
+  // backup.
+  void WorkOnWhatTheOtherClerkWrote(const QStringList& copies, const char* savedBy) {
+    StartProgram();
+    for (const QString& name : copies) Open(DataFolder + name);
+    Open(Client);
+    CompanyRec.Name = savedBy;
+    FrmDataModule->RSCompany->PostRec();
+    Post();
+    Restore();
+    Main->MnuCloseClick();
+  }
   // Every message shown since the last call; none may be a stop.
   QStringList Told() {
     QStringList texts;
@@ -231,14 +244,7 @@ TEST_P(TwoClerks, WhatOneClerkWritesTheOtherOpensForWritingPostsSavesAndRestores
 
   test::AsUser clerkB(test::ClerkB);
   ASSERT_TRUE(clerkB.Taken);
-  StartProgram();
-  for (const char* name : {"Copy.P21", "OLD.P21"}) Open(DataFolder + name);
-  Open(Client);
-  CompanyRec.Name = "Saved by B";
-  FrmDataModule->RSCompany->PostRec();
-  Post();
-  Restore(); // A's backup
-  Main->MnuCloseClick();
+  WorkOnWhatTheOtherClerkWrote({"Copy.P21", "OLD.P21"}, "Saved by B");
   EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
   ExpectTheClientsModes();
 }
@@ -347,14 +353,7 @@ TEST_F(ClerkCommands, WhatTheUserAClientsListLetsInWritesItsOwnerStillWorksOn) {
   }
   test::AsUser clerkA({test::ClerkA.Uid, PrivateGroupOfA});
   ASSERT_TRUE(clerkA.Taken);
-  StartProgram();
-  Open(DataFolder + "Copy.P21");
-  Open(Client);
-  CompanyRec.Name = "Saved by A";
-  FrmDataModule->RSCompany->PostRec();
-  Post();
-  Restore(); // B's backup
-  Main->MnuCloseClick();
+  WorkOnWhatTheOtherClerkWrote({"Copy.P21"}, "Saved by A");
   EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
 }
 
