@@ -188,14 +188,20 @@ TEST_F(ClientAccessTest, WhoMayReadAndWriteAClientIsWhatTheSystemSays) {
       ASSERT_TRUE(ReadClientAccess(Clients[i], false, access));
       const bool may = real[std::size_t(i)] & ReadAndWriteAtOnce;
       EXPECT_EQ(access.MayReadAndWrite(person->Uid, person->Groups), may);
+      const bool mayChange = may || person->Uid == access.Owner;
       for (const gid_t group : person->Groups)
-        EXPECT_TRUE(may || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
-      EXPECT_TRUE(may || !access.EveryoneMayReadAndWrite());
+        EXPECT_TRUE(mayChange || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
+      EXPECT_TRUE(mayChange || !access.EveryoneMayReadAndWrite());
     }
   }
   ClientAccess office;
   ASSERT_TRUE(ReadClientAccess(Clients[0], false, office));
   EXPECT_TRUE(office.EveryMemberMayReadAndWrite(Office));
+  // The owner, who may always give themselves the rights, is no member who may not.
+  office.OwnerRights = ReadRight;
+  EXPECT_TRUE(office.EveryMemberMayReadAndWrite(Office));
+  office.OtherRights = ReadAndWrite;
+  EXPECT_TRUE(office.EveryoneMayReadAndWrite());
   // A link is not read as the client unless it is to be followed.
   const QString link = Dir.filePath("link.P21");
   ASSERT_TRUE(QFile::link(Clients[1], link));

@@ -369,13 +369,13 @@ bool ClientAccess::MayReadAndWrite(uid_t uid) const {
 }
 
 bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
-  // The owner and each named user decide by their own entry, wherever the system puts them.
+  // Each named user decides by their own entry, wherever the system puts them; the owner may
+  // always give themselves the rights, and so never counts as one who may not.
   const auto memberWhoMayNot = [&](uid_t uid, Rights rights) {
     std::vector<gid_t> groups;
     return !ReadsAndWrites(rights) &&
            (!GroupsOf(uid, groups) || std::find(groups.begin(), groups.end(), group) != groups.end());
   };
-  if (memberWhoMayNot(Owner, OwnerRights)) return false;
   for (const NamedAccess& named : Named)
     if (!named.IsGroup && memberWhoMayNot(uid_t(named.Id), named.Granted)) return false;
   if (group == Group && ReadsAndWrites(GroupRights)) return true;
@@ -385,7 +385,7 @@ bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
   return ReadsAndWrites(UnnamedUsersLeast());
 }
 
-bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast() & OwnerRights); }
+bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast()); }
 
 Rights ClientAccess::UnnamedUsersLeast() const {
   Rights least = OtherRights & GroupRights;

@@ -62,11 +62,11 @@ struct ClientAccess {
   // owner's, their named entry, or those of all their groups that the list has, else
   // everyone's), together.
   Rights RightsOf(uid_t uid, const std::vector<gid_t>& groups) const;
-  // Whether every member of group may read and write the client, whatever else it is. The
-  // owner and the users the list names decide by their own entries: one who may not counts
-  // where the system places them in group, or does not know them.
+  // Whether every member of group may change the client (MayChange), whatever else it is.
+  // The users the list names decide by their own entries: one who may not counts where the
+  // system places them in group, or does not know them. The owner may always.
   bool EveryMemberMayReadAndWrite(gid_t group) const;
-  // Whether every user, its owner too, may read and write the client.
+  // Whether every user may change the client (MayChange): its owner always may.
   bool EveryoneMayReadAndWrite() const;
   // What the client grants every user its list does not name, whatever groups they are in:
   // everyone's rights, and no more than the owning group or any named group gets.
