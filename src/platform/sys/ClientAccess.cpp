@@ -313,7 +313,8 @@ bool GiveClientAccess(int fd, const ClientAccess& client, const WrittenAccess& a
   // A replaced file that this user or the client's owner keeps narrower stays so.
   if (access.Replaced && (access.Replaced->Owner == user || access.Replaced->Owner == client.Owner))
     NarrowBy(file, client, *access.Replaced);
-  if (access.What == Made::Marker) file.OwnerRights |= ReadAndWrite;
+  // Its maker must be able to read and write a marker: root may anyway, and gives it away.
+  if (access.What == Made::Marker && st.st_uid == user) file.OwnerRights |= ReadAndWrite;
   if (access.What == Made::Lock) {
     file.OwnerRights &= ReadRight;
     file.GroupRights &= ReadRight;
