@@ -557,6 +557,70 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
   if (withoutLists) ::umount2(QFile::encodeName(ramfs).constData(), MNT_DETACH);
 }
 
+// What the kernel lets users the system knows do with files written from a client, where
+// whether a list is needed depends on the groups the system gives them: an office whose group
+// gives both clerks their rights needs no list, whoever writes and however the client names
+// them; one user's own client of a group they are not in stays plain; a restore by a user
+// outside the client's group leaves them and the owner what the client gave them.
+TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const gid_t office = test::OfficeClerkA.Gid;
+  const Person clerkA{"clerk A", test::OfficeClerkA.Uid, {office, test::OwnGroupOfOfficeClerkA}},
+      clerkB{"clerk B", test::OfficeClerkB.Uid, {office}};
+  struct Case {
+    const char* Name;
+    const char* List; // of the client, clerk A's
+    gid_t Group;      // of the client
+    const Person* Writer;
+    bool Restores; // the client from a copy of it, else backs it up
+    bool Listed;
+    int ClerkA, ClerkB, WriterRights; // their rights on what is written
+  };
+  const Case cases[] = {
+      {"the office's client backed up by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, false, false, 14,
+       14, 14},
+      {"the same restored by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, true, false, 14, 14, 14},
+      {"an office that names every clerk, the owner too", "u::rw-,u:40101:rw-,u:40102:rw-,g::rw-,m::rw-,o::---",
+       office, &clerkB, false, false, 14, 14, 14},
+      {"a list that lets the owner only read by name", "u::rw-,u:40101:r--,u:40102:rw-,g::---,m::rw-,o::---", office,
+       &clerkB, false, true, 14, 14, 14},
+      {"one user's own client of a group they are not in", "u::rw-,g::r--,o::r--", OtherGroup, &clerkA, false, false,
+       14, 4, 14},
+      {"everyone's but the group's, restored from outside the group", "u::rw-,g::---,o::rw-", office, &C, true, true, 14,
+       0, 14},
+  };
+  const QString folder = Dir.filePath("office");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  Own(folder, 0777, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString client = folder + "/ACME.C21", copy = folder + "/Backup.C21";
+    for (const QString& path : {client, copy}) {
+      QFile::remove(path);
+      test::WriteFile(path, "client");
+      Own(path, 0600, clerkA.Uid, c.Group);
+      ASSERT_TRUE(test::GiveAccessList(path, c.List));
+    }
+    const QString written = c.Restores ? client : folder + "/ACME.BAK";
+    if (!c.Restores) QFile::remove(written);
+    {
+      test::AsUser as({c.Writer->Uid, c.Writer->Groups.front()});
+      ASSERT_TRUE(as.Taken);
+      QString error;
+      ASSERT_TRUE(CopyFilesAllOrNone({{c.Restores ? copy : client, written}}, error)) << error.toStdString();
+    }
+    EXPECT_EQ(::acl_extended_file(QFile::encodeName(written).constData()), c.Listed ? 1 : 0)
+        << test::AccessListText(written).toStdString();
+    const std::pair<const Person*, int> expectations[] = {{&clerkA, c.ClerkA}, {&clerkB, c.ClerkB},
+                                                          {c.Writer, c.WriterRights}};
+    for (const auto& [person, expected] : expectations) {
+      const std::vector<int> rights = AsPerson(*person, {written}, RightsProbe);
+      ASSERT_EQ(rights.size(), 1u);
+      EXPECT_EQ(rights.front(), expected) << person->Name << " on " << test::AccessListText(written).toStdString();
+    }
+  }
+}
+
 // A client opened through a link gives what is written from it its own access, list and all.
 TEST_F(ClientAccessTest, AClientOpenedThroughALinkGivesItsAccessAndList) {
   const QString link = Dir.filePath("link.P21"), exported = Dir.filePath("W2.pdf");
