@@ -560,8 +560,9 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
 // What the kernel lets users the system knows do with files written from a client, where
 // whether a list is needed depends on the groups the system gives them: an office whose group
 // gives both clerks their rights needs no list, whoever writes and however the client names
-// them; one user's own client of a group they are not in stays plain; a restore by a user
-// outside the client's group leaves them and the owner what the client gave them.
+// them; one user's own client of a group they are not in stays plain; a clerk the client shuts
+// out by name stays so should they leave the group; a restore by a user outside the client's
+// group leaves them and the owner what the client gave them.
 TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights) {
   if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
   const gid_t office = test::OfficeClerkA.Gid;
@@ -586,6 +587,8 @@ TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights)
        &clerkB, false, true, 14, 14, 14},
       {"one user's own client of a group they are not in", "u::rw-,g::r--,o::r--", OtherGroup, &clerkA, false, false,
        14, 4, 14},
+      {"a clerk shut out by name, whom leaving the group would let read", "u::rw-,u:40102:---,g::---,m::rw-,o::r--",
+       office, &clerkA, false, true, 14, 0, 14},
       {"everyone's but the group's, restored from outside the group", "u::rw-,g::---,o::rw-", office, &C, true, true, 14,
        0, 14},
   };

@@ -246,30 +246,35 @@ unsigned RequestsGranted(const std::vector<Rights>& entries) {
 
 // Whether the named entry at of the list of file gives some user other rights than they
 // would have without it. A user's entry decides for them alone: in the groups the system
-// gives them, or in any of the list's groups where it does not know them. A group's entry
-// decides for its members, who may be in any of the list's other groups.
+// gives them, or in any of the list's groups where it does not know them. A user it knows
+// is also tried as having left any of those groups, where the entry is needed if they would
+// then get more without it: a user shut out stays so. A group's entry decides for its
+// members, who may be in any of the list's other groups.
 bool Decides(const ClientAccess& file, std::size_t at) {
   const NamedAccess entry = file.Named[at];
   ClientAccess without = file;
   without.Named.erase(without.Named.begin() + std::ptrdiff_t(at));
-  const auto same = [&](const std::vector<gid_t>& groups) {
-    if (entry.IsGroup)
-      return RequestsGranted(GroupClassEntries(file, groups)) == RequestsGranted(GroupClassEntries(without, groups));
-    return RequestsGranted(DecidingEntries(file, entry.Id, groups)) ==
-           RequestsGranted(DecidingEntries(without, entry.Id, groups));
+  const auto granted = [&](const ClientAccess& access, const std::vector<gid_t>& groups) {
+    return RequestsGranted(entry.IsGroup ? GroupClassEntries(access, groups)
+                                         : DecidingEntries(access, uid_t(entry.Id), groups));
   };
-  if (!entry.IsGroup)
-    if (const std::optional<std::vector<gid_t>> known = KnownGroups(entry.Id)) return !same(*known);
   std::vector<gid_t> listed{file.Group};
   for (const NamedAccess& named : file.Named)
     if (named.IsGroup) listed.push_back(gid_t(named.Id));
+  std::optional<std::vector<gid_t>> known;
+  if (!entry.IsGroup && (known = KnownGroups(uid_t(entry.Id))))
+    listed.erase(std::remove_if(listed.begin(), listed.end(), [&](gid_t gid) { return !IsMember(*known, gid); }),
+                 listed.end());
   // Past a few groups the sets are too many to try: the entry stays.
   if (listed.size() > 12) return true;
   for (unsigned set = 0; set < 1u << listed.size(); ++set) {
     std::vector<gid_t> groups;
     for (std::size_t i = 0; i < listed.size(); ++i)
       if (set >> i & 1) groups.push_back(listed[i]);
-    if ((!entry.IsGroup || IsMember(groups, gid_t(entry.Id))) && !same(groups)) return true;
+    if (entry.IsGroup && !IsMember(groups, gid_t(entry.Id))) continue;
+    const unsigned with = granted(file, groups), alone = granted(without, groups);
+    const bool left = known && groups.size() < listed.size();
+    if (left ? (alone & ~with) != 0 : alone != with) return true;
   }
   return false;
 }
