@@ -540,11 +540,16 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
       const int client = onClients[p][std::size_t(w.Client)] & compared, file = files[i] & compared;
       SCOPED_TRACE(Describe(someone) + ": " + w.Path.mid(Dir.path().size() + 1).toStdString() + " from " +
                    Lists[std::size_t(w.Client)]);
+      // A marker's owner reads and writes it: its maker, or the client's owner, to whom root
+      // gives it and who may always give themselves the rights on the client. A lock grants no
+      // more than reading.
+      const uid_t owner = w.Writer == &root ? A.Uid : w.Writer->Uid;
+      const int kept = w.What == Made::Lock                              ? client & 4
+                       : w.What == Made::Marker && someone.Uid == owner ? compared
+                                                                        : client;
       // A new client taken into another group's setgid folder is that group's to work on.
-      EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~client) == 0)
+      EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~kept) == 0)
           << "rights " << file << " where the client grants " << client;
-      // A lock grants no more than reading.
-      const int kept = w.What == Made::Lock ? client & 4 : client;
       if (w.Lists && !w.Replaced && (IsAsDeclared(someone, A) || writer)) {
         EXPECT_EQ(file, kept) << "the owner or the writer";
       }

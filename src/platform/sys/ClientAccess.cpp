@@ -318,8 +318,9 @@ bool GiveClientAccess(int fd, const ClientAccess& client, const WrittenAccess& a
   // A replaced file that this user or the client's owner keeps narrower stays so.
   if (access.Replaced && (access.Replaced->Owner == user || access.Replaced->Owner == client.Owner))
     NarrowBy(file, client, *access.Replaced);
-  // Its maker must be able to read and write a marker: root may anyway, and gives it away.
-  if (access.What == Made::Marker && st.st_uid == user) file.OwnerRights |= ReadAndWrite;
+  // A marker's owner reads and writes it: its maker, or the client's owner, to whom root gives
+  // it and who may always give themselves the rights on the client.
+  if (access.What == Made::Marker) file.OwnerRights |= ReadAndWrite;
   if (access.What == Made::Lock) {
     file.OwnerRights &= ReadRight;
     file.GroupRights &= ReadRight;
