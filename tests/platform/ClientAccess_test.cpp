@@ -357,8 +357,8 @@ std::string ListFault(const QString& path) {
   return fault;
 }
 
-// Makes at path, beside the file of the same name with the bits and owners of the file at
-// path, which its list's entries for its owner, owning group and everyone give.
+// Makes the file twin with the owner and group of the file at path, and as bits what its
+// list's entries for its owner, owning group and everyone give: the file without its list.
 bool MakeBitsAlone(const QString& path, const QString& twin) {
   ClientAccess file;
   if (!ReadClientAccess(path, false, file)) return false;
