@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -49,6 +50,8 @@ constexpr gid_t Office = 40000, OtherGroup = 40050;
 const Person A{"A", 40001, {Office}}, B{"B", 40002, {Office}}, C{"C", 40003, {40070}}, D{"D", 40004, {OtherGroup}},
     E{"E", 40005, {Office, OtherGroup}};
 const Person* const Others[] = {&B, &C, &D, &E};
+// A user nobody names, in none of the groups the lists name.
+const Person Anyone{"anyone", 40009, {40099}};
 
 // The results of probe for each path, run as person in a child process: the system's own answer.
 std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*probe)(const char* path)) {
@@ -118,13 +121,14 @@ const char* const ClientLists[] = {
 };
 
 // A client list drawn at random over the people and groups above: the owner's, group's and
-// everyone's rights, some named users and groups, and a mask that may cut them all.
+// everyone's rights, some named users and groups (the owner and the owning group among them),
+// and a mask that may cut them all.
 std::string RandomList(std::mt19937& random) {
   static const char* const rights[] = {"---", "r--", "-w-", "rw-", "--x", "rwx"};
   const auto any = [&] { return rights[random() % std::size(rights)]; };
   std::string list = std::string("u::") + (random() % 4 ? "rw-" : any()) + ",g::" + any() + ",o::" + any();
   bool named = false;
-  for (const Person* person : Others)
+  for (const Person* person : {&A, &B, &C, &D, &E})
     if (random() % 5 < 2) {
       list += ",u:" + std::to_string(person->Uid) + ":" + any();
       named = true;
@@ -155,9 +159,7 @@ protected:
 
   // Adds count clients of A's with lists drawn at random (Lists holds every client's list);
   // answers how the draw is told apart, for the trace of a failure.
-  std::string AddRandomClients(int count) {
-    std::random_device seeds;
-    const unsigned seed = seeds();
+  std::string AddRandomClients(int count, unsigned seed = 1) {
     std::mt19937 random(seed);
     for (int n = 0; n < count; ++n) {
       const QString client = Dir.filePath(QString("R%1.P21").arg(n));
@@ -188,14 +190,20 @@ TEST_F(ClientAccessTest, WhoMayReadAndWriteAClientIsWhatTheSystemSays) {
       ASSERT_TRUE(ReadClientAccess(Clients[i], false, access));
       const bool may = real[std::size_t(i)] & ReadAndWriteAtOnce;
       EXPECT_EQ(access.MayReadAndWrite(person->Uid, person->Groups), may);
+      const bool mayChange = may || person->Uid == access.Owner;
       for (const gid_t group : person->Groups)
-        EXPECT_TRUE(may || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
-      EXPECT_TRUE(may || !access.EveryoneMayReadAndWrite());
+        EXPECT_TRUE(mayChange || !access.EveryMemberMayReadAndWrite(group)) << "a member of " << group;
+      EXPECT_TRUE(mayChange || !access.EveryoneMayReadAndWrite());
     }
   }
   ClientAccess office;
   ASSERT_TRUE(ReadClientAccess(Clients[0], false, office));
   EXPECT_TRUE(office.EveryMemberMayReadAndWrite(Office));
+  // The owner, who may always give themselves the rights, is no member who may not.
+  office.OwnerRights = ReadRight;
+  EXPECT_TRUE(office.EveryMemberMayReadAndWrite(Office));
+  office.OtherRights = ReadAndWrite;
+  EXPECT_TRUE(office.EveryoneMayReadAndWrite());
   // A link is not read as the client unless it is to be followed.
   const QString link = Dir.filePath("link.P21");
   ASSERT_TRUE(QFile::link(Clients[1], link));
@@ -298,14 +306,93 @@ bool MountWithoutLists(const QString& path) {
   return QDir().mkpath(path) && ::mount("qx-test", QFile::encodeName(path).constData(), "ramfs", 0, "mode=0755") == 0;
 }
 
+// The users the written files are tried with: each of the people above, and one nobody names,
+// in every set of the groups the lists and folders name (a user the system does not know may
+// be in any), each set under a group nothing names as its primary one.
+std::vector<Person> EveryoneInEveryGroupSet() {
+  constexpr gid_t Unnamed = 40099;
+  const gid_t named[] = {Office, OtherGroup, 40070};
+  std::vector<Person> everyone;
+  for (const Person* person : {&A, &B, &C, &D, &E, &Anyone})
+    for (unsigned set = 0; set < 1u << std::size(named); ++set) {
+      everyone.push_back({person->Name, person->Uid, {Unnamed}});
+      for (std::size_t i = 0; i < std::size(named); ++i)
+        if (set >> i & 1) everyone.back().Groups.push_back(named[i]);
+    }
+  return everyone;
+}
+
+// Whether someone is person as the fixture has them: the same user in the same groups.
+bool IsAsDeclared(const Person& someone, const Person& person) {
+  std::vector<gid_t> declared = person.Groups, groups(someone.Groups.begin() + 1, someone.Groups.end());
+  std::sort(declared.begin(), declared.end());
+  return someone.Uid == person.Uid && groups == declared;
+}
+
+std::string Describe(const Person& person) {
+  std::string text = std::string(person.Name) + " in";
+  for (const gid_t group : person.Groups) text += " " + std::to_string(group);
+  return text;
+}
+
+// What is wrong with the access list of the file at path: a list the system would refuse, or
+// one that names the file's own owner or group. Empty where nothing is.
+std::string ListFault(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return "the file cannot be read";
+  const acl_t list = ::acl_get_file(name.constData(), ACL_TYPE_ACCESS);
+  if (!list) return errno == EOPNOTSUPP ? "" : "the list cannot be read";
+  std::string fault = ::acl_valid(list) == 0 ? "" : "the system refuses the list";
+  acl_entry_t entry = nullptr;
+  for (int at = ACL_FIRST_ENTRY; fault.empty() && ::acl_get_entry(list, at, &entry) == 1; at = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    ::acl_get_tag_type(entry, &tag);
+    if (tag != ACL_USER && tag != ACL_GROUP) continue;
+    const auto* id = static_cast<const unsigned*>(::acl_get_qualifier(entry));
+    if (id && *id == (tag == ACL_USER ? st.st_uid : st.st_gid)) fault = "the list names the file's own owner or group";
+    ::acl_free(const_cast<unsigned*>(id));
+  }
+  ::acl_free(list);
+  return fault;
+}
+
+// Makes the file twin with the owner and group of the file at path, and as bits what its
+// list's entries for its owner, owning group and everyone give: the file without its list.
+bool MakeBitsAlone(const QString& path, const QString& twin) {
+  ClientAccess file;
+  if (!ReadClientAccess(path, false, file)) return false;
+  test::WriteFile(twin, "bits");
+  const QByteArray name = QFile::encodeName(twin);
+  return ::chown(name.constData(), file.Owner, file.Group) == 0 &&
+         ::chmod(name.constData(), mode_t(file.OwnerRights << 6 | file.GroupRights << 3 | file.OtherRights)) == 0;
+}
+
+// Writes a file of kind what from client at target, as MakeFileWithAccess does for a lock
+// or for a client's file put back, in place of whatever is at target.
+template <Made What> bool MadeFrom(const QString& client, const QString& target) {
+  ClientAccess access;
+  if (!ReadClientAccess(client, true, access)) return false;
+  const std::optional<FilePermissions> replaced = ReplacedPermissions(target);
+  if (replaced && !QFile::remove(target)) return false;
+  const int fd = MakeFileWithAccess(target, {access, replaced, What});
+  return fd >= 0 && ::close(fd) == 0;
+}
+
 // Every file a command writes from a client, in every kind of folder, by the client's owner,
-// by a user of its group, by one its list or everyone's rights let in from another group,
-// lets nobody read or write it who may not read or write the client; where the file system
-// keeps lists, the client's owner and the writer keep just what they have on the client. Each
+// by a user of its group, by one its list or everyone's rights let in from another group, by
+// root, new or in place of a file of the writer's or the owner's, lets nobody read or write it
+// who may not read or write the client; where the file system keeps lists and nothing was
+// replaced, the client's owner and the writer keep just what they have on the client. Each
 // takes the client's group where its writer may give it, and a new client (Save As) the group
-// of a setgid folder it is made in. The clients are the fixture's and lists drawn at random.
+// of a setgid folder it is made in. Its list is valid, names neither its own owner nor group,
+// and is written only where the bits alone would give some user other rights. The clients are
+// the fixture's and lists drawn at random, and so are the folder each is written into and the
+// file it replaces; users are tried in every set of the groups that are named.
 TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient) {
-  SCOPED_TRACE(AddRandomClients(8));
+  const unsigned seed = 89;
+  SCOPED_TRACE(AddRandomClients(24, seed));
+  std::mt19937 random(seed);
   struct Folder {
     QString Name;
     mode_t Mode;
@@ -329,90 +416,217 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
   struct Command {
     const char* Name;
     bool (*Write)(const QString& client, const QString& target);
-    bool NewClient;
-    bool Changes; // the client: only a user who may read and write it runs the command
+    Made What;
+    bool Changes;  // the client: only a user who may read and write it runs the command
+    bool Replaces; // a file at the target, which may be there
   };
   const Command commands[] = {
       {"a backup copy", [](const QString& client, const QString& target) {
          QString error;
          return CopyFilesAllOrNone({{client, target}}, error);
-       }, false, false},
+       }, Made::Copy, false, true},
       {"a marker", [](const QString& client, const QString& target) {
          ClientAccess access;
          HeldMarker marker;
          QString error;
          return ReadClientAccess(client, true, access) && marker.Create(target, "Posting\n", {access}, error);
-       }, false, true},
+       }, Made::Marker, true, false},
       {"a W-2 PDF", [](const QString& client, const QString& target) {
          return bool(ReplaceFileWith(target, "%PDF-1.4", client));
-       }, false, false},
+       }, Made::Copy, false, true},
       {"Save As", [](const QString& client, const QString& target) {
          QString error;
          return CopyFilesAllOrNone({{client, target}}, error, Made::NewClient);
-       }, true, false},
+       }, Made::NewClient, false, true},
+      {"a lock", MadeFrom<Made::Lock>, Made::Lock, false, false},
+      {"a put-back", MadeFrom<Made::PutBack>, Made::PutBack, true, true},
   };
+  const Person root{"root", 0, {0}};
   struct Written {
     QString Path;
     qsizetype Client;
     const Person* Writer;
+    Made What;
     gid_t Group;
     bool NewClientInAnotherGroup;
     bool Lists;
+    bool Replaced;
   };
   std::vector<Written> written;
-  std::map<const Person*, std::vector<int>> onClients; // each person's rights on each client
-  for (const Person* person : {&A, &B, &C, &D, &E}) onClients[person] = AsPerson(*person, Clients, RightsProbe);
+  const std::vector<Person> everyone = EveryoneInEveryGroupSet();
+  std::vector<std::vector<int>> onClients; // each one's rights on each client
+  for (const Person& someone : everyone) onClients.push_back(AsPerson(someone, Clients, RightsProbe));
+  const auto onClient = [&](const Person& person, qsizetype client) {
+    for (std::size_t i = 0; i < everyone.size(); ++i)
+      if (IsAsDeclared(everyone[i], person)) return onClients[i][std::size_t(client)];
+    return 0xf; // root
+  };
   for (const Folder& f : folders) {
     const QString folder = Dir.filePath(f.Name);
     ASSERT_TRUE(QDir().mkpath(folder));
     Own(folder, f.Mode, 0, f.Group);
     ASSERT_TRUE(!f.Default || test::GiveAccessList(folder, f.Default, ACL_TYPE_DEFAULT));
-    for (const Person* writer : {&A, &B, &C, &D}) {
-      test::AsUser as({writer->Uid, writer->Groups.front()});
-      ASSERT_TRUE(as.Taken);
-      for (const Command& command : commands)
-        for (qsizetype i = 0; i < Clients.size(); ++i) {
-          const int may = onClients[writer][std::size_t(i)];
-          if (!(may & 4) || (command.Changes && !(may & ReadAndWriteAtOnce))) continue;
-          const QString target = folder + "/" + writer->Name + " " + command.Name + QString::number(i);
-          ASSERT_TRUE(command.Write(Clients[i], target))
-              << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from "
-              << Lists[std::size_t(i)];
-          // The client's group where the writer is in it; else what the folder or the writer gives.
-          const gid_t own = writer->Groups.front(), folderGroup = f.Mode & S_ISGID ? f.Group : own;
-          const gid_t group = command.NewClient ? folderGroup : own == Office ? Office : folderGroup;
-          written.push_back({target, i, writer, group, command.NewClient && f.Group == OtherGroup, f.Lists});
-        }
-    }
   }
-  QStringList paths;
+  const mode_t replacedModes[] = {0600, 0640, 0644, 0660, 0666, 0606, 0604};
+  for (const Person* writer : {&A, &B, &C, &D, &root}) {
+    for (const Command& command : commands)
+      for (qsizetype i = 0; i < Clients.size(); ++i) {
+        const int may = onClient(*writer, i);
+        if (!(may & 4) || (command.Changes && !(may & ReadAndWriteAtOnce))) continue;
+        const Folder& f = folders[random() % folders.size()];
+        const QString target = Dir.filePath(f.Name) + "/" + writer->Name + " " + command.Name + QString::number(i);
+        // What it replaces: a file of the writer's or of the client's owner's, in their own
+        // group or the client's, kept wider or narrower than the client.
+        const bool replaces = command.Replaces && random() % 3 == 0;
+        const Person& replacedOwner = random() % 2 ? *writer : A;
+        if (replaces) {
+          test::WriteFile(target, "replaced");
+          Own(target, replacedModes[random() % std::size(replacedModes)], replacedOwner.Uid,
+              random() % 2 ? replacedOwner.Groups.front() : Office);
+        }
+        bool wrote = false;
+        {
+          test::AsUser as({writer->Uid, writer->Groups.front()});
+          ASSERT_TRUE(as.Taken);
+          wrote = command.Write(Clients[i], target);
+        }
+        // A command may refuse to replace another user's file, and then leaves it as it was.
+        if (!wrote && replaces && &replacedOwner != writer) {
+          QFile kept(target);
+          EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == "replaced") << target.toStdString();
+          continue;
+        }
+        ASSERT_TRUE(wrote) << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from "
+                           << Lists[std::size_t(i)];
+        // The client's group where the writer may give it; else what the folder or the writer gives.
+        const gid_t made = f.Mode & S_ISGID ? f.Group : writer->Groups.front();
+        const bool newClientTakesFolders = command.What == Made::NewClient && !replaces && (f.Mode & S_ISGID);
+        const gid_t wanted = newClientTakesFolders ? f.Group : Office;
+        const bool mayGive = writer == &root || made == wanted ||
+                             std::find(writer->Groups.begin(), writer->Groups.end(), wanted) != writer->Groups.end();
+        written.push_back({target, i, writer, command.What, mayGive ? wanted : made,
+                           newClientTakesFolders && f.Group != Office, f.Lists, replaces});
+      }
+  }
+  QStringList paths, twins;
   for (const Written& w : written) {
+    SCOPED_TRACE(w.Path.mid(Dir.path().size() + 1).toStdString() + " from " + Lists[std::size_t(w.Client)]);
     paths << w.Path;
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(w.Path).constData(), &st), 0);
-    EXPECT_EQ(st.st_gid, w.Group) << w.Path.toStdString();
+    EXPECT_EQ(st.st_gid, w.Group);
+    EXPECT_EQ(ListFault(w.Path), "");
+    const bool listed = ::acl_extended_file(QFile::encodeName(w.Path).constData()) == 1;
+    twins << (listed ? w.Path + ".bits" : QString());
+    if (listed) {
+      ASSERT_TRUE(MakeBitsAlone(w.Path, twins.back()));
+    }
   }
-  for (const Person* person : {&A, &B, &C, &D, &E}) {
-    const std::vector<int>& clients = onClients[person];
-    const std::vector<int> files = AsPerson(*person, paths, RightsProbe);
+  std::vector<bool> listNeeded(written.size(), false);
+  for (std::size_t p = 0; p < everyone.size(); ++p) {
+    const Person& someone = everyone[p];
+    const std::vector<int> files = AsPerson(someone, paths, RightsProbe), bits = AsPerson(someone, twins, RightsProbe);
     ASSERT_EQ(files.size(), written.size());
+    ASSERT_EQ(bits.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
       const Written& w = written[i];
+      if (!twins[qsizetype(i)].isEmpty() && files[i] != bits[i]) listNeeded[i] = true;
+      // The writer owns what they write: they are tried only in the groups they wrote in.
+      const bool writer = someone.Uid == w.Writer->Uid;
+      if (writer && !IsAsDeclared(someone, *w.Writer)) continue;
       // The writer's own entry grants each right the client grants them, which the client may
       // give through two entries that each grant one.
-      const int compared = person == w.Writer ? 6 : 6 | ReadAndWriteAtOnce;
-      const int client = clients[std::size_t(w.Client)] & compared, file = files[i] & compared;
-      SCOPED_TRACE(person->Name + (": " + w.Path.mid(Dir.path().size() + 1).toStdString()) + " from " +
+      const int compared = writer ? 6 : 6 | ReadAndWriteAtOnce;
+      const int client = onClients[p][std::size_t(w.Client)] & compared, file = files[i] & compared;
+      SCOPED_TRACE(Describe(someone) + ": " + w.Path.mid(Dir.path().size() + 1).toStdString() + " from " +
                    Lists[std::size_t(w.Client)]);
+      // A marker's owner reads and writes it: its maker, or the client's owner, to whom root
+      // gives it and who may always give themselves the rights on the client. A lock grants no
+      // more than reading.
+      const uid_t owner = w.Writer == &root ? A.Uid : w.Writer->Uid;
+      const int kept = w.What == Made::Lock                              ? client & 4
+                       : w.What == Made::Marker && someone.Uid == owner ? compared
+                                                                        : client;
       // A new client taken into another group's setgid folder is that group's to work on.
-      EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~client) == 0)
+      EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~kept) == 0)
           << "rights " << file << " where the client grants " << client;
-      if (w.Lists && (person == &A || person == w.Writer)) {
-        EXPECT_EQ(file, client) << "the owner or the writer";
+      if (w.Lists && !w.Replaced && (IsAsDeclared(someone, A) || writer)) {
+        EXPECT_EQ(file, kept) << "the owner or the writer";
       }
     }
   }
+  for (std::size_t i = 0; i < written.size(); ++i)
+    EXPECT_TRUE(twins[qsizetype(i)].isEmpty() || listNeeded[i])
+        << written[i].Path.toStdString() << " from " << Lists[std::size_t(written[i].Client)]
+        << " has a list where its bits alone give everyone the same: " << test::AccessListText(written[i].Path).toStdString();
   if (withoutLists) ::umount2(QFile::encodeName(ramfs).constData(), MNT_DETACH);
+}
+
+// What the kernel lets users the system knows do with files written from a client, where
+// whether a list is needed depends on the groups the system gives them: an office whose group
+// gives both clerks their rights needs no list, whoever writes and however the client names
+// them; one user's own client of a group they are not in stays plain; a clerk the client shuts
+// out by name stays so should they leave the group; a restore by a user outside the client's
+// group leaves them and the owner what the client gave them.
+TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const gid_t office = test::OfficeClerkA.Gid;
+  const Person clerkA{"clerk A", test::OfficeClerkA.Uid, {office, test::OwnGroupOfOfficeClerkA}},
+      clerkB{"clerk B", test::OfficeClerkB.Uid, {office}};
+  struct Case {
+    const char* Name;
+    const char* List; // of the client, clerk A's
+    gid_t Group;      // of the client
+    const Person* Writer;
+    bool Restores; // the client from a copy of it, else backs it up
+    bool Listed;
+    int ClerkA, ClerkB, WriterRights; // their rights on what is written
+  };
+  const Case cases[] = {
+      {"the office's client backed up by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, false, false, 14,
+       14, 14},
+      {"the same restored by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, true, false, 14, 14, 14},
+      {"an office that names every clerk, the owner too", "u::rw-,u:40101:rw-,u:40102:rw-,g::rw-,m::rw-,o::---",
+       office, &clerkB, false, false, 14, 14, 14},
+      {"a list that lets the owner only read by name", "u::rw-,u:40101:r--,u:40102:rw-,g::---,m::rw-,o::---", office,
+       &clerkB, false, true, 14, 14, 14},
+      {"one user's own client of a group they are not in", "u::rw-,g::r--,o::r--", OtherGroup, &clerkA, false, false,
+       14, 4, 14},
+      {"a clerk shut out by name, whom leaving the group would let read", "u::rw-,u:40102:---,g::---,m::rw-,o::r--",
+       office, &clerkA, false, true, 14, 0, 14},
+      {"everyone's but the group's, restored from outside the group", "u::rw-,g::---,o::rw-", office, &C, true, true, 14,
+       0, 14},
+  };
+  const QString folder = Dir.filePath("office");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  Own(folder, 0777, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString client = folder + "/ACME.C21", copy = folder + "/Backup.C21";
+    for (const QString& path : {client, copy}) {
+      QFile::remove(path);
+      test::WriteFile(path, "client");
+      Own(path, 0600, clerkA.Uid, c.Group);
+      ASSERT_TRUE(test::GiveAccessList(path, c.List));
+    }
+    const QString written = c.Restores ? client : folder + "/ACME.BAK";
+    if (!c.Restores) QFile::remove(written);
+    {
+      test::AsUser as({c.Writer->Uid, c.Writer->Groups.front()});
+      ASSERT_TRUE(as.Taken);
+      QString error;
+      ASSERT_TRUE(CopyFilesAllOrNone({{c.Restores ? copy : client, written}}, error)) << error.toStdString();
+    }
+    EXPECT_EQ(::acl_extended_file(QFile::encodeName(written).constData()), c.Listed ? 1 : 0)
+        << test::AccessListText(written).toStdString();
+    const std::pair<const Person*, int> expectations[] = {{&clerkA, c.ClerkA}, {&clerkB, c.ClerkB},
+                                                          {c.Writer, c.WriterRights}};
+    for (const auto& [person, expected] : expectations) {
+      const std::vector<int> rights = AsPerson(*person, {written}, RightsProbe);
+      ASSERT_EQ(rights.size(), 1u);
+      EXPECT_EQ(rights.front(), expected) << person->Name << " on " << test::AccessListText(written).toStdString();
+    }
+  }
 }
 
 // A client opened through a link gives what is written from it its own access, list and all.

@@ -79,6 +79,32 @@ bool GroupsOf(uid_t uid, std::vector<gid_t>& groups) {
   return true;
 }
 
+bool IsMember(const std::vector<gid_t>& groups, gid_t gid) {
+  return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Which of the entries of the list of access decide for a user it does not name, other than
+// its owner, who is a member of groups: those of the groups the list has that they are in,
+// else everyone's.
+std::vector<Rights> GroupClassEntries(const ClientAccess& access, const std::vector<gid_t>& groups) {
+  std::vector<Rights> matched;
+  if (IsMember(groups, access.Group)) matched.push_back(access.GroupRights);
+  for (const NamedAccess& named : access.Named)
+    if (named.IsGroup && IsMember(groups, gid_t(named.Id))) matched.push_back(named.Granted);
+  if (matched.empty()) matched.push_back(access.OtherRights);
+  return matched;
+}
+
+// Which of the entries of the list of access decide for the user uid, a member of groups:
+// the owner's, their named entry, or those of the groups the list has that they are in,
+// else everyone's.
+std::vector<Rights> DecidingEntries(const ClientAccess& access, uid_t uid, const std::vector<gid_t>& groups) {
+  if (uid == access.Owner) return {access.OwnerRights};
+  for (const NamedAccess& named : access.Named)
+    if (!named.IsGroup && named.Id == uid) return {named.Granted};
+  return GroupClassEntries(access, groups);
+}
+
 // Adds an entry of tag (for the user or group id, where named) granting rights to list.
 bool AddEntry(acl_t& list, acl_tag_t tag, const unsigned* id, Rights rights) {
   acl_entry_t entry = nullptr;
@@ -134,53 +160,144 @@ bool GiveOwnFileAccess(int fd, const std::optional<FilePermissions>& replaced) {
   return GivePermissions(fd, permissions);
 }
 
-// The entries of a file written from a client, before they become its list or bits.
-struct WrittenEntries {
-  Rights Owner = 0;
-  Rights Group = 0;
-  Rights Other = 0;
-  std::vector<NamedAccess> Named;
-};
+// The rights of one entry that stands for two a user matches both of: the larger where one
+// holds the other; else what both grant, so that no one entry grants what neither did.
+Rights Combined(Rights one, Rights other) {
+  if ((one & other) == one || (one & other) == other) return one | other;
+  return one & other;
+}
+
+// The groups the system gives the user uid: this user's own for this user; none when it does
+// not know them.
+std::optional<std::vector<gid_t>> KnownGroups(uid_t uid) {
+  if (uid == FileSystemUser()) return FileSystemGroups();
+  std::vector<gid_t> groups;
+  if (!GroupsOf(uid, groups)) return std::nullopt;
+  return groups;
+}
 
 // What the client grants each user on the file st, whose owner and group are what this user
-// could give it: the owner's and group's entries moved to named ones where the file has
-// another owner or group.
-WrittenEntries EntriesFor(const ClientAccess& client, const struct stat& st, bool ownGroup) {
-  WrittenEntries e{client.OwnerRights, ownGroup ? client.GroupRights : client.UnnamedUsersLeast(), client.OtherRights,
-                   {}};
+// could give it; group is the one that takes the client's group's entry (a new client's
+// folder's group). Where the file has another owner, the client's owner keeps their rights by
+// a named entry; where it has another group, the client's group does, and the file's own group
+// gets what the client grants every user it does not name. Nobody is named twice, nor the
+// file's own owner or group: the list's entries for its owner and owning group decide for
+// them.
+ClientAccess EntriesFor(const ClientAccess& client, const struct stat& st, gid_t group) {
+  ClientAccess file;
+  file.Owner = st.st_uid;
+  file.Group = st.st_gid;
+  file.OtherRights = client.OtherRights;
+  file.OwnerRights = st.st_uid == client.Owner ? client.OwnerRights : client.RightsOf(st.st_uid, FileSystemGroups());
+  if (st.st_uid != client.Owner) file.Named.push_back({false, client.Owner, client.OwnerRights});
+  // The system ignores an entry naming the client's owner; the file's owner has its own.
   for (const NamedAccess& named : client.Named)
-    if (named.IsGroup || named.Id != st.st_uid) e.Named.push_back(named);
-  if (st.st_uid != client.Owner) {
-    e.Owner = client.RightsOf(st.st_uid, FileSystemGroups());
-    e.Named.push_back({false, client.Owner, client.OwnerRights});
+    if (!named.IsGroup && named.Id != client.Owner && named.Id != st.st_uid) file.Named.push_back(named);
+  std::vector<NamedAccess> groups{{true, group, client.GroupRights}};
+  for (const NamedAccess& named : client.Named) {
+    if (!named.IsGroup) continue;
+    const auto same = std::find_if(groups.begin(), groups.end(), [&](const NamedAccess& g) { return g.Id == named.Id; });
+    if (same == groups.end()) groups.push_back(named);
+    else same->Granted = Combined(same->Granted, named.Granted);
   }
-  if (!ownGroup) e.Named.push_back({true, client.Group, client.GroupRights});
-  return e;
+  file.GroupRights = client.UnnamedUsersLeast();
+  for (const NamedAccess& entry : groups) {
+    if (entry.Id == st.st_gid) file.GroupRights = entry.Granted;
+    else file.Named.push_back(entry);
+  }
+  return file;
 }
 
-// Narrows the entries of a file written from a client by the bits of the file it replaces,
-// replaced: the entry of its owner (or, where that was this user, of the file's owner now)
-// by its owner's bits, every other named entry and the group by its group's, and everyone's
-// by everyone's.
-void NarrowBy(WrittenEntries& e, uid_t owner, const FilePermissions& replaced) {
-  const uid_t keptOwner = replaced.Owner == FileSystemUser() ? owner : replaced.Owner;
-  const auto classOf = [&](uid_t uid) { return ClassOf(replaced.Mode, uid == keptOwner ? 6 : 3); };
-  e.Owner &= classOf(owner);
-  e.Group &= ClassOf(replaced.Mode, 3);
-  e.Other &= ClassOf(replaced.Mode, 0);
-  for (NamedAccess& named : e.Named) named.Granted &= named.IsGroup ? ClassOf(replaced.Mode, 3) : classOf(named.Id);
+// Narrows the entries of a file written from a client by the bits of the plain file it
+// replaces, replaced: each by the class of those bits that decided for whom it grants there.
+// The owner's bits decide for its owner (or, where that was this user, for the file's owner
+// now); the group's for its group's members and for the users and groups the client names (a
+// file written from the client names them too, and then its group bits are its list's mask);
+// everyone's for everyone else. Where the system does not know a user's groups, both the
+// group's and everyone's.
+void NarrowBy(ClientAccess& file, const ClientAccess& client, const FilePermissions& replaced) {
+  const uid_t keptOwner = replaced.Owner == FileSystemUser() ? file.Owner : replaced.Owner;
+  const Rights owner = ClassOf(replaced.Mode, 6), group = ClassOf(replaced.Mode, 3), other = ClassOf(replaced.Mode, 0);
+  const auto namedByClient = [&](uid_t uid) {
+    return std::any_of(client.Named.begin(), client.Named.end(),
+                       [&](const NamedAccess& named) { return !named.IsGroup && named.Id == uid; });
+  };
+  const auto classOf = [&](uid_t uid) {
+    if (uid == keptOwner) return owner;
+    if (namedByClient(uid)) return group;
+    const std::optional<std::vector<gid_t>> groups = KnownGroups(uid);
+    if (!groups) return group & other;
+    return IsMember(*groups, replaced.Group) ? group : other;
+  };
+  file.OwnerRights &= classOf(file.Owner);
+  file.GroupRights &= group;
+  file.OtherRights &= other;
+  for (NamedAccess& named : file.Named) named.Granted &= named.IsGroup ? group : classOf(named.Id);
 }
 
-// The bits that stand for the entries where the file system keeps no list: the users and
-// groups it named fall under the group's or everyone's bits, which then grant none of them
-// more than the list did. (A named group's members in the file's group lose nothing there.)
-mode_t BitsFor(const WrittenEntries& e) {
-  Rights group = e.Group, other = e.Other;
-  for (const NamedAccess& named : e.Named) {
+// Which requests, each a set of rights asked at once, some one of entries grants.
+unsigned RequestsGranted(const std::vector<Rights>& entries) {
+  unsigned requests = 0;
+  for (Rights asked = 0; asked <= AllRights; ++asked)
+    if (std::any_of(entries.begin(), entries.end(), [&](Rights entry) { return (asked & ~entry) == 0; }))
+      requests |= 1u << asked;
+  return requests;
+}
+
+// Whether the named entry at of the list of file gives some user other rights than they
+// would have without it. A user's entry decides for them alone: in the groups the system
+// gives them, or in any of the list's groups where it does not know them. A user it knows
+// is also tried as having left any of those groups, where the entry is needed if they would
+// then get more without it: a user shut out stays so. A group's entry decides for its
+// members, who may be in any of the list's other groups.
+bool Decides(const ClientAccess& file, std::size_t at) {
+  const NamedAccess entry = file.Named[at];
+  ClientAccess without = file;
+  without.Named.erase(without.Named.begin() + std::ptrdiff_t(at));
+  const auto granted = [&](const ClientAccess& access, const std::vector<gid_t>& groups) {
+    return RequestsGranted(entry.IsGroup ? GroupClassEntries(access, groups)
+                                         : DecidingEntries(access, uid_t(entry.Id), groups));
+  };
+  std::vector<gid_t> listed{file.Group};
+  for (const NamedAccess& named : file.Named)
+    if (named.IsGroup) listed.push_back(gid_t(named.Id));
+  std::optional<std::vector<gid_t>> known;
+  if (!entry.IsGroup && (known = KnownGroups(uid_t(entry.Id))))
+    listed.erase(std::remove_if(listed.begin(), listed.end(), [&](gid_t gid) { return !IsMember(*known, gid); }),
+                 listed.end());
+  // Past a few groups the sets are too many to try: the entry stays.
+  if (listed.size() > 12) return true;
+  for (unsigned set = 0; set < 1u << listed.size(); ++set) {
+    std::vector<gid_t> groups;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      if (set >> i & 1) groups.push_back(listed[i]);
+    if (entry.IsGroup && !IsMember(groups, gid_t(entry.Id))) continue;
+    const unsigned with = granted(file, groups), alone = granted(without, groups);
+    const bool left = known && groups.size() < listed.size();
+    if (left ? (alone & ~with) != 0 : alone != with) return true;
+  }
+  return false;
+}
+
+// Drops the named entries of file that give nobody other rights than the rest of it does.
+// Each dropped entry leaves every user's rights as they were, so what remains grants each
+// what the whole did.
+void DropNeedless(ClientAccess& file) {
+  for (std::size_t at = file.Named.size(); at-- > 0;)
+    if (!Decides(file, at)) file.Named.erase(file.Named.begin() + std::ptrdiff_t(at));
+}
+
+// The bits that stand for the entries of file where the file system keeps no list: the
+// users and groups it named fall under the group's or everyone's bits, which then grant none
+// of them more than the list did. (A named group's members in the file's group lose nothing
+// there.)
+mode_t BitsFor(const ClientAccess& file) {
+  Rights group = file.GroupRights, other = file.OtherRights;
+  for (const NamedAccess& named : file.Named) {
     if (!named.IsGroup) group &= named.Granted;
     other &= named.Granted;
   }
-  return mode_t(e.Owner << 6 | group << 3 | other);
+  return mode_t(file.OwnerRights << 6 | group << 3 | other);
 }
 
 // Gives fd the access of a file written from the client (GiveFileAccess); folderGroup is the
@@ -197,45 +314,32 @@ bool GiveClientAccess(int fd, const ClientAccess& client, const WrittenAccess& a
     if (::fchown(fd, owner, group) != 0 && errno != EPERM) return false;
     if (::fstat(fd, &st) != 0) return false;
   }
-  WrittenEntries e = EntriesFor(client, st, st.st_gid == group);
+  ClientAccess file = EntriesFor(client, st, group);
   // A replaced file that this user or the client's owner keeps narrower stays so.
   if (access.Replaced && (access.Replaced->Owner == user || access.Replaced->Owner == client.Owner))
-    NarrowBy(e, st.st_uid, *access.Replaced);
-  if (access.What == Made::Marker) e.Owner |= ReadAndWrite;
+    NarrowBy(file, client, *access.Replaced);
+  // A marker's owner reads and writes it: its maker, or the client's owner, to whom root gives
+  // it and who may always give themselves the rights on the client.
+  if (access.What == Made::Marker) file.OwnerRights |= ReadAndWrite;
   if (access.What == Made::Lock) {
-    e.Owner &= ReadRight;
-    e.Group &= ReadRight;
-    e.Other &= ReadRight;
-    for (NamedAccess& named : e.Named) named.Granted &= ReadRight;
+    file.OwnerRights &= ReadRight;
+    file.GroupRights &= ReadRight;
+    file.OtherRights &= ReadRight;
+    for (NamedAccess& named : file.Named) named.Granted &= ReadRight;
   }
+  DropNeedless(file);
   // A list is given wherever the file holds one, a default list of its folder included, so
   // that nothing the folder would add stays.
   const int listed = ::acl_extended_fd(fd);
   const bool lists = !(listed < 0 && errno == EOPNOTSUPP);
   if (listed < 0 && lists) return false;
-  if (lists && (listed == 1 || !e.Named.empty())) {
-    const AccessList list = WrittenList(e.Owner, e.Group, e.Other, e.Named);
+  if (lists && (listed == 1 || !file.Named.empty())) {
+    const AccessList list = WrittenList(file.OwnerRights, file.GroupRights, file.OtherRights, file.Named);
     if (!list) return false;
     if (::acl_set_fd(fd, list.get()) == 0) return true;
     if (errno != EOPNOTSUPP) return false;
   }
-  return GivePermissions(fd, {BitsFor(e), st.st_uid, st.st_gid});
-}
-
-// Which of the entries of the client's list decide for the user uid, a member of groups:
-// the owner's, their named entry, or those of the groups the list has that they are in,
-// else everyone's.
-std::vector<Rights> DecidingEntries(const ClientAccess& access, uid_t uid, const std::vector<gid_t>& groups) {
-  if (uid == access.Owner) return {access.OwnerRights};
-  for (const NamedAccess& named : access.Named)
-    if (!named.IsGroup && named.Id == uid) return {named.Granted};
-  const auto member = [&](gid_t gid) { return std::find(groups.begin(), groups.end(), gid) != groups.end(); };
-  std::vector<Rights> matched;
-  if (member(access.Group)) matched.push_back(access.GroupRights);
-  for (const NamedAccess& named : access.Named)
-    if (named.IsGroup && member(gid_t(named.Id))) matched.push_back(named.Granted);
-  if (matched.empty()) matched.push_back(access.OtherRights);
-  return matched;
+  return GivePermissions(fd, {BitsFor(file), st.st_uid, st.st_gid});
 }
 
 } // namespace
@@ -272,13 +376,13 @@ bool ClientAccess::MayReadAndWrite(uid_t uid) const {
 }
 
 bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
-  // The owner and each named user decide by their own entry, wherever the system puts them.
+  // Each named user decides by their own entry, wherever the system puts them; the owner may
+  // always give themselves the rights, and so never counts as one who may not.
   const auto memberWhoMayNot = [&](uid_t uid, Rights rights) {
     std::vector<gid_t> groups;
     return !ReadsAndWrites(rights) &&
            (!GroupsOf(uid, groups) || std::find(groups.begin(), groups.end(), group) != groups.end());
   };
-  if (memberWhoMayNot(Owner, OwnerRights)) return false;
   for (const NamedAccess& named : Named)
     if (!named.IsGroup && memberWhoMayNot(uid_t(named.Id), named.Granted)) return false;
   if (group == Group && ReadsAndWrites(GroupRights)) return true;
@@ -288,7 +392,7 @@ bool ClientAccess::EveryMemberMayReadAndWrite(gid_t group) const {
   return ReadsAndWrites(UnnamedUsersLeast());
 }
 
-bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast() & OwnerRights); }
+bool ClientAccess::EveryoneMayReadAndWrite() const { return ReadsAndWrites(EveryoneLeast()); }
 
 Rights ClientAccess::UnnamedUsersLeast() const {
   Rights least = OtherRights & GroupRights;

@@ -62,11 +62,11 @@ struct ClientAccess {
   // owner's, their named entry, or those of all their groups that the list has, else
   // everyone's), together.
   Rights RightsOf(uid_t uid, const std::vector<gid_t>& groups) const;
-  // Whether every member of group may read and write the client, whatever else it is. The
-  // owner and the users the list names decide by their own entries: one who may not counts
-  // where the system places them in group, or does not know them.
+  // Whether every member of group may change the client (MayChange), whatever else it is.
+  // The users the list names decide by their own entries: one who may not counts where the
+  // system places them in group, or does not know them. The owner may always.
   bool EveryMemberMayReadAndWrite(gid_t group) const;
-  // Whether every user, its owner too, may read and write the client.
+  // Whether every user may change the client (MayChange): its owner always may.
   bool EveryoneMayReadAndWrite() const;
   // What the client grants every user its list does not name, whatever groups they are in:
   // everyone's rights, and no more than the owning group or any named group gets.
@@ -128,14 +128,15 @@ int MakeFileWithAccess(const QString& path, const WrittenAccess& access);
 // Gives the file fd, just made in folder by this user and open to nobody else yet, the
 // access of a file written from the client: every user gets what the client grants them and
 // no more. Its owner is this user (root gives it the client's owner); where that is not the
-// client's owner, the client's owner keeps their rights by a named entry, and this user gets
-// what the client lets them have. Its group is the client's wherever this user may give it
-// that group; where it cannot be, the client's group keeps its rights by a named entry, and
-// the file's own group gets what the client grants every user it does not name. Its list
-// is the client's list, replacing whatever a folder's default list gave it. Where the file
-// system keeps no lists, nobody is named: the bits grant nobody more than the list granted
-// them, so that the users and groups it named may lose what they had. Without a client, the
-// bits and group of a file of this user's that it replaces, or else what the umask gives.
+// client's owner, this user gets what the client lets them have. Its group is the client's
+// wherever this user may give it that group; where it cannot be, the file's own group gets
+// what the client grants every user it does not name. A list is given only where the bits
+// alone would give some user other rights: it names the client's owner, group, users and
+// groups only where their rights need it, nobody twice, and never the file's own owner or
+// group; it replaces whatever a folder's default list gave the file. Where the file system
+// keeps no lists, nobody is named: the bits grant nobody more than the list granted them, so
+// that the users and groups it named may lose what they had. Without a client, the bits and
+// group of a file of this user's that it replaces, or else what the umask gives.
 // False, with errno set, when the access could not be given.
 bool GiveFileAccess(int fd, const QString& folder, const WrittenAccess& access);
 
