@@ -115,6 +115,7 @@ void TRecordSet::OpenRecSet() {
   if (IsBlankText(AppTitle)) AppTitle = ApplicationTitle();
   if (!Allowed(OnBeforeOpen)) return;
   if (IsBlankText(FileName)) return ShowOpenError({}); // no file to name
+  if (SharedTable) WorkingFile::RemoveLeftBehind(FileName);
   FBrowseOnly = FHeldByOther = false;
   FWriteError = 0;
   // An open the owner makes browse-only goes the way of one that another program keeps out.
@@ -223,9 +224,13 @@ bool TRecordSet::CreateNewFile() {
 
 // Fills the shared table under a working name and puts it in place once it is whole on the
 // disk, unless another open put one there first; whichever is there is then opened as an
-// existing file, held as the share mode says.
+// existing file, held as the share mode says. A working file that another user of the folder
+// removed before it was put in place is made again; where that keeps happening, or the table
+// cannot be put in place, the set stays closed and says why, as for a table it cannot open.
 bool TRecordSet::CreateSharedTable() {
-  {
+  constexpr int Attempts = 3;
+  FileStatus placed;
+  for (int attempt = 0; attempt < Attempts && (attempt == 0 || placed.Error == ENOENT); ++attempt) {
     WorkingFile working(FFile);
     if (const FileStatus made = working.Make(FileName); !made) {
       ShowOpenError(made.Reason);
@@ -234,10 +239,13 @@ bool TRecordSet::CreateSharedTable() {
     FillNewFile();
     FActive = false;
     FCurRec = FLastRec = 0;
-    const FileStatus placed = working.PutInPlace(WorkingFile::Existing::Keep);
-    if (placed.Error != EEXIST) Check(placed, "create", FileName);
+    placed = working.PutInPlace(WorkingFile::Existing::Keep);
   }
   ForgetFieldColumn(); // what the working file held may not be the table put in place first
+  if (!placed && placed.Error != EEXIST) {
+    ShowOpenError(placed.Reason);
+    return false;
+  }
   return OpenExistingFile(
       FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode), FileCreation::OpenExisting, Kind()));
 }

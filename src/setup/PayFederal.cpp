@@ -200,6 +200,7 @@ void TFrmFederal::FormShow() {
 void TFrmFederal::BtnCloseClick() { Close(); }
 
 void MakeFederalTableIfMissing(const QString& path) {
+  WorkingFile::RemoveLeftBehind(path); // what a start killed while it made the table left
   // An empty table is taken for one that a start of this user's left unwritten; another
   // user's is theirs to remove, and the reading open refuses it, naming them.
   const QFileInfo found(path);

@@ -70,6 +70,12 @@ done
 # Changes to the accounts: one run of this check at a time, when several run at once (they
 # lock this file; the account tools replace /etc/passwd, so it cannot be the lock).
 accounts() { flock "${BASH_SOURCE[0]}" "$@"; }
+# The users this run makes carry this mark, and while it runs it holds the tests' accounts
+# (a shared lock), so that what a killed run left is removed after the tests, and only then
+# (tests/fixtures/RemoveTestAccounts.sh). What it starts does not keep the lock.
+mark="Quillex office check"
+exec {users}>>/tmp/qx-test-accounts.users
+flock -s "$users"
 
 started=()
 cleanup() {
@@ -78,10 +84,11 @@ cleanup() {
   for pid in "${started[@]}"; do
     while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   done
+  # The group first: a run killed meanwhile leaves none without its users.
+  getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
     id "$user" >/dev/null 2>&1 && accounts userdel -r "$user" >/dev/null 2>&1 || true
   done
-  getent group "$group" >/dev/null && accounts groupdel "$group" || true
   [[ -z $work ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -91,7 +98,7 @@ program=$work/opt/program
 
 umask 022
 chmod 755 "$work"
-for user in "$alice" "$bob" "$outsider"; do accounts useradd -m -s /bin/bash "$user"; done
+for user in "$alice" "$bob" "$outsider"; do accounts useradd -m -c "$mark" -s /bin/bash "$user"; done
 
 # The program as root built it: the program file and what it reads beside it.
 bin=$program/build/release/bin
@@ -108,7 +115,7 @@ as() {
   local user=$1 text=$2 home
   home=$(getent passwd "$user" | cut -d: -f6)
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text"
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text" {users}>&-
 }
 
 # Starts the program as user with the start block in the background and waits until made

@@ -319,9 +319,55 @@ bool Whole(const Table& table, const QString& path) {
   return true;
 }
 
+// The tables' working files in the program folder.
+QStringList WorkingFiles(const QString& program) {
+  return QDir(program).entryList({"QUILLEX.*.part"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 nlink_t Links(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// In a program folder where clerks may remove each other's files (no sticky bit), clerk B
+// removes the working file of the state table that clerk A's first client open makes, before
+// it is put in place: made again, the table is whole and nothing is said; removed each time,
+// the open goes on without it, saying which table and why, and the next open makes it. No
+// working file stays.
+TEST_F(SharedTables, AStateTableWhoseWorkingFileAnotherClerkRemovesIsMadeAgainOrSaidToBeMissing) {
+  ASSERT_TRUE(test::GiveTo(Program, {0, test::ClerkA.Gid}, 02775));
+  StartAs(test::ClerkA);
+  const QString state = Program + "QUILLEX.ST";
+  for (const bool everyTime : {false, true}) {
+    SCOPED_TRACE(everyTime ? "removed each time" : "removed once");
+    ASSERT_TRUE(!QFile::exists(state) || QFile::remove(state));
+    int removed = 0;
+    FrmDataModule->RSState->OnAfterPost = [&](TComponent*) {
+      if (!everyTime && removed > 0) return;
+      EXPECT_TRUE(test::BecomeFileUser(test::ClerkB));
+      for (const QString& name : WorkingFiles(Program)) removed += QFile::remove(Program + name);
+      EXPECT_TRUE(test::BecomeFileUser(test::ClerkA));
+    };
+    Driver.Boxes.clear();
+    OpenClientAs(test::ClerkA, [&] { EXPECT_EQ(FrmDataModule->RSState->Active(), !everyTime); });
+    FrmDataModule->RSState->OnAfterPost = nullptr;
+    EXPECT_EQ(removed, everyTime ? 3 : 1);
+    EXPECT_TRUE(WorkingFiles(Program).isEmpty()) << WorkingFiles(Program).join(' ').toStdString();
+    if (everyTime) {
+      ASSERT_EQ(Driver.Boxes.size(), 1u);
+      EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
+      EXPECT_TRUE(Driver.Boxes[0].Text.contains(
+          ", written to be put in place as " + state + ", was removed or moved meanwhile by another user or program, "
+          "so " + state + " was left as it was. Other users may remove files in the folder " + Program.chopped(1) +
+          ": give it the sticky bit, so that nobody may remove what another made there, then try again."))
+          << Driver.Boxes[0].Text.toStdString();
+      EXPECT_TRUE(IsAbsent(state));
+      Driver.Boxes.clear();
+      OpenClientAs(test::ClerkA, [&] { EXPECT_TRUE(FrmDataModule->RSState->Active()); });
+    }
+    EXPECT_TRUE(Driver.Boxes.empty());
+    EXPECT_TRUE(Whole(Tables[1], state));
+  }
 }
 
 // Where a start and first client open are killed in KilledTableMaking: after each of its
@@ -404,6 +450,7 @@ TEST_P(KilledTableMaking, LeavesEachTableMissingOrWholeAndTheNextOpenHasThemWhol
       EXPECT_TRUE(Whole(table, run.Program + table.Name)) << table.Name;
       EXPECT_EQ(Links(run.Program + table.Name), 1u) << table.Name;
     }
+    EXPECT_TRUE(WorkingFiles(run.Program).isEmpty()) << WorkingFiles(run.Program).join(' ').toStdString();
   }
   EXPECT_EQ(secondNames > 0, way.Linked);
 }

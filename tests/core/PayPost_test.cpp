@@ -529,7 +529,13 @@ TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnce
   Driver.Boxes.clear();
   const std::optional<QString> error = Run([] { MnuPostingClick(nullptr); });
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->contains(UntrustedFilesText({journal}, {EmployeeFile, CompanyFile}))) << error->toStdString();
+  const QString b = "the " + test::UserWithId(test::ClerkB);
+  EXPECT_TRUE(error->contains("The file " + journal + " of " + b +
+                              " lies where a command of this program keeps what it needs to finish, but whoever made "
+                              "it may not change the client's files, so it is not used: nothing has been changed. "
+                              "Ask " + b + " or an administrator to remove it, or keep the clients in a folder other "
+                              "users cannot write, then try again."))
+      << error->toStdString();
   EXPECT_TRUE(Driver.Boxes.empty()); // said once, by the refusal itself
   EXPECT_TRUE(FileIsOpen);
   EXPECT_FALSE(Marked());

@@ -6,19 +6,25 @@
 #include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
+#include <iostream>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -119,9 +125,51 @@ TEST(FileHold, ALockFileIsReadableByWhoeverMayReadTheFiles) {
   ::umask(umaskBefore);
 }
 
+// What a hold taken in another process said.
+struct TakenElsewhere {
+  int Result;
+  std::string Reason;
+};
+
+// The child of TakenInAnotherProcessNamespace: takes the hold of the file named in
+// QX_TEST_HOLD_FILE as the user QX_TEST_HOLD_USER, and prints what that gave.
+TEST(FileHold, DISABLED_TakeAndTell) {
+  test::AsUser user({qEnvironmentVariable("QX_TEST_HOLD_USER").toUInt(), test::ClerkA.Gid});
+  ASSERT_TRUE(user.Taken);
+  FileHold hold;
+  const HoldStatus status = hold.Take(qEnvironmentVariable("QX_TEST_HOLD_FILE"));
+  std::cout << "\nresult " << int(status.Result) << "\nreason " << status.Reason.toStdString() << "\n";
+}
+
+// Takes the hold of file as user in a child process of a process namespace of its own (a
+// sandbox, as a container makes), whose list of locks shows none of the processes here; none
+// where no such namespace can be made.
+std::optional<TakenElsewhere> TakenInAnotherProcessNamespace(const QString& file, test::TestUser user) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QX_TEST_HOLD_FILE", file);
+  environment.insert("QX_TEST_HOLD_USER", QString::number(user.Uid));
+  child.setProcessEnvironment(environment);
+  child.start("unshare", {"--pid", "--fork", "--mount-proc", QCoreApplication::applicationFilePath(),
+                          "--gtest_also_run_disabled_tests", "--gtest_filter=FileHold.DISABLED_TakeAndTell"});
+  if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    return std::nullopt;
+  std::optional<int> result;
+  std::optional<std::string> reason;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("result ")) result = line.mid(7).toInt();
+    if (line.startsWith("reason ")) reason = line.mid(7).toStdString();
+  }
+  if (!result || !reason) return std::nullopt;
+  return TakenElsewhere{*result, *reason};
+}
+
 // A client in its owner's own group whose list lets clerk B in: B finds the lock of the
 // owner's running copy in use, takes the lock it left when it stopped, and, where an earlier
-// lock file shuts B out, is told it is in use while a copy holds it and left behind after.
+// lock file shuts B out, is told it is in use while a copy here holds it; from a process
+// namespace that does not show that copy, and once it stopped, that the lock file is in use
+// where this computer cannot see or left behind, and to remove it only once no copy has the
+// client open.
 TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   QTemporaryDir dir;
@@ -138,6 +186,17 @@ TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
     FileHold hold;
     return hold.Take(client);
   };
+  const QString unseen = "The lock file " + lock + " of the " + test::UserWithId(test::ClerkA) +
+                         ", which this user may not open, is held by no copy of the program that this computer "
+                         "shows: it is in use by a copy this computer cannot see (on another computer, or in a "
+                         "sandbox or container), or was left behind by one that has stopped (" +
+                         SystemErrorText(EACCES) +
+                         "), so other running copies of the program cannot be kept from changing these files "
+                         "meanwhile. Close the client in every copy of the program of the " +
+                         test::UserWithId(test::ClerkA) +
+                         "; only once none has it open, remove the lock file where the folder lets you, or ask the " +
+                         test::UserWithId(test::ClerkA) + " or an administrator to remove it, then open the client "
+                         "again.";
   const auto heldByA = [&] {
     return std::make_unique<test::OtherProcessHold>([&] {
       return test::BecomeFileUser({test::ClerkA.Uid, OwnersGroup}) && test::HoldClient(client);
@@ -152,6 +211,13 @@ TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
     auto a = heldByA();
     ASSERT_TRUE(a->Holding);
     EXPECT_EQ(takenByB().Result, HoldResult::InUse);
+    if (earlierLock) {
+      // A copy whose process namespace does not show A's sees no holder: never left behind.
+      const std::optional<TakenElsewhere> seen = TakenInAnotherProcessNamespace(client, test::ClerkB);
+      if (!seen) GTEST_SKIP() << "no process namespace of its own can be made here";
+      EXPECT_EQ(seen->Result, int(HoldResult::NoLock));
+      EXPECT_EQ(seen->Reason, unseen.toStdString());
+    }
     a->Release(); // A's copy stops without letting go: the lock file stays
     ASSERT_TRUE(QFile::exists(lock));
     const HoldStatus status = takenByB();
@@ -160,13 +226,57 @@ TEST(FileHold, TheUserAClientsListLetsInTakesItsLock) {
       continue;
     }
     EXPECT_EQ(status.Result, HoldResult::NoLock);
-    EXPECT_EQ(status.Reason, "The lock file " + lock + " of the " + test::UserWithId(test::ClerkA) +
-                                 " was left by a copy of the program that is no longer running on this computer, "
-                                 "and this user may not open it (" + SystemErrorText(EACCES) +
-                                 "), so other running copies of the program cannot be kept from changing these "
-                                 "files meanwhile. Remove it where the folder lets you, or ask the " +
-                                 test::UserWithId(test::ClerkA) +
-                                 " or an administrator to remove it, then open the client again.");
+    EXPECT_EQ(status.Reason.toStdString(), unseen.toStdString());
+  }
+}
+
+// A lock file laid and held by a user who may not change the client, their own file or a
+// second name of one anybody may read, is no hold of it, in a group folder and in one where
+// nobody may remove another's files: the client's owner is told whose file it is and what to
+// do, and it is left as it is. Laid by a user who may change the client, it is in use.
+TEST(FileHold, ALockFileOfAUserWhoMayNotChangeTheClientIsNamedWithItsOwner) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString b = "the " + test::UserWithId(test::ClerkB);
+  for (const mode_t folderMode : {mode_t(02770), mode_t(01777)}) {
+    for (const bool secondName : {false, true}) {
+      for (const mode_t clientMode : {mode_t(0600), mode_t(0666)}) {
+        SCOPED_TRACE(std::to_string(folderMode) + (secondName ? " a second name" : " B's own file") + " client " +
+                     std::to_string(clientMode));
+        QTemporaryDir dir, elsewhere;
+        const QString client = dir.filePath("ACME.P21"), lock = dir.filePath(".ACME.lock");
+        test::WriteFile(client, "client");
+        ASSERT_TRUE(test::GiveTo(client, test::ClerkA, clientMode));
+        ASSERT_TRUE(test::GiveTo(dir.path(), {0, test::ClerkA.Gid}, folderMode));
+        ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
+        test::OtherProcessHold laidByB([&] {
+          if (!test::BecomeFileUser(test::ClerkB)) return false;
+          const QByteArray made = QFile::encodeName(secondName ? elsewhere.filePath("mine") : lock);
+          const int fd = ::open(made.constData(), O_RDONLY | O_CREAT | O_EXCL, secondName ? 0644 : 0600);
+          if (secondName && ::link(made.constData(), QFile::encodeName(lock).constData()) != 0) return false;
+          return fd >= 0 && ::flock(fd, LOCK_EX) == 0; // kept until the child ends
+        });
+        ASSERT_TRUE(laidByB.Holding);
+        test::AsUser a(test::ClerkA);
+        ASSERT_TRUE(a.Taken);
+        FileHold hold;
+        const HoldStatus status = hold.Take(client);
+        if (clientMode == 0666) {
+          EXPECT_EQ(status.Result, HoldResult::InUse);
+          continue;
+        }
+        EXPECT_EQ(status.Result, HoldResult::NoLock);
+        EXPECT_EQ(status.Reason.toStdString(),
+                  ("The lock file " + lock + " of " + b +
+                      " lies where this program keeps its hold of these files, but whoever made it may not change "
+                      "the client's files, so it is no hold of them, and other running copies of the program cannot "
+                      "be kept from changing these files meanwhile. Ask " + b +
+                      " or an administrator to remove it, or keep the clients in a folder other users cannot write, "
+                      "then open the client again.")
+                      .toStdString());
+        EXPECT_EQ(Entries(dir), QStringList({".ACME.lock", "ACME.P21"}));
+        EXPECT_EQ(QFileInfo(lock).size(), 0);
+      }
+    }
   }
 }
 

@@ -152,10 +152,10 @@ nlink_t Links(const QString& path) {
 // On a file system without RENAME_NOREPLACE (taken through the test seam), Keep gives the new
 // file the target's name as a second name and takes its working name away: one name is left,
 // and a file already at the target stays. Where the working name cannot be taken away (the
-// folder is append-only: names can be made there, not removed), the commit fails; the file
-// left in place with it as its second name still opens as a plain file of its own, and loses
-// that name at the first open that may remove it.
-TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAFailedUnlinkIsAFailure) {
+// folder is append-only: names can be made there, not removed), the file is in place all the
+// same and the commit succeeds; with its working name as its second name it still opens as a
+// plain file of its own, and loses that name at the first open that may remove it.
+TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAWorkingNameThatStaysIsNoFailure) {
   ASSERT_TRUE(qputenv("QX_TEST_WITHOUT_RENAME_NOREPLACE", "1"));
   const auto seamOff = qScopeGuard([] { qunsetenv("QX_TEST_WITHOUT_RENAME_NOREPLACE"); });
   const auto commit = [](const QString& target) {
@@ -177,9 +177,8 @@ TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAFailedUn
   ASSERT_TRUE(QDir().mkdir(folder));
   if (!SetAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folder here";
   auto appending = qScopeGuard([&] { SetAppendOnly(folder, false); });
-  const FileStatus failed = commit(table);
-  EXPECT_EQ(failed.Error, EPERM);
-  EXPECT_TRUE(failed.Reason.contains(table + ".")) << failed.Reason.toStdString(); // its working name
+  const FileStatus placed = commit(table);
+  EXPECT_TRUE(placed) << placed.Reason.toStdString();
   EXPECT_EQ(Links(table), 2u);
   const auto open = [&] {
     SharedFile opened;

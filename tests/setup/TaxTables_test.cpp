@@ -10,7 +10,6 @@
 #include "common/ToolBox.h"
 #include "core/PayDataModule.h"
 #include "core/PayGlobals.h"
-#include "core/PayTaxState.h"
 #include "core/PayRecords.h"
 #include "core/RSNavigator.h"
 #include "core/RecordSet.h"
@@ -180,11 +179,15 @@ TEST_F(TaxTablesTest, ATableThatIsNotOpenIsSaidSoAndNothingShownMayBeChanged) {
     form.Close();
     Driver.Boxes.clear();
   };
+  const QString notOpen = "The state and city tax tables " + QFileInfo(StateFileName).absoluteFilePath() + " and " +
+                          QFileInfo(CityFileName).absoluteFilePath() +
+                          " could not be opened with the client, and no state or city tax is computed without "
+                          "them.~Open the client again once they can be opened: the message shown as the client "
+                          "opened says why they could not.";
   TFrmState state(Application);
-  expectShownUnchangeable(state, TaxTablesNotOpenText());
+  expectShownUnchangeable(state, notOpen);
   TFrmCity city(Application);
-  expectShownUnchangeable(city, TaxTablesNotOpenText());
-  EXPECT_TRUE(TaxTablesNotOpenText().contains(QFileInfo(StateFileName).absoluteFilePath()));
+  expectShownUnchangeable(city, notOpen);
 }
 
 TEST_F(TaxTablesTest, CalculateAccumulatesEachRowsAmountFromTheRowBefore) {

@@ -1,5 +1,6 @@
 #include "platform/sys/FileHold.h"
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
@@ -146,26 +147,52 @@ HoldStatus Unreadable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be opened by this user", error,
                 FileWayOut(path, FileNeed::Read, error));
 }
+// Whether the lock file st was made by a user who may not change the files named as file is:
+// a lock of theirs is no hold of those files, whatever it keeps out. A maker whose groups
+// the system cannot tell is taken to be one who may.
+bool MadeByOutsider(const struct stat& st, const QString& file) {
+  if (st.st_uid == FileSystemUser() || st.st_uid == 0) return false;
+  ClientAccess access;
+  return ReadClientFileAccess(file, true, access) && !access.MayChange(st.st_uid) && !access.UndecidedFor(st.st_uid);
+}
+// Why no lock can be had where the lock file at path, st, was made by a user who may not
+// change the files it would hold (MadeByOutsider).
+HoldStatus LaidByOutsider(const QString& path, const struct stat& st) {
+  const QString owner = UserName(st.st_uid);
+  return {HoldResult::NoLock,
+          "The lock file " + path + " of " + owner +
+              " lies where this program keeps its hold of these files, but whoever made it may not change the "
+              "client's files, so it is no hold of them, and other running copies of the program cannot be kept "
+              "from changing these files meanwhile. Ask " + owner +
+              " or an administrator to remove it, or keep the clients in a folder other users cannot write, then "
+              "open the client again."};
+}
 // Why no lock can be had where the lock file at path, which this user may not open (error)
-// though they may change the files it holds, is held by no copy of the program here.
-HoldStatus Stale(const QString& path, const struct stat& st, int error) {
+// though they may change the files it holds, is held by no copy of the program that this
+// computer shows. A copy on another computer of a shared disk, or in another process
+// namespace (a sandbox or container), holds locks that this computer does not show: the
+// file may be in use as well as left behind.
+HoldStatus Unseen(const QString& path, const struct stat& st, int error) {
   const QString owner = UserName(st.st_uid);
   return NoLock("The lock file " + path + " of " + owner +
-                    " was left by a copy of the program that is no longer running on this computer, and this user "
-                    "may not open it",
+                    ", which this user may not open, is held by no copy of the program that this computer shows: it "
+                    "is in use by a copy this computer cannot see (on another computer, or in a sandbox or "
+                    "container), or was left behind by one that has stopped",
                 error,
-                "Remove it where the folder lets you, or ask " + owner +
+                "Close the client in every copy of the program of " + owner +
+                    "; only once none has it open, remove the lock file where the folder lets you, or ask " + owner +
                     " or an administrator to remove it, then open the client again.");
 }
 // What a lock file that this user may not open (error) means for the files named as file
 // is: where this user may change them, the files are in use while a copy of the program
-// here holds it, and it is stale otherwise.
+// here holds it, unless its maker may not change them.
 HoldStatus Unopened(const QString& path, const QString& file, int error) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !MayChangeClient(FileSystemUser(), file, true))
     return Unreadable(path, error);
+  if (MadeByOutsider(st, file)) return LaidByOutsider(path, st);
   if (LockedOnThisComputer(st)) return {HoldResult::InUse, QString::fromLatin1(SharingViolationText)};
-  return Stale(path, st, error);
+  return Unseen(path, st, error);
 }
 HoldStatus Unlockable(const QString& path, int error) {
   return NoLock("The lock file " + path + " cannot be locked", error,
@@ -203,6 +230,10 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
       return {HoldResult::Refused, NotPlainFileText(path)};
+    }
+    if (MadeByOutsider(opened, file)) {
+      ::close(fd); // nothing was read or written through it
+      return LaidByOutsider(path, opened);
     }
     if (!locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;

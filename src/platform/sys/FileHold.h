@@ -11,9 +11,11 @@
 // take it (a lock needs no more than reading). Where no lock can be had (the lock file is
 // there but this user cannot open it, none can be made in the folder, or its file system
 // locks no files) nothing keeps the other copies out: the files are not held, and may only
-// be looked at. A lock file this user cannot open, though they may change the files it
-// holds, counts as held while a copy of the program on this computer holds it, and is named
-// as left behind otherwise.
+// be looked at. So is a lock file made by a user who may not change the files it would hold:
+// it is no hold of them, and is named with its owner. A lock file this user cannot open,
+// though they may change the files it holds, counts as held while a copy of the program on
+// this computer holds it; otherwise its holder may be one this computer cannot see (on
+// another computer, or in a sandbox), and it is named as in use there or left behind.
 
 #include <QString>
 

@@ -79,7 +79,8 @@ PathKind KindOf(const QString& path) {
 constexpr int WorkingNameDigits = 8;
 constexpr char WorkingNameEnd[] = ".part";
 
-// Whether name is a working name of the file named target in the same folder (FreshWorkingName).
+} // namespace
+
 bool IsWorkingNameOf(const QString& name, const QString& target) {
   const qsizetype digitsAt = target.size() + 1;
   if (name.size() != digitsAt + WorkingNameDigits + qsizetype(sizeof WorkingNameEnd - 1) ||
@@ -88,6 +89,8 @@ bool IsWorkingNameOf(const QString& name, const QString& target) {
   const QString digits = name.mid(digitsAt, WorkingNameDigits);
   return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f'); });
 }
+
+namespace {
 
 // Whether the file of status st, opened at path, has one other name, and that is a working
 // name beside it: the same file, left by a putting in place whose second step did not

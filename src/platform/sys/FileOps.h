@@ -197,20 +197,23 @@ struct PlainFileOpen {
 };
 // What OpenPlain takes besides a plain file.
 enum class LeftWorkingName {
-  Refused, // nothing
-  Taken,   // a file whose one other name is a working name beside it (FreshWorkingName), the
-           // leftover of a putting in place that died or failed between its two steps
-           // (WorkingFile::PutInPlace): that name is removed where this user may
+  NotLookedFor, // none: a file with two names is refused whatever its other name
+  Taken,        // a file whose one other name is a working name beside it (FreshWorkingName),
+                // the leftover of a putting in place that died between its two steps or
+                // could not take its working name away (WorkingFile::PutInPlace): that name
+                // is removed where this user may
 };
 // Opens path with flags (a new file made with the bits made, less the umask), never
 // following a link nor waiting for the other end of a pipe, and keeps it open only when it is
 // a plain file (IsPlainFile), or one that left takes; st is then its status.
 PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
-                        LeftWorkingName left = LeftWorkingName::Refused);
+                        LeftWorkingName left = LeftWorkingName::NotLookedFor);
 
 // A working name beside target, fresh each time, under which a file is made whole before it
 // is put in place (WorkingFile): "<target>.<8 hex digits>.part".
 QString FreshWorkingName(const QString& target);
+// Whether name is a working name of the file named target in the same folder (FreshWorkingName).
+bool IsWorkingNameOf(const QString& name, const QString& target);
 
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);

@@ -1,7 +1,9 @@
 #include "platform/sys/ReplacingFile.h"
 
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,8 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -40,14 +43,26 @@ bool RenameWithoutReplacing(const QByteArray& made, const QByteArray& target) {
   return ::renameat2(AT_FDCWD, made.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
 }
 
+// Why the working file made, written to be put in place as target, could not be: it is gone.
+QString WorkingFileGoneText(const QString& made, const QString& target) {
+  const QString folder = QFileInfo(target).absolutePath();
+  return "The file " + made + ", written to be put in place as " + target +
+         ", was removed or moved meanwhile by another user or program, so " + target +
+         " was left as it was. Other users may remove files in the folder " + folder +
+         ": give it the sticky bit, so that nobody may remove what another made there, then try again.";
+}
+
 // Renames made to target; with keep, only where nothing is at target (EEXIST otherwise). A
 // file system that cannot rename so gives the file target as a second name, then takes the
-// made name away. On failure the reason names the name that failed.
+// made name away where it can: the file is in place either way. On failure the reason names
+// the target.
 FileStatus MoveIntoPlace(const QString& made, const QString& target, bool keep) {
   const QByteArray from = QFile::encodeName(made), to = QFile::encodeName(target);
-  const auto failed = [](const QString& path) {
+  const auto failed = [&](const QString& path) {
     const int error = errno;
     if (error == EEXIST) return Failure(error);
+    if (error == ENOENT && QFileInfo(QFileInfo(target).absolutePath()).isDir())
+      return FileStatus{FileResult::Failed, WorkingFileGoneText(made, target), error};
     return FileStatus{FileResult::Failed, InTheWayText(path, FileNeed::Write, error), error};
   };
   if (!keep) {
@@ -56,9 +71,10 @@ FileStatus MoveIntoPlace(const QString& made, const QString& target, bool keep) 
     if (errno != EINVAL && errno != ENOSYS) return failed(target);
     if (::link(from.constData(), to.constData()) != 0) return failed(target);
     FileStepTaken();
-    // In place under both names. A working name already gone was taken away by an open of
-    // the target meanwhile (OpenPlain).
-    if (::unlink(from.constData()) != 0 && errno != ENOENT) return failed(made);
+    // In place under both names. A working name that cannot be taken away (or was, by an open
+    // of the target meanwhile) is the leftover that the open of the target takes for what it
+    // is, as after a start killed here (OpenPlain).
+    static_cast<void>(::unlink(from.constData()));
   }
   FileStepTaken();
   return {};
@@ -101,6 +117,28 @@ void WorkingFile::Discard() {
   static_cast<void>(File.Close());
   QFile::remove(NewPath);
   NewPath.clear();
+}
+
+void WorkingFile::RemoveLeftBehind(const QString& target) {
+  const QFileInfo info(target);
+  const QDir folder = info.absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!IsWorkingNameOf(name, info.fileName())) continue;
+    const QByteArray path = QFile::encodeName(folder.filePath(name));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A working file is locked against writers from its making until it is put in place
+    // (FileSharing::DenyWrite): one this read lock is not refused on is nobody's work.
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+        opened.st_uid == FileSystemUser() && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 &&
+        ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+      static_cast<void>(::unlink(path.constData())); // where it stays, the next open tries again
+    ::close(fd);
+  }
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }

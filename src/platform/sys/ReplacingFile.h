@@ -41,15 +41,19 @@ public:
   // Waits until the working file has reached the disk, closes it and renames it over the
   // target; with Keep, only where nothing is at the target, failing with EEXIST otherwise.
   // A file system that cannot rename so (without RENAME_NOREPLACE) gives the file the
-  // target's name as a second name, then takes its working name away: either failing is a
-  // failure, and a start or open killed between the two leaves the working name beside the
-  // target, which the open of the target takes for what it is (OpenPlain). On failure the
-  // working file is removed, and the target is left as it was but for a second name that
-  // could not be taken away. The file is closed either way.
+  // target's name as a second name, then takes its working name away: the file is in place
+  // once it has the target's name, and a working name that could not be taken away (or that
+  // a start or open killed between the two leaves) is one the open of the target takes for
+  // what it is (OpenPlain). ENOENT: the working file is gone (another user of the folder
+  // removed it). On failure the working file is removed, and the target is left as it was.
+  // The file is closed either way.
   FileStatus PutInPlace(Existing existing);
   // Closes and removes the working file, unless it was put in place (file is then left
   // alone); the target stays as it was.
   void Discard();
+  // Removes the working files of target that this user made and no running WorkingFile
+  // writes any more: those a start or open killed while it made them left behind.
+  static void RemoveLeftBehind(const QString& target);
 
   const QString& Target() const { return TargetPath; }
 
