@@ -718,6 +718,9 @@ protected:
     const KilledCommandCase& c = GetParam();
     const QString client = dir + "/ACME.P21";
     const bool marked = QFileInfo::exists(RestoreMarkerName(client));
+    // Every way of opening a client asks this first; with the employee file kept aside by a
+    // put-back killed part-way, only what the put-back left tells that the client is there.
+    EXPECT_TRUE(ClientIsThere(client));
     Driver.Boxes.clear();
     {
       std::optional<test::InGroupsOf> groups;
