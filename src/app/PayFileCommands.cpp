@@ -142,7 +142,7 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   SaveFileDialog->FileName.clear();
   if (!SaveFileDialog->Execute()) return;
   const QString target = SaveAsTarget(SaveFileDialog->FileName);
-  if (QFileInfo::exists(target) &&
+  if (ClientIsThere(target) &&
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
   // Both clients are held until the copy has been opened in place of the client.

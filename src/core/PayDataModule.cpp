@@ -121,8 +121,8 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   ShowAppMessage("The files " + clientFile + " and " + companyFile +
                      " of this client are missing, and what a command that did not finish left beside them lies "
                      "there still: " + left.join(", ") + ".~The client is not made anew in their place.~~" +
-                     CopyClientBackText(clientFile) + " to open it, or move those files to another folder to "
-                     "make a new client of this name.",
+                     CopyClientBackText(clientFile) + " to open it, or move the files left beside them to another "
+                     "folder to make a new client of this name.",
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -161,7 +161,7 @@ QString SiblingFileName(const QString& fileName, const QString& extension) {
 }
 
 bool ClientIsThere(const QString& path) {
-  return FileExists(path) || FileExists(SiblingFileName(path, ".C21")) || !LeftBesideClient(path).isEmpty();
+  return FileExists(path) || !LeftBesideClient(path).isEmpty();
 }
 
 TFrmDataModule::TFrmDataModule(TComponent* owner)

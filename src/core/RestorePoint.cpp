@@ -39,17 +39,10 @@ bool RefuseWith(const QString& reason) {
   return false;
 }
 
-// What the user can do about the client of clientFile that a marker keeps closed, with no
-// client open.
-QString WayOut(const QString& marker, const QString& clientFile) {
-  return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
-         " alone to another folder to use the client's files as they are.";
-}
-
 // Tells that a marker left beside the client of clientFile cannot be used, and answers false:
 // the client must not open, and nothing is changed.
 bool RefuseUnusableMarker(const QString& marker, const QString& clientFile) {
-  ShowAppMessage(UnusableMarkerText(marker, WayOut(marker, clientFile)), AppTitle, MB_ICONSTOP);
+  ShowAppMessage(UnusableMarkerText(marker, ClosedClientWayOut(marker, clientFile)), AppTitle, MB_ICONSTOP);
   return false;
 }
 
@@ -66,7 +59,7 @@ bool RefuseDeniedFile(const QString& file) {
 bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
                              const QString& clientFile, const QString& reason) {
   ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are. " + WayOut(marker, clientFile),
+                     "~~The client cannot be opened until they are. " + ClosedClientWayOut(marker, clientFile),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -584,7 +577,7 @@ bool FinishClientCopy(const QString& clientFile) {
   });
   ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" + reason +
                      "~~The client cannot be opened until it is. " +
-                     WayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal), clientFile),
+                     ClosedClientWayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal), clientFile),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -644,6 +637,11 @@ QString CopyClientBackText(const QString& clientFile) {
     return "Copy " + backup + company + " and " + backup + employees +
            ", the client as it was before its last posting, into " + folder;
   return "Copy the client's files " + company + " and " + employees + " from a backup of it into " + folder;
+}
+
+QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
+  return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
+         " alone to another folder to use the client's files as they are.";
 }
 
 QStringList LeftBesideClient(const QString& clientFile) {

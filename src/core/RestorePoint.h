@@ -71,6 +71,11 @@ bool RestoreInterruptedClient(const QString& clientFile);
 // Backup folder, from before its last posting, where both are there.
 QString CopyClientBackText(const QString& clientFile);
 
+// What the user can do about the client of clientFile while marker, which a command that did
+// not finish left beside it, keeps it closed: copy it back (CopyClientBackText) and move the
+// marker away, or move the marker away alone.
+QString ClosedClientWayOut(const QString& marker, const QString& clientFile);
+
 // What a command that did not finish left beside the client's files and that the next open
 // finishes or undoes: its markers, the copies kept beside the client and what a copy onto the
 // client's files leaves (CopyLeftoverNames). The paths of those that are there.

@@ -43,7 +43,7 @@ bool WritersOf(const QByteArray& path, const struct stat& st, FolderWriters& wri
   writers.Everyone = st.st_mode & S_IWOTH;
   const acl_t list = ::acl_get_file(path.constData(), ACL_TYPE_ACCESS);
   if (!list) {
-    if (errno != EOPNOTSUPP && errno != ENOTSUP) return false;
+    if (errno != EOPNOTSUPP) return false;
     if (st.st_mode & S_IWGRP) writers.Groups.push_back(st.st_gid);
     return true;
   }
