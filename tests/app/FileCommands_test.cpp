@@ -751,7 +751,8 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
     // A client whose employee file the copy kept aside opens by every way in, each on a copy.
     if (!QFileInfo::exists(run.Dir + "/ACME.P21")) {
       ++aside;
-      for (const auto& [way, name] : {std::pair{WayIn::StartArgument, "start"}, std::pair{WayIn::RecentClients, "recent"},
+      for (const auto& [way, name] : {std::pair{WayIn::StartArgument, "start"},
+                                      std::pair{WayIn::RecentClients, "recent"},
                                       std::pair{WayIn::FileOpenTyped, "open"}}) {
         SCOPED_TRACE(name);
         const Run copy{run.Dir + "-" + name, run.Step, run.Before, run.After, nullptr, run.Killed};
