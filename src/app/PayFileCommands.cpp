@@ -94,6 +94,11 @@ void TFrmMain::MnuOpenClick(TComponent*) {
     ShowAppMessage("The selected file is not valid", AppTitle, MB_ICONSTOP);
     return;
   }
+  // Only an existing client is opened here: a new one is made by File > New.
+  if (!ClientIsThere(chosen)) {
+    ShowAppMessage("File not found", AppTitle, MB_ICONSTOP);
+    return;
+  }
   CloseClient();
   FrmDataModule->OpenClientFile(chosen);
   AfterClientOpened();
@@ -114,7 +119,7 @@ void TFrmMain::MnuNewClick(TComponent*) {
   auto dialog = std::make_unique<TFrmNewFileDlg>(Application);
   if (dialog->ShowModal() != mrOk) return;
   const QString text = dialog->NewFileName->Text();
-  if (QFileInfo::exists(DataFolder + text + ".P21")) {
+  if (ClientIsThere(DataFolder + text + ".P21")) {
     ShowAppMessage("File already exists!", AppTitle, MB_ICONSTOP);
     return;
   }
@@ -137,7 +142,7 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   SaveFileDialog->FileName.clear();
   if (!SaveFileDialog->Execute()) return;
   const QString target = SaveAsTarget(SaveFileDialog->FileName);
-  if (QFileInfo::exists(target) &&
+  if (ClientIsThere(target) &&
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
   // Both clients are held until the copy has been opened in place of the client.
@@ -218,7 +223,7 @@ void TFrmMain::MnuCloseClick(TComponent*) {
 
 void TFrmMain::OpenMRUFileClick(int index) {
   const QString entry = RecentFileList.value(index);
-  if (!QFileInfo::exists(entry)) {
+  if (!ClientIsThere(entry)) {
     ShowAppMessage("File not found", AppTitle, MB_ICONSTOP);
     return;
   }

@@ -23,7 +23,6 @@
 #include "setup/PayPreparer.h"
 #include "setup/Welcome.h"
 
-#include <QFileInfo>
 
 namespace qx {
 
@@ -98,6 +97,8 @@ void TFrmMain::BuildDialogs() {
   OpenFileDialog = new TOpenDialog(this);
   OpenFileDialog->Title = "Open Quillex File";
   OpenFileDialog->Options = ofFileMustExist;
+  // A client whose employee file a command that did not finish keeps aside is there to open.
+  OpenFileDialog->IsThere = ClientIsThere;
   SaveFileDialog = new TSaveDialog(this);
   SaveFileDialog->Title = "Save Quillex File As";
 }
@@ -254,8 +255,7 @@ void TFrmMain::OpenCommandLineFile() {
   while (joined.endsWith(' ')) joined.chop(1);
   ClientFileName = joined;
   // The extension is compared case-sensitively: "x.p21" is not opened.
-  const QFileInfo info(ClientFileName);
-  if (!ClientFileName.endsWith(".P21") || !info.isFile()) return;
+  if (!ClientFileName.endsWith(".P21") || !ClientIsThere(ClientFileName)) return;
   FrmDataModule->OpenClientFile(ClientFileName);
   UpdateFormCaption();
   EnableMenuItems(FileIsOpen);

@@ -579,10 +579,12 @@ QString InterruptedCopyText(const QStringList& files, InterruptedCopy found) {
                                               : "The files have been put back as they were before the copy began.");
 }
 
-QString UnusableMarkerText(const QString& marker) {
+QString UnusableMarkerText(const QString& marker, const QString& wayOut) {
   return "The file " + marker + " was left by a command that did not finish, but it is damaged or it is not this "
-         "client's, so it cannot be used.~The client's files have been left as that command left them.~~Restore the "
-         "client from a backup, or move " + marker + " to another folder to use the client's files as they are.";
+         "client's, so it cannot be used.~The client's files have been left as that command left them.~~" +
+         (wayOut.isEmpty() ? "Restore the client from a backup, or move " + marker +
+                                 " to another folder to use the client's files as they are."
+                           : wayOut);
 }
 
 bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {

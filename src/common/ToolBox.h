@@ -146,8 +146,9 @@ bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& 
 QString InterruptedCopyText(const QStringList& files, InterruptedCopy found);
 // Why a marker or journal left beside a client by a command that did not finish cannot be
 // used (it is damaged, or not the client's own), what the client's files were left as, and
-// what the user can do.
-QString UnusableMarkerText(const QString& marker);
+// what the user can do: wayOut where given, else to restore the client from a backup or move
+// the marker away.
+QString UnusableMarkerText(const QString& marker, const QString& wayOut = {});
 bool PickFolder(const QString& caption, QString& folder);
 
 // ---- Exception family ----------------------------------------------------------------

@@ -104,14 +104,25 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
 
 // An existing client opens only with both its files: a missing one is never made afresh
 // (a blank company record, or one blank employee in place of the real ones). With neither
-// there, the client is a new one, which the open makes whole.
+// there, the client is a new one, which the open makes whole, unless what a command left
+// beside its files lies there still: then it is a client whose files are gone.
 bool BothClientFilesOrNone(const QString& clientFile) {
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   const bool hasEmployees = FileExists(clientFile), hasCompany = FileExists(companyFile);
-  if (hasEmployees == hasCompany) return true;
-  ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
-                     " of this client is missing.~The client cannot be opened without it.~~Restore the client from "
-                     "a backup to open it.",
+  if (hasEmployees != hasCompany) {
+    ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
+                       " of this client is missing.~The client cannot be opened without it.~~" +
+                       CopyClientBackText(clientFile) + " to open it.",
+                   AppTitle, MB_ICONSTOP);
+    return false;
+  }
+  const QStringList left = hasEmployees ? QStringList() : LeftBesideClient(clientFile);
+  if (left.isEmpty()) return true;
+  ShowAppMessage("The files " + clientFile + " and " + companyFile +
+                     " of this client are missing, and what a command that did not finish left beside them lies "
+                     "there still: " + left.join(", ") + ".~The client is not made anew in their place.~~" +
+                     CopyClientBackText(clientFile) + " to open it, or move the files left beside them to another "
+                     "folder to make a new client of this name.",
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -147,6 +158,10 @@ QString SiblingFileName(const QString& fileName, const QString& extension) {
   for (const QString& file : files)
     if (file.compare(name, Qt::CaseInsensitive) == 0) return info.path() + "/" + file;
   return wanted;
+}
+
+bool ClientIsThere(const QString& path) {
+  return FileExists(path) || !LeftBesideClient(path).isEmpty();
 }
 
 TFrmDataModule::TFrmDataModule(TComponent* owner)

@@ -118,4 +118,9 @@ extern QString CompanyCityLine;
 // On a case-sensitive file system an existing sibling spelled in another case is used.
 QString SiblingFileName(const QString& fileName, const QString& extension);
 
+// Whether there is a client at path to open, as every way of opening one asks before it
+// does: its employee file is there, or what a command that did not finish left beside the
+// client's files (LeftBesideClient), which the open finishes first or names.
+bool ClientIsThere(const QString& path);
+
 } // namespace qx

@@ -39,10 +39,10 @@ bool RefuseWith(const QString& reason) {
   return false;
 }
 
-// Tells that a marker left beside the client cannot be used, and answers false: the client
-// must not open, and nothing is changed.
-bool RefuseUnusableMarker(const QString& marker) {
-  ShowAppMessage(UnusableMarkerText(marker), AppTitle, MB_ICONSTOP);
+// Tells that a marker left beside the client of clientFile cannot be used, and answers false:
+// the client must not open, and nothing is changed.
+bool RefuseUnusableMarker(const QString& marker, const QString& clientFile) {
+  ShowAppMessage(UnusableMarkerText(marker, ClosedClientWayOut(marker, clientFile)), AppTitle, MB_ICONSTOP);
   return false;
 }
 
@@ -54,18 +54,12 @@ bool RefuseDeniedFile(const QString& file) {
   return false;
 }
 
-// What the user can do about a client that a marker keeps closed.
-QString WayOut(const QString& marker) {
-  return "Restore the client from a backup, or move " + marker +
-         " to another folder to use the client's files as they are.";
-}
-
 // Tells that command did not finish and what of the client could not be put back (what)
 // from its marker, and answers false: the client must not open.
 bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
-                             const QString& reason) {
+                             const QString& clientFile, const QString& reason) {
   ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are. " + WayOut(marker),
+                     "~~The client cannot be opened until they are. " + ClosedClientWayOut(marker, clientFile),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -125,7 +119,7 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
   // way, and the reason names its owner.
   if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
-  else RefuseUnusableMarker(taken);
+  else RefuseUnusableMarker(taken, clientFile);
   return MarkerFound::Refused;
 }
 
@@ -482,23 +476,23 @@ bool RestoreFromMarker(
   case HeldMarker::ReadResult::Done:
     break;
   case HeldMarker::ReadResult::TooLong: // longer than the client can need: not its own
-    return RefuseUnusableMarker(path);
+    return RefuseUnusableMarker(path, clientFile);
   case HeldMarker::ReadResult::Failed:
-    return RefuseInterruptedClient(command, what, path, reason);
+    return RefuseInterruptedClient(command, what, path, clientFile, reason);
   }
   switch (putBack(bytes, command, reason)) {
   case PutBackResult::Done:
     break;
   case PutBackResult::NotOwn:
-    return RefuseUnusableMarker(path);
+    return RefuseUnusableMarker(path, clientFile);
   case PutBackResult::Failed:
-    return RefuseInterruptedClient(command, what, path, reason);
+    return RefuseInterruptedClient(command, what, path, clientFile, reason);
   case PutBackResult::Denied:
     return RefuseDeniedFile(reason);
   case PutBackResult::Refused:
     return RefuseWith(reason);
   }
-  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, reason);
+  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
   ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
   return true;
 }
@@ -575,7 +569,7 @@ bool FinishClientCopy(const QString& clientFile) {
     return true;
   }
   if (found == InterruptedCopy::InUse) return RefuseClientInUse(clientFile);
-  if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason);
+  if (found == InterruptedCopy::Refused) return RefuseUnusableMarker(reason, clientFile);
   if (found == InterruptedCopy::Denied) return RefuseDeniedFile(reason);
   if (found == InterruptedCopy::Untrusted) return RefuseWith(reason);
   const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
@@ -583,7 +577,7 @@ bool FinishClientCopy(const QString& clientFile) {
   });
   ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" + reason +
                      "~~The client cannot be opened until it is. " +
-                     WayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal)),
+                     ClosedClientWayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal), clientFile),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -633,6 +627,32 @@ void RunWithHeadRestorePoint(const QString& command, const std::function<void()>
 
 bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
+}
+
+QString CopyClientBackText(const QString& clientFile) {
+  const QString folder = QFileInfo(clientFile).absolutePath();
+  const QString company = CompanyNameOf(clientFile), employees = EmployeeNameOf(clientFile);
+  const QString backup = BackupFolderOf(clientFile);
+  if (IsPlainFile(backup + company) && IsPlainFile(backup + employees))
+    return "Copy " + backup + company + " and " + backup + employees +
+           ", the client as it was before its last posting, into " + folder;
+  return "Copy the client's files " + company + " and " + employees + " from a backup of it into " + folder;
+}
+
+QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
+  return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
+         " alone to another folder to use the client's files as they are.";
+}
+
+QStringList LeftBesideClient(const QString& clientFile) {
+  QStringList names;
+  for (const QString& marker : {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile)})
+    names << marker << UnfinishedMarkerName(marker);
+  for (const QString& file : ClientFiles(clientFile)) names << BesideCopyName(file) << CopyLeftoverNames(file);
+  QStringList found;
+  for (const QString& name : names)
+    if (!IsAbsent(name)) found << name;
+  return found;
 }
 
 bool ChangedByAnotherCopy(const QString& clientFile, bool held) {

@@ -14,6 +14,7 @@
 // every employee's head as they were, and putting back writes them over the files.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -64,6 +65,21 @@ void PostWalkedEmployee();
 // user is told why): its files could not be put back, a marker cannot be used, or another
 // running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
+
+// What the user can do to have the client of clientFile back from a backup while no client
+// is open: which files to copy where ("Copy … into <folder>"), naming the copies in its
+// Backup folder, from before its last posting, where both are there.
+QString CopyClientBackText(const QString& clientFile);
+
+// What the user can do about the client of clientFile while marker, which a command that did
+// not finish left beside it, keeps it closed: copy it back (CopyClientBackText) and move the
+// marker away, or move the marker away alone.
+QString ClosedClientWayOut(const QString& marker, const QString& clientFile);
+
+// What a command that did not finish left beside the client's files and that the next open
+// finishes or undoes: its markers, the copies kept beside the client and what a copy onto the
+// client's files leaves (CopyLeftoverNames). The paths of those that are there.
+QStringList LeftBesideClient(const QString& clientFile);
 
 // Called instead before a client that this copy cannot hold is opened browse-only (held:
 // another running copy holds it; otherwise no lock can be had). True (the user is told) when

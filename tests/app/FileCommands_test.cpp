@@ -642,12 +642,40 @@ protected:
   }
   static void Finish(Run& run) { run.Killed = Finish(*run.Child, run.Step); }
 
+  // The ways a clerk opens a client.
+  enum class WayIn { Direct, StartArgument, RecentClients, FileOpenTyped };
+  // Opens client by way: the data module's own open, a start of the program with it as the
+  // argument, File > Recent Clients, or File > Open with its name typed.
+  void OpenClient(const QString& client, WayIn way) {
+    Driver.OnModal("TFrmCompany", [](TForm& form) { form.SetModalResult(mrCancel); });
+    switch (way) {
+    case WayIn::Direct:
+      DataModule->OpenClientFile(client);
+      break;
+    case WayIn::StartArgument:
+      Main->Close();
+      Application->Params = {client};
+      Main = std::make_unique<TFrmMain>(Application);
+      Main->Show();
+      Application->Params.clear();
+      break;
+    case WayIn::RecentClients:
+      RecentFileList = QStringList{client};
+      Main->OpenMRUFileClick(0);
+      break;
+    case WayIn::FileOpenTyped:
+      Driver.ChooseFile(client);
+      Main->MnuOpenClick();
+      break;
+    }
+  }
+
   // Opens the client (and restores it from the backup folder, after a backup) as the next
-  // use of the files does: they are both from before the copy or both new, the message says
-  // which, and no copy or kept file stays behind. Answers the pair found.
-  Pair Check(const Run& run) {
+  // use of the files does, by way: they are both from before the copy or both new, the
+  // message says which, and no copy or kept file stays behind. Answers the pair found.
+  Pair Check(const Run& run, WayIn way = WayIn::Direct) {
     Driver.Boxes.clear();
-    DataModule->OpenClientFile(run.Dir + "/ACME.P21");
+    OpenClient(run.Dir + "/ACME.P21", way);
     EXPECT_TRUE(FileIsOpen);
     if (!FileIsOpen) return {};
     if (Backup()) {
@@ -717,11 +745,26 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
     QThread::usleep(200);
   }
   for (Run& run : moments) Finish(run);
+  int aside = 0;
   for (const Run& run : runs) {
     SCOPED_TRACE("killed at step " + std::to_string(run.Step));
+    // A client whose employee file the copy kept aside opens by every way in, each on a copy.
+    if (!QFileInfo::exists(run.Dir + "/ACME.P21")) {
+      ++aside;
+      for (const auto& [way, name] : {std::pair{WayIn::StartArgument, "start"},
+                                      std::pair{WayIn::RecentClients, "recent"},
+                                      std::pair{WayIn::FileOpenTyped, "open"}}) {
+        SCOPED_TRACE(name);
+        const Run copy{run.Dir + "-" + name, run.Step, run.Before, run.After, nullptr, run.Killed};
+        ASSERT_EQ(QProcess::execute("cp", {"-a", run.Dir, copy.Dir}), 0);
+        const Pair now = Check(copy, way);
+        EXPECT_TRUE(run.Killed || now == run.After);
+      }
+    }
     const Pair now = Check(run);
     EXPECT_TRUE(run.Killed || now == run.After);
   }
+  EXPECT_TRUE(Backup() || aside > 0) << "no restore was killed while the client's employee file was kept aside";
 }
 
 // Backup or Restore stopped in a child process after each file step while its copy is

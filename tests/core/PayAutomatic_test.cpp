@@ -660,7 +660,8 @@ TEST_F(AutomaticRunTest, AnUnfinishedMarkerIsRemovedAndADamagedOneKeepsTheClient
   Module->OpenClientFile(EmployeeFile);
   EXPECT_FALSE(FileIsOpen);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
+  EXPECT_EQ(Driver.Boxes[0].Text,
+            TildeToLineBreak(UnusableMarkerText(marker, ClosedClientWayOut(marker, EmployeeFile))));
   EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
   EXPECT_TRUE(Marked());
   EXPECT_TRUE(Files() == Before);

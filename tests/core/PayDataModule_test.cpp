@@ -380,11 +380,57 @@ TEST_F(DataModuleTest, AClientWithOneOfItsFilesMissingDoesNotOpenAndNamesIt) {
     ASSERT_EQ(Driver.Boxes.size(), 1u);
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_EQ(Driver.Boxes[0].Text, QStringLiteral("The %1 file %2 of this client is missing.\rThe client cannot be "
-                                                   "opened without it.\r\rRestore the client from a backup to "
-                                                   "open it.")
-                                        .arg(c.Kind, Client(c.Missing)));
+                                                   "opened without it.\r\rCopy the client's files ACME.C21 and "
+                                                   "ACME.P21 from a backup of it into %3 to open it.")
+                                        .arg(c.Kind, Client(c.Missing), QFileInfo(Client(c.Missing)).absolutePath()));
     EXPECT_FALSE(QFileInfo::exists(Client(c.Missing)));
   }
+}
+
+// A client whose two files are both gone, with what a command that did not finish left beside
+// them still there, is named and not made anew at its name; every way of opening a client
+// takes it for one that is there. The copies of its last posting are named to copy back.
+TEST_F(DataModuleTest, AClientWithBothFilesGoneAndWhatACommandLeftIsNamedNotMadeAnew) {
+  const QString folder = QFileInfo(Client("ACME.P21")).absolutePath();
+  const QString backup = BackupFolderOf(Client("ACME.P21"));
+  const struct {
+    const char* Name;
+    QStringList Left;
+    bool Backup;
+  } cases[] = {
+      {"kept files", {"ACME.C21.qxold", "ACME.P21.qxold"}, false},
+      {"a new copy", {"ACME.P21.qxnew"}, true},
+      {"a posting's marker", {"ACME.P21.qxrestore"}, true},
+  };
+  const auto clear = [&] {
+    for (const QString& name : QDir(folder).entryList({"ACME.*"}, QDir::Files)) QFile::remove(Client(name));
+    QDir(backup).removeRecursively();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    clear();
+    ASSERT_TRUE(QDir().mkpath(backup));
+    test::WriteClient(Client("ACME.P21"), CompanyData{}, {EmployeeData{}});
+    for (const QString& name : c.Left) ASSERT_TRUE(QFile::copy(Client(name.left(8)), Client(name)));
+    for (const char* file : {"ACME.C21", "ACME.P21"})
+      ASSERT_TRUE(c.Backup ? QFile::rename(Client(file), backup + file) : QFile::remove(Client(file)));
+    EXPECT_TRUE(ClientIsThere(Client("ACME.P21")));
+    Driver.Boxes.clear();
+    Module->OpenClientFile(Client("ACME.P21"));
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    for (const QString& name : c.Left) EXPECT_TRUE(Driver.Boxes.back().Text.contains(name));
+    EXPECT_FALSE(QFileInfo::exists(Client("ACME.P21")));
+    EXPECT_FALSE(QFileInfo::exists(Client("ACME.C21")));
+    // A marker is refused as it is met, naming it; the others are named once nothing was left to finish.
+    if (c.Left.contains("ACME.P21.qxrestore")) continue;
+    const QString way = c.Backup ? "Copy " + backup + "ACME.C21 and " + backup +
+                                       "ACME.P21, the client as it was before its last posting, into " + folder
+                                 : "Copy the client's files ACME.C21 and ACME.P21 from a backup of it into " + folder;
+    EXPECT_TRUE(Driver.Boxes.back().Text.contains(way)) << Driver.Boxes.back().Text.toStdString();
+  }
+  clear();
+  EXPECT_FALSE(ClientIsThere(Client("ACME.P21")));
 }
 
 // Bytes of count records of type Record, every byte (padding and reserved spans included)
@@ -574,7 +620,9 @@ TEST_F(DataModuleTest, AnEmployeeFileThatIsNoClientLeavesTheFolderAsItWas) {
     EXPECT_EQ(Driver.Boxes[0].Text, companyThere ? OpenError("NOTES.P21", ShortFile)
                                                  : "The company file " + Client("NOTES.C21") +
                                                        " of this client is missing.\rThe client cannot be opened "
-                                                       "without it.\r\rRestore the client from a backup to open it.");
+                                                       "without it.\r\rCopy the client's files NOTES.C21 and "
+                                                       "NOTES.P21 from a backup of it into " +
+                                                       QFileInfo(Client("NOTES.P21")).absolutePath() + " to open it.");
     EXPECT_EQ(folder(), before);
   }
 }

@@ -246,7 +246,8 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     Module->OpenClientFile(EmployeeFile);
     EXPECT_FALSE(FileIsOpen);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
+    EXPECT_EQ(Driver.Boxes[0].Text,
+              TildeToLineBreak(UnusableMarkerText(marker, ClosedClientWayOut(marker, EmployeeFile))));
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(Tree() == before);
     // Moved away, the client opens as it is.
@@ -333,7 +334,8 @@ TEST_F(ForeignMarkerTest, AHugeMarkerIsRefusedUnread) {
     Module->OpenClientFile(EmployeeFile);
     EXPECT_FALSE(FileIsOpen);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(UnusableMarkerText(marker)));
+    EXPECT_EQ(Driver.Boxes[0].Text,
+              TildeToLineBreak(UnusableMarkerText(marker, ClosedClientWayOut(marker, EmployeeFile))));
     EXPECT_LT(PeakMemoryKb() - peakBefore, 256 * 1024);
     EXPECT_EQ(QFileInfo(marker).size(), huge);
     ASSERT_TRUE(QFile::remove(marker));
@@ -718,6 +720,9 @@ protected:
     const KilledCommandCase& c = GetParam();
     const QString client = dir + "/ACME.P21";
     const bool marked = QFileInfo::exists(RestoreMarkerName(client));
+    // Every way of opening a client asks this first; with the employee file kept aside by a
+    // put-back killed part-way, only what the put-back left tells that the client is there.
+    EXPECT_TRUE(ClientIsThere(client));
     Driver.Boxes.clear();
     {
       std::optional<test::InGroupsOf> groups;

@@ -4,6 +4,12 @@
 
 #include "platform/ui/TestDriver.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -25,6 +31,37 @@ TEST(FileDialogs, ChosenNamesGetTheDefaultExtensionAndCancelKeepsTheName) {
   EXPECT_FALSE(save.Execute());
   EXPECT_EQ(save.FileName, "/data/Acme.backup.p21");
   EXPECT_EQ(driver.FileDialogTitles, std::vector<QString>(3, "Save Quillex File As"));
+}
+
+// The real open dialog, no test driver active, for a file that must exist: a typed name of
+// nothing is taken where IsThere says it is there, and refused as Qt refuses it otherwise.
+TEST(FileDialogs, ATypedNameOfNothingIsTakenOnlyWhereItIsThere) {
+  QTemporaryDir dir;
+  TOpenDialog open(nullptr);
+  open.Title = "Open Quillex File";
+  open.InitialDir = dir.path();
+  open.DefaultExt = "P21";
+  open.Filter = "Quillex Files (*.P21)|*.P21";
+  open.Options = ofFileMustExist;
+  open.IsThere = [](const QString& path) { return path.endsWith("/ASIDE.P21"); };
+  // Acts on whatever the program has up: types each name in turn into the dialog and accepts
+  // it, notes and closes a refusal.
+  QStringList typed{"OTHER.P21", "ASIDE.P21"}, refusals;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* up = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(up)) {
+      refusals << box->text();
+      QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(up); dialog && !typed.isEmpty()) {
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed.takeFirst());
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); // as its Open button does
+    }
+  });
+  driver.start(200); // longer than a queued call waits
+  ASSERT_TRUE(open.Execute());
+  EXPECT_EQ(open.FileName, dir.filePath("ASIDE.P21"));
+  EXPECT_EQ(refusals, QStringList{"OTHER.P21\nFile not found.\nPlease verify the correct file name was given."});
 }
 
 TEST(FileDialogs, FilterLinesReachQtWithTheirMasksOnce) {

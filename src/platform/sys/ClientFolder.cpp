@@ -9,7 +9,13 @@
 #include <QFileInfo>
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/acl.h>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +27,81 @@ namespace {
 // user made there gives them nothing they lack.
 bool TrustedOwner(uid_t owner, const QString& client) {
   return owner == 0 || owner == FileSystemUser() || MayChangeClient(owner, client, true);
+}
+
+// Besides its owner, who may write in a folder: the users and groups its list names with
+// that right (cut by the list's mask), its group, and everyone.
+struct FolderWriters {
+  std::vector<uid_t> Users;
+  std::vector<gid_t> Groups;
+  bool Everyone = false;
+};
+
+// Reads who may write in the folder at path, whose status is st, from its list, or from its
+// bits where the file system keeps no lists; false when the list cannot be read.
+bool WritersOf(const QByteArray& path, const struct stat& st, FolderWriters& writers) {
+  writers.Everyone = st.st_mode & S_IWOTH;
+  const acl_t list = ::acl_get_file(path.constData(), ACL_TYPE_ACCESS);
+  if (!list) {
+    if (errno != EOPNOTSUPP) return false;
+    if (st.st_mode & S_IWGRP) writers.Groups.push_back(st.st_gid);
+    return true;
+  }
+  // The mask cuts every entry but the owner's and everyone's; a list without one has no
+  // named entries, and its group entry is the group's bits.
+  bool maskWrites = true;
+  std::vector<std::pair<acl_tag_t, id_t>> writing;
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(list, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    acl_permset_t rights = nullptr;
+    if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &rights) != 0) {
+      ::acl_free(list);
+      return false;
+    }
+    const bool writes = ::acl_get_perm(rights, ACL_WRITE) == 1;
+    if (tag == ACL_MASK) maskWrites = writes;
+    if (!writes || (tag != ACL_USER && tag != ACL_GROUP && tag != ACL_GROUP_OBJ)) continue;
+    id_t id = st.st_gid;
+    if (tag != ACL_GROUP_OBJ) {
+      void* qualifier = ::acl_get_qualifier(entry);
+      if (!qualifier) {
+        ::acl_free(list);
+        return false;
+      }
+      id = *static_cast<id_t*>(qualifier);
+      ::acl_free(qualifier);
+    }
+    writing.emplace_back(tag, id);
+  }
+  ::acl_free(list);
+  if (!maskWrites) return true;
+  for (const auto& [tag, id] : writing) {
+    if (tag == ACL_USER) writers.Users.push_back(uid_t(id));
+    else writers.Groups.push_back(gid_t(id));
+  }
+  return true;
+}
+
+// Whether every member of group, those it lists and those whose own group it is, may already
+// change the client: so they may where the client lets every member of the group read and
+// write it, or where each of them is a user it lets.
+bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
+  if (access.EveryMemberMayReadAndWrite(group)) return true;
+  const struct group* entry = ::getgrgid(group);
+  if (!entry) return false;
+  std::vector<QByteArray> listed;
+  for (char** name = entry->gr_mem; name && *name; ++name) listed.emplace_back(*name);
+  for (const QByteArray& name : listed) {
+    const struct passwd* user = ::getpwnam(name.constData());
+    if (!user || !access.MayChange(user->pw_uid)) return false;
+  }
+  std::vector<uid_t> own;
+  ::setpwent();
+  while (const struct passwd* user = ::getpwent())
+    if (user->pw_gid == group) own.push_back(user->pw_uid);
+  ::endpwent();
+  return std::all_of(own.begin(), own.end(), [&](uid_t uid) { return access.MayChange(uid); });
 }
 
 } // namespace
@@ -67,25 +148,23 @@ bool OthersMayRenameIn(const QString& folder, const QString& client) {
   const QByteArray path = QFile::encodeName(folder);
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) return true;
-  // Besides the folder's owner and root, only its group and everyone may rename there what
-  // another user made, and not where the sticky bit is set. A folder whose access list names
-  // users or groups of its own is not read further.
-  bool othersWrite = false;
-  if (!(st.st_mode & S_ISVTX)) {
-    const int listed = ::acl_extended_file(path.constData());
-    if (listed != 0 && !(listed < 0 && errno == EOPNOTSUPP)) return true;
-    othersWrite = st.st_mode & (S_IWGRP | S_IWOTH);
-  }
+  // Besides the folder's owner and root, only those its bits or its list let write there may
+  // rename what another user made, and nobody where the sticky bit is set.
+  FolderWriters writers;
+  if (!(st.st_mode & S_ISVTX) && !WritersOf(path, st, writers)) return true;
   // A folder of this user's or root's in which nobody else may rename needs nothing of the
   // client to be judged.
   const bool ownerTrusted = st.st_uid == 0 || st.st_uid == FileSystemUser();
-  if (ownerTrusted && !othersWrite) return false;
+  if (ownerTrusted && writers.Users.empty() && writers.Groups.empty() && !writers.Everyone) return false;
+  // Those who may rename there and may already change the client gain nothing by swapping
+  // its copies: a group folder whose clients are the group's needs no other place.
   ClientAccess access;
   if (!ReadClientFileAccess(client, true, access) || !(ownerTrusted || access.MayChange(st.st_uid))) return true;
-  // Those who may rename there and may already read and write the client gain nothing by
-  // swapping its copies: a group folder whose clients are the group's needs no other place.
-  return othersWrite && (((st.st_mode & S_IWOTH) && !access.EveryoneMayReadAndWrite()) ||
-                         ((st.st_mode & S_IWGRP) && !access.EveryMemberMayReadAndWrite(st.st_gid)));
+  const auto mayChange = [&](uid_t uid) { return access.MayChange(uid); };
+  const auto everyMember = [&](gid_t group) { return EveryMemberMayChange(group, access); };
+  return !std::all_of(writers.Users.begin(), writers.Users.end(), mayChange) ||
+         !std::all_of(writers.Groups.begin(), writers.Groups.end(), everyMember) ||
+         (writers.Everyone && !access.EveryoneMayReadAndWrite());
 }
 
 } // namespace qx

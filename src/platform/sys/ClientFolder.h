@@ -15,13 +15,14 @@ namespace qx {
 // client. Otherwise false, with error naming what is there and its owner, and what to do.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
-// Whether a user who may not already read and write the client (ClientAccess::MayChange) may
-// rename or remove files in folder, so that a copy kept there could be swapped for an older
-// one: the folder's owner is such a user, it has an access list of its own, or its group or
-// everyone may write in it without the sticky bit while the client does not let every one of
-// them read and write it. A folder of this user's or root's that nobody else may write in is
-// judged without the client; otherwise the client's access is read by ReadClientFileAccess,
-// and where it cannot be read, the answer is true.
+// Whether a user who may not already change the client (ClientAccess::MayChange) may rename
+// or remove files in folder, so that a copy kept there could be swapped for an older one: the
+// folder's owner is such a user, or, without the sticky bit, a user its list lets write there,
+// a member of a group its list or its bits let write there (those the group lists and those
+// whose own group it is), or everyone while the client does not let everyone read and write
+// it. A folder of this user's or root's that nobody else may write in is judged without the
+// client; otherwise the client's access is read by ReadClientFileAccess, and where it or the
+// folder's list cannot be read, the answer is true.
 bool OthersMayRenameIn(const QString& folder, const QString& client);
 
 } // namespace qx

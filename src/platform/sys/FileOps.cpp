@@ -904,6 +904,10 @@ QString DeniedMarker(const QString& marker) {
 
 QString CopyJournalName(const QString& target) { return JournalOf(target); }
 
+QStringList CopyLeftoverNames(const QString& target) {
+  return LeftBeside(target) << UnfinishedName(JournalOf(target));
+}
+
 QString UnfinishedMarkerName(const QString& marker) { return UnfinishedName(marker); }
 
 FileStatus RemoveUnfinishedMarker(const QString& marker) {

@@ -174,6 +174,11 @@ QString DeniedMarker(const QString& marker);
 // The journal that a CopyFilesAllOrNone leaves beside the first of its targets.
 QString CopyJournalName(const QString& target);
 
+// Every name that a CopyFilesAllOrNone onto target may leave beside it until the next
+// FinishInterruptedCopy: its journal, the new copy, whole and while it is written, the target
+// kept aside, and the journal's working name.
+QStringList CopyLeftoverNames(const QString& target);
+
 // The working name of a marker while it is written: "<marker>.part".
 QString UnfinishedMarkerName(const QString& marker);
 

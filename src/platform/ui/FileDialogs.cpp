@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+
+#include <memory>
+#include <utility>
 
 namespace qx {
 
@@ -41,6 +45,30 @@ int FilterLineOf(const QString& filter, const QString& path) {
   return 0;
 }
 
+// A dialog that takes a typed name of no existing file where isThere says it is there; any
+// other name of nothing is refused as the dialog refuses it for a file that must exist.
+class CheckedFileDialog : public QFileDialog {
+public:
+  CheckedFileDialog(const QString& title, const QString& folder, std::function<bool(const QString&)> isThere)
+      : QFileDialog(nullptr, title, folder), IsThere(std::move(isThere)) {
+    setFileMode(QFileDialog::AnyFile);
+    setOption(QFileDialog::DontUseNativeDialog); // a native dialog would take the name unchecked
+  }
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo::exists(files.front()) && !IsThere(files.front())) {
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                               .arg(QFileInfo(files.front()).fileName()));
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  std::function<bool(const QString&)> IsThere;
+};
+
 } // namespace
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TOpenDialog(owner, false) {}
@@ -49,9 +77,12 @@ TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner, true) {}
 
 QString TOpenDialog::Ask() const {
   if (TestDriver* driver = TestDriver::Active()) return driver->FileChosen(Title, InitialDir);
-  QFileDialog dialog(nullptr, Title, InitialDir);
+  const bool checked = !Saving && (Options & ofFileMustExist) && IsThere;
+  std::unique_ptr<QFileDialog> shown = checked ? std::make_unique<CheckedFileDialog>(Title, InitialDir, IsThere)
+                                               : std::make_unique<QFileDialog>(nullptr, Title, InitialDir);
+  QFileDialog& dialog = *shown;
   dialog.setAcceptMode(Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!checked) dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
   const QStringList filters = detail::QtNameFilters(Filter);
   dialog.setNameFilters(filters);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qx {
 
 enum TOpenOption : unsigned {
@@ -30,6 +32,9 @@ public:
   QString Filter;
   QString FileName;
   TOpenOptions Options = 0;
+  // Where set, what counts as an existing file for ofFileMustExist besides a file at the
+  // name: a name typed in the dialog for which it answers true is taken.
+  std::function<bool(const QString& path)> IsThere;
   // The filter line chosen, counted from 1: set before Execute to preselect it; after it
   // the line the user chose (for an answer of the test driver, the first line whose masks
   // match the file's name).
