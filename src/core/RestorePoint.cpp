@@ -296,7 +296,7 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
   }
   return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason,
-                            Made::PutBack)
+                            CopyKind::PutBack)
              ? PutBackResult::Done
              : PutBackResult::Failed;
 }

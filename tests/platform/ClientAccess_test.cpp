@@ -348,7 +348,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
        }, false, false},
       {"Save As", [](const QString& client, const QString& target) {
          QString error;
-         return CopyFilesAllOrNone({{client, target}}, error, Made::NewClient);
+         return CopyFilesAllOrNone({{client, target}}, error, CopyKind::NewClient);
        }, true, false},
   };
   struct Written {

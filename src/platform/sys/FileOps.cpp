@@ -987,7 +987,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made) {
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind) {
   if (copies.empty()) return true;
   QStringList files;
   for (const FileCopy& c : copies) files << c.Source << c.Target;
@@ -1024,7 +1024,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
   // A client's files put back keep their own access, read from them as they are now (or
   // from the files kept for them); any other copy takes its source's.
   std::vector<std::optional<ClientAccess>> own(copies.size());
-  if (made == Made::PutBack)
+  if (kind == CopyKind::PutBack)
     for (std::size_t i = 0; i < copies.size(); ++i)
       if (!ReadClientFileAccess(copies[i].Target, false, own[i].emplace())) own[i].reset();
   // The journal may be read and written by whoever may change the files it stands for.
@@ -1051,6 +1051,9 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     Settle(journal, marker, ignored);
     return false;
   };
+  const Made made = kind == CopyKind::NewClient ? Made::NewClient
+                    : kind == CopyKind::PutBack ? Made::PutBack
+                                                : Made::Copy;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(own[i], replaced[i], made);
     if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();

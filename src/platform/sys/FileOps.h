@@ -35,6 +35,15 @@ struct FileCopy {
   QString Target;
 };
 
+// What the copies of a CopyFilesAllOrNone are.
+enum class CopyKind {
+  Copy,      // copies of a client: each takes its source's access
+  NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
+             // folder's group, as the system gives it
+  PutBack,   // a client's own files put back from its copies: they keep the access of the
+             // files they replace, whoever made the copies
+};
+
 // Copies every source onto its target as CopyFileTo does, so that either all targets are
 // replaced or none is:
 // nothing is touched until every source has been copied beside its target and no target
@@ -45,11 +54,8 @@ struct FileCopy {
 // journal, and the next FinishInterruptedCopy of any of its files completes it, as it
 // completes a copy that died part-way (the program killed, the power lost). A copy runs
 // that finish itself first on its sources and targets. On failure returns false with the
-// reason. The copies take the access of their sources (MakeFileWithAccess); made tells
-// whether they make a new client (Save As), which takes the group of a folder with the
-// setgid bit, or put a client's own files back, which keep the access of the files they
-// replace: made is Made::Copy, Made::NewClient or Made::PutBack.
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
+// reason. The copies take the access of their sources (MakeFileWithAccess), as kind says.
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
