@@ -589,7 +589,15 @@ QString FileWayOut(const QString& path, FileNeed need, int error) {
   if (!IsPermissionError(error)) return {};
   if (need == FileNeed::Make) return QStringLiteral("Ask for permission to make files in that folder, then try again.");
   uid_t owner = 0;
-  if (!OwnerOf(path, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+  if (!OwnerOf(path, owner)) {
+    // It lies in a folder this user may not open: its owner can let them.
+    const QString folder = FolderOf(path);
+    if (!OwnerOf(folder, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+    if (owner == FileSystemUser())
+      return "Its folder " + folder + " is this user's own: give yourself permission to open it, then try again.";
+    return "Ask " + UserName(owner) + ", who owns its folder " + folder +
+           ", for permission to open it, then try again.";
+  }
   if (owner == FileSystemUser())
     return "It is this user's own file: give yourself permission to " + access + ", then try again.";
   return "Ask " + UserName(owner) + ", who owns it, to let you " + access + ", then try again.";
