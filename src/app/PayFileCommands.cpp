@@ -148,7 +148,7 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   // Both clients are held until the copy has been opened in place of the client.
   const FileHold source = HoldOrRaise(ClientFileName), copy = HoldOrRaise(target);
   const bool copied = CopyClosedClient("Saving " + ClientFileName + " as " + target, [&] {
-    CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}}, Made::NewClient);
+    CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}}, CopyKind::NewClient);
   });
   if (copied) {
     ShowAppMessage("File save completed successfully", AppTitle, MB_OK);

@@ -555,7 +555,7 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   });
 }
 
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made) {
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
@@ -565,7 +565,7 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies, Made made) {
     holds.push_back(HoldOrRaise(c.Target));
   }
   CopyOrRaise([&](QString& reason) {
-    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason, made);
+    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason, kind);
   });
 }
 

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace qx {
 namespace {
@@ -192,33 +194,105 @@ struct CopyPlace {
 };
 const CopyPlace CopyPlaces[] = {{"Posting", BackupFolderOf, false}, {"Close Quarter", QuarterlyFolderOf, true}};
 
-// What a marker records: the command and the bare names of its copies of the company and
-// the employee file, one a line.
+// What a marker records, one a line: the command, the bare names of its copies of the
+// company and the employee file, and the access each of those files had when the command
+// began, which a put-back gives them again (AccessLine). A marker of an earlier version of the
+// program ends after the names.
 struct MarkerContents {
   QString Command;
   QString CompanyCopy;
   QString EmployeeCopy;
+  std::optional<ClientAccess> CompanyAccess = std::nullopt;
+  std::optional<ClientAccess> EmployeeAccess = std::nullopt;
 };
 
-// Far more than a command's name and two file names take.
-constexpr std::int64_t LongestCopyMarker = 4096;
+// Far more than a command's name, two file names and the access lists of two files take.
+constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
-QByteArray MarkerText(const MarkerContents& contents) {
-  return (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n").toUtf8();
+// A client file's access on a line of a marker: its owner's and its group's ids, the rights of
+// its owner, its group and everyone as three octal digits, then each user or group its list
+// names, with their rights:
+//   access 40101 40100 640 u40102=6 g40110=4
+constexpr char AccessWord[] = "access";
+
+QString AccessLine(const ClientAccess& access) {
+  QString line = QLatin1String(AccessWord) + ' ' + QString::number(access.Owner) + ' ' +
+                 QString::number(access.Group) + ' ' +
+                 QString::number(access.OwnerRights << 6 | access.GroupRights << 3 | access.OtherRights, 8)
+                     .rightJustified(3, '0');
+  for (const NamedAccess& named : access.Named)
+    line += QString(named.IsGroup ? " g" : " u") + QString::number(named.Id) + '=' + QString::number(named.Granted);
+  return line;
 }
 
-// Takes the marker's text apart and answers where its copies lie; false when the text is
-// not a whole marker of one of the commands, naming this client's copies where that command
-// keeps them.
+// An id as a marker writes it: decimal digits alone, of a user or group that can be.
+bool ParseId(QStringView text, unsigned& id) {
+  if (text.isEmpty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= '0' && c <= '9';
+      }))
+    return false;
+  const qulonglong value = text.toULongLong();
+  id = unsigned(value);
+  return value < 0xffffffffULL;
+}
+
+bool ParseRights(QChar digit, Rights& rights) {
+  rights = Rights(digit.unicode() - '0');
+  return digit >= '0' && digit <= '7';
+}
+
+// Takes an access line apart; false when it is not one whole, naming no user or group twice.
+bool ParseAccessLine(const QString& line, ClientAccess& access) {
+  const QStringList words = line.split(' ');
+  if (words.size() < 4 || words[0] != QLatin1String(AccessWord) || words[3].size() != 3) return false;
+  unsigned owner = 0, group = 0;
+  if (!ParseId(words[1], owner) || !ParseId(words[2], group) || !ParseRights(words[3][0], access.OwnerRights) ||
+      !ParseRights(words[3][1], access.GroupRights) || !ParseRights(words[3][2], access.OtherRights))
+    return false;
+  access.Owner = owner;
+  access.Group = group;
+  for (const QString& word : words.mid(4)) {
+    NamedAccess named;
+    const qsizetype equals = word.indexOf('=');
+    if (equals < 2 || equals != word.size() - 2 || (word[0] != 'u' && word[0] != 'g') ||
+        !ParseId(QStringView(word).mid(1, equals - 1), named.Id) || !ParseRights(word.back(), named.Granted))
+      return false;
+    named.IsGroup = word[0] == 'g';
+    if (std::any_of(access.Named.begin(), access.Named.end(), [&](const NamedAccess& other) {
+          return other.IsGroup == named.IsGroup && other.Id == named.Id;
+        }))
+      return false;
+    access.Named.push_back(named);
+  }
+  return true;
+}
+
+QByteArray MarkerText(const MarkerContents& contents) {
+  QString text = contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n";
+  for (const std::optional<ClientAccess>& access : {contents.CompanyAccess, contents.EmployeeAccess})
+    if (access) text += AccessLine(*access) + "\n";
+  return text.toUtf8();
+}
+
+// Takes the marker's text apart and answers where its copies lie, and the access the client's
+// files had; false when the text is not a whole marker of one of the commands, naming this
+// client's copies where that command keeps them.
 bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
   const QStringList lines = QString::fromUtf8(text).split('\n');
-  if (lines.size() != 4 || !lines[3].isEmpty()) return false;
+  if ((lines.size() != 4 && lines.size() != 6) || !lines.back().isEmpty()) return false;
+  if (lines.size() == 6) {
+    if (!ParseAccessLine(lines[3], contents.CompanyAccess.emplace()) ||
+        !ParseAccessLine(lines[4], contents.EmployeeAccess.emplace()))
+      return false;
+  }
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   for (const CopyPlace& place : CopyPlaces) {
     if (lines[0] != QLatin1String(place.Command)) continue;
     if (lines[1] == QFileInfo(BesideCopyName(companyFile)).fileName() &&
         lines[2] == QFileInfo(BesideCopyName(clientFile)).fileName()) {
-      contents = {lines[0], BesideCopyName(companyFile), BesideCopyName(clientFile)};
+      contents.Command = lines[0];
+      contents.CompanyCopy = BesideCopyName(companyFile);
+      contents.EmployeeCopy = BesideCopyName(clientFile);
       return true;
     }
     for (int quarter = 0; quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
@@ -226,7 +300,9 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
           lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
         continue;
       const QString folder = place.FolderOf(clientFile);
-      contents = {lines[0], folder + lines[1], folder + lines[2]};
+      contents.Command = lines[0];
+      contents.CompanyCopy = folder + lines[1];
+      contents.EmployeeCopy = folder + lines[2];
       return true;
     }
   }
@@ -245,6 +321,29 @@ enum class PutBackResult {
 // The reason, for a message of its own, why putting back went as result says.
 QString PutBackReason(PutBackResult result, const QString& reason) {
   return result == PutBackResult::Denied ? DeniedMarkerText(reason) : reason;
+}
+
+// The access a client file put back gets where the marker of an earlier version recorded
+// none: as that version gave it, the access of the file at its name (c.Target), where that is
+// this user's or that of a user whom the copy (c.Source), taken from the client when the
+// command began, let read and write it; else the copy's, whose owner ran the command, so that
+// a file of anyone else at the name is not taken (ForeignClientFilesText).
+std::optional<ClientAccess> AccessWithoutRecord(const FileCopy& c) {
+  ClientAccess copy, now;
+  const bool copyRead = ReadClientAccess(c.Source, false, copy);
+  if (ReadClientAccess(c.Target, false, now) &&
+      (now.Owner == FileSystemUser() || (copyRead && copy.MayChange(now.Owner))))
+    return now;
+  return copyRead ? std::optional<ClientAccess>(copy) : std::nullopt;
+}
+
+// Test seam for the race of a put-back with another user who may rename files in the client's
+// folder: with QX_TEST_STOP_AFTER_PUT_BACK_CHECK in the environment, the process stops
+// (SIGSTOP) once a put-back has checked the client's files and before it copies, until it is
+// sent SIGCONT.
+void StopForTestAfterPutBackCheck() {
+  static const bool stop = qEnvironmentVariableIsSet("QX_TEST_STOP_AFTER_PUT_BACK_CHECK");
+  if (stop) ::raise(SIGSTOP);
 }
 
 // Puts both files of the client back from the copies, as a pair.
@@ -282,6 +381,13 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     reason = UnfinishedCopyReason(found, reason);
     return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
+  std::vector<FileCopy> pair{{contents.CompanyCopy, companyFile, contents.CompanyAccess},
+                             {contents.EmployeeCopy, clientFile, contents.EmployeeAccess}};
+  for (FileCopy& c : pair)
+    if (!c.Access) c.Access = AccessWithoutRecord(c);
+  // Another user who may rename files in the client's folder may have put files of their
+  // own at its names: they are not the client's, and nothing of it is written into them.
+  if (reason = ForeignClientFilesText(pair); !reason.isEmpty()) return PutBackResult::Refused;
   QByteArray saved, client;
   QString denied;
   if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
@@ -289,10 +395,9 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     reason = denied;
     return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
   }
-  return CopyFilesAllOrNone({{contents.CompanyCopy, companyFile}, {contents.EmployeeCopy, clientFile}}, reason,
-                            Made::PutBack)
-             ? PutBackResult::Done
-             : PutBackResult::Failed;
+  StopForTestAfterPutBackCheck();
+  // The copy looks again at what it replaces, and replaces nothing it did not check.
+  return CopyFilesAllOrNone(pair, reason, CopyKind::PutBack) ? PutBackResult::Done : PutBackResult::Failed;
 }
 
 // ---- The head restore point ----
@@ -522,17 +627,25 @@ void RemoveBesideCopies(const QString& clientFile) {
     if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
 }
 
-// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does.
-void RunUnderCopies(const MarkerContents& contents, const std::function<void()>& change) {
+// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does;
+// the marker records the access the client's files have now.
+void RunUnderCopies(MarkerContents contents, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
   const QString &command = contents.Command, &companyCopy = contents.CompanyCopy, &employeeCopy = contents.EmployeeCopy;
   QString reason;
+  for (auto [file, access] : {std::pair{CompanyFileName, &contents.CompanyAccess},
+                              std::pair{clientFile, &contents.EmployeeAccess}})
+    if (!ReadClientAccess(file, true, access->emplace()))
+      throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(clientFile) + "~") +
+                        FileRefusalText(file, FileNeed::Read, errno));
   // The copies must be on the disk before the marker that names them.
   if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
       !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
     throw EInOutError(reason);
-  RunUnderMarker(command, RestoreMarkerName(clientFile),
-                 MarkerText({command, QFileInfo(companyCopy).fileName(), QFileInfo(employeeCopy).fileName()}),
+  MarkerContents named = contents;
+  named.CompanyCopy = QFileInfo(companyCopy).fileName();
+  named.EmployeeCopy = QFileInfo(employeeCopy).fileName();
+  RunUnderMarker(command, RestoreMarkerName(clientFile), MarkerText(named),
                  [&](QString& why) {
                    const PutBackResult result = PutBack(clientFile, contents, why);
                    why = PutBackReason(result, why);

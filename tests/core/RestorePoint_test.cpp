@@ -13,6 +13,7 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
 
 #include <QCryptographicHash>
@@ -187,6 +188,18 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
       {"quarter marker naming copies of two quarters", "ACME.P21.qxrestore",
        text("Close Quarter\nACME_2Q.C21\nACME_3Q.P21\n")},
       {"marker of an unknown command", "ACME.P21.qxrestore", text("Payroll\nACME.C21\nACME.P21\n")},
+      {"posting marker whose access line is cut short", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 0 0 644\naccess 0 0 64\n")},
+      {"posting marker with the access of one file", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 0 0 644\n")},
+      {"posting marker whose access names a user twice", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 0 0 644 u5=6 u5=4\naccess 0 0 644\n")},
+      {"posting marker whose access has words of no access", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 0 0 644 o=6\naccess 0 0 644\n")},
+      {"posting marker whose access has an id that is no user's", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 4294967295 0 644\naccess +0 0 644\n")},
+      {"posting marker whose access has rights beyond the bits", "ACME.P21.qxrestore",
+       text("Posting\nACME.C21\nACME.P21\naccess 0 0 648\naccess 0 0 644\n")},
       {"marker that is a link", "ACME.P21.qxrestore",
        [&](const QString& marker) {
          Write(Outside + "/m", "Posting\nACME.C21\nACME.P21\n");
@@ -316,6 +329,59 @@ TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
   EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("Automatic payroll processing of this client did not finish."));
   EXPECT_EQ(Contents(CompanyFile), company);
   EXPECT_FALSE(QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)));
+}
+
+// A marker of an earlier version of the program records no access: the files at the client's
+// names are put back with their own access where their owner is one whom the copies, taken
+// from the client when the command began, let read and write it; a file of anyone else there
+// is named, not taken. The copies are clerk A's, who ran the command; the files at the names
+// are open to everyone, as another clerk's files put there would be.
+TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerTakesOnlyFilesOfThoseTheCopiesLetChangeTheClient) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
+  struct Case {
+    const char* Name;
+    test::TestUser FilesOf;
+    mode_t CopiesMode;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"the files of the clerk who ran the command", test::ClerkA, 0600, true},
+      {"the files of a clerk the copies let read and write", test::ClerkB, 0666, true},
+      {"the files of a clerk the copies let only read", test::ClerkB, 0644, false},
+  };
+  QByteArray copied = Contents(EmployeeFile);
+  copied[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write(EmployeeFile, Before.Employees);
+    Write(CompanyFile, Before.Company);
+    Write(BackupFolder + "ACME.P21", copied);
+    Write(BackupFolder + "ACME.C21", Before.Company);
+    for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, c.FilesOf, 0666));
+    for (const char* copy : {"ACME.P21", "ACME.C21"})
+      ASSERT_TRUE(test::GiveTo(BackupFolder + copy, test::ClerkA, c.CopiesMode));
+    Write(RestoreMarkerName(EmployeeFile), "Posting\nACME.C21\nACME.P21\n");
+    Driver.Boxes.clear();
+    Module->OpenClientFile(EmployeeFile);
+    const bool opened = FileIsOpen;
+    if (opened) Close();
+    EXPECT_EQ(opened, c.Taken);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    if (c.Taken) {
+      EXPECT_EQ(Contents(EmployeeFile), copied);
+      EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
+      continue;
+    }
+    const QString user = "the user with id " + QString::number(c.FilesOf.Uid);
+    EXPECT_EQ(Driver.Boxes[0].Text,
+              "The files " + CompanyFile + " and " + EmployeeFile + " of " + user +
+                  " stand where the client's files were when the command began, but they were made by a user who is "
+                  "neither this user nor the client's owner, so they are not taken for the client's: nothing has "
+                  "been changed. Ask " + user + " or an administrator to put the client's own files back in their "
+                  "place, or restore the client from a backup, then try again.");
+    EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
+    ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
+  }
 }
 
 // A marker far longer than the client can need (a sparse file of 2 GB) is refused before it
@@ -578,11 +644,12 @@ protected:
   }
   // Starts a child that opens the client of dir, as clerk when given (else as root), and
   // runs command on it ("open": nothing more), killed after its step-th file step (never
-  // when 0: then its output is kept, to tell why it failed).
+  // when 0: then its output is kept, to tell why it failed), with variables added to its
+  // environment.
   static std::unique_ptr<QProcess> StartChild(const QString& dir, const QString& command,
-                                              std::optional<test::TestUser> clerk, int step) {
-    std::vector<std::pair<QString, QString>> variables{{"QX_KILLED_CHILD_DIR", dir},
-                                                       {"QX_KILLED_CHILD_COMMAND", command}};
+                                              std::optional<test::TestUser> clerk, int step,
+                                              std::vector<std::pair<QString, QString>> variables = {}) {
+    variables.insert(variables.end(), {{"QX_KILLED_CHILD_DIR", dir}, {"QX_KILLED_CHILD_COMMAND", command}});
     if (clerk)
       variables.emplace_back("QX_KILLED_CHILD_AS", QString::number(clerk->Uid) + ":" + QString::number(clerk->Gid));
     if (step > 0) variables.emplace_back("QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step));
@@ -623,6 +690,8 @@ enum class Clerks {
   Office,      // the README's office folder (2770), a client of the group worked by the other clerk
   LetInByName, // the office folder, clerk A's client of a group of A's own, whose list lets clerk
                // B in: the command is B's, every open after it A's
+  ReadOnlyToTheOffice, // the office folder, clerk A's client of the office group (0640), which clerk B
+                       // may read and not write: the command and every open A's
 };
 
 struct KilledCommandCase {
@@ -639,11 +708,17 @@ protected:
   // Who runs the command, and who opens the client after it (root where none).
   static std::optional<test::TestUser> CommandClerk(Clerks who) {
     if (who == Clerks::Root) return std::nullopt;
-    return who == Clerks::Office ? test::OfficeClerkA : test::OfficeClerkB;
+    return who == Clerks::LetInByName ? test::OfficeClerkB : test::OfficeClerkA;
   }
   static std::optional<test::TestUser> OpeningClerk(Clerks who) {
     if (who == Clerks::Root) return std::nullopt;
     return test::OfficeClerkA;
+  }
+  // The clerk who may rename files in the client's folder and is neither its owner nor the
+  // clerk who opens it after the command, where there is one.
+  static std::optional<test::TestUser> OtherClerk(Clerks who) {
+    if (who == Clerks::LetInByName || who == Clerks::ReadOnlyToTheOffice) return test::OfficeClerkB;
+    return std::nullopt;
   }
   // Lays the client of Before in dir, with the tables, as the case's Who says.
   void Prepare(const QString& dir) const {
@@ -661,6 +736,7 @@ protected:
       switch (who) {
       case Clerks::Root: ASSERT_TRUE(test::GiveTo(dir + file, admin, 0644)); break;
       case Clerks::Office: ASSERT_TRUE(test::GiveTo(dir + file, test::OfficeClerkB, 0660)); break;
+      case Clerks::ReadOnlyToTheOffice: ASSERT_TRUE(test::GiveTo(dir + file, test::OfficeClerkA, 0640)); break;
       case Clerks::LetInByName:
         ASSERT_TRUE(test::GiveTo(dir + file, {test::OfficeClerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
         if (!test::GiveAccessList(dir + file, LetInList().constData()))
@@ -774,6 +850,112 @@ protected:
     }
   }
 
+  // As the case's other clerk, puts files of that clerk's own, which everyone may read and
+  // write, at the names of the client's files in dir: bytes, or copies of the client's files.
+  void SwapInOtherClerksFiles(const QString& dir, const std::optional<QByteArray>& bytes = std::nullopt) const {
+    const test::TestUser other = *OtherClerk(GetParam().Who);
+    const test::InGroupsOf groups(other);
+    const test::AsUser as(other);
+    ASSERT_TRUE(groups.Taken && as.Taken);
+    for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
+      const QString own = dir + file + ".theirs";
+      QFile written(own);
+      const QByteArray content = bytes ? *bytes : Contents(dir + file);
+      ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(content) == content.size()) << own.toStdString();
+      written.close();
+      ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0666), 0);
+      ASSERT_EQ(::rename(QFile::encodeName(own).constData(), QFile::encodeName(dir + file).constData()), 0);
+    }
+  }
+
+  // Opens the client of dir in this process, as the case's opening clerk, after the other
+  // clerk put copies of their own of its files at their names while the command's marker lay
+  // there: they are named, not taken, and nothing changes.
+  void RefuseSwapped(const QString& dir, const std::string& sequence) {
+    SCOPED_TRACE(sequence);
+    const QString marker = RestoreMarkerName(dir + "/ACME.P21");
+    const QByteArray marked = Contents(marker);
+    const ClientBytes theirs = FilesIn(dir);
+    Driver.Boxes.clear();
+    {
+      const test::TestUser opener = *OpeningClerk(GetParam().Who);
+      const test::InGroupsOf groups(opener);
+      const test::AsUser as(opener);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      UseTablesOf(dir);
+      Module->OpenClientFile(dir + "/ACME.P21");
+      const bool opened = FileIsOpen;
+      if (opened) Close();
+      EXPECT_FALSE(opened);
+    }
+    ASSERT_EQ(Driver.Boxes.size(), 1u) << Told();
+    EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+              ("The files " + dir + "/ACME.C21 and " + dir + "/ACME.P21 of qxtestclerkb stand where the client's "
+               "files were when the command began, but they were made by a user who is neither this user nor the "
+               "client's owner, so they are not taken for the client's: nothing has been changed. Ask qxtestclerkb "
+               "or an administrator to put the client's own files back in their place, or restore the client from "
+               "a backup, then try again.")
+                  .toStdString());
+    EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
+    EXPECT_TRUE(FilesIn(dir) == theirs);
+    EXPECT_EQ(Contents(marker), marked);
+    for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
+      const struct stat st = StatOf(dir + file);
+      EXPECT_EQ(st.st_uid, OtherClerk(GetParam().Who)->Uid) << file;
+      EXPECT_EQ(st.st_mode & 07777, 0666u) << file;
+    }
+  }
+
+  // Whether a file of the client's folder or of its copies holds anything of the client that
+  // the other clerk may write, or lies in a file of theirs: none does, whatever else holds.
+  void NothingOfTheClientIsTheOtherClerks(const QString& dir, const QByteArray& theirs) const {
+    const test::TestUser other = *OtherClerk(GetParam().Who);
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      if (path.contains("/program/")) continue;
+      const struct stat st = StatOf(path);
+      if (Contents(path) == theirs) {
+        EXPECT_EQ(st.st_uid, other.Uid) << path.toStdString();
+        continue;
+      }
+      EXPECT_NE(st.st_uid, other.Uid) << path.toStdString() << " holds the client's data";
+      ClientAccess access;
+      ASSERT_TRUE(ReadClientAccess(path, false, access)) << path.toStdString();
+      EXPECT_FALSE(access.MayReadAndWrite(other.Uid)) << path.toStdString() << " " << std::oct << st.st_mode;
+      EXPECT_EQ(access.OtherRights, 0u) << path.toStdString();
+    }
+  }
+
+  // The open after the command was killed in from, its put-back stopped once it has checked
+  // the client's files (step 0) and then after each file step in turn until it has ended,
+  // while the other clerk puts files of their own at the client's names: the put-back then
+  // gives the client's data to no file of theirs nor to one they may write.
+  void SwapDuringThePutBack(const QString& from, const std::string& sequence) {
+    const QByteArray theirs = "files of another clerk";
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(sequence + ", its put-back stopped after step " + std::to_string(step));
+      const QString dir = from + "-race" + QString::number(step);
+      CopyFolder(from, dir);
+      const auto child = StartChild(dir, "open", OpeningClerk(GetParam().Who), 0,
+                                    {step == 0 ? std::pair<QString, QString>{"QX_TEST_STOP_AFTER_PUT_BACK_CHECK", "1"}
+                                               : std::pair<QString, QString>{"QX_TEST_STOP_AFTER_FILE_STEP",
+                                                                             QString::number(step)}});
+      const bool stopped = test::WaitUntilStopped(*child);
+      // Once the put-back has removed its marker, nothing of it is left to race with.
+      const bool putBack = stopped && !QFileInfo::exists(RestoreMarkerName(dir + "/ACME.P21"));
+      if (stopped) {
+        if (!putBack) SwapInOtherClerksFiles(dir, theirs);
+        ASSERT_EQ(::kill(pid_t(child->processId()), SIGCONT), 0);
+      }
+      const bool finished = child->waitForFinished(90000);
+      if (!finished) child->kill();
+      ASSERT_TRUE(finished) << child->readAll().toStdString();
+      NothingOfTheClientIsTheOtherClerks(dir, theirs);
+      if (!stopped || putBack) break;
+    }
+  }
+
   QTemporaryDir Root;
   ClientBytes After;
   uid_t ClientOwner = 0;
@@ -854,7 +1036,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   };
   // The command killed after each of its file steps in turn, a few at a time, until one runs
   // to its end (the few after it run to their end too).
-  bool ended = false;
+  bool ended = false, raced = false;
   int nextStep = 1;
   std::function<void()> killTheCommandAtItsNextStep = [&] {
     const int step = nextStep++;
@@ -864,7 +1046,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           CopyFolder(clean, cut);
           return StartChild(cut, c.Command, CommandClerk(c.Who), step);
         },
-        [=, &ended, &cuts, &killTheCommandAtItsNextStep, &killEachStep, this](bool killed) {
+        [=, &ended, &cuts, &raced, &killTheCommandAtItsNextStep, &killEachStep, this](bool killed) {
           if (!killed) {
             ended = true;
             return;
@@ -873,6 +1055,16 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           if (!QFileInfo::exists(RestoreMarkerName(cut + "/ACME.P21"))) return; // not part-way
           ++cuts;
           const std::string sequence = c.Name + std::string(" killed after its step ") + std::to_string(step);
+          if (OtherClerk(c.Who)) {
+            const QString swapped = cut + "-swapped";
+            CopyFolder(cut, swapped);
+            SwapInOtherClerksFiles(swapped);
+            RefuseSwapped(swapped, sequence + ", the client's files swapped for the other clerk's");
+            if (!raced && c.Who == Clerks::ReadOnlyToTheOffice) {
+              raced = true;
+              SwapDuringThePutBack(cut, sequence);
+            }
+          }
           const std::string onDisk = sequence + ", its changes on the disk";
           const QString changed = cut + "-changed";
           CopyFolder(cut, changed);
@@ -903,7 +1095,11 @@ INSTANTIATE_TEST_SUITE_P(
         KilledCommandCase{"CloseQuarter", "Close Quarter", QuarterlyFolderOf, 1, Clerks::Root},
         KilledCommandCase{"PostingInTheOffice", "Posting", BackupFolderOf, 0, Clerks::Office},
         KilledCommandCase{"CloseQuarterInTheOffice", "Close Quarter", QuarterlyFolderOf, 1, Clerks::Office},
-        KilledCommandCase{"PostingOfTheClerkAListLetsIn", "Posting", BackupFolderOf, 0, Clerks::LetInByName}),
+        KilledCommandCase{"PostingOfTheClerkAListLetsIn", "Posting", BackupFolderOf, 0, Clerks::LetInByName},
+        KilledCommandCase{"PostingOfAClientTheOfficeMayRead", "Posting", BackupFolderOf, 0,
+                          Clerks::ReadOnlyToTheOffice},
+        KilledCommandCase{"CloseQuarterOfAClientTheOfficeMayRead", "Close Quarter", QuarterlyFolderOf, 1,
+                          Clerks::ReadOnlyToTheOffice}),
     [](const testing::TestParamInfo<KilledCommandCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

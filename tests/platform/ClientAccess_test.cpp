@@ -436,7 +436,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
        }, Made::Copy, false, true},
       {"Save As", [](const QString& client, const QString& target) {
          QString error;
-         return CopyFilesAllOrNone({{client, target}}, error, Made::NewClient);
+         return CopyFilesAllOrNone({{client, target}}, error, CopyKind::NewClient);
        }, Made::NewClient, false, true},
       {"a lock", MadeFrom<Made::Lock>, Made::Lock, false, false},
       {"a put-back", MadeFrom<Made::PutBack>, Made::PutBack, true, true},

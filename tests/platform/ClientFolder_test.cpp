@@ -6,6 +6,7 @@
 #include "fixtures/AccessList.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
+#include "platform/sys/FileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <utility>
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -128,6 +132,66 @@ TEST(ClientFolder, WhoMayRenameIsJudgedByTheFoldersOwnerGroupMembersAndList) {
     }
     EXPECT_EQ(OthersMayRenameIn(folder, client), c.Swappable);
   }
+}
+
+// A folder of clerk A's own that an entry of its list alone lets clerk B into (no default
+// entries), and A's client there, of A's own group, whose list lets B read and write it. The
+// folder a command makes for the client's copies lets the other clerk make files there, whoever
+// made it, and is trusted by them; it gives nobody else anything.
+TEST(ClientFolder, AFolderMadeForAClientLetsInEveryoneTheClientLetsChangeIt) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
+  const test::TestUser a{test::OfficeClerkA.Uid, test::OwnGroupOfOfficeClerkA}, b = test::OfficeClerkB;
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("clerka"), client = folder + "/ACME.P21";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ChangeMode(dir.path(), 0755);
+  test::WriteFile(client, "client");
+  ASSERT_TRUE(test::GiveTo(folder, a, 0770) && test::GiveTo(client, a, 0600));
+  const QByteArray bEntry = "u:" + QByteArray::number(b.Uid) + ":rw";
+  if (!test::GiveAccessList(folder, "u::rwx,g::rwx,o::---," + bEntry + "x,m::rwx") ||
+      !test::GiveAccessList(client, "u::rw-,g::rw-,o::---," + bEntry + "-,m::rw-"))
+    GTEST_SKIP() << "this file system keeps no access lists";
+  struct Direction {
+    const char* Name;
+    test::TestUser Maker, User;
+  };
+  for (const Direction& d : {Direction{"A makes Backup, B uses it", a, b}, Direction{"B makes it, A uses it", b, a}}) {
+    SCOPED_TRACE(d.Name);
+    const QString made = folder + "/" + (d.Maker.Uid == a.Uid ? "Backup" : "Quarterly_Data");
+    for (const test::TestUser& user : {d.Maker, d.User}) {
+      const test::InGroupsOf groups(user);
+      const test::AsUser as(user);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      QString error;
+      ASSERT_TRUE(UseClientFolder(made, client, error)) << error.toStdString();
+      const QString copy = made + "/copy of " + QString::number(user.Uid);
+      const int fd = ::open(QFile::encodeName(copy).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      EXPECT_GE(fd, 0) << "made by " << d.Maker.Uid << ", written by " << user.Uid << ": " << std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, d.Maker.Uid);
+    EXPECT_EQ(st.st_mode & 07, 0u) << "everyone else gets nothing";
+  }
+}
+
+// Where the system refuses a file because of its folder, the refusal names whose folder it is.
+TEST(ClientFolder, AFileInAFolderThisUserMayNotOpenNamesTheFoldersOwner) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
+  QTemporaryDir dir;
+  ChangeMode(dir.path(), 0755);
+  const QString folder = dir.filePath("Backup"), lock = folder + "/.ACME.lock";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(test::GiveTo(folder, test::OfficeClerkA, 0700));
+  const test::AsUser as(test::OfficeClerkB);
+  ASSERT_TRUE(as.Taken);
+  EXPECT_EQ(FileRefusalText(lock, FileNeed::Write, EACCES).toStdString(),
+            ("The file " + lock + " cannot be written by this user (Permission denied). Ask qxtestclerka, who owns "
+             "its folder " + folder + ", for permission to open it, then try again.")
+                .toStdString());
 }
 
 } // namespace

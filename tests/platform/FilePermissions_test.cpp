@@ -67,7 +67,7 @@ TEST(FilePermissions, AFileWrittenFromAClientTakesItsGroupAndANewClientItsSetgid
        }, office + "/HOME.P21", false, 0660, 40011},
       {"a new client saved into a setgid folder", [&](const QString& t) {
          QString error;
-         return CopyFilesAllOrNone({{homeClient, t}}, error, Made::NewClient);
+         return CopyFilesAllOrNone({{homeClient, t}}, error, CopyKind::NewClient);
        }, office + "/NEW.P21", false, 0660, 40000},
   };
   for (const Case& c : cases) {

@@ -11,14 +11,14 @@
 #include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/acl.h>
-#include <utility>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -104,11 +104,48 @@ bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
   return std::all_of(own.begin(), own.end(), [&](uid_t uid) { return access.MayChange(uid); });
 }
 
+// The access of a folder made for the copies of a client of access client: each entry that
+// lets read and write the client lets make files in the folder (the right to enter added),
+// and no other entry grants more than reading its names.
+ClientAccess ForCopiesOf(ClientAccess client) {
+  const auto folderRights = [](Rights& rights) {
+    rights = (rights & ReadAndWrite) == ReadAndWrite ? AllRights : rights & ReadRight;
+  };
+  for (Rights* rights : {&client.OwnerRights, &client.GroupRights, &client.OtherRights}) folderRights(*rights);
+  for (NamedAccess& named : client.Named) folderRights(named.Granted);
+  return client;
+}
+
+// Makes the folder path (one level) for the copies of client where nothing is at its name:
+// whoever makes it, every user the client lets read and write it may make files there (the
+// access of a file written from the client, ForCopiesOf), whatever the umask, and it keeps the
+// setgid and sticky bits of the folder it is made in. True when a folder is there afterwards;
+// a folder that could not be given its access does not stay.
+bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
+  if (QFileInfo(path).isDir()) return true;
+  ClientAccess access;
+  FilePermissions parent;
+  if (!ReadClientFileAccess(client, true, access) || !PermissionsOf(QFileInfo(path).absolutePath(), parent))
+    return false;
+  const int fd = MakeFolder(path);
+  if (fd < 0) return errno == EEXIST; // made meanwhile by another copy
+  struct stat st {};
+  const mode_t special = parent.Mode & (S_ISGID | S_ISVTX);
+  const bool given =
+      GiveFileAccess(fd, QFileInfo(path).absolutePath(), {ForCopiesOf(access)}) && ::fstat(fd, &st) == 0 &&
+      ((st.st_mode & (S_ISGID | S_ISVTX)) == special || ::fchmod(fd, (st.st_mode & 0777) | special) == 0);
+  const int error = errno; // of the step that failed
+  ::close(fd);
+  if (!given) ::rmdir(QFile::encodeName(path).constData()); // empty: nothing was made in it
+  errno = error;
+  return given;
+}
+
 } // namespace
 
 bool UseClientFolder(const QString& folder, const QString& client, QString& error) {
   const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-  if (!CreateClientFolderIfMissing(path)) {
+  if (!MakeClientFolderIfMissing(path, client)) {
     error = FileRefusalText(path, FileNeed::Make, errno);
     return false;
   }

@@ -9,10 +9,11 @@
 
 namespace qx {
 
-// Makes folder (one level) when it is missing, as CreateClientFolderIfMissing does, then
-// checks it for the client, whose copies a command is to write there: true when it is a
-// folder, not a link nor anything else, owned by a user who may already read and write the
-// client. Otherwise false, with error naming what is there and its owner, and what to do.
+// Makes folder (one level) when it is missing, so that every user the client lets read and
+// write it may make files there, whoever makes it, then checks it for the client, whose
+// copies a command is to write there: true when it is a folder, not a link nor anything
+// else, owned by a user who may already read and write the client. Otherwise false, with
+// error naming what is there and its owner, and what to do.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
 // Whether a user who may not already change the client (ClientAccess::MayChange) may rename

@@ -76,6 +76,28 @@ PathKind KindOf(const QString& path) {
   return KindOf(st);
 }
 
+// What stood at a path when a copy looked: nothing, or which file, and whose. The copy
+// replaces, and puts in place, only what it saw.
+struct Seen {
+  bool There = false;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  uid_t Owner = 0;
+};
+
+Seen SeenIn(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_uid}; }
+
+Seen SeenAt(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? SeenIn(st) : Seen{};
+}
+
+// Whether path still holds what seen saw there (nothing, or the same file).
+bool StillAsSeen(const Seen& seen, const QString& path) {
+  const Seen now = SeenAt(path);
+  return now.There == seen.There && now.Device == seen.Device && now.Inode == seen.Inode;
+}
+
 constexpr int WorkingNameDigits = 8;
 constexpr char WorkingNameEnd[] = ".part";
 
@@ -145,6 +167,9 @@ int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& erro
 
 QString OthersFileText(const QString& path, const QString& why);
 QString OthersFilesInTheWay(const QStringList& paths);
+// Why a command cannot go on when the file at path, which (which) it was about to put in place
+// or replace, was removed, moved or replaced by another user or program meanwhile.
+QString TakenMeanwhileText(const QString& path, const QString& which);
 
 // Holds an existing target, denying writes, until it has been replaced. A process that
 // holds it for writing with writes denied (a running copy working on that client) refuses
@@ -567,7 +592,15 @@ QString FileWayOut(const QString& path, FileNeed need, int error) {
   if (!IsPermissionError(error)) return {};
   if (need == FileNeed::Make) return QStringLiteral("Ask for permission to make files in that folder, then try again.");
   uid_t owner = 0;
-  if (!OwnerOf(path, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+  if (!OwnerOf(path, owner)) {
+    // It lies in a folder this user may not open: its owner can let them.
+    const QString folder = FolderOf(path);
+    if (!OwnerOf(folder, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+    if (owner == FileSystemUser())
+      return "Its folder " + folder + " is this user's own: give yourself permission to open it, then try again.";
+    return "Ask " + UserName(owner) + ", who owns its folder " + folder +
+           ", for permission to open it, then try again.";
+  }
   if (owner == FileSystemUser())
     return "It is this user's own file: give yourself permission to " + access + ", then try again.";
   return "Ask " + UserName(owner) + ", who owns it, to let you " + access + ", then try again.";
@@ -712,8 +745,9 @@ namespace {
 // Copies source onto target as CopyFileTo does. The copy takes the access of written's
 // client, else of its source, the client file it comes from, as far as written (the file it
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
+// made, where given, gets the status of the file it made.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error) {
+              QString& error, struct stat* made = nullptr) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -758,6 +792,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   }
   // The copy is closed whether or not it reached the disk; the first failure is reported.
   int failure = ::fsync(out.fd) == 0 ? 0 : errno;
+  if (failure == 0 && made && ::fstat(out.fd, made) != 0) failure = errno;
   if (::close(out.fd) != 0 && failure == 0) failure = errno;
   out.fd = -1;
   if (failure != 0) return fail(failure);
@@ -774,14 +809,22 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
 } // namespace
 
 QString WorkingFileTakenText(const QString& path) {
+  return TakenMeanwhileText(path, QStringLiteral("which this command had just written to put in place"));
+}
+
+namespace {
+
+QString TakenMeanwhileText(const QString& path, const QString& which) {
   uid_t owner = 0;
   const bool replaced = OwnerOf(path, owner) && owner != FileSystemUser();
-  return "The file " + path + ", which this command had just written to put in place, " +
+  return "The file " + path + ", " + which + ", " +
          (replaced ? "was replaced by a file of " + UserName(owner) : QStringLiteral("was removed or moved")) +
          " meanwhile by another user or program: nothing has been changed, and the command cannot go on. Other "
          "users may remove and rename files in the folder " + FolderOf(path) +
          ": keep the clients in a folder only those who work on them may change, then try again.";
 }
+
+} // namespace
 
 QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith) {
   const QStringList untrusted = UntrustedLeftovers(files, copiedWith);
@@ -994,7 +1037,41 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made) {
+namespace {
+
+// The targets of a put-back, as seen, that hold a file of neither this user nor the client's
+// owner, whose access the copy onto it is to get.
+QStringList ForeignTargets(const std::vector<FileCopy>& copies, const std::vector<Seen>& seen) {
+  QStringList foreign;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const Seen& s = seen[i];
+    const std::optional<ClientAccess>& access = copies[i].Access;
+    if (s.There && s.Owner != FileSystemUser() && !(access && s.Owner == access->Owner)) foreign << copies[i].Target;
+  }
+  return foreign;
+}
+
+QString ForeignFilesText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  return named + (one ? " stands" : " stand") + " where the client's " +
+         (one ? "file was" : "files were") + " when the command began, but " + (one ? "it was" : "they were") +
+         " made by a user who is neither this user nor the client's owner, so " + (one ? "it is" : "they are") +
+         " not taken for the client's: nothing has been changed. Ask " +
+         JoinedWith(owners << "an administrator", "or") + " to put the client's own files back in their place, or restore the client from a backup, then try again.";
+}
+
+} // namespace
+
+QString ForeignClientFilesText(const std::vector<FileCopy>& copies) {
+  std::vector<Seen> seen;
+  for (const FileCopy& c : copies) seen.push_back(SeenAt(c.Target));
+  const QStringList foreign = ForeignTargets(copies, seen);
+  return foreign.isEmpty() ? QString() : ForeignFilesText(foreign);
+}
+
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind) {
   if (copies.empty()) return true;
   QStringList files;
   for (const FileCopy& c : copies) files << c.Source << c.Target;
@@ -1012,10 +1089,12 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
   std::vector<std::optional<FilePermissions>> replaced;
+  std::vector<Seen> targets;
   QStringList strays;
   Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const QString& target = copies[i].Target;
+    targets.push_back(SeenAt(target));
     if (IsSameFile(copies[i].Source, target)) {
       error = "The source and the destination are the same file.";
       return false;
@@ -1025,19 +1104,19 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
       return false;
     }
     if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, files, strays, error)) return false;
-    replaced.push_back(ReplacedPermissions(target));
+    // A client's file put back gets the client's access, never that of what it replaces.
+    replaced.push_back(kind == CopyKind::PutBack ? std::nullopt : ReplacedPermissions(target));
     journal.Entries.push_back({target, Present(target)});
   }
-  // A client's files put back keep their own access, read from them as they are now (or
-  // from the files kept for them); any other copy takes its source's.
-  std::vector<std::optional<ClientAccess>> own(copies.size());
-  if (made == Made::PutBack)
-    for (std::size_t i = 0; i < copies.size(); ++i)
-      if (!ReadClientFileAccess(copies[i].Target, false, own[i].emplace())) own[i].reset();
+  if (kind == CopyKind::PutBack)
+    if (const QStringList foreign = ForeignTargets(copies, targets); !foreign.isEmpty()) {
+      error = ForeignFilesText(foreign);
+      return false;
+    }
   // The journal may be read and written by whoever may change the files it stands for.
   ClientAccess source;
-  if (own.front()) {
-    source = *own.front();
+  if (copies.front().Access) {
+    source = *copies.front().Access;
   } else if (!ReadClientAccess(copies.front().Source, true, source)) {
     const int cause = errno; // anything but a plain file at a source is refused as the copy would
     error = cause == EINVAL || cause == EISDIR ? NotPlainFileText(copies.front().Source)
@@ -1058,11 +1137,28 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Mad
     Settle(journal, marker, ignored);
     return false;
   };
+  const Made made = kind == CopyKind::NewClient ? Made::NewClient
+                    : kind == CopyKind::PutBack ? Made::PutBack
+                                                : Made::Copy;
+  std::vector<Seen> staged;
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    const WrittenAccess access(own[i], replaced[i], made);
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error)) return undo();
+    const WrittenAccess access(copies[i].Access, replaced[i], made);
+    struct stat st {};
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &st)) return undo();
+    staged.push_back(SeenIn(st));
   }
   if (!SyncFolder(folder, error)) return undo();
+  // Other users who may rename in the folder may have put files of their own at the names
+  // meanwhile: the last look before the swap. (Between it and the renames the system offers
+  // no way to rename only a given file.)
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const QString& target = copies[i].Target;
+    if (!StillAsSeen(staged[i], Staged(target))) error = WorkingFileTakenText(Staged(target));
+    else if (!StillAsSeen(targets[i], target))
+      error = TakenMeanwhileText(target, QStringLiteral("which this command was to replace"));
+    else continue;
+    return undo();
+  }
   // Every copy is whole on the disk: from here on the copy only goes forward. When it
   // cannot swap a file in, the journal stays for the next finish, which completes it.
   if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -33,6 +34,19 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
 struct FileCopy {
   QString Source;
   QString Target;
+  // The access the copy gets, where it is not its source's: a client's file put back gets
+  // the access the client had when its copies were taken.
+  std::optional<ClientAccess> Access = std::nullopt;
+};
+
+// What the copies of a CopyFilesAllOrNone are.
+enum class CopyKind {
+  Copy,      // copies of a client: each takes its source's access
+  NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
+             // folder's group, as the system gives it
+  PutBack,   // a client's own files put back from its copies: each gets the access given
+             // with it (the client's), whoever made the copies, and replaces only a file of
+             // this user's or of the owner that access names (ForeignClientFilesText)
 };
 
 // Copies every source onto its target as CopyFileTo does, so that either all targets are
@@ -45,11 +59,17 @@ struct FileCopy {
 // journal, and the next FinishInterruptedCopy of any of its files completes it, as it
 // completes a copy that died part-way (the program killed, the power lost). A copy runs
 // that finish itself first on its sources and targets. On failure returns false with the
-// reason. The copies take the access of their sources (MakeFileWithAccess); made tells
-// whether they make a new client (Save As), which takes the group of a folder with the
-// setgid bit, or put a client's own files back, which keep the access of the files they
-// replace: made is Made::Copy, Made::NewClient or Made::PutBack.
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Made made = Made::Copy);
+// reason. The copies take the access of their sources (MakeFileWithAccess), as kind says.
+// What is replaced is what stood at each target when the copy began, and each new copy is
+// the file the copy made: where another user or program put something else at either name
+// before the first target is touched, nothing is replaced and error says so.
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy);
+
+// Why the client's files that copies put back (CopyKind::PutBack) may not replace what stands
+// at their targets: a file there was made by a user who is neither this user nor the owner of
+// the access it is to get (the client's owner), so it is no file of the client's. Each such
+// file is named with its owner, with what to do; empty when there is none. Nothing is changed.
+QString ForeignClientFilesText(const std::vector<FileCopy>& copies);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {

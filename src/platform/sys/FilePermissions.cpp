@@ -39,24 +39,31 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   return (errno == EPERM && st.st_uid == FileSystemUser()) || errno == EOPNOTSUPP;
 }
 
+int MakeFolder(const QString& path) {
+  // Made and opened through the parent's descriptor, never through a link somebody put at its
+  // name meanwhile.
+  const int at = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0) return -1;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  const int fd = ::mkdirat(at, name.constData(), 0700) == 0
+                     ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                     : -1;
+  const int error = errno; // of the step that failed
+  ::close(at);
+  errno = error;
+  return fd;
+}
+
 bool CreateClientFolderIfMissing(const QString& dir) {
   const QString path = QDir(dir).absolutePath();
   FilePermissions parent;
   if (QFileInfo(path).isDir()) return true;
   if (!PermissionsOf(QFileInfo(path).absolutePath(), parent)) return false;
-  // Made and given its permissions through the parent's descriptor, never through a link
-  // somebody put at its name meanwhile.
-  const int at = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (at < 0) return false;
-  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-  const int fd = ::mkdirat(at, name.constData(), 0700) == 0
-                     ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                     : -1;
+  const int fd = MakeFolder(path);
   const bool given = fd >= 0 && GivePermissions(fd, parent);
   const int error = errno; // of the step that failed
   if (fd >= 0) ::close(fd);
-  ::close(at);
   errno = error;
   return given || error == EEXIST; // made meanwhile by another copy
 }

@@ -22,10 +22,17 @@ struct FilePermissions {
 // be reached.
 bool PermissionsOf(const QString& path, FilePermissions& permissions);
 
+// Makes the folder path (one level) where nothing is at its name, for this user alone, through
+// the descriptor of the folder it is made in, so that no link is followed: the new folder,
+// open for giving it its permissions, or -1 with errno set (EEXIST: something is there).
+int MakeFolder(const QString& path);
+
 // Creates one folder level when missing, for a folder the program keeps beside the clients
-// (their backup and quarterly copies): it is made with the permissions of the folder it is
-// made in, its setgid and sticky bits included, whatever the umask, so that whoever may
-// work on the clients there may work in it too. True when it exists afterwards.
+// (their backup and quarterly copies) before any client is open: it is made with the
+// permissions of the folder it is made in, its setgid and sticky bits included, whatever the
+// umask, so that whoever may work on the clients there may work in it too. True when it
+// exists afterwards. (Made for a client, such a folder takes the client's access instead:
+// UseClientFolder.)
 bool CreateClientFolderIfMissing(const QString& dir);
 
 // The permissions for a file to be made at path that serves every user of its folder (a
