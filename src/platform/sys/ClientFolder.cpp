@@ -85,9 +85,12 @@ bool WritersOf(const QByteArray& path, const struct stat& st, FolderWriters& wri
 
 // Whether every member of group, those it lists and those whose own group it is, may already
 // change the client: so they may where the client lets every member of the group read and
-// write it, or where each of them is a user it lets.
+// write it, or where each of them is a user it lets. A user the client names whom the system
+// does not know may be in any group: one it does not let change it makes the answer no.
 bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
   if (access.EveryMemberMayReadAndWrite(group)) return true;
+  for (const NamedAccess& named : access.Named)
+    if (!named.IsGroup && !access.MayChange(uid_t(named.Id)) && !::getpwuid(uid_t(named.Id))) return false;
   const struct group* entry = ::getgrgid(group);
   if (!entry) return false;
   std::vector<QByteArray> listed;
