@@ -207,14 +207,20 @@ void MakeFederalTableIfMissing(const QString& path) {
   const bool empty = IsPlainFile(path) && found.size() == 0 && found.ownerId() == FileSystemUser();
   if (!empty && !IsAbsent(path)) return;
   // Written under a working name of its own and put in place only once it is whole on the
-  // disk; it serves every clerk, whatever this clerk's umask.
+  // disk; it serves every clerk, whatever this clerk's umask. A working file removed before it
+  // was put in place (another start of this clerk's took it, in the moment after it was made,
+  // for one left behind; or another user of the folder) is made again.
   static const FederalTaxData zero{};
-  ReplacingFile table;
-  if (const FileStatus made = table.Open(path); !made) RaiseFileError("create", path, made);
-  FileStatus written = table.ShareLikeItsFolder();
-  if (written && table.write(reinterpret_cast<const char*>(&zero), sizeof zero) != qint64(sizeof zero))
-    written = {FileResult::Failed, table.errorString()};
-  if (written) written = table.Commit(empty ? ReplacingFile::Existing::Replace : ReplacingFile::Existing::Keep);
+  constexpr int Attempts = 3;
+  FileStatus written;
+  for (int attempt = 0; attempt < Attempts && (attempt == 0 || written.Error == ENOENT); ++attempt) {
+    ReplacingFile table;
+    if (const FileStatus made = table.Open(path); !made) RaiseFileError("create", path, made);
+    written = table.ShareLikeItsFolder();
+    if (written && table.write(reinterpret_cast<const char*>(&zero), sizeof zero) != qint64(sizeof zero))
+      written = {FileResult::Failed, table.errorString()};
+    if (written) written = table.Commit(empty ? ReplacingFile::Existing::Replace : ReplacingFile::Existing::Keep);
+  }
   // EEXIST: another start put its table there first, and that one is read.
   if (!written && written.Error != EEXIST) RaiseFileError("write", path, written);
 }
