@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -174,6 +175,33 @@ TEST(ClientFolder, AFolderMadeForAClientLetsInEveryoneTheClientLetsChangeIt) {
     ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, d.Maker.Uid);
     EXPECT_EQ(st.st_mode & 07, 0u) << "everyone else gets nothing";
+  }
+}
+
+// The folder made for the copies of an everyday client is what it was when it took the
+// permissions of the folder above: one user's own folder under umask 022 or 077, and the
+// README's office (a setgid group folder of the group's clients). A user who may read the
+// client may list the folder and reach its copies. No access list is needed for any of them.
+TEST(ClientFolder, AFolderMadeForAnEverydayClientIsAsItWas) {
+  struct Case {
+    const char* Name;
+    mode_t Folder, Client, Made;
+  };
+  const Case cases[] = {{"umask 022", 0755, 0644, 0755}, {"umask 077", 0700, 0600, 0700},
+                        {"the office", 02770, 0660, 02770}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    const QString client = dir.filePath("ACME.P21"), made = dir.filePath("Backup");
+    test::WriteFile(client, "client");
+    ChangeMode(dir.path(), c.Folder);
+    ChangeMode(client, c.Client);
+    QString error;
+    ASSERT_TRUE(UseClientFolder(made, client, error)) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Made);
+    EXPECT_EQ(::acl_extended_file(QFile::encodeName(made).constData()), 0);
   }
 }
 

@@ -108,11 +108,12 @@ bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
 }
 
 // The access of a folder made for the copies of a client of access client: each entry that
-// lets read and write the client lets make files in the folder (the right to enter added),
-// and no other entry grants more than reading its names.
+// lets read and write the client lets make files in the folder (the right to enter added);
+// one that lets only read it lets list the folder and reach the copies, which grant no more
+// than the client; any other grants nothing.
 ClientAccess ForCopiesOf(ClientAccess client) {
   const auto folderRights = [](Rights& rights) {
-    rights = (rights & ReadAndWrite) == ReadAndWrite ? AllRights : rights & ReadRight;
+    rights = (rights & ReadAndWrite) == ReadAndWrite ? AllRights : (rights & ReadRight) ? ReadRight | ExecuteRight : 0;
   };
   for (Rights* rights : {&client.OwnerRights, &client.GroupRights, &client.OtherRights}) folderRights(*rights);
   for (NamedAccess& named : client.Named) folderRights(named.Granted);
