@@ -23,7 +23,6 @@
 #include "setup/PayPreparer.h"
 #include "setup/Welcome.h"
 
-
 namespace qx {
 
 TFrmMain* FrmMain = nullptr;

@@ -378,7 +378,7 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerTakesOnlyFilesOfThoseTheCopiesL
                   " stand where the client's files were when the command began, but they were made by a user who is "
                   "neither this user nor the client's owner, so they are not taken for the client's: nothing has "
                   "been changed. Ask " + user + " or an administrator to put the client's own files back in their "
-                  "place, or restore the client from a backup, then try again.");
+                  "place, or copy the client's files back from a backup of it, then try again.");
     EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
     ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
   }
@@ -893,8 +893,8 @@ protected:
               ("The files " + dir + "/ACME.C21 and " + dir + "/ACME.P21 of qxtestclerkb stand where the client's "
                "files were when the command began, but they were made by a user who is neither this user nor the "
                "client's owner, so they are not taken for the client's: nothing has been changed. Ask qxtestclerkb "
-               "or an administrator to put the client's own files back in their place, or restore the client from "
-               "a backup, then try again.")
+               "or an administrator to put the client's own files back in their place, or copy the client's files "
+               "back from a backup of it, then try again.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);

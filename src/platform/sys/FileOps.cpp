@@ -1059,7 +1059,9 @@ QString ForeignFilesText(const QStringList& paths) {
          (one ? "file was" : "files were") + " when the command began, but " + (one ? "it was" : "they were") +
          " made by a user who is neither this user nor the client's owner, so " + (one ? "it is" : "they are") +
          " not taken for the client's: nothing has been changed. Ask " +
-         JoinedWith(owners << "an administrator", "or") + " to put the client's own files back in their place, or restore the client from a backup, then try again.";
+         JoinedWith(owners << "an administrator", "or") +
+         " to put the client's own files back in their place, or copy the client's files back from a backup of it, "
+         "then try again.";
 }
 
 } // namespace
