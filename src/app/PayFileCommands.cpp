@@ -13,6 +13,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -119,8 +120,12 @@ void TFrmMain::MnuNewClick(TComponent*) {
   auto dialog = std::make_unique<TFrmNewFileDlg>(Application);
   if (dialog->ShowModal() != mrOk) return;
   const QString text = dialog->NewFileName->Text();
-  if (ClientIsThere(DataFolder + text + ".P21")) {
+  if (FileExists(DataFolder + text + ".P21")) {
     ShowAppMessage("File already exists!", AppTitle, MB_ICONSTOP);
+    return;
+  }
+  if (ClientIsThere(DataFolder + text + ".P21")) {
+    ShowClientFilesGone(DataFolder + text + ".P21");
     return;
   }
   if (!FileIsOpen) LoadTemplate();
@@ -142,6 +147,10 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   SaveFileDialog->FileName.clear();
   if (!SaveFileDialog->Execute()) return;
   const QString target = SaveAsTarget(SaveFileDialog->FileName);
+  if (const QString unsettled = UnsettledClientText(target); !unsettled.isEmpty()) {
+    ShowAppMessage(unsettled, AppTitle, MB_ICONSTOP);
+    return;
+  }
   if (ClientIsThere(target) &&
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
@@ -180,8 +189,7 @@ void TFrmMain::MnuRestoreClick(TComponent*) {
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   CopyClosedClient("Copying files from " + folder, [&] {
     ZeroClientRecords();
-    CopyFilesOrRaise({{from + QFileInfo(ClientFileName).fileName(), ClientFileName},
-                      {from + QFileInfo(CompanyFileName).fileName(), CompanyFileName}});
+    RestoreClientFrom(from);
   });
   ReopenQuietly();
   SetupProcessingMenu();

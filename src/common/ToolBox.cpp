@@ -507,8 +507,10 @@ namespace {
 constexpr char InUseWayOut[] = "These files are in use by another copy of the program. Close the client there, or "
                                "wait until its command has finished, then try again.";
 
-// Runs copy; on failure sets CopyFailed and raises with the system's reason. A file that
-// another running copy of the program keeps to itself gets the way out as a further line.
+} // namespace
+
+// On failure sets CopyFailed too. A file that another running copy of the program keeps to
+// itself gets the way out as a further line.
 void CopyOrRaise(const std::function<bool(QString&)>& copy) {
   CopyFailed = false;
   QString reason;
@@ -518,8 +520,6 @@ void CopyOrRaise(const std::function<bool(QString&)>& copy) {
   throw ECopyFileException(TildeToLineBreak(QStringLiteral("The following error occured during the copy file process:~")) +
                            reason);
 }
-
-} // namespace
 
 void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists) {
   CopyOrRaise([&](QString& reason) { return CopyFileTo(source, target, failIfExists, reason); });
@@ -549,7 +549,7 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   // trusted as made for the files of either.
   const QStringList all = sources + targets;
   CopyOrRaise([&](QString& reason) {
-    reason = UntrustedLeftoversText(sources, all);
+    reason = UntrustedLeftoversText(sources, all, JournalMakers::ThisUser);
     if (reason.isEmpty()) reason = UntrustedLeftoversText(targets, all);
     return reason.isEmpty();
   });
@@ -564,8 +564,11 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind) {
     holds.push_back(HoldOrRaise(c.Source));
     holds.push_back(HoldOrRaise(c.Target));
   }
+  // As CopyFilesAllOrNone finishes them: beside a client's own files, only this user's.
+  const JournalMakers atTargets = kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted;
   CopyOrRaise([&](QString& reason) {
-    return FinishInterruptedCopies({sources, targets}, reason) && CopyFilesAllOrNone(copies, reason, kind);
+    return FinishInterruptedCopies({{sources, JournalMakers::ThisUser}, {targets, atTargets}}, reason) &&
+           CopyFilesAllOrNone(copies, reason, kind);
   });
 }
 
@@ -587,12 +590,12 @@ QString UnusableMarkerText(const QString& marker, const QString& wayOut) {
                            : wayOut);
 }
 
-bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason) {
+bool FinishInterruptedCopies(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets, QString& reason) {
   QStringList texts, all;
-  for (const QStringList& files : fileSets) all << files;
-  for (const QStringList& files : fileSets) {
+  for (const auto& [files, makers] : fileSets) all << files;
+  for (const auto& [files, makers] : fileSets) {
     InterruptedCopy found;
-    if (!FinishInterruptedCopy(files, found, reason, all)) {
+    if (!FinishInterruptedCopy(files, found, reason, all, makers)) {
       if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied)
         reason = UnfinishedCopyReason(found, reason);
       if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));

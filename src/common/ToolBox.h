@@ -16,6 +16,8 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace qx {
 
@@ -117,6 +119,9 @@ QString AmountInWords(double amount);
 
 // Set when the last CopyFileOrRaise failed.
 extern bool CopyFailed;
+// Runs copy, which answers false with the reason when it fails, and raises as a failed copy
+// does (ECopyFileException, the reason after the copy error's heading).
+void CopyOrRaise(const std::function<bool(QString&)>& copy);
 void CopyFileOrRaise(const QString& source, const QString& target, bool failIfExists);
 // Copies source/target pairs so that all targets are replaced or none; raises like
 // CopyFileOrRaise. The files of every source and target are held (HoldOrRaise) from the
@@ -137,11 +142,11 @@ FileHold HoldOrRaise(const QString& file);
 // missing, and checks that it may be written into (UseClientFolder); raises as a failed copy
 // does when not.
 void UseClientFolderOrRaise(const QString& folder, const QString& client);
-// Finishes an interrupted copy onto each set of files (FinishInterruptedCopy) and tells the
-// user in one message what each set was left as; what lies beside a missing file of one set
-// is trusted as made for the files of every set. False with the reason when one could not
-// be finished.
-bool FinishInterruptedCopies(const std::vector<QStringList>& fileSets, QString& reason);
+// Finishes an interrupted copy onto each set of files (FinishInterruptedCopy), each of the
+// copies its makers say, and tells the user in one message what each set was left as; what
+// lies beside a missing file of one set is trusted as made for the files of every set. False
+// with the reason when one could not be finished.
+bool FinishInterruptedCopies(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets, QString& reason);
 // What the user is told of an interrupted copy onto files that was found and finished.
 QString InterruptedCopyText(const QStringList& files, InterruptedCopy found);
 // Why a marker or journal left beside a client by a command that did not finish cannot be

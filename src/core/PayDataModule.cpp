@@ -116,14 +116,8 @@ bool BothClientFilesOrNone(const QString& clientFile) {
                    AppTitle, MB_ICONSTOP);
     return false;
   }
-  const QStringList left = hasEmployees ? QStringList() : LeftBesideClient(clientFile);
-  if (left.isEmpty()) return true;
-  ShowAppMessage("The files " + clientFile + " and " + companyFile +
-                     " of this client are missing, and what a command that did not finish left beside them lies "
-                     "there still: " + left.join(", ") + ".~The client is not made anew in their place.~~" +
-                     CopyClientBackText(clientFile) + " to open it, or move the files left beside them to another "
-                     "folder to make a new client of this name.",
-                 AppTitle, MB_ICONSTOP);
+  if (hasEmployees || LeftBesideClient(clientFile).isEmpty()) return true;
+  ShowClientFilesGone(clientFile);
   return false;
 }
 
@@ -160,8 +154,16 @@ QString SiblingFileName(const QString& fileName, const QString& extension) {
   return wanted;
 }
 
-bool ClientIsThere(const QString& path) {
-  return FileExists(path) || !LeftBesideClient(path).isEmpty();
+bool ClientIsThere(const QString& path) { return FileExists(path) || ClientLeftBeside(path); }
+
+void ShowClientFilesGone(const QString& clientFile) {
+  ShowAppMessage("The files " + clientFile + " and " + SiblingFileName(clientFile, ".C21") +
+                     " of this client are missing, and what a command that did not finish left beside them lies "
+                     "there still: " + LeftBesideClient(clientFile).join(", ") +
+                     ".~The client is not made anew in their place.~~" + CopyClientBackText(clientFile) +
+                     " to open it, or move the files left beside them to another folder to make a new client of "
+                     "this name.",
+                 AppTitle, MB_ICONSTOP);
 }
 
 TFrmDataModule::TFrmDataModule(TComponent* owner)

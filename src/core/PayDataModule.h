@@ -120,7 +120,11 @@ QString SiblingFileName(const QString& fileName, const QString& extension);
 
 // Whether there is a client at path to open, as every way of opening one asks before it
 // does: its employee file is there, or what a command that did not finish left beside the
-// client's files (LeftBesideClient), which the open finishes first or names.
+// client's files (ClientLeftBeside), which the open finishes first or names.
 bool ClientIsThere(const QString& path);
+// Tells the user that both files of the client of clientFile are gone while what a command
+// that did not finish left beside them lies there still (LeftBesideClient), named, and that
+// no client is made anew there.
+void ShowClientFilesGone(const QString& clientFile);
 
 } // namespace qx

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace qx {
@@ -78,6 +79,12 @@ void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& dat
 
 // The client's files: its employee file, then its company file.
 QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
+
+// The markers and copy journals that commands on the client's files leave beside them.
+QStringList MarkersOf(const QString& clientFile) {
+  return {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile), CopyJournalName(clientFile),
+          CopyJournalName(SiblingFileName(clientFile, ".C21"))};
+}
 
 // Those of paths, beside the files of clientFile, where something lies that was not made
 // for the client (MadeForTheFile).
@@ -186,105 +193,107 @@ bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QB
 
 // The commands that run under a restore point, and where each keeps its copies of the
 // client, under the client's own names (Close Quarter marks them with the quarter): a marker
-// that names any other file is not this client's.
+// that names any other file is not this client's. File > Restore keeps its copies of the
+// backup beside the client alone, and they need not be of the same employees.
 struct CopyPlace {
   const char* Command;
-  QString (*FolderOf)(const QString& clientFile);
+  QString (*FolderOf)(const QString& clientFile); // none: beside the client only
   bool QuarterMarked;
 };
-const CopyPlace CopyPlaces[] = {{"Posting", BackupFolderOf, false}, {"Close Quarter", QuarterlyFolderOf, true}};
+constexpr char RestoreCommand[] = "File restore";
+const CopyPlace CopyPlaces[] = {{"Posting", BackupFolderOf, false},
+                                {"Close Quarter", QuarterlyFolderOf, true},
+                                {RestoreCommand, nullptr, false}};
 
 // What a marker records, one a line: the command, the bare names of its copies of the
-// company and the employee file, and the access each of those files had when the command
-// began, which a put-back gives them again (AccessLine). A marker of an earlier version of the
-// program ends after the names.
+// company and the employee file, and which files the client's company and employee files
+// were when the command began (FileLine): the put-back writes into those alone. A marker of
+// an earlier version of the program ends after the names, or has two lines of access there.
 struct MarkerContents {
   QString Command;
   QString CompanyCopy;
   QString EmployeeCopy;
-  std::optional<ClientAccess> CompanyAccess = std::nullopt;
-  std::optional<ClientAccess> EmployeeAccess = std::nullopt;
+  std::optional<FileIdentity> CompanyWas = std::nullopt;
+  std::optional<FileIdentity> EmployeeWas = std::nullopt;
 };
 
-// Far more than a command's name, two file names and the access lists of two files take.
+// Far more than a command's name, two file names and two more lines take.
 constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
-// A client file's access on a line of a marker: its owner's and its group's ids, the rights of
-// its owner, its group and everyone as three octal digits, then each user or group its list
-// names, with their rights:
+// A client file on a line of a marker: its device and inode numbers.
+//   file 2049 1835014
+constexpr char FileWord[] = "file";
+// The access of a client file on a line of an earlier version's marker: its owner's and its
+// group's ids, three octal digits of rights, then each user or group its list names:
 //   access 40101 40100 640 u40102=6 g40110=4
 constexpr char AccessWord[] = "access";
 
-QString AccessLine(const ClientAccess& access) {
-  QString line = QLatin1String(AccessWord) + ' ' + QString::number(access.Owner) + ' ' +
-                 QString::number(access.Group) + ' ' +
-                 QString::number(access.OwnerRights << 6 | access.GroupRights << 3 | access.OtherRights, 8)
-                     .rightJustified(3, '0');
-  for (const NamedAccess& named : access.Named)
-    line += QString(named.IsGroup ? " g" : " u") + QString::number(named.Id) + '=' + QString::number(named.Granted);
-  return line;
+QString FileLine(const FileIdentity& file) {
+  return QLatin1String(FileWord) + ' ' + QString::number(file.Device) + ' ' + QString::number(file.Inode);
 }
 
-// An id as a marker writes it: decimal digits alone, of a user or group that can be.
-bool ParseId(QStringView text, unsigned& id) {
-  if (text.isEmpty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+// A number as a marker writes it: decimal digits alone, below max.
+bool ParseNumber(QStringView text, qulonglong max, qulonglong& number) {
+  if (text.isEmpty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](QChar c) {
         return c >= '0' && c <= '9';
       }))
     return false;
-  const qulonglong value = text.toULongLong();
-  id = unsigned(value);
-  return value < 0xffffffffULL;
+  bool ok = false;
+  number = text.toULongLong(&ok);
+  return ok && number < max;
 }
 
-bool ParseRights(QChar digit, Rights& rights) {
-  rights = Rights(digit.unicode() - '0');
-  return digit >= '0' && digit <= '7';
-}
-
-// Takes an access line apart; false when it is not one whole, naming no user or group twice.
-bool ParseAccessLine(const QString& line, ClientAccess& access) {
+bool ParseFileLine(const QString& line, FileIdentity& file) {
   const QStringList words = line.split(' ');
-  if (words.size() < 4 || words[0] != QLatin1String(AccessWord) || words[3].size() != 3) return false;
-  unsigned owner = 0, group = 0;
-  if (!ParseId(words[1], owner) || !ParseId(words[2], group) || !ParseRights(words[3][0], access.OwnerRights) ||
-      !ParseRights(words[3][1], access.GroupRights) || !ParseRights(words[3][2], access.OtherRights))
+  qulonglong device = 0, inode = 0;
+  if (words.size() != 3 || words[0] != QLatin1String(FileWord) ||
+      !ParseNumber(words[1], std::numeric_limits<dev_t>::max(), device) ||
+      !ParseNumber(words[2], std::numeric_limits<ino_t>::max(), inode))
     return false;
-  access.Owner = owner;
-  access.Group = group;
+  file = {dev_t(device), ino_t(inode)};
+  return true;
+}
+
+// Whether line is one whole access line of an earlier version's marker, naming no user or
+// group twice. What it says is not used: only whose files the put-back writes into decides.
+bool IsAccessLine(const QString& line) {
+  const QStringList words = line.split(' ');
+  const auto id = [](QStringView text) {
+    qulonglong value = 0;
+    return text.size() <= 10 && ParseNumber(text, 0xffffffffULL, value);
+  };
+  const auto rights = [](QChar digit) { return digit >= '0' && digit <= '7'; };
+  if (words.size() < 4 || words[0] != QLatin1String(AccessWord) || !id(words[1]) || !id(words[2]) ||
+      words[3].size() != 3 || !std::all_of(words[3].begin(), words[3].end(), rights))
+    return false;
+  QStringList named;
   for (const QString& word : words.mid(4)) {
-    NamedAccess named;
     const qsizetype equals = word.indexOf('=');
     if (equals < 2 || equals != word.size() - 2 || (word[0] != 'u' && word[0] != 'g') ||
-        !ParseId(QStringView(word).mid(1, equals - 1), named.Id) || !ParseRights(word.back(), named.Granted))
+        !id(QStringView(word).mid(1, equals - 1)) || !rights(word.back()) || named.contains(word.left(equals)))
       return false;
-    named.IsGroup = word[0] == 'g';
-    if (std::any_of(access.Named.begin(), access.Named.end(), [&](const NamedAccess& other) {
-          return other.IsGroup == named.IsGroup && other.Id == named.Id;
-        }))
-      return false;
-    access.Named.push_back(named);
+    named << word.left(equals);
   }
   return true;
 }
 
 QByteArray MarkerText(const MarkerContents& contents) {
-  QString text = contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n";
-  for (const std::optional<ClientAccess>& access : {contents.CompanyAccess, contents.EmployeeAccess})
-    if (access) text += AccessLine(*access) + "\n";
-  return text.toUtf8();
+  return (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n" +
+          FileLine(*contents.CompanyWas) + "\n" + FileLine(*contents.EmployeeWas) + "\n")
+      .toUtf8();
 }
 
-// Takes the marker's text apart and answers where its copies lie, and the access the client's
-// files had; false when the text is not a whole marker of one of the commands, naming this
-// client's copies where that command keeps them.
+// Takes the marker's text apart and answers where its copies lie, and which files the
+// client's were; false when the text is not a whole marker of one of the commands, naming
+// this client's copies where that command keeps them.
 bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
   const QStringList lines = QString::fromUtf8(text).split('\n');
   if ((lines.size() != 4 && lines.size() != 6) || !lines.back().isEmpty()) return false;
-  if (lines.size() == 6) {
-    if (!ParseAccessLine(lines[3], contents.CompanyAccess.emplace()) ||
-        !ParseAccessLine(lines[4], contents.EmployeeAccess.emplace()))
-      return false;
-  }
+  // An earlier version's access lines leave no record of the files.
+  if (lines.size() == 6 && !(IsAccessLine(lines[3]) && IsAccessLine(lines[4])) &&
+      !(ParseFileLine(lines[3], contents.CompanyWas.emplace()) &&
+        ParseFileLine(lines[4], contents.EmployeeWas.emplace())))
+    return false;
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   for (const CopyPlace& place : CopyPlaces) {
     if (lines[0] != QLatin1String(place.Command)) continue;
@@ -295,7 +304,7 @@ bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerConten
       contents.EmployeeCopy = BesideCopyName(clientFile);
       return true;
     }
-    for (int quarter = 0; quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
+    for (int quarter = 0; place.FolderOf && quarter <= (place.QuarterMarked ? 4 : 0); ++quarter) {
       if (lines[1] != QuarterMarkedName(CompanyNameOf(clientFile), quarter) ||
           lines[2] != QuarterMarkedName(EmployeeNameOf(clientFile), quarter))
         continue;
@@ -323,30 +332,17 @@ QString PutBackReason(PutBackResult result, const QString& reason) {
   return result == PutBackResult::Denied ? DeniedMarkerText(reason) : reason;
 }
 
-// The access a client file put back gets where the marker of an earlier version recorded
-// none: as that version gave it, the access of the file at its name (c.Target), where that is
-// this user's or that of a user whom the copy (c.Source), taken from the client when the
-// command began, let read and write it; else the copy's, whose owner ran the command, so that
-// a file of anyone else at the name is not taken (ForeignClientFilesText).
-std::optional<ClientAccess> AccessWithoutRecord(const FileCopy& c) {
-  ClientAccess copy, now;
-  const bool copyRead = ReadClientAccess(c.Source, false, copy);
-  if (ReadClientAccess(c.Target, false, now) &&
-      (now.Owner == FileSystemUser() || (copyRead && copy.MayChange(now.Owner))))
-    return now;
-  return copyRead ? std::optional<ClientAccess>(copy) : std::nullopt;
-}
-
 // Test seam for the race of a put-back with another user who may rename files in the client's
 // folder: with QX_TEST_STOP_AFTER_PUT_BACK_CHECK in the environment, the process stops
-// (SIGSTOP) once a put-back has checked the client's files and before it copies, until it is
+// (SIGSTOP) once a put-back has checked the client's files and before it writes, until it is
 // sent SIGCONT.
 void StopForTestAfterPutBackCheck() {
   static const bool stop = qEnvironmentVariableIsSet("QX_TEST_STOP_AFTER_PUT_BACK_CHECK");
   if (stop) ::raise(SIGSTOP);
 }
 
-// Puts both files of the client back from the copies, as a pair.
+// Makes both files of the client equal to the copies the marker names, writing into the
+// client's own files.
 PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
   // Only copies made for the client are put back: beside it, or in a folder fit for its
   // copies where no other user may have swapped them.
@@ -373,31 +369,37 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
       return PutBackResult::Failed;
     }
   const QString companyFile = SiblingFileName(clientFile, ".C21");
-  // A put back that died part-way is finished first, so that the client's files are whole
-  // when they are compared with the copies.
+  // A put-back of an earlier version of the program, which replaced the files, that died
+  // part-way is finished first, when this user began it, so that the client's files are whole.
   InterruptedCopy found;
-  if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason)) {
+  if (!FinishInterruptedCopy({clientFile, companyFile}, found, reason, {}, JournalMakers::ThisUser)) {
     if (found == InterruptedCopy::Denied) return PutBackResult::Denied;
     reason = UnfinishedCopyReason(found, reason);
     return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
-  std::vector<FileCopy> pair{{contents.CompanyCopy, companyFile, contents.CompanyAccess},
-                             {contents.EmployeeCopy, clientFile, contents.EmployeeAccess}};
-  for (FileCopy& c : pair)
-    if (!c.Access) c.Access = AccessWithoutRecord(c);
-  // Another user who may rename files in the client's folder may have put files of their
-  // own at its names: they are not the client's, and nothing of it is written into them.
-  if (reason = ForeignClientFilesText(pair); !reason.isEmpty()) return PutBackResult::Refused;
-  QByteArray saved, client;
-  QString denied;
-  if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
-      !IdentityInFiles(companyFile, clientFile, client, denied) || saved != client) {
-    reason = denied;
-    return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
+  // A posting or quarter closing saved the client it changes: its copies are of the same
+  // company and employees. A restore's are of whatever the backup holds.
+  if (contents.Command != QLatin1String(RestoreCommand)) {
+    QByteArray saved, client;
+    QString denied;
+    if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
+        !IdentityInFiles(companyFile, clientFile, client, denied) || saved != client) {
+      reason = denied;
+      return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
+    }
   }
   StopForTestAfterPutBackCheck();
-  // The copy looks again at what it replaces, and replaces nothing it did not check.
-  return CopyFilesAllOrNone(pair, reason, CopyKind::PutBack) ? PutBackResult::Done : PutBackResult::Failed;
+  switch (WriteFilesInPlace({{contents.CompanyCopy, companyFile, contents.CompanyWas},
+                             {contents.EmployeeCopy, clientFile, contents.EmployeeWas}},
+                            reason)) {
+  case InPlaceResult::Done:
+    return PutBackResult::Done;
+  case InPlaceResult::Refused:
+    return PutBackResult::Refused;
+  case InPlaceResult::Failed:
+    break;
+  }
+  return PutBackResult::Failed;
 }
 
 // ---- The head restore point ----
@@ -567,10 +569,10 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
 // Settles the marker path that a command which died left beside clientFile (one of
 // commands): putBack takes the marker apart, answering the command it names, and puts the
 // client back. Then the marker goes and the user is told that the command did not finish
-// and what (done) was put back.
+// and what was done about it (done, for the command).
 bool RestoreFromMarker(
     const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands, const QString& what,
-    const QString& done,
+    const std::function<QString(const QString& command)>& done,
     const std::function<PutBackResult(const QByteArray&, QString& command, QString& reason)>& putBack) {
   HeldMarker held;
   if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
@@ -598,7 +600,7 @@ bool RestoreFromMarker(
     return RefuseWith(reason);
   }
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
-  ShowAppMessage(command + " of this client did not finish.~" + done, AppTitle, MB_ICONWARNING);
+  ShowAppMessage(command + " of this client did not finish.~" + done(command), AppTitle, MB_ICONWARNING);
   return true;
 }
 
@@ -607,7 +609,10 @@ bool RestoreHeads(const QString& clientFile) {
   return RestoreFromMarker(clientFile, HeadRestoreMarkerName(clientFile), LongestHeadMarker(clientFile),
                            "The last automatic payroll processing",
                            "employees",
-                           "The employees have been put back as they were before it began.~Run it again.",
+                           [](const QString&) {
+                             return QStringLiteral(
+                                 "The employees have been put back as they were before it began.~Run it again.");
+                           },
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
                              HeadMarker marker;
                              if (!ParseHeadMarker(bytes, clientFile, marker)) return PutBackResult::NotOwn;
@@ -617,35 +622,50 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
-// Removes the copies beside the client that a restore point kept, once no marker names them,
-// unless a copy onto them did not finish (the next restore point finishes it); a copy that
-// stays (it could not be removed) is replaced by the next restore point.
+// Removes the copies beside the client that a restore point kept, once no marker names them;
+// a copy onto them that did not finish is ended first, and where it cannot be, they stay for
+// the next restore point, which finishes it. A copy that stays (it could not be removed) is
+// replaced by the next restore point.
 void RemoveBesideCopies(const QString& clientFile) {
   const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
-  if (MarkerLeft(CopyJournalName(copies.front()))) return;
+  InterruptedCopy found;
+  if (QString ignored; !FinishInterruptedCopy(copies, found, ignored, ClientFiles(clientFile))) return;
   for (const QString& copy : copies)
     if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
 }
 
+// The marker's record of the open client's files: which they are now. Raises when one
+// cannot be seen.
+void RecordClientFiles(MarkerContents& contents) {
+  for (auto [file, was] : {std::pair{CompanyFileName, &contents.CompanyWas},
+                           std::pair{ClientFileName, &contents.EmployeeWas}})
+    if (!(*was = FileIdentityAt(file)))
+      throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(ClientFileName) + "~") +
+                        FileRefusalText(file, FileNeed::Read, errno));
+}
+
+// The marker's text for contents, its copies named bare, once the copies are on the disk;
+// false with the reason when they cannot be synced.
+bool MarkerOnDisk(const MarkerContents& contents, QByteArray& text, QString& reason) {
+  // The copies must be on the disk before the marker that names them.
+  if (!SyncFolder(QFileInfo(contents.CompanyCopy).absolutePath(), reason) ||
+      !SyncFolder(QFileInfo(contents.EmployeeCopy).absolutePath(), reason))
+    return false;
+  MarkerContents named = contents;
+  named.CompanyCopy = QFileInfo(contents.CompanyCopy).fileName();
+  named.EmployeeCopy = QFileInfo(contents.EmployeeCopy).fileName();
+  text = MarkerText(named);
+  return true;
+}
+
 // Runs change under a restore point whose copies contents names, as RunWithRestorePoint does;
-// the marker records the access the client's files have now.
+// the marker records which files the client's are now.
 void RunUnderCopies(MarkerContents contents, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const QString &command = contents.Command, &companyCopy = contents.CompanyCopy, &employeeCopy = contents.EmployeeCopy;
-  QString reason;
-  for (auto [file, access] : {std::pair{CompanyFileName, &contents.CompanyAccess},
-                              std::pair{clientFile, &contents.EmployeeAccess}})
-    if (!ReadClientAccess(file, true, access->emplace()))
-      throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(clientFile) + "~") +
-                        FileRefusalText(file, FileNeed::Read, errno));
-  // The copies must be on the disk before the marker that names them.
-  if (!SyncFolder(QFileInfo(companyCopy).absolutePath(), reason) ||
-      !SyncFolder(QFileInfo(employeeCopy).absolutePath(), reason))
-    throw EInOutError(reason);
-  MarkerContents named = contents;
-  named.CompanyCopy = QFileInfo(companyCopy).fileName();
-  named.EmployeeCopy = QFileInfo(employeeCopy).fileName();
-  RunUnderMarker(command, RestoreMarkerName(clientFile), MarkerText(named),
+  RecordClientFiles(contents);
+  QByteArray text;
+  if (QString reason; !MarkerOnDisk(contents, text, reason)) throw EInOutError(reason);
+  RunUnderMarker(contents.Command, RestoreMarkerName(clientFile), text,
                  [&](QString& why) {
                    const PutBackResult result = PutBack(clientFile, contents, why);
                    why = PutBackReason(result, why);
@@ -659,7 +679,13 @@ void RunUnderCopies(MarkerContents contents, const std::function<void()>& change
 bool RestoreBothFiles(const QString& clientFile) {
   const bool settled = RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
                            "The last posting or quarter closing", "files",
-                           "Both client files have been put back as they were before it began.",
+                           [](const QString& command) {
+                             return command == QLatin1String(RestoreCommand)
+                                        ? QStringLiteral("It has now been completed: both client files hold the "
+                                                         "backup it was restoring.")
+                                        : QStringLiteral(
+                                              "Both client files have been put back as they were before it began.");
+                           },
                            [&](const QByteArray& bytes, QString& command, QString& reason) {
                              MarkerContents contents;
                              if (!ParseMarker(bytes, clientFile, contents)) return PutBackResult::NotOwn;
@@ -671,13 +697,14 @@ bool RestoreBothFiles(const QString& clientFile) {
   return settled;
 }
 
-// Finishes a copy onto the client's files that died part-way, telling the user what the
-// files were left as.
+// Finishes a copy onto the client's files that this user began and that died part-way (a
+// new client's, or a put-back or restore of an earlier version of the program), telling the
+// user what the files were left as.
 bool FinishClientCopy(const QString& clientFile) {
   const QStringList pair = ClientFiles(clientFile);
   InterruptedCopy found;
   QString reason;
-  if (FinishInterruptedCopy(pair, found, reason)) {
+  if (FinishInterruptedCopy(pair, found, reason, {}, JournalMakers::ThisUser)) {
     if (found != InterruptedCopy::None) ShowAppMessage(InterruptedCopyText(pair, found), AppTitle, MB_ICONWARNING);
     return true;
   }
@@ -729,6 +756,45 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
   if (beside) RemoveBesideCopies(clientFile);
 }
 
+void RestoreClientFrom(const QString& folder) {
+  const QString clientFile = ClientFileName;
+  MarkerContents contents{RestoreCommand, BesideCopyName(CompanyFileName), BesideCopyName(clientFile)};
+  RecordClientFiles(contents);
+  // The copies beside the client are its own working files: they get its access, whatever
+  // the backup's.
+  ClientAccess company, employees;
+  CopyOrRaise([&](QString& reason) {
+    for (auto [file, access] : {std::pair{CompanyFileName, &company}, std::pair{clientFile, &employees}})
+      if (!ReadClientAccess(file, true, *access)) {
+        reason = FileRefusalText(file, FileNeed::Read, errno);
+        return false;
+      }
+    return true;
+  });
+  const QString companyBackup = folder + CompanyNameOf(clientFile), employeeBackup = folder + EmployeeNameOf(clientFile);
+  CopyOrRaise([&](QString& reason) {
+    reason = "The source and the destination are the same file.";
+    return !IsSameFile(companyBackup, CompanyFileName) && !IsSameFile(employeeBackup, clientFile);
+  });
+  CopyFilesOrRaise({{employeeBackup, contents.EmployeeCopy, employees}, {companyBackup, contents.CompanyCopy, company}});
+  HeldMarker marker;
+  CopyOrRaise([&](QString& reason) {
+    QByteArray text;
+    if (!MarkerOnDisk(contents, text, reason) || !marker.Create(RestoreMarkerName(clientFile), text, {employees}, reason))
+      return false;
+    const PutBackResult result = PutBack(clientFile, contents, reason);
+    reason = PutBackReason(result, reason);
+    // Where nothing of the client was written, nothing is left to finish: the client is as
+    // it was. Where the copy failed part-way, the marker stays and the next open ends it.
+    if (result != PutBackResult::Done && result != PutBackResult::Failed) {
+      QString ignored; // the refusal is the one reported
+      if (marker.Remove(ignored)) RemoveBesideCopies(clientFile);
+    }
+    return result == PutBackResult::Done && marker.Remove(reason);
+  });
+  RemoveBesideCopies(clientFile);
+}
+
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
   const QByteArray saved = HeadMarkerOfOpenClient(command);
@@ -768,12 +834,34 @@ QStringList LeftBesideClient(const QString& clientFile) {
   return found;
 }
 
+bool ClientLeftBeside(const QString& clientFile) {
+  // A marker's or journal's working name alone is left by a command that died before it
+  // changed anything.
+  QStringList working;
+  for (const QString& marker : MarkersOf(clientFile)) working << UnfinishedMarkerName(marker);
+  const QStringList left = LeftBesideClient(clientFile);
+  return std::any_of(left.begin(), left.end(), [&](const QString& name) { return !working.contains(name); });
+}
+
+QString UnsettledClientText(const QString& clientFile) {
+  const QStringList markers = MarkersOf(clientFile);
+  if (std::none_of(markers.begin(), markers.end(), MarkerLeft)) return {};
+  QStringList owners;
+  const QStringList left = LeftBesideClient(clientFile);
+  const QString named = NamedWithOwners(left, owners); // before owners is used below
+  const bool one = left.size() == 1;
+  owners.removeAll(UserName(FileSystemUser()));
+  return named + (one ? " lies" : " lie") + " beside " + clientFile + ", left by a command on the client there "
+         "that did not finish. A client written at that name would be taken for the one that command left, so "
+         "nothing has been written. " +
+         (owners.isEmpty() ? QStringLiteral("Open ") : "Ask " + JoinedWith(owners, "or") + " to open ") + clientFile +
+         " in the program, which finishes that command, or choose another name, then try again.";
+}
+
 bool ChangedByAnotherCopy(const QString& clientFile, bool held) {
-  const QString markers[] = {HeadRestoreMarkerName(clientFile), RestoreMarkerName(clientFile),
-                             CopyJournalName(clientFile), CopyJournalName(SiblingFileName(clientFile, ".C21"))};
-  if (std::none_of(std::begin(markers), std::end(markers), MarkerLeft)) return false;
-  if (const QStringList untrusted = NotMadeForClient({std::begin(markers), std::end(markers)}, clientFile);
-      !untrusted.isEmpty())
+  const QStringList markers = MarkersOf(clientFile);
+  if (std::none_of(markers.begin(), markers.end(), MarkerLeft)) return false;
+  if (const QStringList untrusted = NotMadeForClient(markers, clientFile); !untrusted.isEmpty())
     return !RefuseWith(UntrustedText(untrusted, clientFile));
   // Where no running copy is known to hold the client, a marker this user may not open may
   // be a command's that died: the user who made it can finish it.

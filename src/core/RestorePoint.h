@@ -1,13 +1,16 @@
 #pragma once
 // A restore point for the commands that change a whole client at once (posting, Close
 // Quarter). Before their first change the copies of both client files they take are synced
-// to disk and a marker naming them is written, and synced, beside the client; the marker is
-// removed once every change has reached the disk. When the command fails part-way, both
-// files are put back from the copies at once; when the program dies part-way (killed, power
-// lost), the next open of the client finds the marker and puts them back then. Either way the
-// client is as it was before the command, never half changed. A marker is held locked by
-// the running command from its creation until its removal, so that another running copy of
-// the program never takes a live command for one that died.
+// to disk and a marker naming them, and which files the client's are, is written, and synced,
+// beside the client; the marker is removed once every change has reached the disk. When the
+// command fails part-way, both files are put back from the copies; when the program dies
+// part-way (killed, power lost), the next open of the client finds the marker and puts them
+// back then. Either way the client is as it was before the command, never half changed.
+// Putting back writes the copies' bytes into the client's own two files, as a database
+// copies its saved pages back into its file: they are never renamed, moved or made anew, so
+// their owner, group, permissions and access list stay as their owner set them. A marker is
+// held locked by the running command from its creation until its removal, so that another
+// running copy of the program never takes a live command for one that died.
 //
 // A command that writes only the company record and the first bytes (the head) of employee
 // records (the automatic pay run) keeps just those: its marker holds the company record and
@@ -37,6 +40,14 @@ QString RestoreMarkerName(const QString& clientFile);
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
+// Makes the open client, closed for it and held by the caller, equal to its backup in folder
+// (ending in "/"): the backup's two files are copied beside the client (BesideCopyName), with
+// the client's access, then a marker naming them is laid and their bytes are written into the
+// client's own files as a put-back writes them. Killed part-way, the next open of the client
+// ends the restore and says so. Raises as a failed copy does (ECopyFileException) when it
+// cannot; where it failed while it wrote the client, the marker stays for the next open.
+void RestoreClientFrom(const QString& folder);
+
 // The copy of a client file that a restore point keeps beside it.
 QString BesideCopyName(const QString& clientFile);
 
@@ -58,10 +69,12 @@ void PostWalkedEmployee();
 
 // Called before a client is opened. When the marker of a command that did not finish lies
 // beside clientFile, puts the client back as it was before the command (both files from
-// the copies, or the saved company record and employee heads), removes the marker and tells
-// the user; so too a copy onto the client's files (FinishInterruptedCopy). A marker is only
-// taken when it is the client's own: one that is damaged, or names other files, another
-// client or other record sizes, changes nothing. False when the client must not open (the
+// the copies, or the saved company record and employee heads) or, for a restore, ends it,
+// removes the marker and tells the user; so too a copy onto the client's files that this user
+// began (FinishInterruptedCopy). A marker is only taken when it is the client's own: one that
+// is damaged, or names other files, another client or other record sizes, changes nothing;
+// and the copies are only written into the files the marker records (or, for a marker of an
+// earlier version, files of this user's own). False when the client must not open (the
 // user is told why): its files could not be put back, a marker cannot be used, or another
 // running copy of the program is changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
@@ -80,6 +93,16 @@ QString ClosedClientWayOut(const QString& marker, const QString& clientFile);
 // finishes or undoes: its markers, the copies kept beside the client and what a copy onto the
 // client's files leaves (CopyLeftoverNames). The paths of those that are there.
 QStringList LeftBesideClient(const QString& clientFile);
+
+// Whether what lies beside the files of clientFile tells that a client is there, though its
+// employee file may be gone: anything LeftBesideClient finds but a marker's or journal's
+// working name alone, which a command leaves only before it has changed anything.
+bool ClientLeftBeside(const QString& clientFile);
+
+// Why a client cannot be written anew at clientFile (Save As) while a command that did not
+// finish left its marker or journal beside the client there, which would be taken for the new
+// client's: what lies there, each with its owner, and what to do. Empty when none lies there.
+QString UnsettledClientText(const QString& clientFile);
 
 // Called instead before a client that this copy cannot hold is opened browse-only (held:
 // another running copy holds it; otherwise no lock can be had). True (the user is told) when

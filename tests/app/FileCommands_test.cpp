@@ -13,6 +13,7 @@
 #include "core/PayRecords.h"
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OtherProcessHold.h"
@@ -20,6 +21,8 @@
 #include "fixtures/ReadOnlyDisk.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
+#include "fixtures/TwoUsers.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Application.h"
@@ -107,6 +110,80 @@ TEST_F(FileCommandsTest, NewClientStartsFromTheTemplateAndIsNamed) {
   NewClient("Acme Tools");
   EXPECT_EQ(BoxTexts(), QStringList{"File already exists!"});
   EXPECT_EQ(ClientFileName, DataFolder + "Acme Tools.P21");
+}
+
+// What a command left at a name whose client files are gone never makes a new, empty client
+// there: a marker's working name alone is no client to the start nor to File > Open, and
+// File > New names what lies there.
+TEST_F(FileCommandsTest, WhatACommandLeftAtANameWithNoClientIsNeverMadeANewClient) {
+  const auto write = [](const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+  };
+  const QString gone = DataFolder + "Gone.P21";
+  write(gone + ".qxrestore.part", "Posting\n");
+  Driver.ChooseFile(gone);
+  Main->MnuOpenClick();
+  EXPECT_EQ(BoxTexts(), QStringList{"File not found"});
+  Main->Close();
+  Application->Params = {gone};
+  Main = std::make_unique<TFrmMain>(Application);
+  Main->Show();
+  Application->Params.clear();
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_FALSE(QFileInfo::exists(gone));
+  EXPECT_FALSE(QFileInfo::exists(DataFolder + "Gone.C21"));
+
+  const QString left = DataFolder + "Left.P21", folder = QFileInfo(left).absolutePath();
+  write(left + ".qxrestore", "Posting\nLeft.C21\nLeft.P21\n");
+  Driver.Boxes.clear();
+  NewClient("Left");
+  EXPECT_EQ(BoxTexts(), QStringList{"The files " + left + " and " + DataFolder + "Left.C21 of this client are "
+                                    "missing, and what a command that did not finish left beside them lies there "
+                                    "still: " + left + ".qxrestore.\rThe client is not made anew in their place.\r\r"
+                                    "Copy the client's files Left.C21 and Left.P21 from a backup of it into " + folder +
+                                    " to open it, or move the files left beside them to another folder to make a new "
+                                    "client of this name."});
+  EXPECT_FALSE(FileIsOpen);
+  EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+// Save As onto a name beside which a command that did not finish left its marker is refused,
+// naming what lies there and its maker: the client saved there would be taken for the one
+// that command left, and put back from its copies.
+TEST_F(FileCommandsTest, SaveAsOntoANameWhereACommandLeftItsMarkerIsRefused) {
+  NewClient("Acme");
+  const QString target = DataFolder + "Beta.P21", marker = target + ".qxrestore";
+  struct Case {
+    const char* Name;
+    std::optional<test::TestUser> Maker;
+  };
+  const Case cases[] = {{"this user's", std::nullopt}, {"another user's", test::ClerkB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Maker && !test::CanBecomeOtherUsers()) continue;
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Posting\nBeta.C21\nBeta.P21\n") > 0);
+    file.close();
+    if (c.Maker) {
+      ASSERT_TRUE(test::GiveTo(marker, *c.Maker, 0666));
+    }
+    const QString maker = UserName(c.Maker ? c.Maker->Uid : FileSystemUser());
+    Driver.Boxes.clear();
+    Driver.ChooseFile(target);
+    Main->MnuSaveAsClick();
+    EXPECT_EQ(BoxTexts(), QStringList{"The file " + marker + " of " + maker + " lies beside " + target +
+                                      ", left by a command on the client there that did not finish. A client "
+                                      "written at that name would be taken for the one that command left, so "
+                                      "nothing has been written. " +
+                                      (c.Maker ? "Ask " + maker + " to open " : QString("Open ")) + target +
+                                      " in the program, which finishes that command, or choose another name, then "
+                                      "try again."});
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(ClientFileName, DataFolder + "Acme.P21");
+    EXPECT_TRUE(FileIsOpen);
+    ASSERT_TRUE(QFile::remove(marker));
+  }
 }
 
 TEST_F(FileCommandsTest, BlankNameOrEscapeCreatesNothing) {
@@ -563,14 +640,15 @@ TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOf
   EXPECT_EQ(Contents(backup + "/Acme.C21"), Contents(DataFolder + "Acme.C21"));
 }
 
-// The child half of the crash tests below: backs up the client of the folder
-// QX_PAIR_CHILD_DIR into its folder "usb", or restores it from there, as
-// QX_PAIR_CHILD_COMMAND says.
+// The child half of the crash tests below: opens the client of the folder QX_PAIR_CHILD_DIR
+// and backs it up into its folder "usb", or restores it from there, or does no more, as
+// QX_PAIR_CHILD_COMMAND ("backup", "restore", "open") says.
 TEST_F(FileCommandsTest, DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_PAIR_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
   DataModule->OpenClientFile(dir + "/ACME.P21");
   ASSERT_TRUE(FileIsOpen);
+  if (qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "open") return;
   const bool backup = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "backup";
   AnswerFolderDialog(backup ? "TFrmBackup" : "TFrmRestore", dir + "/usb");
   if (backup) Main->MnuBackupClick();
@@ -594,6 +672,11 @@ protected:
     std::unique_ptr<QProcess> Child;
     bool Killed = false;
   };
+  // The inode numbers of the client's files in dir: a restore writes into them in place.
+  static std::pair<ino_t, ino_t> InodesIn(const QString& dir) {
+    return {FileIdentityAt(dir + "/ACME.C21").value_or(FileIdentity{}).Inode,
+            FileIdentityAt(dir + "/ACME.P21").value_or(FileIdentity{}).Inode};
+  }
 
   bool Backup() const { return GetParam() == "backup"; }
   QString Into(const Run& run) const { return Backup() ? run.Dir + "/usb" : run.Dir; }
@@ -611,7 +694,7 @@ protected:
     return run;
   }
   // Writes the client and its backup as Start does.
-  Run Prepare(const QString& dir, int step, int count) const {
+  Run Prepare(const QString& dir, int step, int count) {
     Run run{dir, step, {}, {}, nullptr};
     for (const QString& folder : {dir, dir + "/usb"}) {
       EXPECT_TRUE(QDir().mkpath(folder));
@@ -621,6 +704,7 @@ protected:
       e.FirstName = company.Name;
       test::WriteClient(folder + "/ACME.P21", company, std::vector<EmployeeData>(std::size_t(count), e));
     }
+    Inodes[dir] = InodesIn(dir);
     run.Before = PairIn(Into(run));
     run.After = PairIn(Backup() ? dir : dir + "/usb");
     return run;
@@ -675,6 +759,7 @@ protected:
   // message says which, and no copy or kept file stays behind. Answers the pair found.
   Pair Check(const Run& run, WayIn way = WayIn::Direct) {
     Driver.Boxes.clear();
+    const auto inodes = InodesIn(run.Dir);
     OpenClient(run.Dir + "/ACME.P21", way);
     EXPECT_TRUE(FileIsOpen);
     if (!FileIsOpen) return {};
@@ -692,20 +777,48 @@ protected:
                               (now == run.After ? "It has now been completed: the files are the new copies."
                                                 : "The files have been put back as they were before the copy began."));
     }
+    if (!Backup() && run.Killed && !texts.isEmpty() && texts[0].startsWith("File restore")) {
+      EXPECT_TRUE(now == run.After);
+      EXPECT_EQ(texts[0], "File restore of this client did not finish.\rIt has now been completed: both client files "
+                          "hold the backup it was restoring.");
+    }
     if (Backup()) {
       EXPECT_TRUE(PairIn(run.Dir) == now); // restored from what the folder holds
     }
-    EXPECT_EQ(Leftovers(run.Dir), QStringList());
+    EXPECT_EQ(Leftovers(run.Dir).join(" ").toStdString(), "");
     EXPECT_EQ(Leftovers(run.Dir + "/usb"), QStringList());
+    EXPECT_TRUE(InodesIn(run.Dir) == inodes);
     return now;
+  }
+  // A copy of the folder of run, named for what is done to it, as it was left.
+  static Run CopyOf(const Run& run, const QString& suffix) {
+    Run copy{run.Dir + "-" + suffix, run.Step, run.Before, run.After, nullptr, run.Killed};
+    EXPECT_EQ(QProcess::execute("cp", {"-a", run.Dir, copy.Dir}), 0);
+    test::MarkerNamesCopiedClient(copy.Dir + "/ACME.P21");
+    return copy;
+  }
+  // The open that ends the restore killed part-way in run, itself killed after each of its
+  // file steps in turn until one runs to its end, each on a copy: the open after each ends
+  // the restore the same way.
+  void KillEachStepOfTheOpenAfter(const Run& run) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE("the open after it killed at step " + std::to_string(step));
+      Run copy = CopyOf(run, "open" + QString::number(step));
+      const auto child = StartChild(copy.Dir, "open", "QX_TEST_KILL_AFTER_FILE_STEP", step);
+      copy.Killed = Finish(*child, step);
+      const Pair now = Check(copy);
+      EXPECT_TRUE(now == run.After);
+      if (!copy.Killed || step > 40) break;
+    }
   }
 
   QTemporaryDir Root;
+  std::map<QString, std::pair<ino_t, ino_t>> Inodes; // of each run's client as prepared
 };
 
 TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
   // Every step, a few children at a time: those past the last step finish the command.
-  constexpr int MaxSteps = 18, AtOnce = 9;
+  constexpr int MaxSteps = 32, AtOnce = 8;
   std::vector<Run> runs;
   for (int step = 1; step <= MaxSteps; ++step) {
     runs.push_back(Start(Root.filePath("step" + QString::number(step)), step, 1));
@@ -745,26 +858,26 @@ TEST_P(KilledCopyTest, LeavesThePairFromBeforeOrTheNewOneAndSaysWhich) {
     QThread::usleep(200);
   }
   for (Run& run : moments) Finish(run);
-  int aside = 0;
+  int marked = 0;
   for (const Run& run : runs) {
     SCOPED_TRACE("killed at step " + std::to_string(run.Step));
-    // A client whose employee file the copy kept aside opens by every way in, each on a copy.
-    if (!QFileInfo::exists(run.Dir + "/ACME.P21")) {
-      ++aside;
+    EXPECT_TRUE(InodesIn(run.Dir) == Inodes[run.Dir]) << "a client file was made anew";
+    // A restore killed while its marker lay beside the client opens by every way in, each on
+    // a copy, and the open that ends it is killed in turn.
+    if (!Backup() && QFileInfo::exists(RestoreMarkerName(run.Dir + "/ACME.P21"))) {
+      ++marked;
       for (const auto& [way, name] : {std::pair{WayIn::StartArgument, "start"},
                                       std::pair{WayIn::RecentClients, "recent"},
                                       std::pair{WayIn::FileOpenTyped, "open"}}) {
         SCOPED_TRACE(name);
-        const Run copy{run.Dir + "-" + name, run.Step, run.Before, run.After, nullptr, run.Killed};
-        ASSERT_EQ(QProcess::execute("cp", {"-a", run.Dir, copy.Dir}), 0);
-        const Pair now = Check(copy, way);
-        EXPECT_TRUE(run.Killed || now == run.After);
+        EXPECT_TRUE(Check(CopyOf(run, name), way) == run.After);
       }
+      if (marked <= 2) KillEachStepOfTheOpenAfter(run);
     }
     const Pair now = Check(run);
     EXPECT_TRUE(run.Killed || now == run.After);
   }
-  EXPECT_TRUE(Backup() || aside > 0) << "no restore was killed while the client's employee file was kept aside";
+  EXPECT_TRUE(Backup() || marked > 0) << "no restore was killed while its marker lay beside the client";
 }
 
 // Backup or Restore stopped in a child process after each file step while its copy is
@@ -824,8 +937,15 @@ TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
     ++stopped;
     if (!Leftovers(Into(run)).isEmpty()) { // under way
       const auto before = FilesOf(run);
+      // Until a restore lays its marker it only copies the backup beside the client, which the
+      // second copy may look at meanwhile.
+      const bool changing = Backup() || MarkerLeft(RestoreMarkerName(run.Dir + "/ACME.P21"));
       const QStringList told = OpenAndRestore(run);
-      EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const QString& t) { return t.endsWith(inUse); }))
+      const QString notice = changing ? inUse
+                                      : "/ACME.P21 is already in use!\r\rThe file has been opened in browse only "
+                                        "mode. You will not be able to record any changes.\r\rClose the client in "
+                                        "the other copy of the program, then open it again here to record changes.";
+      EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const QString& t) { return t.endsWith(notice); }))
           << told.join(" | ").toStdString();
       EXPECT_TRUE(FilesOf(run) == before);
     }

@@ -404,6 +404,74 @@ TEST_P(OfficeClerks, EachClerkPostsAndClosesAQuarterOnTheirOwnClientAndTheOthers
 INSTANTIATE_TEST_SUITE_P(FirstToStart, OfficeClerks, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClerkA" : "ClerkB"; });
 
+// Clerk A's private client (0600, of A's own group) whose list lets office clerk B in, in a
+// folder of A's whose list lets B in too. B posts it first, which makes the backup folder and
+// B's copies there; A then restores the client from B's copies. The client keeps its very
+// files, with its owner, group, mode and list, B's entry among them; then each clerk posts
+// and closes a quarter on it, in the order the parameter names first.
+class ListClientRestored : public ClerkCommands, public testing::WithParamInterface<bool> {};
+
+TEST_P(ListClientRestored, FromTheOtherClerksBackupKeepsItsAccessAndBothClerksWorkOn) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const test::TestUser clerkA{test::OfficeClerkA.Uid, test::OwnGroupOfOfficeClerkA}, clerkB = test::OfficeClerkB;
+  GiveEverything(0777, 0666);
+  const QByteArray b = QByteArray::number(clerkB.Uid);
+  ASSERT_TRUE(test::GiveTo(DataFolder, clerkA, 0700));
+  if (!test::GiveAccessList(DataFolder, ("u::rwx,u:" + b + ":rwx,g::---,m::rwx,o::---").constData()))
+    GTEST_SKIP() << "this file system keeps no access lists";
+  const QStringList files{DataFolder + "ACME.C21", Client};
+  for (const QString& file : files) {
+    ASSERT_TRUE(test::GiveTo(file, clerkA, 0600));
+    ASSERT_TRUE(test::GiveAccessList(file, ("u::rw-,u:" + b + ":rw-,g::---,m::rw-,o::---").constData()));
+  }
+  const auto accessOf = [&] {
+    QStringList access;
+    for (const QString& file : files) {
+      struct stat st {};
+      EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+      access << QString::asprintf("%lu %u:%u %o ", ulong(st.st_ino), st.st_uid, st.st_gid, st.st_mode & 07777) +
+                    test::AccessListText(file);
+    }
+    return access;
+  };
+  const QStringList before = accessOf();
+  {
+    test::AsUser as(clerkB);
+    ASSERT_TRUE(as.Taken);
+    StartProgram();
+    Open(Client);
+    Post();
+    Main->MnuCloseClick();
+    EXPECT_EQ(Told(), QStringList{});
+  }
+  {
+    test::AsUser as(clerkA);
+    ASSERT_TRUE(as.Taken);
+    StartProgram();
+    Open(Client);
+    AnswerFolderDialog("TFrmRestore", BackupFolder);
+    Main->MnuRestoreClick();
+    Main->MnuCloseClick();
+    EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
+  }
+  EXPECT_EQ(accessOf(), before);
+  for (const test::TestUser& clerk : GetParam() ? std::vector{clerkA, clerkB} : std::vector{clerkB, clerkA}) {
+    SCOPED_TRACE(clerk.Uid);
+    test::AsUser as(clerk);
+    ASSERT_TRUE(as.Taken);
+    StartProgram();
+    Open(Client);
+    Post();
+    CloseQuarter();
+    Main->MnuCloseClick();
+    EXPECT_EQ(Told().filter("Quarter-to-date totals have been closed.").size(), 1);
+  }
+  EXPECT_EQ(accessOf(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAfterTheRestore, ListClientRestored, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClerkA" : "ClerkB"; });
+
 INSTANTIATE_TEST_SUITE_P(UmaskOfClerkA, TwoClerks, testing::Values(mode_t(077), mode_t(022)));
 
 // Clerk B, a neighbour who may not be trusted, may make files in the folders of clerk A's

@@ -14,6 +14,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
 #include "platform/sys/ClientAccess.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 
 #include <QCryptographicHash>
@@ -331,23 +332,26 @@ TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
   EXPECT_FALSE(QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)));
 }
 
-// A marker of an earlier version of the program records no access: the files at the client's
-// names are put back with their own access where their owner is one whom the copies, taken
-// from the client when the command began, let read and write it; a file of anyone else there
-// is named, not taken. The copies are clerk A's, who ran the command; the files at the names
-// are open to everyone, as another clerk's files put there would be.
-TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerTakesOnlyFilesOfThoseTheCopiesLetChangeTheClient) {
+// A marker of an earlier version of the program records no files, with or without its lines
+// of access: the put-back writes only into files at the client's names that are this user's
+// own, whatever access the marker names. Another user's files there are named, their owner
+// asked to open the client, and nothing is changed. The files at the names are open to
+// everyone, as another clerk's files put there would be.
+TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
+  const test::TestUser root{0, 0};
   struct Case {
     const char* Name;
+    const char* Marker;
     test::TestUser FilesOf;
-    mode_t CopiesMode;
-    bool Taken;
   };
   const Case cases[] = {
-      {"the files of the clerk who ran the command", test::ClerkA, 0600, true},
-      {"the files of a clerk the copies let read and write", test::ClerkB, 0666, true},
-      {"the files of a clerk the copies let only read", test::ClerkB, 0644, false},
+      {"this user's files", "Posting\nACME.C21\nACME.P21\n", root},
+      {"this user's files, with lines of access", "Posting\nACME.C21\nACME.P21\naccess 0 0 666\naccess 0 0 666\n",
+       root},
+      {"another clerk's files", "Posting\nACME.C21\nACME.P21\n", test::ClerkB},
+      {"another clerk's files, with lines of access naming them",
+       "Posting\nACME.C21\nACME.P21\naccess 40102 0 666\naccess 40102 0 666\n", test::ClerkB},
   };
   QByteArray copied = Contents(EmployeeFile);
   copied[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
@@ -358,30 +362,126 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerTakesOnlyFilesOfThoseTheCopiesL
     Write(BackupFolder + "ACME.P21", copied);
     Write(BackupFolder + "ACME.C21", Before.Company);
     for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, c.FilesOf, 0666));
-    for (const char* copy : {"ACME.P21", "ACME.C21"})
-      ASSERT_TRUE(test::GiveTo(BackupFolder + copy, test::ClerkA, c.CopiesMode));
-    Write(RestoreMarkerName(EmployeeFile), "Posting\nACME.C21\nACME.P21\n");
+    const ino_t inode = FileIdentityAt(EmployeeFile)->Inode;
+    Write(RestoreMarkerName(EmployeeFile), c.Marker);
     Driver.Boxes.clear();
     Module->OpenClientFile(EmployeeFile);
     const bool opened = FileIsOpen;
     if (opened) Close();
-    EXPECT_EQ(opened, c.Taken);
+    const bool own = c.FilesOf.Uid == 0;
+    EXPECT_EQ(opened, own);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    if (c.Taken) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(EmployeeFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_uid, c.FilesOf.Uid);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    if (own) {
       EXPECT_EQ(Contents(EmployeeFile), copied);
       EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
       continue;
     }
-    const QString user = "the user with id " + QString::number(c.FilesOf.Uid);
+    const QString user = UserName(c.FilesOf.Uid);
     EXPECT_EQ(Driver.Boxes[0].Text,
-              "The files " + CompanyFile + " and " + EmployeeFile + " of " + user +
-                  " stand where the client's files were when the command began, but they were made by a user who is "
-                  "neither this user nor the client's owner, so they are not taken for the client's: nothing has "
-                  "been changed. Ask " + user + " or an administrator to put the client's own files back in their "
-                  "place, or copy the client's files back from a backup of it, then try again.");
+              "The file " + CompanyFile + " of " + user +
+                  " is not this user's, and the command that did not finish was left by an earlier version of the "
+                  "program, which did not record which files the client's are, so nothing of the client is written "
+                  "into it: nothing has been changed. Ask " + user + " to open the client in the program, which "
+                  "puts it back, then try again.");
     EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
     ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
   }
+}
+
+// Office clerk B, who may read and write clerk A's client (0660, of the office group), lays
+// beside it in the office folder a marker of a command with copies of B's own, or a journal
+// of a copy onto it with new files of B's, with access lines or files of B's choosing. A's
+// open and root's then never move the client's files nor change who may use them: a marker
+// is put back into the very files, and B's journal is named, not finished.
+TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFilesNorItsAccess) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
+  const QString b = QString::number(clerkB.Uid), office = QString::number(clerkB.Gid);
+  const auto identity = [](const QString& file) {
+    const std::optional<FileIdentity> id = FileIdentityAt(file);
+    return "file " + QString::number(id->Device) + " " + QString::number(id->Inode) + "\n";
+  };
+  struct Case {
+    const char* Name;
+    mode_t Folder;
+    std::function<QString()> Marker; // the text of B's marker, or of B's journal
+    bool Journal;
+  };
+  const std::vector<Case> cases = {
+      {"a marker of an earlier version whose access lets everyone in", 03775,
+       [] { return QString("Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\naccess 40101 40100 666\n"
+                           "access 40101 40100 666\n"); }, false},
+      {"a marker of an earlier version whose access shuts the owner out", 02775,
+       [&] { return "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\naccess 40101 40100 060 u" + b + "=6\n"
+                    "access 40101 40100 000 g" + office + "=6\n"; }, false},
+      {"a marker naming the client's files", 03775,
+       [&] { return "Close Quarter\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + identity(CompanyFile) +
+                    identity(EmployeeFile); }, false},
+      {"a journal in a sticky folder", 03775, [] { return QString("direction C\n1 ACME.P21\n1 ACME.C21\nend\n"); },
+       true},
+      {"a journal in a group folder", 02770, [] { return QString("direction C\n1 ACME.P21\n1 ACME.C21\nend\n"); },
+       true},
+  };
+  for (const test::TestUser& opener : {clerkA, root})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by clerk A"));
+      ASSERT_TRUE(test::GiveTo(Dir.path(), {0, clerkA.Gid}, c.Folder));
+      Write(EmployeeFile, Before.Employees);
+      Write(CompanyFile, Before.Company);
+      for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+      const auto access = [&] {
+        QStringList lines;
+        for (const QString& file : {CompanyFile, EmployeeFile}) {
+          struct stat st {};
+          EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+          lines << QString::asprintf("%lu %u:%u %o ", ulong(st.st_ino), st.st_uid, st.st_gid, st.st_mode & 07777) +
+                       test::AccessListText(file);
+        }
+        return lines;
+      };
+      const QStringList before = access();
+      const QString marker = c.Journal ? EmployeeFile + ".qxreplace" : RestoreMarkerName(EmployeeFile);
+      {
+        const test::InGroupsOf groups(clerkB);
+        const test::AsUser as(clerkB);
+        ASSERT_TRUE(groups.Taken && as.Taken);
+        for (const QString& file : {CompanyFile, EmployeeFile}) {
+          const QString laid = file + (c.Journal ? ".qxnew" : ".qxsaved");
+          Write(laid, c.Journal ? QByteArray("B's own bytes") : Contents(file));
+          ASSERT_EQ(::chmod(QFile::encodeName(laid).constData(), 0666), 0);
+        }
+        Write(marker, c.Marker().toUtf8());
+        ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0666), 0);
+      }
+      Driver.Boxes.clear();
+      {
+        std::optional<test::InGroupsOf> groups;
+        std::optional<test::AsUser> as;
+        if (opener.Uid != 0) {
+          groups.emplace(opener);
+          as.emplace(opener);
+        }
+        Module->OpenClientFile(EmployeeFile);
+        if (FileIsOpen) Close();
+      }
+      EXPECT_EQ(access(), before);
+      EXPECT_TRUE(Files() == Before);
+      ASSERT_FALSE(Driver.Boxes.empty());
+      if (c.Journal) {
+        EXPECT_TRUE(Driver.Boxes[0].Text.contains(" of qxtestclerkb lie beside the client's files, left by a copy "
+                                                  "onto them that another user began"))
+            << Driver.Boxes[0].Text.toStdString();
+      }
+      for (const QString& planted :
+           QDir(Dir.path()).entryList({"ACME.*.qx*"}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(Dir.filePath(planted));
+    }
 }
 
 // A marker far longer than the client can need (a sparse file of 2 GB) is refused before it
@@ -774,6 +874,7 @@ protected:
     }
     const struct stat st = StatOf(from);
     ASSERT_TRUE(test::GiveTo(to, {st.st_uid, st.st_gid}, st.st_mode & 07777)) << to.toStdString();
+    test::MarkerNamesCopiedClient(to + "/ACME.P21");
   }
   static QStringList Names(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -789,13 +890,14 @@ protected:
   // that were killed there: it opens for writing as it was before the command, says so once
   // while the command's marker is there (and nothing once a put-back has removed it), and
   // leaves nothing beside the client and its copies but the lock file of the copies' hold
-  // that the killed command left; the client keeps its mode and group, and its owner and
-  // list where its owner opens it.
+  // that the killed command left; the client's files are the very files they were, with
+  // their owner, group, mode and list, whoever put them back.
   void Settle(const QString& dir, const std::string& sequence) {
     SCOPED_TRACE(sequence);
     const KilledCommandCase& c = GetParam();
     const QString client = dir + "/ACME.P21";
     const bool marked = QFileInfo::exists(RestoreMarkerName(client));
+    const ino_t inodes[] = {StatOf(dir + "/ACME.C21").st_ino, StatOf(client).st_ino};
     // Every way of opening a client asks this first; with the employee file kept aside by a
     // put-back killed part-way, only what the put-back left tells that the client is there.
     EXPECT_TRUE(ClientIsThere(client));
@@ -837,14 +939,12 @@ protected:
     inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
     EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
     EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
-    // A put-back by another clerk makes the files that clerk's, the owner's rights kept by name.
-    const std::optional<test::TestUser> opener = OpeningClerk(c.Who);
-    const bool byTheOwner = (opener ? opener->Uid : 0) == ClientOwner;
-    for (const char* file : {"/ACME.C21", "/ACME.P21"}) {
+    for (std::size_t i = 0; i < 2; ++i) {
+      const char* file = i == 0 ? "/ACME.C21" : "/ACME.P21";
       const struct stat st = StatOf(dir + file);
+      EXPECT_EQ(st.st_ino, inodes[i]) << file;
       EXPECT_EQ(st.st_mode & 07777, ClientMode) << file;
       EXPECT_EQ(st.st_gid, ClientGroup) << file;
-      if (!byTheOwner) continue;
       EXPECT_EQ(st.st_uid, ClientOwner) << file;
       EXPECT_EQ(test::AccessListText(dir + file).toStdString(), ClientList.toStdString()) << file;
     }
@@ -890,11 +990,10 @@ protected:
     }
     ASSERT_EQ(Driver.Boxes.size(), 1u) << Told();
     EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
-              ("The files " + dir + "/ACME.C21 and " + dir + "/ACME.P21 of qxtestclerkb stand where the client's "
-               "files were when the command began, but they were made by a user who is neither this user nor the "
-               "client's owner, so they are not taken for the client's: nothing has been changed. Ask qxtestclerkb "
-               "or an administrator to put the client's own files back in their place, or copy the client's files "
-               "back from a backup of it, then try again.")
+              ("The file " + dir + "/ACME.C21 of qxtestclerkb stands where the client's file was when the command "
+               "began, but it is another file, so nothing of the client is written into it: nothing has been "
+               "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, or "
+               "copy the client's files back from a backup of it, then try again.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);
@@ -967,12 +1066,10 @@ protected:
 // The command is killed after each of its file steps. Where it left its marker, the client
 // is opened as the kill left it, and as a later kill leaves it, once the command's changes
 // have reached the disk and before its marker goes. The open of those changes puts the client
-// back and is killed after each of its own file steps; where it was killed while one of the
-// client's files was moved aside, so is the open after it, until that has finished what the
-// put-back left and begun a put-back of its own (what follows is killed above).
-// Each is then opened whole in this process: the client opens as it was before the command
-// and says so once, whatever step each was killed at. Among them are put-backs killed while
-// the client's employee file was moved aside, in a folder where nobody else may rename files.
+// back and is killed after each of its own file steps; for the first such cut, so is the open
+// after each of those. Each is then opened whole in this process: the client opens as it was
+// before the command and says so once, whatever step each was killed at, in the very files
+// it had, with their owner, group, mode and list.
 TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   const KilledCommandCase& c = GetParam();
   if (c.Who != Clerks::Root && (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown()))
@@ -1001,14 +1098,14 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
       << "the command does not change both files";
 
   ChildQueue queue;
-  int cuts = 0, movedAside = 0;
-  QStringList putBackBegun; // the names a put-back killed after its first step leaves
+  int cuts = 0, nestedKills = 0;
   // The opens of the client of From, each on a copy of it, killed after each of their file
   // steps in turn until one runs to its end.
   struct Opens {
     QString From;
     std::string Sequence; // what was killed in From
     bool AfterPutBack;    // they open after a put-back killed part-way, else they put back
+    bool Nested;          // each put-back killed is followed by opens killed at each step
   };
   // From the step-th on.
   std::function<void(const Opens&, int)> killEachStep = [&](const Opens& opens, int step) {
@@ -1018,18 +1115,17 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
           CopyFolder(opens.From, dir);
           return StartChild(dir, "open", OpeningClerk(c.Who), step);
         },
-        [=, &killEachStep, &putBackBegun, &movedAside, this](bool killed) {
+        [=, &killEachStep, &nestedKills, this](bool killed) {
           if (!killed) return; // as From opened whole
           const QStringList names = Names(dir);
-          if (!opens.AfterPutBack && step == 1) putBackBegun = names;
-          if (!opens.AfterPutBack && !names.contains("ACME.P21")) ++movedAside;
           const std::string killedAt = opens.Sequence +
                                        (opens.AfterPutBack ? ", the open after it" : ", its put-back") +
                                        " killed after its step " + std::to_string(step);
-          // Once the open after a put-back has begun one of its own, what follows is killed above.
-          if (!opens.AfterPutBack || names != putBackBegun) killEachStep(opens, step + 1);
-          const bool aside = !names.contains("ACME.P21") || !names.contains("ACME.C21");
-          if (!opens.AfterPutBack && aside) killEachStep({dir, killedAt, true}, 1);
+          // A put-back writes into the client's files: it never moves them.
+          EXPECT_TRUE(names.contains("ACME.P21") && names.contains("ACME.C21")) << killedAt;
+          if (opens.AfterPutBack) ++nestedKills;
+          killEachStep(opens, step + 1);
+          if (opens.Nested && !opens.AfterPutBack) killEachStep({dir, killedAt, true, false}, 1);
           CopyFolder(dir, dir + "-opened");
           Settle(dir + "-opened", killedAt + ", then opened");
         });
@@ -1074,7 +1170,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
             ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                         written.write(bytes) == bytes.size());
           }
-          killEachStep({changed, onDisk, false}, 1);
+          killEachStep({changed, onDisk, false, cuts == 1}, 1);
           for (const auto& [from, what] : {std::pair{cut, sequence}, std::pair{changed, onDisk}}) {
             CopyFolder(from, from + "-opened");
             Settle(from + "-opened", what + ", then opened");
@@ -1085,7 +1181,7 @@ TEST_P(KilledCommandAndPutBack, TheClientOpensAsItWasAndSaysSoOnce) {
   queue.RunAll();
   EXPECT_TRUE(ended) << "the command never ran to its end";
   EXPECT_GT(cuts, 0) << "the command never left its marker";
-  EXPECT_GT(movedAside, 0) << "no put-back was killed while the client's employee file was moved aside";
+  EXPECT_GT(nestedKills, 0) << "no open after a put-back killed part-way was killed in turn";
 }
 
 INSTANTIATE_TEST_SUITE_P(

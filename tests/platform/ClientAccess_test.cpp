@@ -368,8 +368,8 @@ bool MakeBitsAlone(const QString& path, const QString& twin) {
          ::chmod(name.constData(), mode_t(file.OwnerRights << 6 | file.GroupRights << 3 | file.OtherRights)) == 0;
 }
 
-// Writes a file of kind what from client at target, as MakeFileWithAccess does for a lock
-// or for a client's file put back, in place of whatever is at target.
+// Writes a file of kind what from client at target, as MakeFileWithAccess does for a lock,
+// in place of whatever is at target.
 template <Made What> bool MadeFrom(const QString& client, const QString& target) {
   ClientAccess access;
   if (!ReadClientAccess(client, true, access)) return false;
@@ -439,7 +439,6 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
          return CopyFilesAllOrNone({{client, target}}, error, CopyKind::NewClient);
        }, Made::NewClient, false, true},
       {"a lock", MadeFrom<Made::Lock>, Made::Lock, false, false},
-      {"a put-back", MadeFrom<Made::PutBack>, Made::PutBack, true, true},
   };
   const Person root{"root", 0, {0}};
   struct Written {

@@ -93,8 +93,6 @@ enum class Made {
   NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
              // folder's group, as the system gives it, with the client's group rights: the
              // office's way to take a client in
-  PutBack,   // the client's own files put back from its copies: they keep the access the
-             // client's files have, whoever made the copies
 };
 
 // The access a file written from a client gets, before its first byte.

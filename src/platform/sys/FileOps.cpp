@@ -11,10 +11,12 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <grp.h>
@@ -278,15 +280,25 @@ bool Present(const QString& path) { return KindOf(path) == PathKind::Plain; }
 QStringList LeftBeside(const QString& file) { return {JournalOf(file), Staged(file), Partial(Staged(file)), Kept(file)}; }
 
 // Where a journal lies beside any of files, whatever lies beside them that was not made for
-// them (or, where they are missing, for the related files): finishing the copy would move
-// or remove it.
-QStringList UntrustedLeftovers(const QStringList& files, const QStringList& related) {
+// them (or, where they are missing, for the related files), or, for JournalMakers::ThisUser,
+// that another user made: finishing the copy would move or remove it.
+QStringList UntrustedLeftovers(const QStringList& files, const QStringList& related, JournalMakers makers) {
   QStringList untrusted;
   if (std::none_of(files.begin(), files.end(), [](const QString& file) {
         return !IsAbsent(JournalOf(file)) || !IsAbsent(UnfinishedName(JournalOf(file)));
       }))
     return untrusted;
-  for (const QString& file : files) untrusted << NotMadeFor(LeftBeside(file), file, files + related);
+  for (const QString& file : files) {
+    if (makers == JournalMakers::Trusted) {
+      untrusted << NotMadeFor(LeftBeside(file), file, files + related);
+      continue;
+    }
+    const QStringList left = LeftBeside(file) << UnfinishedName(JournalOf(file));
+    for (const QString& path : left) {
+      struct stat st {};
+      if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != FileSystemUser()) untrusted << path;
+    }
+  }
   return untrusted;
 }
 
@@ -455,11 +467,6 @@ QString KindName(const QString& path) {
                                                                                        : QStringLiteral("file");
 }
 
-// "a", "a and b", "a, b and c", with word in place of "and".
-QString JoinedWith(QStringList items, const QString& word) {
-  const QString last = items.takeLast();
-  return items.isEmpty() ? last : items.join(", ") + " " + word + " " + last;
-}
 
 // The paths, each a file or a folder, as "the file a", "the files a and b", "the file a and
 // the folder b".
@@ -473,25 +480,6 @@ QString NamedWithKinds(const QStringList& paths) {
   return "the " + kinds.front() + "s " + JoinedWith(paths, "and");
 }
 
-// The paths with their owners, "The files a and b of clerkb and the folder c of clerkc";
-// owners gets each owner once, in the order first met.
-QString NamedWithOwners(const QStringList& paths, QStringList& owners) {
-  std::vector<QStringList> owned;
-  for (const QString& path : paths) {
-    uid_t owner = 0;
-    const QString user = OwnerOf(path, owner) ? UserName(owner) : QStringLiteral("another user");
-    if (!owners.contains(user)) {
-      owners << user;
-      owned.emplace_back();
-    }
-    owned[std::size_t(owners.indexOf(user))] << path;
-  }
-  QStringList named;
-  for (std::size_t i = 0; i < owned.size(); ++i) named << NamedWithKinds(owned[i]) + " of " + owners[qsizetype(i)];
-  QString text = JoinedWith(named, "and");
-  text[0] = text[0].toUpper();
-  return text;
-}
 
 // Why the file at path of another user, which stands where a command writes and cannot be
 // removed for the reason why, keeps the command from going on, and what to do; empty when
@@ -736,6 +724,29 @@ bool IsPlainFile(const QString& path) { return KindOf(path) == PathKind::Plain; 
 
 bool IsAbsent(const QString& path) { return KindOf(path) == PathKind::Absent; }
 
+QString JoinedWith(QStringList items, const QString& word) {
+  const QString last = items.takeLast();
+  return items.isEmpty() ? last : items.join(", ") + " " + word + " " + last;
+}
+
+QString NamedWithOwners(const QStringList& paths, QStringList& owners) {
+  std::vector<QStringList> owned;
+  for (const QString& path : paths) {
+    uid_t owner = 0;
+    const QString user = OwnerOf(path, owner) ? UserName(owner) : QStringLiteral("another user");
+    if (!owners.contains(user)) {
+      owners << user;
+      owned.emplace_back();
+    }
+    owned[std::size_t(owners.indexOf(user))] << path;
+  }
+  QStringList named;
+  for (std::size_t i = 0; i < owned.size(); ++i) named << NamedWithKinds(owned[i]) + " of " + owners[qsizetype(i)];
+  QString text = JoinedWith(named, "and");
+  text[0] = text[0].toUpper();
+  return text;
+}
+
 void DeleteFileIfExists(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
 }
@@ -826,9 +837,32 @@ QString TakenMeanwhileText(const QString& path, const QString& which) {
 
 } // namespace
 
-QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith) {
-  const QStringList untrusted = UntrustedLeftovers(files, copiedWith);
-  return untrusted.isEmpty() ? QString() : UntrustedFilesText(untrusted, files + copiedWith);
+namespace {
+
+// Why what another user's copy onto the client's own files left beside them (paths) is not
+// finished by this user, and what to do.
+QString OthersCopyText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+  return named + (one ? " lies" : " lie") + " beside the client's files, left by a copy onto them that another user "
+         "began and that did not finish. Only the user who began it finishes such a copy, since finishing it moves "
+         "the client's files aside for the copy's own, so " + (one ? "it is" : "they are") +
+         " not used: nothing has been changed. Ask " + JoinedWith(owners, "or") +
+         " to open the client in the program, which finishes the copy, or an administrator to remove " + them +
+         ", then try again.";
+}
+
+} // namespace
+
+QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith, JournalMakers makers) {
+  // What was not made for the files at all is named as such first.
+  if (const QStringList untrusted = UntrustedLeftovers(files, copiedWith, JournalMakers::Trusted); !untrusted.isEmpty())
+    return UntrustedFilesText(untrusted, files + copiedWith);
+  const QStringList others = makers == JournalMakers::ThisUser ? UntrustedLeftovers(files, copiedWith, makers)
+                                                               : QStringList();
+  return others.isEmpty() ? QString() : OthersCopyText(others);
 }
 
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
@@ -1014,11 +1048,10 @@ QString DeniedMarkerText(const QString& marker) {
 }
 
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
-                           const QStringList& copiedWith) {
+                           const QStringList& copiedWith, JournalMakers makers) {
   found = InterruptedCopy::None;
-  if (const QStringList untrusted = UntrustedLeftovers(files, copiedWith); !untrusted.isEmpty()) {
+  if (error = UntrustedLeftoversText(files, copiedWith, makers); !error.isEmpty()) {
     found = InterruptedCopy::Untrusted;
-    error = UntrustedFilesText(untrusted, files + copiedWith);
     return false;
   }
   for (const QString& file : files) {
@@ -1037,48 +1070,20 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-namespace {
-
-// The targets of a put-back, as seen, that hold a file of neither this user nor the client's
-// owner, whose access the copy onto it is to get.
-QStringList ForeignTargets(const std::vector<FileCopy>& copies, const std::vector<Seen>& seen) {
-  QStringList foreign;
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    const Seen& s = seen[i];
-    const std::optional<ClientAccess>& access = copies[i].Access;
-    if (s.There && s.Owner != FileSystemUser() && !(access && s.Owner == access->Owner)) foreign << copies[i].Target;
-  }
-  return foreign;
-}
-
-QString ForeignFilesText(const QStringList& paths) {
-  QStringList owners;
-  const bool one = paths.size() == 1;
-  const QString named = NamedWithOwners(paths, owners); // before owners is used below
-  return named + (one ? " stands" : " stand") + " where the client's " +
-         (one ? "file was" : "files were") + " when the command began, but " + (one ? "it was" : "they were") +
-         " made by a user who is neither this user nor the client's owner, so " + (one ? "it is" : "they are") +
-         " not taken for the client's: nothing has been changed. Ask " +
-         JoinedWith(owners << "an administrator", "or") +
-         " to put the client's own files back in their place, or copy the client's files back from a backup of it, "
-         "then try again.";
-}
-
-} // namespace
-
-QString ForeignClientFilesText(const std::vector<FileCopy>& copies) {
-  std::vector<Seen> seen;
-  for (const FileCopy& c : copies) seen.push_back(SeenAt(c.Target));
-  const QStringList foreign = ForeignTargets(copies, seen);
-  return foreign.isEmpty() ? QString() : ForeignFilesText(foreign);
-}
-
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind) {
   if (copies.empty()) return true;
-  QStringList files;
-  for (const FileCopy& c : copies) files << c.Source << c.Target;
+  QStringList sources, targets;
+  for (const FileCopy& c : copies) {
+    sources << c.Source;
+    targets << c.Target;
+  }
+  const QStringList files = sources + targets;
+  // What is copied from is a client's own files, and so is a new client: a copy another user
+  // began onto them is theirs to finish.
   InterruptedCopy earlier;
-  if (!FinishInterruptedCopy(files, earlier, error)) {
+  if (!FinishInterruptedCopy(sources, earlier, error, targets, JournalMakers::ThisUser) ||
+      !FinishInterruptedCopy(targets, earlier, error, sources,
+                             kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted)) {
     error = UnfinishedCopyReason(earlier, error);
     return false;
   }
@@ -1091,12 +1096,12 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
   std::vector<std::optional<FilePermissions>> replaced;
-  std::vector<Seen> targets;
+  std::vector<Seen> seen;
   QStringList strays;
   Journal journal;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const QString& target = copies[i].Target;
-    targets.push_back(SeenAt(target));
+    seen.push_back(SeenAt(target));
     if (IsSameFile(copies[i].Source, target)) {
       error = "The source and the destination are the same file.";
       return false;
@@ -1106,15 +1111,9 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
       return false;
     }
     if (!HoldTarget(holds[i], target, error) || !FindStrayCopies(target, files, strays, error)) return false;
-    // A client's file put back gets the client's access, never that of what it replaces.
-    replaced.push_back(kind == CopyKind::PutBack ? std::nullopt : ReplacedPermissions(target));
+    replaced.push_back(ReplacedPermissions(target));
     journal.Entries.push_back({target, Present(target)});
   }
-  if (kind == CopyKind::PutBack)
-    if (const QStringList foreign = ForeignTargets(copies, targets); !foreign.isEmpty()) {
-      error = ForeignFilesText(foreign);
-      return false;
-    }
   // The journal may be read and written by whoever may change the files it stands for.
   ClientAccess source;
   if (copies.front().Access) {
@@ -1139,9 +1138,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
     Settle(journal, marker, ignored);
     return false;
   };
-  const Made made = kind == CopyKind::NewClient ? Made::NewClient
-                    : kind == CopyKind::PutBack ? Made::PutBack
-                                                : Made::Copy;
+  const Made made = kind == CopyKind::NewClient ? Made::NewClient : Made::Copy;
   std::vector<Seen> staged;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
@@ -1156,7 +1153,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const QString& target = copies[i].Target;
     if (!StillAsSeen(staged[i], Staged(target))) error = WorkingFileTakenText(Staged(target));
-    else if (!StillAsSeen(targets[i], target))
+    else if (!StillAsSeen(seen[i], target))
       error = TakenMeanwhileText(target, QStringLiteral("which this command was to replace"));
     else continue;
     return undo();
@@ -1166,6 +1163,129 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();
   journal.Way = Direction::Complete;
   return Settle(journal, marker, error);
+}
+
+// ---- Writing a client's files in place ----
+
+std::optional<FileIdentity> FileIdentityAt(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+namespace {
+
+// Why the file at path, which stands at a client file's name, is not written into: it is not
+// the file that was there when the command began (why), and what to do.
+QString NotTheClientsFileText(const QString& path, const QString& why) {
+  QStringList owners;
+  const QString named = NamedWithOwners({path}, owners); // before owners is used below
+  owners.removeAll(UserName(FileSystemUser()));
+  return named + " stands where the client's file was when the command began, but " + why +
+         ", so nothing of the client is written into it: nothing has been changed. " +
+         (owners.isEmpty() ? QStringLiteral("Put the client's own file back in its place")
+                           : "Ask " + JoinedWith(owners << "an administrator", "or") +
+                                 " to put the client's own file back in its place") +
+         ", or copy the client's files back from a backup of it, then try again.";
+}
+
+// Why the file at path, another user's, is not written into by a put-back of an earlier
+// version's marker, which records no files, and what to do: its owner puts the client back.
+QString NotOwnFileText(const QString& path) {
+  QStringList owners;
+  const QString named = NamedWithOwners({path}, owners);
+  return named + " is not this user's, and the command that did not finish was left by an earlier version of the "
+         "program, which did not record which files the client's are, so nothing of the client is written into "
+         "it: nothing has been changed. Ask " + owners.front() + " to open the client in the program, which puts "
+         "it back, then try again.";
+}
+
+// Opens the target of c for writing, once and without following a link, holding it as a
+// writer that denies other writers (a running copy of the program at work on the client
+// keeps it out), and checks through the open file that it is the client's file
+// (InPlaceCopy::Was). False with the reason otherwise; nothing is written.
+bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, QString& error) {
+  FileStatus status =
+      file.Open(c.Target, FileAccess::ReadWrite, FileSharing::DenyWrite, FileCreation::OpenExisting, FileKind::Plain);
+  struct stat st {};
+  if (status) status = file.Stat(st);
+  if (!status) {
+    error = status.Result == FileResult::Missing
+                ? "The client's file " + c.Target + " is missing, so the client cannot be put back into it: nothing "
+                  "has been changed. Copy the client's files back from a backup of it, then try again."
+            : status.Result == FileResult::InUse || !IsPermissionError(status.Error)
+                ? status.Reason
+                : FileRefusalText(c.Target, FileNeed::Write, status.Error);
+    return false;
+  }
+  if (c.Was && !(FileIdentity{st.st_dev, st.st_ino} == *c.Was))
+    error = NotTheClientsFileText(c.Target, QStringLiteral("it is another file"));
+  else if (!c.Was && st.st_uid != FileSystemUser())
+    error = NotOwnFileText(c.Target);
+  else
+    return true;
+  static_cast<void>(file.Close()); // nothing was written through it
+  return false;
+}
+
+// Writes the whole of the file source into file from its start, cuts it to that length and
+// syncs it; false with the reason.
+bool WriteWholeInto(const QString& source, SharedFile& file, QString& error) {
+  struct stat st {};
+  FileDescriptor in(OpenPlainFile(source, O_RDONLY, st, error));
+  if (in.fd < 0) return false;
+  std::int64_t length = 0;
+  char buffer[1 << 16];
+  FileStatus status;
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = FileRefusalText(source, FileNeed::Read, errno);
+      return false;
+    }
+    if (status = file.WriteAt(length, buffer, n); !status) break;
+    length += n;
+    FileStepTaken();
+  }
+  if (status) status = file.Truncate(length);
+  if (status) status = file.Sync();
+  if (!status) {
+    error = status.Reason;
+    return false;
+  }
+  FileStepTaken();
+  return true;
+}
+
+} // namespace
+
+InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, QString& error) {
+  std::deque<SharedFile> opened;
+  for (const InPlaceCopy& c : copies)
+    if (!OpenClientFileInPlace(c, opened.emplace_back(), error)) return InPlaceResult::Refused;
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    if (!WriteWholeInto(copies[i].Source, opened[i], error)) return InPlaceResult::Failed;
+  // Another user who may rename files in the folder may have put a file of their own at a
+  // name meanwhile: the client is then not where it was, and the next open names that file.
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    struct stat st {};
+    if (const FileStatus status = opened[i].Stat(st); !status) {
+      error = status.Reason;
+      return InPlaceResult::Failed;
+    }
+    if (FileIdentityAt(copies[i].Target) != FileIdentity{st.st_dev, st.st_ino}) {
+      error = NotTheClientsFileText(copies[i].Target, QStringLiteral("it was put there while the client was written"));
+      return InPlaceResult::Failed;
+    }
+  }
+  for (SharedFile& file : opened)
+    if (const FileStatus closed = file.Close(); !closed) {
+      error = closed.Reason;
+      return InPlaceResult::Failed;
+    }
+  return InPlaceResult::Done;
 }
 
 } // namespace qx

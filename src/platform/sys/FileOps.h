@@ -34,8 +34,8 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
 struct FileCopy {
   QString Source;
   QString Target;
-  // The access the copy gets, where it is not its source's: a client's file put back gets
-  // the access the client had when its copies were taken.
+  // The access of the client the copy is written from, where that is not its source: a
+  // backup restored beside the client gets the client's, whatever the backup's own.
   std::optional<ClientAccess> Access = std::nullopt;
 };
 
@@ -44,9 +44,6 @@ enum class CopyKind {
   Copy,      // copies of a client: each takes its source's access
   NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
              // folder's group, as the system gives it
-  PutBack,   // a client's own files put back from its copies: each gets the access given
-             // with it (the client's), whoever made the copies, and replaces only a file of
-             // this user's or of the owner that access names (ForeignClientFilesText)
 };
 
 // Copies every source onto its target as CopyFileTo does, so that either all targets are
@@ -58,19 +55,49 @@ enum class CopyKind {
 // completed, and from then on the copy only goes forward: a swap that fails leaves the
 // journal, and the next FinishInterruptedCopy of any of its files completes it, as it
 // completes a copy that died part-way (the program killed, the power lost). A copy runs
-// that finish itself first on its sources and targets. On failure returns false with the
-// reason. The copies take the access of their sources (MakeFileWithAccess), as kind says.
+// that finish itself first on its sources and targets: beside the sources, and beside the
+// targets of a new client, only a copy this user began is finished (JournalMakers::ThisUser).
+// On failure returns false with the reason. The copies take the access of their sources
+// (MakeFileWithAccess), as kind says.
 // What is replaced is what stood at each target when the copy began, and each new copy is
 // the file the copy made: where another user or program put something else at either name
 // before the first target is touched, nothing is replaced and error says so.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy);
 
-// Why the client's files that copies put back (CopyKind::PutBack) may not replace what stands
-// at their targets: a file there was made by a user who is neither this user nor the owner of
-// the access it is to get (the client's owner), so it is no file of the client's. Each such
-// file is named with its owner, with what to do; empty when there is none. Nothing is changed.
-QString ForeignClientFilesText(const std::vector<FileCopy>& copies);
+// Which device and file a name led to.
+struct FileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of what is at path, a link not followed; none when nothing can be seen there.
+std::optional<FileIdentity> FileIdentityAt(const QString& path);
 
+// A client file to be made equal to a copy of it, in place.
+struct InPlaceCopy {
+  QString Source;
+  QString Target;
+  // The file Target named when the command that took the copy began; none where an earlier
+  // version of the program recorded nothing: then only a file of this user's own is written.
+  std::optional<FileIdentity> Was;
+};
+
+// How WriteFilesInPlace went.
+enum class InPlaceResult {
+  Done,
+  Refused, // a target is not the client's file, or this user may not write it: nothing written
+  Failed,  // reading or writing failed part-way: a later call with the same copies ends it
+};
+
+// Makes each target hold exactly its source's bytes by writing into the file that is there:
+// nothing is renamed, moved, made or removed, so each keeps its owner, group, permissions and
+// access list. Every target is opened once, without following a link, and checked through
+// that open file before any byte is written: a plain file of one link, this user may write
+// it, and it is the file Was names (or, without one, a file of this user's own). Each is then
+// written, cut to its source's length and synced in turn, and each name must still lead to the
+// file written. Every step can be taken again: one killed part-way is ended by the next call.
+// Unless Done, error says why, naming the file with its owner, and what to do.
+InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, QString& error);
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
   None,      // no copy of these files was interrupted
@@ -86,6 +113,13 @@ enum class InterruptedCopy {
              // user the program does not act for (MadeForTheFile): nothing was touched
 };
 
+// Whose copies onto files FinishInterruptedCopy finishes.
+enum class JournalMakers {
+  Trusted,  // any user's who may change the files (MadeForTheFile)
+  ThisUser, // this user's alone: the files are a client's own, and a copy another user
+            // began would move them aside for files of that user's
+};
+
 // Finishes a CopyFilesAllOrNone of any of files that died part-way, the way its journal
 // records (completed when the copy had begun to swap the new copies in, undone otherwise),
 // and removes the copies and kept files it left beside them. Undoing never changes or
@@ -96,11 +130,12 @@ enum class InterruptedCopy {
 // files among files, in its own folder; links are never followed. Where a journal lies
 // beside them, nothing is done while anything a copy leaves beside them was not made for
 // them (MadeForTheFile; for a missing file, for one of files or copiedWith, the files the
-// copy onto files came from, that is there): Untrusted, with error naming all of it.
+// copy onto files came from, that is there), or, for JournalMakers::ThisUser, was made by
+// another user: Untrusted, with error naming all of it with its makers.
 // Returns false on InUse, Refused, Denied and Untrusted, with error naming the journal, and
 // on any other failure, with the reason.
 bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QString& error,
-                           const QStringList& copiedWith = {});
+                           const QStringList& copiedWith = {}, JournalMakers makers = JournalMakers::Trusted);
 
 // The access of the client file at path (ReadClientAccess, a link followed when followLink),
 // or, while a copy onto it that did not finish keeps it aside, of the file kept for it,
@@ -122,9 +157,10 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
 
 // Why a copy onto or from files cannot go on while a journal lies beside one of them and
 // something a copy leaves beside them was not made for them, or for copiedWith where they
-// are missing (UntrustedFilesText, as FinishInterruptedCopy refuses them); empty when
-// nothing such lies there. Nothing is changed.
-QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith = {});
+// are missing, or by another user where makers is ThisUser (as FinishInterruptedCopy refuses
+// them); empty when nothing such lies there. Nothing is changed.
+QString UntrustedLeftoversText(const QStringList& files, const QStringList& copiedWith = {},
+                               JournalMakers makers = JournalMakers::Trusted);
 
 // Why a command cannot go on when its own working file at path, which it had just written,
 // is gone or another's: another user or program removed, moved or replaced it (naming the
@@ -213,6 +249,11 @@ FileStatus RemoveUnfinishedMarker(const QString& marker);
 bool IsPlainFile(const QString& path);
 // True when nothing at all is at path (not even a link).
 bool IsAbsent(const QString& path);
+// "a", "a and b", "a, b and c", with word in place of "and".
+QString JoinedWith(QStringList items, const QString& word);
+// The paths with their owners, "The files a and b of clerkb and the folder c of clerkc";
+// owners gets each owner once, in the order first met.
+QString NamedWithOwners(const QStringList& paths, QStringList& owners);
 
 // What OpenPlain opened, or why it did not.
 struct PlainFileOpen {

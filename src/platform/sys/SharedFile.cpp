@@ -100,6 +100,11 @@ FileStatus SharedFile::Open(const QString& path, FileAccess access, FileSharing 
   return Hold(fd, st, path, access, lockType);
 }
 
+FileStatus SharedFile::Stat(struct stat& st) const {
+  if (::fstat(Fd, &st) != 0) return Failure(errno);
+  return {};
+}
+
 FileStatus SharedFile::Create(const QString& path, FileSharing sharing, const WrittenAccess& made) {
   if (IsOpen()) return Failure(EBUSY);
   const int fd = MakeFileWithAccess(path, made);

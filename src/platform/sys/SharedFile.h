@@ -80,6 +80,8 @@ public:
   bool IsOpen() const { return Fd >= 0; }
   // The path the file was opened with.
   const QString& Path() const { return FilePath; }
+  // The status of the open file: which file it is, and whose.
+  FileStatus Stat(struct stat& st) const;
 
   // The length of the file. While this object holds it for writing with an exclusive
   // lock, no other writer gets in: the length known from the open and from this object's
