@@ -187,8 +187,9 @@ accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who 
 for made in "$folder/Backup/ACME.P21" "$bin/QUILLEX.ST"; do
   [[ $(stat -c %U:%G "$made") == "root:$group" ]] || fail "$made, bob's, is $(stat -c %U:%G "$made") after he left"
 done
-as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/ACME.P21'" ||
-  fail "alice cannot write what bob made after he left"
+# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming).
+as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||
+  fail "alice cannot work on in the folders after bob left"
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
   if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done
