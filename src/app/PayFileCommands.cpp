@@ -124,7 +124,7 @@ void TFrmMain::MnuNewClick(TComponent*) {
     ShowAppMessage("File already exists!", AppTitle, MB_ICONSTOP);
     return;
   }
-  if (ClientIsThere(DataFolder + text + ".P21")) {
+  if (ClientLeftBeside(DataFolder + text + ".P21")) {
     ShowClientFilesGone(DataFolder + text + ".P21");
     return;
   }

@@ -9,6 +9,7 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Dialogs.h"
 #include "report/project/RvProject.h"
@@ -121,6 +122,23 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   return false;
 }
 
+// Why this user may not reach the client file path: the folder on the way to it that they may
+// not enter, named with its owner and group; empty where they may enter every one.
+QString ClosedFolderText(const QString& path) {
+  int error = 0;
+  const QString folder = FolderClosedOnTheWay(path, error);
+  FilePermissions permissions;
+  if (folder.isEmpty() || !PermissionsOf(folder, permissions)) return {};
+  const QFileInfo info(folder);
+  const QString named = info.isSymLink() ? folder + " (a link to " + info.symLinkTarget() + ")" : folder;
+  const QString owner = UserName(permissions.Owner);
+  return "The client " + path + " lies in the folder " + named + " of " + owner + " and " +
+         GroupName(permissions.Group) + ", which this user may not open (" + SystemErrorText(error) +
+         "): nothing of the client has been read.~~Ask " +
+         (permissions.Owner == 0 ? QStringLiteral("an administrator") : owner + " or an administrator") +
+         " for permission to open that folder, then try again.";
+}
+
 // The notice of a client that must open browse-only because this copy cannot hold it
 // (held), naming the employee file path; none when it holds the client.
 std::optional<QString> BrowseOnlyNoticeOf(const QString& path, const HoldStatus& held) {
@@ -154,7 +172,11 @@ QString SiblingFileName(const QString& fileName, const QString& extension) {
   return wanted;
 }
 
-bool ClientIsThere(const QString& path) { return FileExists(path) || ClientLeftBeside(path); }
+bool ClientIsThere(const QString& path) {
+  // Where its folder is closed to this user, the open tells them so.
+  int error = 0;
+  return FileExists(path) || !FolderClosedOnTheWay(path, error).isEmpty() || ClientLeftBeside(path);
+}
 
 void ShowClientFilesGone(const QString& clientFile) {
   ShowAppMessage("The files " + clientFile + " and " + SiblingFileName(clientFile, ".C21") +
@@ -232,6 +254,13 @@ void TFrmDataModule::WireHandlers() {
 
 void TFrmDataModule::OpenClientFile(const QString& path) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
+  // Every look at the client and what lies beside it goes through its folder: where this user
+  // may not enter it, that alone is the cause, and nothing found or missing there is told.
+  if (const QString closed = ClosedFolderText(path); !closed.isEmpty()) {
+    ShowAppMessage(closed, AppTitle, MB_ICONSTOP);
+    FileIsOpen = false;
+    return;
+  }
   FileHold hold;
   const HoldStatus held = hold.Take(path);
   ClientHold = std::move(hold);

@@ -120,7 +120,8 @@ QString SiblingFileName(const QString& fileName, const QString& extension);
 
 // Whether there is a client at path to open, as every way of opening one asks before it
 // does: its employee file is there, or what a command that did not finish left beside the
-// client's files (ClientLeftBeside), which the open finishes first or names.
+// client's files (ClientLeftBeside), which the open finishes first or names, or a folder on
+// the way to it that this user may not enter, which the open names.
 bool ClientIsThere(const QString& path);
 // Tells the user that both files of the client of clientFile are gone while what a command
 // that did not finish left beside them lies there still (LeftBesideClient), named, and that

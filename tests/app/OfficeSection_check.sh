@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The README's section "Clerks, clients and folders", followed as written on this machine:
-# its three shell blocks (as root; as each clerk; the clerk's start) are taken from the README
-# and run through bash with real users and a group made for the run, the example names and
-# folders replaced by the run's own. Clerk bob has started the program once before (so his
-# data folder exists), alice never has, and her desktop names another documents folder.
-# Then: the program alice starts through the link makes its folders in the shared folder, bob
-# may write them and a client alice's program makes, an outsider reads nothing of them, and no
-# clerk may remove the program.
+# its four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk
+# leaves) are taken from the README and run through bash with real users and a group made for
+# the run, the example names and folders replaced by the run's own. Clerk bob has started the
+# program once before (so his data folder exists), alice never has, and her desktop names
+# another documents folder. Then: the program alice starts through the link finds the folders
+# for the copies that root made, bob may write them and a client alice's program makes, an
+# outsider reads nothing of them, and no clerk may remove the program. Then bob leaves: what he
+# made is root's, alice writes on, and bob in a new login reads nothing of the office.
 # Only root can make users: elsewhere the check skips (exit 77).
 # Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE
 set -euo pipefail
@@ -22,7 +23,7 @@ fail() {
   exit 1
 }
 [[ $(id -u) == 0 ]] || skip "only root can make the office's users and group"
-for tool in useradd userdel groupadd groupdel usermod runuser pgrep flock; do
+for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep flock; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -46,7 +47,7 @@ while IFS= read -r line; do
     block+="$line"$'\n'
   fi
 done <"$source_folder/README.md"
-((${#blocks[@]} == 3)) || fail "the README's office section has ${#blocks[@]} shell blocks, not 3 (as root, as each clerk, the start)"
+((${#blocks[@]} == 4)) || fail "the README's office section has ${#blocks[@]} shell blocks, not 4 (as root, as each clerk, the start, a clerk who leaves)"
 
 run=qx$$
 group=${run}pay alice=${run}alice bob=${run}bob outsider=${run}out
@@ -161,8 +162,8 @@ mask=$(awk '/^Umask:/ { print $2 }' "/proc/$pid/status")
 [[ $mask == 0007 ]] || fail "the program started by the start block runs with umask $mask"
 stop "$pid"
 for made in Backup Quarterly_Data; do
-  [[ $(stat -c %U:%G "$folder/$made") == "$alice:$group" && $(stat -c %A "$folder/$made") == drwxrws--- ]] ||
-    fail "$made, made by alice's program, is $(stat -c %U:%G:%A "$folder/$made")"
+  [[ $(stat -c %U:%G "$folder/$made") == "root:$group" && $(stat -c %A "$folder/$made") == drwxrws--- ]] ||
+    fail "$made, made by root's block, is $(stat -c %U:%G:%A "$folder/$made")"
 done
 # A client alice's program makes in the shared folder.
 as "$alice" "umask $mask; echo client >'$folder/ACME.P21'"
@@ -177,5 +178,19 @@ for user in "$alice" "$bob"; do
 done
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'"; do
   if as "$outsider" "$what" >/dev/null 2>&1; then fail "the outsider may run: $what"; fi
+done
+
+# ---- A clerk who leaves ---------------------------------------------------------------------
+
+# The block names bob, who leaves; what he made in the shared folder and the program's is root's.
+accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
+for made in "$folder/Backup/ACME.P21" "$bin/QUILLEX.ST"; do
+  [[ $(stat -c %U:%G "$made") == "root:$group" ]] || fail "$made, bob's, is $(stat -c %U:%G "$made") after he left"
+done
+# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming).
+as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||
+  fail "alice cannot work on in the folders after bob left"
+for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
+  if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done
 echo "The README's office section works as written."

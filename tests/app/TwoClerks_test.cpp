@@ -357,10 +357,14 @@ TEST_F(ClerkCommands, WhatTheUserAClientsListLetsInWritesItsOwnerStillWorksOn) {
   EXPECT_EQ(Told(), QStringList{"File restore completed successfully"});
 }
 
+// Who made the folders for the copies of the README's office: the clerk who started first, or
+// root, as the README's set-up does, and as its step for a clerk who leaves leaves them.
+enum class FoldersMadeBy { ClerkA, ClerkB, Root };
+
 // The README's office: a group folder (setgid, 2770) whose clients are the group's (0660).
 // Each clerk posts and closes a quarter on a client of their own and on the other's, the
-// folders for the copies made by whichever clerk started first (the parameter).
-class OfficeClerks : public ClerkCommands, public testing::WithParamInterface<bool> {
+// folders for the copies made as the parameter says.
+class OfficeClerks : public ClerkCommands, public testing::WithParamInterface<FoldersMadeBy> {
 protected:
   void SetUp() override {
     ClerkCommands::SetUp();
@@ -377,9 +381,14 @@ protected:
   }
 };
 
-TEST_P(OfficeClerks, EachClerkPostsAndClosesAQuarterOnTheirOwnClientAndTheOthersWhoeverStartedFirst) {
-  const test::TestUser first = GetParam() ? test::OfficeClerkA : test::OfficeClerkB;
-  const test::TestUser second = GetParam() ? test::OfficeClerkB : test::OfficeClerkA;
+TEST_P(OfficeClerks, EachClerkPostsAndClosesAQuarterOnTheirOwnClientAndTheOthersWhoeverMadeTheFolders) {
+  const bool bFirst = GetParam() == FoldersMadeBy::ClerkB;
+  const test::TestUser first = bFirst ? test::OfficeClerkB : test::OfficeClerkA;
+  const test::TestUser second = bFirst ? test::OfficeClerkA : test::OfficeClerkB;
+  if (GetParam() == FoldersMadeBy::Root) {
+    for (const QString& folder : {BackupFolder, QuarterlyFolder})
+      ASSERT_TRUE(QDir().mkpath(folder) && test::GiveTo(folder, {0, test::OfficeClerkA.Gid}, 02770));
+  }
   for (const test::TestUser& clerk : {first, second}) {
     test::AsUser as(clerk);
     ASSERT_TRUE(as.Taken);
@@ -394,15 +403,20 @@ TEST_P(OfficeClerks, EachClerkPostsAndClosesAQuarterOnTheirOwnClientAndTheOthers
   }
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(BackupFolder).constData(), &st), 0);
-  EXPECT_EQ(st.st_uid, first.Uid);
+  EXPECT_EQ(st.st_uid, GetParam() == FoldersMadeBy::Root ? 0 : first.Uid);
   for (const char* name : {"ACME.P21", "BETA.P21"}) {
     EXPECT_TRUE(QFileInfo::exists(BackupFolder + name)) << name;
     EXPECT_TRUE(QFileInfo::exists(QuarterlyFolder + QuarterMarkedName(name, 2))) << name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstToStart, OfficeClerks, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClerkA" : "ClerkB"; });
+INSTANTIATE_TEST_SUITE_P(FoldersMade, OfficeClerks,
+                         testing::Values(FoldersMadeBy::ClerkA, FoldersMadeBy::ClerkB, FoldersMadeBy::Root),
+                         [](const testing::TestParamInfo<FoldersMadeBy>& info) {
+                           return info.param == FoldersMadeBy::ClerkA   ? "ByClerkA"
+                                  : info.param == FoldersMadeBy::ClerkB ? "ByClerkB"
+                                                                        : "ByRoot";
+                         });
 
 // Clerk A's private client (0600, of A's own group) whose list lets office clerk B in, in a
 // folder of A's whose list lets B in too. B posts it first, which makes the backup folder and

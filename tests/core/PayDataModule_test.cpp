@@ -20,6 +20,7 @@
 #include "fixtures/TestHome.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -677,15 +678,19 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
   const QString folder = shared.filePath("clients"), lock = folder + "/.ACME.lock";
   const QString browseOnly = "~~The file has been opened in browse only mode. You will not be able to record any "
                              "changes.";
-  const QString unreadable = "The lock file " + lock + " cannot be opened by this user (" + SystemErrorText(EACCES) +
-                             "), so other running copies of the program cannot be kept from changing these files "
-                             "meanwhile. Ask the " + test::UserWithId(test::ClerkA) + ", who owns it, to let you "
-                             "read it, then try again.";
-  const QString ownUnreadable = "The lock file " + lock + " cannot be opened by this user (" +
-                                SystemErrorText(EACCES) +
-                                "), so other running copies of the program cannot be kept from changing these files "
-                                "meanwhile. It is this user's own file: give yourself permission to read it, then try "
-                                "again.";
+  // Clerk B, whose process holds the client's group, may change the client, whether or not the
+  // system can look B up: a lock file B cannot open is one that no copy here holds.
+  const auto unseen = [&](const test::TestUser& owner) {
+    const QString name = "the " + test::UserWithId(owner);
+    return "The lock file " + lock + " of " + name + ", which this user may not open, is held by no copy of the "
+           "program that this computer shows: it is in use by a copy this computer cannot see (on another computer, "
+           "or in a sandbox or container), or was left behind by one that has stopped (" + SystemErrorText(EACCES) +
+           "), so other running copies of the program cannot be kept from changing these files meanwhile. Close the "
+           "client in every copy of the program of " + name + "; only once none has it open, remove the lock file "
+           "where the folder lets you, or ask " + name + " or an administrator to remove it, then open the client "
+           "again.";
+  };
+  const QString unreadable = unseen(test::ClerkA), ownUnreadable = unseen(test::ClerkB);
   const QString cannotMake = "No lock file can be made in the folder " + folder + " (" + SystemErrorText(EACCES) +
                              "), so other running copies of the program cannot be kept from changing these files "
                              "meanwhile. Ask for permission to make files in that folder, then try again.";
@@ -739,13 +744,13 @@ TEST_F(DataModuleTest, ASecondClerkWhoCannotHoldTheClientOnlyLooksAtIt) {
       EXPECT_TRUE(Module->RSEmployee->BrowseOnly());
       EXPECT_TRUE(Module->RSCompany->BrowseOnly());
       ASSERT_EQ(Driver.Boxes.size(), 1u);
-      EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak(client + c.Notice));
+      EXPECT_EQ(Driver.Boxes[0].Text.toStdString(), TildeToLineBreak(client + c.Notice).toStdString());
       EXPECT_THROW(CheckNotBrowseMode(), ERecordSetException);
       try {
         const FileHold copying = HoldOrRaise(client);
         ADD_FAILURE() << "a copy of the client was not refused";
       } catch (const ECopyFileException& e) {
-        EXPECT_EQ(e.message(), c.Refusal);
+        EXPECT_EQ(e.message().toStdString(), c.Refusal.toStdString());
       }
       EmployeeRec.FirstName = "Clerk B";
       CompanyRec.Name = "Clerk B";
@@ -816,6 +821,41 @@ TEST_F(DataModuleTest, AClerkWhoMayNotOpenWhatADeadCommandLeftIsToldWhoseItIs) {
     EXPECT_EQ(Contents(client) + Contents(folder + "/ACME.C21"), before);
     for (const auto& [path, bytes] : c.Left) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
   }
+}
+
+// Clerk B, who is not (or no longer) in the group of the folder that holds clerk A's client,
+// opens it by its own name or through a link in place of B's data folder: B is told that the
+// folder is closed to them, with its owner and group, and nothing of what lies in it.
+TEST_F(DataModuleTest, AClerkWhoMayNotEnterTheClientsFolderIsToldThatAlone) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  QTemporaryDir shared;
+  const QString folder = shared.filePath("office"), link = shared.filePath("Data");
+  ShareTablesIn(shared);
+  ASSERT_TRUE(QDir().mkpath(folder) && QFile::link(folder, link));
+  ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+  test::WriteClient(folder + "/ACME.P21", CompanyData{}, {EmployeeData{}});
+  for (const char* name : {"/ACME.P21", "/ACME.C21"}) ASSERT_TRUE(test::GiveTo(folder + name, test::ClerkA, 0660));
+  ASSERT_TRUE(test::GiveTo(folder, test::ClerkA, 02770));
+  const QString a = test::UserWithId(test::ClerkA);
+  for (const QString& client : {folder + "/ACME.P21", link + "/ACME.P21"}) {
+    SCOPED_TRACE(client.toStdString());
+    const QString named = client.startsWith(link) ? link + " (a link to " + folder + ")" : folder;
+    test::AsUser clerkB({test::ClerkB.Uid, test::ClerkB.Gid + 1});
+    ASSERT_TRUE(clerkB.Taken);
+    EXPECT_TRUE(ClientIsThere(client));
+    Driver.Boxes.clear();
+    Module->OpenClientFile(client);
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+              ("The client " + client + " lies in the folder " + named + " of the " + a +
+               " and " + GroupName(test::ClerkA.Gid) + ", which this user may not open (" +
+               SystemErrorText(EACCES) + "): nothing of the client has been read.\r\rAsk the " + a +
+               " or an administrator for permission to open that folder, then try again.")
+                  .toStdString());
+  }
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"ACME.C21", "ACME.P21"}));
 }
 
 // Clerk B, who may make files in the folder of clerk A's private client (0600) but may not

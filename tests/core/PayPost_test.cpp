@@ -597,10 +597,10 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                          "client, was made by " +
                          (c.GroupsClient ? "a user the system cannot look up to tell whether they may change the client"
                                          : "a user who may not change the client") +
-                         ": nothing has been written there. A client that not every user of its folder may change "
-                         "belongs in a folder of its owner's own, where its copies go below it: move it there, or let "
-                         "the users of its folder read and write it (through its group or its access list), then try "
-                         "again."))
+                         ": nothing has been written there. Give it another name, so that this command makes a new "
+                         "one, or ask an administrator to give it and what the " + b + " owns in it to root (find '" +
+                         folder + "' -user " + QString::number(test::ClerkB.Uid) + " -exec chown root {} +), then "
+                         "try again."))
                   .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());

@@ -52,6 +52,10 @@ const Person A{"A", 40001, {Office}}, B{"B", 40002, {Office}}, C{"C", 40003, {40
 const Person* const Others[] = {&B, &C, &D, &E};
 // A user nobody names, in none of the groups the lists name.
 const Person Anyone{"anyone", 40009, {40099}};
+// A clerk the system knows, in the office group of the test accounts (OfficeClerksKnown).
+const Person Known{"known", test::OfficeClerkB.Uid, {test::OfficeClerkB.Gid}};
+// The group of none of the people above, which the lists never name.
+constexpr gid_t Unnamed = 40099;
 
 // The results of probe for each path, run as person in a child process: the system's own answer.
 std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*probe)(const char* path)) {
@@ -81,11 +85,11 @@ std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*
   return results;
 }
 
-// What the caller may do with the file at path: 4 read, 2 write, each on its own, and 8 both
-// at once (which one entry of a list must grant).
+// What the caller may do with the file at path: 4 read, 2 write, 1 execute, each on its own,
+// and 8 both read and write at once (which one entry of a list must grant).
 constexpr int ReadAndWriteAtOnce = 8;
 int RightsProbe(const char* path) {
-  int rights = 0;
+  int rights = ::access(path, X_OK) == 0 ? 1 : 0;
   for (const auto& [flags, right] :
        {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}, std::pair{O_RDWR, ReadAndWriteAtOnce}}) {
     const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
@@ -128,12 +132,12 @@ std::string RandomList(std::mt19937& random) {
   const auto any = [&] { return rights[random() % std::size(rights)]; };
   std::string list = std::string("u::") + (random() % 4 ? "rw-" : any()) + ",g::" + any() + ",o::" + any();
   bool named = false;
-  for (const Person* person : {&A, &B, &C, &D, &E})
+  for (const Person* person : {&A, &B, &C, &D, &E, &Known})
     if (random() % 5 < 2) {
       list += ",u:" + std::to_string(person->Uid) + ":" + any();
       named = true;
     }
-  for (const gid_t group : {Office, OtherGroup, gid_t(40070)})
+  for (const gid_t group : {Office, OtherGroup, gid_t(40070), Known.Groups.front()})
     if (random() % 4 == 0) {
       list += ",g:" + std::to_string(group) + ":" + any();
       named = true;
@@ -308,12 +312,12 @@ bool MountWithoutLists(const QString& path) {
 
 // The users the written files are tried with: each of the people above, and one nobody names,
 // in every set of the groups the lists and folders name (a user the system does not know may
-// be in any), each set under a group nothing names as its primary one.
+// be in any, and a process of one it knows may hold more or fewer groups than it lists for
+// them today), each set under a group nothing names as its primary one.
 std::vector<Person> EveryoneInEveryGroupSet() {
-  constexpr gid_t Unnamed = 40099;
-  const gid_t named[] = {Office, OtherGroup, 40070};
+  const gid_t named[] = {Office, OtherGroup, 40070, Known.Groups.front()};
   std::vector<Person> everyone;
-  for (const Person* person : {&A, &B, &C, &D, &E, &Anyone})
+  for (const Person* person : {&A, &B, &C, &D, &E, &Known, &Anyone})
     for (unsigned set = 0; set < 1u << std::size(named); ++set) {
       everyone.push_back({person->Name, person->Uid, {Unnamed}});
       for (std::size_t i = 0; i < std::size(named); ++i)
@@ -390,6 +394,7 @@ template <Made What> bool MadeFrom(const QString& client, const QString& target)
 // the fixture's and lists drawn at random, and so are the folder each is written into and the
 // file it replaces; users are tried in every set of the groups that are named.
 TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
   const unsigned seed = 89;
   SCOPED_TRACE(AddRandomClients(24, seed));
   std::mt19937 random(seed);
@@ -483,10 +488,15 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
           Own(target, replacedModes[random() % std::size(replacedModes)], replacedOwner.Uid,
               random() % 2 ? replacedOwner.Groups.front() : Office);
         }
+        // The writer holds its groups as a login does, and makes files with its first one or
+        // with a group nothing names, holding the others only as supplementary groups (which a
+        // user the system cannot look up holds as much as one it can).
+        const gid_t fileGroup = random() % 2 ? writer->Groups.front() : Unnamed;
         bool wrote = false;
         {
-          test::AsUser as({writer->Uid, writer->Groups.front()});
-          ASSERT_TRUE(as.Taken);
+          const test::InGroupsOf held(writer->Groups);
+          test::AsUser as({writer->Uid, fileGroup});
+          ASSERT_TRUE(held.Taken && as.Taken);
           wrote = command.Write(Clients[i], target);
         }
         // A command may refuse to replace another user's file, and then leaves it as it was.
@@ -498,7 +508,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
         ASSERT_TRUE(wrote) << command.Name << " by " << writer->Name << " into " << f.Name.toStdString() << " from "
                            << Lists[std::size_t(i)];
         // The client's group where the writer may give it; else what the folder or the writer gives.
-        const gid_t made = f.Mode & S_ISGID ? f.Group : writer->Groups.front();
+        const gid_t made = f.Mode & S_ISGID ? f.Group : fileGroup;
         const bool newClientTakesFolders = command.What == Made::NewClient && !replaces && (f.Mode & S_ISGID);
         const gid_t wanted = newClientTakesFolders ? f.Group : Office;
         const bool mayGive = writer == &root || made == wanted ||
@@ -535,7 +545,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
       if (writer && !IsAsDeclared(someone, *w.Writer)) continue;
       // The writer's own entry grants each right the client grants them, which the client may
       // give through two entries that each grant one.
-      const int compared = writer ? 6 : 6 | ReadAndWriteAtOnce;
+      const int compared = writer ? 7 : 7 | ReadAndWriteAtOnce;
       const int client = onClients[p][std::size_t(w.Client)] & compared, file = files[i] & compared;
       SCOPED_TRACE(Describe(someone) + ": " + w.Path.mid(Dir.path().size() + 1).toStdString() + " from " +
                    Lists[std::size_t(w.Client)]);
@@ -544,7 +554,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
       // more than reading.
       const uid_t owner = w.Writer == &root ? A.Uid : w.Writer->Uid;
       const int kept = w.What == Made::Lock                              ? client & 4
-                       : w.What == Made::Marker && someone.Uid == owner ? compared
+                       : w.What == Made::Marker && someone.Uid == owner ? (compared & ~1) | (client & 1)
                                                                         : client;
       // A new client taken into another group's setgid folder is that group's to work on.
       EXPECT_TRUE(w.NewClientInAnotherGroup || (file & ~kept) == 0)
@@ -565,8 +575,8 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
 // whether a list is needed depends on the groups the system gives them: an office whose group
 // gives both clerks their rights needs no list, whoever writes and however the client names
 // them; one user's own client of a group they are not in stays plain; a clerk the client shuts
-// out by name stays so should they leave the group; a restore by a user outside the client's
-// group leaves them and the owner what the client gave them.
+// out by name stays so in whatever groups a session of theirs holds; a restore by a user
+// outside the client's group leaves them and the owner what the client gave them.
 TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights) {
   if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
   const gid_t office = test::OfficeClerkA.Gid;
@@ -579,22 +589,26 @@ TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights)
     const Person* Writer;
     bool Restores; // the client from a copy of it, else backs it up
     bool Listed;
-    int ClerkA, ClerkB, WriterRights; // their rights on what is written
+    // Their rights on what is written; clerk B also in a session that holds the client's group,
+    // as one from before they left it does.
+    int ClerkA, ClerkB, ClerkBInClientsGroup, WriterRights;
   };
   const Case cases[] = {
       {"the office's client backed up by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, false, false, 14,
-       14, 14},
-      {"the same restored by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, true, false, 14, 14, 14},
+       14, 14, 14},
+      {"the same restored by the other clerk", "u::rw-,g::rw-,o::---", office, &clerkB, true, false, 14, 14, 14, 14},
       {"an office that names every clerk, the owner too", "u::rw-,u:40101:rw-,u:40102:rw-,g::rw-,m::rw-,o::---",
-       office, &clerkB, false, false, 14, 14, 14},
+       office, &clerkB, false, false, 14, 14, 14, 14},
       {"a list that lets the owner only read by name", "u::rw-,u:40101:r--,u:40102:rw-,g::---,m::rw-,o::---", office,
-       &clerkB, false, true, 14, 14, 14},
+       &clerkB, false, true, 14, 14, 14, 14},
       {"one user's own client of a group they are not in", "u::rw-,g::r--,o::r--", OtherGroup, &clerkA, false, false,
-       14, 4, 14},
+       14, 4, 4, 14},
       {"a clerk shut out by name, whom leaving the group would let read", "u::rw-,u:40102:---,g::---,m::rw-,o::r--",
-       office, &clerkA, false, true, 14, 0, 14},
+       office, &clerkA, false, true, 14, 0, 0, 14},
       {"everyone's but the group's, restored from outside the group", "u::rw-,g::---,o::rw-", office, &C, true, true, 14,
-       0, 14},
+       0, 0, 14},
+      {"a clerk shut out by name, whose group the system no longer lists", "u::rw-,u:40102:---,g::rw-,m::rw-,o::---",
+       test::OwnGroupOfOfficeClerkA, &clerkA, false, true, 14, 0, 0, 14},
   };
   const QString folder = Dir.filePath("office");
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -618,7 +632,10 @@ TEST_F(ClientAccessTest, WrittenFilesNameOnlyWhomTheirBitsCannotGiveTheirRights)
     }
     EXPECT_EQ(::acl_extended_file(QFile::encodeName(written).constData()), c.Listed ? 1 : 0)
         << test::AccessListText(written).toStdString();
-    const std::pair<const Person*, int> expectations[] = {{&clerkA, c.ClerkA}, {&clerkB, c.ClerkB},
+    const Person clerkBInClientsGroup{"clerk B holding the client's group", clerkB.Uid, {office, c.Group}};
+    const std::pair<const Person*, int> expectations[] = {{&clerkA, c.ClerkA},
+                                                          {&clerkB, c.ClerkB},
+                                                          {&clerkBInClientsGroup, c.ClerkBInClientsGroup},
                                                           {c.Writer, c.WriterRights}};
     for (const auto& [person, expected] : expectations) {
       const std::vector<int> rights = AsPerson(*person, {written}, RightsProbe);

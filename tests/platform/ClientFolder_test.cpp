@@ -205,6 +205,118 @@ TEST(ClientFolder, AFolderMadeForAnEverydayClientIsAsItWas) {
   }
 }
 
+// The README's office folder (2770, root's, the office's group) under the office's umask 007:
+// the folder for the copies that clerk A's first command makes there serves every client of
+// the office, whatever that first client is, and clerk B's command on the office's client
+// (0660) keeps its copies there; it lets in nobody the office folder shuts out by name, and
+// nobody outside the office.
+TEST(ClientFolder, AFolderMadeForTheFirstClientServesEveryClientOfItsFolder) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
+  const test::TestUser a = test::OfficeClerkA, b = test::OfficeClerkB;
+  const QByteArray bEntry = "u:" + QByteArray::number(b.Uid);
+  struct Case {
+    const char* Name;
+    mode_t First;            // the first client's mode, A's and the office's
+    QByteArray FirstList;    // or none
+    QByteArray OfficeList;   // of the office folder, or none
+    bool LetsB;
+  };
+  const Case cases[] = {
+      {"a private client first", 0600, {}, {}, true},
+      {"a client the office may only read first", 0640, {}, {}, true},
+      {"a client whose list names both clerks first", 0600,
+       "u::rw-,u:" + QByteArray::number(a.Uid) + ":rw-," + bEntry + ":rw-,g::---,m::rw-,o::---", {}, true},
+      {"the office folder shuts clerk B out by name", 0660, {}, "u::rwx," + bEntry + ":---,g::rwx,m::rwx,o::---",
+       false},
+  };
+  const mode_t umaskBefore = ::umask(007);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    ChangeMode(dir.path(), 0755);
+    const QString office = dir.filePath("office"), first = office + "/FIRST.P21", client = office + "/ACME.P21",
+                  made = office + "/Backup";
+    ASSERT_TRUE(QDir().mkpath(office));
+    test::WriteFile(first, "first");
+    test::WriteFile(client, "client");
+    ASSERT_TRUE(test::GiveTo(office, {0, a.Gid}, 02770) && test::GiveTo(first, a, c.First) &&
+                test::GiveTo(client, a, 0660));
+    for (const auto& [path, list] : {std::pair{first, c.FirstList}, std::pair{office, c.OfficeList}})
+      if (!list.isEmpty() && !test::GiveAccessList(path, list.constData()))
+        GTEST_SKIP() << "this file system keeps no access lists";
+    {
+      const test::InGroupsOf groups(a);
+      const test::AsUser as(a);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      QString error;
+      ASSERT_TRUE(UseClientFolder(made, first, error)) << error.toStdString();
+    }
+    // Opened here, where B may not reach it through the office folder if it shuts B out: what
+    // is tried is what the folder itself lets B do.
+    const int fd = ::open(QFile::encodeName(made).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+      const test::InGroupsOf groups(b);
+      const test::AsUser as(b);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      QString error;
+      if (c.LetsB) {
+        EXPECT_TRUE(UseClientFolder(made, client, error)) << error.toStdString();
+      }
+      const int copy = ::openat(fd, "ACME.P21", O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      EXPECT_EQ(copy >= 0, c.LetsB) << std::strerror(errno) << " on " << test::AccessListText(made).toStdString();
+      if (copy >= 0) ::close(copy);
+    }
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, a.Gid);
+    EXPECT_EQ(st.st_mode & (S_ISGID | 07), mode_t(S_ISGID)) << "the office's, and nobody else's";
+  }
+  ::umask(umaskBefore);
+}
+
+// A folder for the copies made by a clerk who may no longer change the client (one who left
+// the office) is refused naming them, with what an administrator does, and, where this clerk
+// may rename it in the folder above, what the clerk may do.
+TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheStepThatMendsIt) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
+  const test::TestUser a = test::OfficeClerkA, b = test::OfficeClerkB;
+  const QString administrator = "ask an administrator to give it and what qxtestclerkb owns in it to root (find '%1' "
+                                "-user qxtestclerkb -exec chown root {} +), then try again.";
+  struct Case {
+    const char* Name;
+    mode_t Office;
+    QString WayOut;
+  };
+  const Case cases[] = {
+      {"a folder above where the clerk may rename", 02770,
+       "Give it another name, so that this command makes a new one, or " + administrator},
+      {"a sticky folder above of root's", 03770, "A" + administrator.mid(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    ChangeMode(dir.path(), 0755);
+    const QString office = dir.filePath("office"), client = office + "/ACME.P21", made = office + "/Backup";
+    ASSERT_TRUE(QDir().mkpath(made));
+    test::WriteFile(client, "client");
+    ASSERT_TRUE(test::GiveTo(office, {0, a.Gid}, c.Office) && test::GiveTo(made, b, 02770) &&
+                test::GiveTo(client, a, 0640));
+    const test::InGroupsOf groups(a);
+    const test::AsUser as(a);
+    ASSERT_TRUE(groups.Taken && as.Taken);
+    QString error;
+    EXPECT_FALSE(UseClientFolder(made, client, error));
+    EXPECT_EQ(error.toStdString(),
+              ("The folder " + made + " of qxtestclerkb, where this command keeps its copies of the client, was made "
+               "by a user who may not change the client: nothing has been written there. " + c.WayOut.arg(made))
+                  .toStdString());
+  }
+}
+
 // Where the system refuses a file because of its folder, the refusal names whose folder it is.
 TEST(ClientFolder, AFileInAFolderThisUserMayNotOpenNamesTheFoldersOwner) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())

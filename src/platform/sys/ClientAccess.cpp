@@ -62,8 +62,31 @@ bool TakeList(acl_t list, ClientAccess& access) {
   return true;
 }
 
-// The groups the system gives the user uid; false when it does not know the user.
+// Reads the access of the open file fd, whose status is st, into access; false when its list
+// cannot be read.
+bool ReadAccess(int fd, const struct stat& st, ClientAccess& access) {
+  access = {};
+  access.Owner = st.st_uid;
+  access.Group = st.st_gid;
+  access.OwnerRights = (st.st_mode >> 6) & 7;
+  access.GroupRights = (st.st_mode >> 3) & 7;
+  access.OtherRights = st.st_mode & 7;
+  const QByteArray path = ListPath(fd);
+  const int extended = ::acl_extended_file(path.constData());
+  if (extended == 0 || (extended < 0 && errno == EOPNOTSUPP)) return true;
+  if (extended < 0) return false;
+  const AccessList list(::acl_get_file(path.constData(), ACL_TYPE_ACCESS));
+  return list && TakeList(list.get(), access);
+}
+
+// The groups of the user uid: for this user those this process holds, which decide what the
+// system lets it do whether or not its user database lists them; for any other user those the
+// system gives them. False when it does not know the user.
 bool GroupsOf(uid_t uid, std::vector<gid_t>& groups) {
+  if (uid == FileSystemUser()) {
+    groups = FileSystemGroups();
+    return true;
+  }
   const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
   struct passwd entry {};
@@ -167,10 +190,8 @@ Rights Combined(Rights one, Rights other) {
   return one & other;
 }
 
-// The groups the system gives the user uid: this user's own for this user; none when it does
-// not know them.
+// The groups of the user uid (GroupsOf); none when the system does not know them.
 std::optional<std::vector<gid_t>> KnownGroups(uid_t uid) {
-  if (uid == FileSystemUser()) return FileSystemGroups();
   std::vector<gid_t> groups;
   if (!GroupsOf(uid, groups)) return std::nullopt;
   return groups;
@@ -244,12 +265,33 @@ unsigned RequestsGranted(const std::vector<Rights>& entries) {
   return requests;
 }
 
+// The groups the list of access has entries for: its owning group and the groups it names.
+std::vector<gid_t> ListedGroups(const ClientAccess& access) {
+  std::vector<gid_t> listed{access.Group};
+  for (const NamedAccess& named : access.Named)
+    if (named.IsGroup) listed.push_back(gid_t(named.Id));
+  return listed;
+}
+
+// The groups of listed that the bits of set pick, the first group by the lowest bit.
+std::vector<gid_t> GroupSet(const std::vector<gid_t>& listed, unsigned set) {
+  std::vector<gid_t> groups;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (set >> i & 1) groups.push_back(listed[i]);
+  return groups;
+}
+
+// Past this many groups the sets of them are too many to try one by one.
+constexpr std::size_t MostGroupsTried = 12;
+
 // Whether the named entry at of the list of file gives some user other rights than they
-// would have without it. A user's entry decides for them alone: in the groups the system
-// gives them, or in any of the list's groups where it does not know them. A user it knows
-// is also tried as having left any of those groups, where the entry is needed if they would
-// then get more without it: a user shut out stays so. A group's entry decides for its
-// members, who may be in any of the list's other groups.
+// would have without it. A user's entry decides for them alone, a group's for its members:
+// each is tried in every set of the list's groups that a process of theirs may hold, which for
+// a user the system knows may be more or fewer groups than it gives them today (a session
+// keeps the groups of its login). An entry that grants is needed where it grants more in the
+// groups the system gives its user, or in any set where the system does not know them; one
+// that shuts out is needed wherever its user would get more without it: a user shut out stays
+// so, in whatever groups they are.
 bool Decides(const ClientAccess& file, std::size_t at) {
   const NamedAccess entry = file.Named[at];
   ClientAccess without = file;
@@ -258,23 +300,18 @@ bool Decides(const ClientAccess& file, std::size_t at) {
     return RequestsGranted(entry.IsGroup ? GroupClassEntries(access, groups)
                                          : DecidingEntries(access, uid_t(entry.Id), groups));
   };
-  std::vector<gid_t> listed{file.Group};
-  for (const NamedAccess& named : file.Named)
-    if (named.IsGroup) listed.push_back(gid_t(named.Id));
+  const std::vector<gid_t> listed = ListedGroups(file);
+  if (listed.size() > MostGroupsTried) return true; // it stays
   std::optional<std::vector<gid_t>> known;
-  if (!entry.IsGroup && (known = KnownGroups(uid_t(entry.Id))))
-    listed.erase(std::remove_if(listed.begin(), listed.end(), [&](gid_t gid) { return !IsMember(*known, gid); }),
-                 listed.end());
-  // Past a few groups the sets are too many to try: the entry stays.
-  if (listed.size() > 12) return true;
+  if (!entry.IsGroup) known = KnownGroups(uid_t(entry.Id));
   for (unsigned set = 0; set < 1u << listed.size(); ++set) {
-    std::vector<gid_t> groups;
-    for (std::size_t i = 0; i < listed.size(); ++i)
-      if (set >> i & 1) groups.push_back(listed[i]);
+    const std::vector<gid_t> groups = GroupSet(listed, set);
+    const bool asKnown = known && std::all_of(listed.begin(), listed.end(), [&](gid_t gid) {
+                           return IsMember(groups, gid) == IsMember(*known, gid);
+                         });
     if (entry.IsGroup && !IsMember(groups, gid_t(entry.Id))) continue;
     const unsigned with = granted(file, groups), alone = granted(without, groups);
-    const bool left = known && groups.size() < listed.size();
-    if (left ? (alone & ~with) != 0 : alone != with) return true;
+    if (known && !asKnown ? (alone & ~with) != 0 : alone != with) return true;
   }
   return false;
 }
@@ -340,6 +377,34 @@ bool GiveClientAccess(int fd, const ClientAccess& client, const WrittenAccess& a
     if (errno != EOPNOTSUPP) return false;
   }
   return GivePermissions(fd, {BitsFor(file), st.st_uid, st.st_gid});
+}
+
+// The rights on a folder made for the copies of a client of an entry of the client granting
+// rights: reading and writing it lets make files there (the right to enter added); reading
+// it lets list the folder and reach the copies, which grant no more than the client; anything
+// else grants nothing.
+Rights ForCopies(Rights rights) {
+  return ReadsAndWrites(rights) ? AllRights : (rights & ReadRight) ? ReadRight | ExecuteRight : 0;
+}
+
+// Whether the folder of access folder lets a user it does not name, other than its owner, who
+// is a member of groups, enter it.
+bool MembersEnter(const ClientAccess& folder, const std::vector<gid_t>& groups) {
+  const std::vector<Rights> entries = GroupClassEntries(folder, groups);
+  return std::any_of(entries.begin(), entries.end(), [](Rights rights) { return (rights & ExecuteRight) != 0; });
+}
+
+// Whether the folder of access folder lets the user uid enter it: in the groups they hold
+// (GroupsOf), or, where the system does not know them, in some set of the folder's groups.
+bool LetsEnter(const ClientAccess& folder, uid_t uid) {
+  std::vector<gid_t> groups;
+  if (uid == 0) return true;
+  if (uid == folder.Owner || GroupsOf(uid, groups)) return (folder.RightsOf(uid, groups) & ExecuteRight) != 0;
+  const std::vector<gid_t> listed = ListedGroups(folder);
+  if (listed.size() > MostGroupsTried) return true;
+  for (unsigned set = 0; set < 1u << listed.size(); ++set)
+    if (folder.RightsOf(uid, GroupSet(listed, set)) & ExecuteRight) return true;
+  return false;
 }
 
 } // namespace
@@ -415,18 +480,18 @@ bool ReadClientAccess(int fd, ClientAccess& access) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  access = {};
-  access.Owner = st.st_uid;
-  access.Group = st.st_gid;
-  access.OwnerRights = (st.st_mode >> 6) & 7;
-  access.GroupRights = (st.st_mode >> 3) & 7;
-  access.OtherRights = st.st_mode & 7;
-  const QByteArray path = ListPath(fd);
-  const int extended = ::acl_extended_file(path.constData());
-  if (extended == 0 || (extended < 0 && errno == EOPNOTSUPP)) return true;
-  if (extended < 0) return false;
-  const AccessList list(::acl_get_file(path.constData(), ACL_TYPE_ACCESS));
-  return list && TakeList(list.get(), access);
+  return ReadAccess(fd, st, access);
+}
+
+bool ReadFolderAccess(const QString& path, ClientAccess& access) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool read = ::fstat(fd, &st) == 0 && ReadAccess(fd, st, access);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return read;
 }
 
 std::optional<FilePermissions> ReplacedPermissions(const QString& target) {
@@ -464,6 +529,46 @@ bool ReadClientAccess(const QString& path, bool followLink, ClientAccess& access
   ::close(fd);
   errno = error;
   return read;
+}
+
+ClientAccess CopiesFolderAccess(const ClientAccess& client, const ClientAccess& parent, const struct stat& st,
+                                mode_t base) {
+  ClientAccess copies = client;
+  for (Rights* rights : {&copies.OwnerRights, &copies.GroupRights, &copies.OtherRights}) *rights = ForCopies(*rights);
+  for (NamedAccess& named : copies.Named) named.Granted = ForCopies(named.Granted);
+  ClientAccess folder = EntriesFor(copies, st, st.st_gid);
+  // What the folder would grant made like any other there: the umask's bits, its owner and
+  // the group the system gave it. A named entry takes the place of those for its user or
+  // group, and so keeps what they would have had.
+  ClientAccess made;
+  made.Owner = st.st_uid;
+  made.Group = st.st_gid;
+  made.OwnerRights = ClassOf(base, 6);
+  made.GroupRights = ClassOf(base, 3);
+  made.OtherRights = ClassOf(base, 0);
+  folder.OwnerRights |= made.OwnerRights;
+  folder.GroupRights |= made.GroupRights;
+  folder.OtherRights |= made.OtherRights;
+  for (NamedAccess& named : folder.Named) {
+    std::vector<gid_t> groups;
+    named.Granted |= named.IsGroup                         ? made.OtherRights
+                     : GroupsOf(uid_t(named.Id), groups) ? made.RightsOf(uid_t(named.Id), groups)
+                                                         : made.GroupRights | made.OtherRights;
+  }
+  // Nobody the folder above shuts out is let in: each entry grants nothing where those it
+  // decides for may not enter that folder, and a user it shuts out by name is shut out here.
+  if (!MembersEnter(parent, {})) folder.OtherRights = 0;
+  if (!MembersEnter(parent, {folder.Group})) folder.GroupRights = 0;
+  for (NamedAccess& named : folder.Named)
+    if (named.IsGroup ? !MembersEnter(parent, {gid_t(named.Id)}) : !LetsEnter(parent, uid_t(named.Id)))
+      named.Granted = 0;
+  for (const NamedAccess& named : parent.Named) {
+    const auto same = [&](const NamedAccess& other) { return !other.IsGroup && other.Id == named.Id; };
+    if (!named.IsGroup && !(named.Granted & ExecuteRight) && named.Id != folder.Owner &&
+        std::none_of(folder.Named.begin(), folder.Named.end(), same))
+      folder.Named.push_back({false, named.Id, 0});
+  }
+  return folder;
 }
 
 } // namespace qx

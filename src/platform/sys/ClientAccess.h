@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <utility>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -46,9 +47,9 @@ struct ClientAccess {
   // named groups when any of those entries grants it, and by none of them otherwise; anyone
   // else by everyone's rights.
   bool MayReadAndWrite(uid_t uid, const std::vector<gid_t>& groups) const;
-  // The same for the user uid with the groups the system gives it. A user the system does
-  // not know counts as a member of every group: any group's entry that does not grant, or
-  // everyone's rights, refuses them.
+  // The same for the user uid with the groups the system gives it, or for this user those this
+  // process holds. A user the system does not know counts as a member of every group: any
+  // group's entry that does not grant, or everyone's rights, refuses them.
   bool MayReadAndWrite(uid_t uid) const;
   // Whether MayReadAndWrite(uid) refuses the user uid only because the system does not know
   // them: it cannot tell their groups, and the entry of one of the list's groups would let
@@ -83,6 +84,18 @@ struct ClientAccess {
 bool ReadClientAccess(const QString& path, bool followLink, ClientAccess& access);
 // The access of the open file fd.
 bool ReadClientAccess(int fd, ClientAccess& access);
+// The access of the folder at path, a link followed, in the same terms; false, with errno
+// set, where it cannot be read.
+bool ReadFolderAccess(const QString& path, ClientAccess& access);
+
+// The access of the folder st, just made by this user for the copies of a client of access
+// client, in a folder of access parent, where base is what the umask gives a new folder. It
+// lets in everyone it would let in made like any other folder there (base, with the group the
+// system gave it), and everyone the client lets read and write it, with the right to make
+// files, or only read it, with the right to list it and reach the copies (which grant nobody
+// more than their client). It lets in nobody the folder above shuts out.
+ClientAccess CopiesFolderAccess(const ClientAccess& client, const ClientAccess& parent, const struct stat& st,
+                                mode_t base);
 
 // What a file written from a client is, as far as its access goes.
 enum class Made {
@@ -130,8 +143,9 @@ int MakeFileWithAccess(const QString& path, const WrittenAccess& access);
 // wherever this user may give it that group; where it cannot be, the file's own group gets
 // what the client grants every user it does not name. A list is given only where the bits
 // alone would give some user other rights: it names the client's owner, group, users and
-// groups only where their rights need it, nobody twice, and never the file's own owner or
-// group; it replaces whatever a folder's default list gave the file. Where the file system
+// groups only where their rights need it (a user the client shuts out by name, in whatever
+// groups a process of theirs holds), nobody twice, and never the file's own owner or group;
+// it replaces whatever a folder's default list gave the file. Where the file system
 // keeps no lists, nobody is named: the bits grant nobody more than the list granted them, so
 // that the users and groups it named may lose what they had. Without a client, the bits and
 // group of a file of this user's that it replaces, or else what the umask gives.

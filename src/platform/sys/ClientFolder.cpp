@@ -3,6 +3,7 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,42 +108,55 @@ bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
   return std::all_of(own.begin(), own.end(), [&](uid_t uid) { return access.MayChange(uid); });
 }
 
-// The access of a folder made for the copies of a client of access client: each entry that
-// lets read and write the client lets make files in the folder (the right to enter added);
-// one that lets only read it lets list the folder and reach the copies, which grant no more
-// than the client; any other grants nothing.
-ClientAccess ForCopiesOf(ClientAccess client) {
-  const auto folderRights = [](Rights& rights) {
-    rights = (rights & ReadAndWrite) == ReadAndWrite ? AllRights : (rights & ReadRight) ? ReadRight | ExecuteRight : 0;
-  };
-  for (Rights* rights : {&client.OwnerRights, &client.GroupRights, &client.OtherRights}) folderRights(*rights);
-  for (NamedAccess& named : client.Named) folderRights(named.Granted);
-  return client;
-}
-
-// Makes the folder path (one level) for the copies of client where nothing is at its name:
-// whoever makes it, every user the client lets read and write it may make files there (the
-// access of a file written from the client, ForCopiesOf), whatever the umask, and it keeps the
-// setgid and sticky bits of the folder it is made in. True when a folder is there afterwards;
-// a folder that could not be given its access does not stay.
+// Makes the folder path (one level) for the copies of client where nothing is at its name,
+// whoever makes it, with the access CopiesFolderAccess gives it: it lets in whom a folder made
+// there lets in and every user the client lets read and write it, whatever the umask, and no
+// user the folder above shuts out; it keeps the setgid and sticky bits of the folder above.
+// True when a folder is there afterwards; a folder that could not be given its access does
+// not stay.
 bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
   if (QFileInfo(path).isDir()) return true;
-  ClientAccess access;
-  FilePermissions parent;
-  if (!ReadClientFileAccess(client, true, access) || !PermissionsOf(QFileInfo(path).absolutePath(), parent))
+  const QString above = QFileInfo(path).absolutePath();
+  ClientAccess access, parent;
+  FilePermissions parentBits;
+  if (!ReadClientFileAccess(client, true, access) || !ReadFolderAccess(above, parent) ||
+      !PermissionsOf(above, parentBits))
     return false;
+  const mode_t base = NewFolderMode();
   const int fd = MakeFolder(path);
   if (fd < 0) return errno == EEXIST; // made meanwhile by another copy
   struct stat st {};
-  const mode_t special = parent.Mode & (S_ISGID | S_ISVTX);
+  const mode_t special = parentBits.Mode & (S_ISGID | S_ISVTX);
   const bool given =
-      GiveFileAccess(fd, QFileInfo(path).absolutePath(), {ForCopiesOf(access)}) && ::fstat(fd, &st) == 0 &&
+      ::fstat(fd, &st) == 0 && GiveFileAccess(fd, above, {CopiesFolderAccess(access, parent, st, base)}) &&
+      ::fstat(fd, &st) == 0 &&
       ((st.st_mode & (S_ISGID | S_ISVTX)) == special || ::fchmod(fd, (st.st_mode & 0777) | special) == 0);
   const int error = errno; // of the step that failed
   ::close(fd);
   if (!given) ::rmdir(QFile::encodeName(path).constData()); // empty: nothing was made in it
   errno = error;
   return given;
+}
+
+// What to do about the folder path of owner, a user who may not change the client, where a
+// command keeps its copies of it: the folder may serve the other clients of the folder above
+// (a clerk who left the office made it), so it is no more removed than the client is moved.
+// An administrator gives it, and what its owner made in it, to root; where this user may
+// rename it in the folder above, doing so lets the command make a new one.
+QString StrangersFolderWayOut(const QString& path, uid_t owner) {
+  const QString above = QFileInfo(path).absolutePath();
+  struct stat st {};
+  const uid_t user = FileSystemUser();
+  const bool mayRename = FolderWriteError(above) == 0 && ::stat(QFile::encodeName(above).constData(), &st) == 0 &&
+                         (!(st.st_mode & S_ISVTX) || st.st_uid == user || user == 0);
+  const struct passwd* account = ::getpwuid(owner);
+  const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
+  const QString quoted = "'" + QString(path).replace("'", "'\\''") + "'";
+  const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
+                                " owns in it to root (find " + quoted + " -user " + who +
+                                " -exec chown root {} +), then try again.";
+  return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
+                   : "A" + administrator.mid(1);
 }
 
 } // namespace
@@ -167,15 +181,12 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
   const QString owner = UserName(st.st_uid);
   const QString where = " where this command keeps its copies of the client";
   if (S_ISDIR(st.st_mode)) {
-    // The folder may serve the other users of the client's folder: removing it is no way out.
     ClientAccess access;
     const bool undecided = ReadClientFileAccess(client, true, access) && access.UndecidedFor(st.st_uid);
     error = "The folder " + path + " of " + owner + "," + where + ", was made by " +
             (undecided ? QStringLiteral("a user the system cannot look up to tell whether they may change the client")
                        : QStringLiteral("a user who may not change the client")) +
-            ": nothing has been written there. A client that not every user of its folder may change belongs in a "
-            "folder of its owner's own, where its copies go below it: move it there, or let the users of its folder "
-            "read and write it (through its group or its access list), then try again.";
+            ": nothing has been written there. " + StrangersFolderWayOut(path, st.st_uid);
     return false;
   }
   error = (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner + " stands" + where +

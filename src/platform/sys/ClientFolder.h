@@ -9,8 +9,9 @@
 
 namespace qx {
 
-// Makes folder (one level) when it is missing, so that every user the client lets read and
-// write it may make files there, whoever makes it, then checks it for the client, whose
+// Makes folder (one level) when it is missing, so that it serves the clients of the folder
+// above as any folder made there would, and every user the client lets read and write it may
+// make files there, whoever makes it (CopiesFolderAccess), then checks it for the client, whose
 // copies a command is to write there: true when it is a folder, not a link nor anything
 // else, owned by a user who may already read and write the client. Otherwise false, with
 // error naming what is there and its owner, and what to do.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
@@ -74,20 +75,29 @@ bool PermissionsLikeItsFolder(const QString& path, FilePermissions& permissions)
   return true;
 }
 
-mode_t NewFileMode() {
-  // The system tells the umask without changing it; only where it cannot is it set and set back.
+namespace {
+
+// The umask, as the system tells it without changing it; only where it cannot is it set and
+// set back.
+mode_t Umask() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (status.open(QIODevice::ReadOnly)) {
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
       bool ok = false;
       const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
-      if (ok) return 0666 & ~mode_t(mask);
+      if (ok) return mode_t(mask);
     }
   }
   const mode_t mask = ::umask(022);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+} // namespace
+
+mode_t NewFileMode() { return 0666 & ~Umask(); }
+
+mode_t NewFolderMode() { return 0777 & ~Umask(); }
 
 uid_t FileSystemUser() {
   // An id that is no user's changes nothing and answers the current one.
@@ -112,6 +122,16 @@ QString UserName(uid_t uid) {
   if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
     return QString::fromLocal8Bit(found->pw_name);
   return "the user with id " + QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+  const long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+  std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+  struct group entry {};
+  struct group* found = nullptr;
+  if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return "the group " + QString::fromLocal8Bit(found->gr_name);
+  return "the group with id " + QString::number(gid);
 }
 
 } // namespace qx

@@ -52,6 +52,8 @@ bool GivePermissions(int fd, const FilePermissions& permissions);
 
 // The permission bits a new file gets from the umask: 0666 less the umask.
 mode_t NewFileMode();
+// The permission bits a new folder gets from the umask: 0777 less the umask.
+mode_t NewFolderMode();
 
 // The user this process opens and makes files as.
 uid_t FileSystemUser();
@@ -61,5 +63,8 @@ std::vector<gid_t> FileSystemGroups();
 
 // The name of the user uid, or "the user with id <uid>" when the system does not know it.
 QString UserName(uid_t uid);
+// "the group <name>" of the group gid, or "the group with id <gid>" when the system does not
+// know it.
+QString GroupName(gid_t gid);
 
 } // namespace qx

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -130,6 +132,20 @@ int FolderWriteError(const QString& folder) {
   // AT_EACCESS: asked for the ids this process opens and makes files with, not its real ones.
   const QByteArray path = QFile::encodeName(folder);
   return ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+QString FolderClosedOnTheWay(const QString& path, int& error) {
+  const QStringList names = QFileInfo(path).absolutePath().split('/', Qt::SkipEmptyParts);
+  QString folder;
+  for (qsizetype i = 0; i <= names.size(); ++i) {
+    if (i > 0) folder += "/" + names[i - 1];
+    // AT_EACCESS: asked for the ids this process opens and makes files with, a link followed.
+    const QByteArray name = QFile::encodeName(i == 0 ? QStringLiteral("/") : folder);
+    if (::faccessat(AT_FDCWD, name.constData(), X_OK, AT_EACCESS) == 0) continue;
+    error = errno;
+    return error == EACCES || error == EPERM ? QString::fromLocal8Bit(name) : QString();
+  }
+  return {};
 }
 
 } // namespace qx

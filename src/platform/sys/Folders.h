@@ -37,4 +37,9 @@ bool CreateFolderIfMissing(const QString& dir);
 // why the folder cannot be reached.
 int FolderWriteError(const QString& folder);
 
+// The first folder on the way to the file path, its own folder last, that this user (as files
+// see it) may not enter, with the system's error; empty where they may enter every one, or
+// where one is missing.
+QString FolderClosedOnTheWay(const QString& path, int& error);
+
 } // namespace qx
