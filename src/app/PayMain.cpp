@@ -7,6 +7,7 @@
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
 #include "core/RecordSet.h"
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
@@ -157,9 +158,9 @@ void TFrmMain::FormShow() {
   DataFolder = quillexFolder + "2021" + "/Data/";
   CreateFolderIfMissing(DataFolder);
   BackupFolder = BackupFolderOf(DataFolder);
-  CreateClientFolderIfMissing(BackupFolder);
+  MakeCopiesFolderIfMissing(BackupFolder);
   QuarterlyFolder = QuarterlyFolderOf(DataFolder);
-  CreateClientFolderIfMissing(QuarterlyFolder);
+  MakeCopiesFolderIfMissing(QuarterlyFolder);
 
   SettingsRoot = "Software\\Quillex\\2021\\";
   // The report library keeps its printer setup in the program's settings.

@@ -35,6 +35,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -419,15 +420,18 @@ INSTANTIATE_TEST_SUITE_P(FoldersMade, OfficeClerks,
                          });
 
 // Clerk A's private client (0600, of A's own group) whose list lets office clerk B in, in a
-// folder of A's whose list lets B in too. B posts it first, which makes the backup folder and
-// B's copies there; A then restores the client from B's copies. The client keeps its very
-// files, with its owner, group, mode and list, B's entry among them; then each clerk posts
-// and closes a quarter on it, in the order the parameter names first.
+// folder of A's whose list lets B in too; the clerks hold their groups and start the program
+// with umask 007. B starts first, which makes the folders for the copies, and posts it; A
+// then restores the client from B's copies. The client keeps its very files, with its owner,
+// group, mode and list, B's entry among them; then each clerk posts and closes a quarter on
+// it, in the order the parameter names first.
 class ListClientRestored : public ClerkCommands, public testing::WithParamInterface<bool> {};
 
 TEST_P(ListClientRestored, FromTheOtherClerksBackupKeepsItsAccessAndBothClerksWorkOn) {
   if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
   const test::TestUser clerkA{test::OfficeClerkA.Uid, test::OwnGroupOfOfficeClerkA}, clerkB = test::OfficeClerkB;
+  const mode_t umask = ::umask(007);
+  const auto restoreUmask = qScopeGuard([umask] { ::umask(umask); });
   GiveEverything(0777, 0666);
   const QByteArray b = QByteArray::number(clerkB.Uid);
   ASSERT_TRUE(test::GiveTo(DataFolder, clerkA, 0700));
@@ -450,17 +454,19 @@ TEST_P(ListClientRestored, FromTheOtherClerksBackupKeepsItsAccessAndBothClerksWo
   };
   const QStringList before = accessOf();
   {
+    const test::InGroupsOf groups(clerkB);
     test::AsUser as(clerkB);
-    ASSERT_TRUE(as.Taken);
-    StartProgram();
+    ASSERT_TRUE(groups.Taken && as.Taken);
+    StartProgram(); // makes the folders for the copies, letting in whom the folder lets in
     Open(Client);
     Post();
     Main->MnuCloseClick();
     EXPECT_EQ(Told(), QStringList{});
   }
   {
+    const test::InGroupsOf groups(test::OfficeClerkA);
     test::AsUser as(clerkA);
-    ASSERT_TRUE(as.Taken);
+    ASSERT_TRUE(groups.Taken && as.Taken);
     StartProgram();
     Open(Client);
     AnswerFolderDialog("TFrmRestore", BackupFolder);
@@ -471,8 +477,9 @@ TEST_P(ListClientRestored, FromTheOtherClerksBackupKeepsItsAccessAndBothClerksWo
   EXPECT_EQ(accessOf(), before);
   for (const test::TestUser& clerk : GetParam() ? std::vector{clerkA, clerkB} : std::vector{clerkB, clerkA}) {
     SCOPED_TRACE(clerk.Uid);
+    const test::InGroupsOf groups(clerk.Uid == clerkA.Uid ? test::OfficeClerkA : clerk);
     test::AsUser as(clerk);
-    ASSERT_TRUE(as.Taken);
+    ASSERT_TRUE(groups.Taken && as.Taken);
     StartProgram();
     Open(Client);
     Post();

@@ -108,20 +108,16 @@ bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
   return std::all_of(own.begin(), own.end(), [&](uid_t uid) { return access.MayChange(uid); });
 }
 
-// Makes the folder path (one level) for the copies of client where nothing is at its name,
-// whoever makes it, with the access CopiesFolderAccess gives it: it lets in whom a folder made
-// there lets in and every user the client lets read and write it, whatever the umask, and no
-// user the folder above shuts out; it keeps the setgid and sticky bits of the folder above.
-// True when a folder is there afterwards; a folder that could not be given its access does
-// not stay.
-bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
-  if (QFileInfo(path).isDir()) return true;
+// Makes the folder path (one level) for copies of a client of the access given, whoever
+// makes it, with the access CopiesFolderAccess gives it: it lets in whom a folder made there
+// lets in and every user that access lets read and write, whatever the umask, and no user the
+// folder above shuts out; it keeps the setgid and sticky bits of the folder above. True when
+// a folder is there afterwards; a folder that could not be given its access does not stay.
+bool MakeFolderLettingIn(const QString& path, const ClientAccess& access) {
   const QString above = QFileInfo(path).absolutePath();
-  ClientAccess access, parent;
+  ClientAccess parent;
   FilePermissions parentBits;
-  if (!ReadClientFileAccess(client, true, access) || !ReadFolderAccess(above, parent) ||
-      !PermissionsOf(above, parentBits))
-    return false;
+  if (!ReadFolderAccess(above, parent) || !PermissionsOf(above, parentBits)) return false;
   const mode_t base = NewFolderMode();
   const int fd = MakeFolder(path);
   if (fd < 0) return errno == EEXIST; // made meanwhile by another copy
@@ -136,6 +132,14 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
   if (!given) ::rmdir(QFile::encodeName(path).constData()); // empty: nothing was made in it
   errno = error;
   return given;
+}
+
+// Makes the folder path for the copies of client where nothing is at its name, letting in
+// whom the client lets in (MakeFolderLettingIn).
+bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
+  if (QFileInfo(path).isDir()) return true;
+  ClientAccess access;
+  return ReadClientFileAccess(client, true, access) && MakeFolderLettingIn(path, access);
 }
 
 // What to do about the folder path of owner, a user who may not change the client, where a
@@ -160,6 +164,16 @@ QString StrangersFolderWayOut(const QString& path, uid_t owner) {
 }
 
 } // namespace
+
+bool MakeCopiesFolderIfMissing(const QString& dir) {
+  const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+  if (QFileInfo(path).isDir()) return true;
+  // Users and groups that the list of the folder above names are let in as it lets them in.
+  ClientAccess parent;
+  if (ReadFolderAccess(QFileInfo(path).absolutePath(), parent) && !parent.Named.empty())
+    return MakeFolderLettingIn(path, parent);
+  return CreateClientFolderIfMissing(path);
+}
 
 bool UseClientFolder(const QString& folder, const QString& client, QString& error) {
   const QString path = QDir::cleanPath(QDir(folder).absolutePath());

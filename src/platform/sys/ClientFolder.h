@@ -17,6 +17,13 @@ namespace qx {
 // error naming what is there and its owner, and what to do.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
+// Makes the folder dir (one level) beside the clients for their copies before any client is
+// open, where it is missing: with the permissions of the folder it is made in
+// (CreateClientFolderIfMissing), or, where that folder's list names users or groups, letting
+// them in as that folder does, as a folder made for a client whose access is that folder's.
+// True when it exists afterwards.
+bool MakeCopiesFolderIfMissing(const QString& dir);
+
 // Whether a user who may not already change the client (ClientAccess::MayChange) may rename
 // or remove files in folder, so that a copy kept there could be swapped for an older one: the
 // folder's owner is such a user, or, without the sticky bit, a user its list lets write there,
