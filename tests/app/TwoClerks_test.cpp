@@ -442,16 +442,7 @@ TEST_P(ListClientRestored, FromTheOtherClerksBackupKeepsItsAccessAndBothClerksWo
     ASSERT_TRUE(test::GiveTo(file, clerkA, 0600));
     ASSERT_TRUE(test::GiveAccessList(file, ("u::rw-,u:" + b + ":rw-,g::---,m::rw-,o::---").constData()));
   }
-  const auto accessOf = [&] {
-    QStringList access;
-    for (const QString& file : files) {
-      struct stat st {};
-      EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
-      access << QString::asprintf("%lu %u:%u %o ", ulong(st.st_ino), st.st_uid, st.st_gid, st.st_mode & 07777) +
-                    test::AccessListText(file);
-    }
-    return access;
-  };
+  const auto accessOf = [&] { return test::FilesAndAccess(files); };
   const QStringList before = accessOf();
   {
     const test::InGroupsOf groups(clerkB);

@@ -435,16 +435,7 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
       Write(EmployeeFile, Before.Employees);
       Write(CompanyFile, Before.Company);
       for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
-      const auto access = [&] {
-        QStringList lines;
-        for (const QString& file : {CompanyFile, EmployeeFile}) {
-          struct stat st {};
-          EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
-          lines << QString::asprintf("%lu %u:%u %o ", ulong(st.st_ino), st.st_uid, st.st_gid, st.st_mode & 07777) +
-                       test::AccessListText(file);
-        }
-        return lines;
-      };
+      const auto access = [&] { return test::FilesAndAccess({CompanyFile, EmployeeFile}); };
       const QStringList before = access();
       const QString marker = c.Journal ? EmployeeFile + ".qxreplace" : RestoreMarkerName(EmployeeFile);
       {
