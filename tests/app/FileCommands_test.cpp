@@ -525,8 +525,12 @@ TEST_F(FileCommandsTest, RestoreFromAFolderWithAForeignJournalChangesNothing) {
   Driver.Boxes.clear();
   AnswerFolderDialog("TFrmRestore", usb);
   Main->MnuRestore->Click();
-  EXPECT_EQ(BoxTexts(), QStringList{"The following error occured during the copy file process:\r" +
-                                    TildeToLineBreak(UnusableMarkerText(journal))});
+  EXPECT_EQ(BoxTexts(), QStringList{TildeToLineBreak(
+                            "The following error occured during the copy file process:~The file " + journal +
+                            " was left by a command that did not finish, but it is damaged or it is not this client's, "
+                            "so it cannot be used.~The client's files have been left as that command left them.~~"
+                            "Restore the client from a backup, or move " + journal +
+                            " to another folder to use the client's files as they are.")});
   EXPECT_TRUE(FileIsOpen);
   EXPECT_EQ(Contents(victim), "someone else's");
   EXPECT_EQ(Contents(victim + ".qxnew"), "not theirs");

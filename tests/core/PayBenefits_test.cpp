@@ -16,6 +16,7 @@ constexpr int Cur = colCurrent;
 constexpr int Ytd = colYearToDate;
 
 struct DeferralCase {
+  const char* PlanName;
   const char* BirthDate;
   AmountItem EmployeeData::*Plan;
   double EmployeeData::*Percent;
@@ -26,26 +27,27 @@ struct DeferralCase {
 };
 
 const DeferralCase DeferralCases[] = {
-    {"06/30/1971", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 1000, 25950, 50},   // catch-up: 26000
-    {"01/01/1972", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 1000, 19450, 50},   // 19500
-    {"  /  /    ", &EmployeeData::Plan403b, &EmployeeData::Plan403bPct, 10, 1000, 19450, 50},   // no birth date
-    {"03/15/1960", &EmployeeData::Plan457b, &EmployeeData::Plan457bPct, 10, 1000, 25950, 50},   // catch-up
-    {"03/15/1960", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 16450, 50}, // catch-up: 16500
-    {"01/01/1972", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 13450, 50}, // 13500
-    {"06/30/1971", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 25950, 50}, // catch-up: 26000
-    {"01/01/1972", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 19450, 50}, // 19500
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19400, 100},
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19500, 0},
+    {"401(k)", "06/30/1971", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 1000, 25950, 50},       // catch-up: 26000
+    {"401(k)", "01/01/1972", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 1000, 19450, 50},       // 19500
+    {"403(b)", "  /  /    ", &EmployeeData::Plan403b, &EmployeeData::Plan403bPct, 10, 1000, 19450, 50},       // no birth date
+    {"457(b)", "03/15/1960", &EmployeeData::Plan457b, &EmployeeData::Plan457bPct, 10, 1000, 25950, 50},       // catch-up
+    {"SIMPLE IRA", "03/15/1960", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 16450, 50}, // catch-up: 16500
+    {"SIMPLE IRA", "01/01/1972", &EmployeeData::IRASimple, &EmployeeData::IRASimplePct, 10, 1000, 13450, 50}, // 13500
+    {"408(k)(6)", "06/30/1971", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 25950, 50},  // catch-up: 26000
+    {"408(k)(6)", "01/01/1972", &EmployeeData::Plan408k6, &EmployeeData::Plan408k6Pct, 10, 1000, 19450, 50},  // 19500
+    {"401(k)", "01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19400, 100},
+    {"401(k)", "01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 30, 1000, 19500, 0},
     // Whole cents, half up: 61.7285 and 230.769 are withheld as 61.73 and 230.77.
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 5, 1234.57, 0, 61.73},
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 0, 230.77},
+    {"401(k)", "01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 5, 1234.57, 0, 61.73},
+    {"401(k)", "01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 0, 230.77},
     // A year that holds a fraction of a cent from older checks, 19299.99 in cents, ends at the
     // limit's cent: 19500.00.
-    {"01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 19299.994, 200.01},
+    {"401(k)", "01/01/1980", &EmployeeData::Plan401k, &EmployeeData::Plan401kPct, 10, 2307.69, 19299.994, 200.01},
 };
 
 void PrintTo(const DeferralCase& c, std::ostream* os) {
-  *os << "born " << c.BirthDate << ", " << c.Pct << " % of " << c.FederalWages << ", " << c.ToDate << " to date";
+  *os << c.PlanName << ", born " << c.BirthDate << ", " << c.Pct << " % of " << c.FederalWages << ", " << c.ToDate
+      << " to date";
 }
 
 class DeferralTest : public testing::TestWithParam<DeferralCase> {};
@@ -105,7 +107,8 @@ const LifeCase LifeCases[] = {
 };
 
 void PrintTo(const LifeCase& c, std::ostream* os) {
-  *os << "born " << c.BirthDate << ", " << c.Face << " coverage, " << c.EmployeePays << " paid";
+  *os << "born " << c.BirthDate << ", frequency " << c.Frequency << ", " << c.Face << " coverage, " << c.EmployeePays
+      << " paid";
 }
 
 class GroupTermLifeTest : public testing::TestWithParam<LifeCase> {};

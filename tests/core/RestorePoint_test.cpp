@@ -127,6 +127,16 @@ protected:
     return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
   }
 
+  // What opening the client says of a marker it cannot use, with the client's copies in Backup.
+  QString UnusableMarkerBox(const QString& marker) const {
+    return TildeToLineBreak("The file " + marker + " was left by a command that did not finish, but it is damaged or "
+                            "it is not this client's, so it cannot be used.~The client's files have been left as that "
+                            "command left them.~~Copy " + BackupFolder + "ACME.C21 and " + BackupFolder +
+                            "ACME.P21, the client as it was before its last posting, into " + Dir.path() +
+                            ", then move " + marker + " to another folder; or move " + marker +
+                            " alone to another folder to use the client's files as they are.");
+  }
+
   const QString Outside = QDir::cleanPath(Dir.filePath("../" + QFileInfo(Dir.path()).fileName() + "-outside"));
   const QString Victim = Outside + "/victim.P21";
 };
@@ -260,8 +270,7 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     Module->OpenClientFile(EmployeeFile);
     EXPECT_FALSE(FileIsOpen);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text,
-              TildeToLineBreak(UnusableMarkerText(marker, ClosedClientWayOut(marker, EmployeeFile))));
+    EXPECT_EQ(Driver.Boxes[0].Text, UnusableMarkerBox(marker));
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(Tree() == before);
     // Moved away, the client opens as it is.
@@ -491,8 +500,7 @@ TEST_F(ForeignMarkerTest, AHugeMarkerIsRefusedUnread) {
     Module->OpenClientFile(EmployeeFile);
     EXPECT_FALSE(FileIsOpen);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text,
-              TildeToLineBreak(UnusableMarkerText(marker, ClosedClientWayOut(marker, EmployeeFile))));
+    EXPECT_EQ(Driver.Boxes[0].Text, UnusableMarkerBox(marker));
     EXPECT_LT(PeakMemoryKb() - peakBefore, 256 * 1024);
     EXPECT_EQ(QFileInfo(marker).size(), huge);
     ASSERT_TRUE(QFile::remove(marker));
