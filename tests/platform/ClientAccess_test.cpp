@@ -54,8 +54,12 @@ const Person* const Others[] = {&B, &C, &D, &E};
 const Person Anyone{"anyone", 40009, {40099}};
 // A clerk the system knows, in the office group of the test accounts (OfficeClerksKnown).
 const Person Known{"known", test::OfficeClerkB.Uid, {test::OfficeClerkB.Gid}};
-// The group of none of the people above, which the lists never name.
+// The group of none of the people above, which the lists never name; a writer may make a file
+// in it, which then is the file's own group.
 constexpr gid_t Unnamed = 40099;
+// A group no list or file has: the primary group of each user the written files are tried
+// with, so that they may hold any set of the others, Unnamed's absence included.
+constexpr gid_t NoFilesGroup = 40098;
 
 // The results of probe for each path, run as person in a child process: the system's own answer.
 std::vector<int> AsPerson(const Person& person, const QStringList& paths, int (*probe)(const char* path)) {
@@ -311,15 +315,15 @@ bool MountWithoutLists(const QString& path) {
 }
 
 // The users the written files are tried with: each of the people above, and one nobody names,
-// in every set of the groups the lists and folders name (a user the system does not know may
-// be in any, and a process of one it knows may hold more or fewer groups than it lists for
-// them today), each set under a group nothing names as its primary one.
+// in every set of the groups the lists, folders and written files have (a user the system does
+// not know may be in any, and a process of one it knows may hold more or fewer groups than it
+// lists for them today), each set under a group no file has as its primary one.
 std::vector<Person> EveryoneInEveryGroupSet() {
-  const gid_t named[] = {Office, OtherGroup, 40070, Known.Groups.front()};
+  const gid_t named[] = {Office, OtherGroup, 40070, Known.Groups.front(), Unnamed};
   std::vector<Person> everyone;
   for (const Person* person : {&A, &B, &C, &D, &E, &Known, &Anyone})
     for (unsigned set = 0; set < 1u << std::size(named); ++set) {
-      everyone.push_back({person->Name, person->Uid, {Unnamed}});
+      everyone.push_back({person->Name, person->Uid, {NoFilesGroup}});
       for (std::size_t i = 0; i < std::size(named); ++i)
         if (set >> i & 1) everyone.back().Groups.push_back(named[i]);
     }
@@ -534,9 +538,11 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
   std::vector<bool> listNeeded(written.size(), false);
   for (std::size_t p = 0; p < everyone.size(); ++p) {
     const Person& someone = everyone[p];
-    const std::vector<int> files = AsPerson(someone, paths, RightsProbe), bits = AsPerson(someone, twins, RightsProbe);
-    ASSERT_EQ(files.size(), written.size());
-    ASSERT_EQ(bits.size(), written.size());
+    // The files and their twins in one child process, as each child costs a fork.
+    const std::vector<int> probed = AsPerson(someone, paths + twins, RightsProbe);
+    ASSERT_EQ(probed.size(), 2 * written.size());
+    const std::vector<int> files(probed.begin(), probed.begin() + std::ptrdiff_t(written.size())),
+        bits(probed.begin() + std::ptrdiff_t(written.size()), probed.end());
     for (std::size_t i = 0; i < written.size(); ++i) {
       const Written& w = written[i];
       if (!twins[qsizetype(i)].isEmpty() && files[i] != bits[i]) listNeeded[i] = true;
