@@ -22,6 +22,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/SharedFile.h"
@@ -964,7 +965,35 @@ TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
   }
 }
 
+// A Restore whose copy of the backup beside the client is swapped, once its marker is laid and
+// before it reads the copy, for another file (a private client, renamed there by someone who
+// may rename files in the folder): nothing of that file reaches the client, which stays as it
+// was, the file stays where it was put, and the clerk is told.
+class RacedRestoreTest : public KilledCopyTest {};
+
+TEST_P(RacedRestoreTest, AFileSwappedInForTheBackupsCopyIsNeitherReadNorRemoved) {
+  Run run = Prepare(Root.filePath("race"), 0, 1);
+  const QString priv = run.Dir + "/PRIV.P21", copy = run.Dir + "/ACME.P21.qxsaved";
+  QByteArray privBytes = Contents(run.Dir + "/ACME.P21");
+  privBytes[0] = char(privBytes[0] ^ 0x5a);
+  test::WriteFile(priv, privBytes);
+  ASSERT_EQ(::chmod(QFile::encodeName(priv).constData(), 0600), 0);
+  run.Child = StartChild(run.Dir, GetParam(), "QX_TEST_STOP_AFTER_PUT_BACK_CHECK", 1);
+  ASSERT_TRUE(test::WaitUntilStopped(*run.Child));
+  ASSERT_EQ(::rename(QFile::encodeName(priv).constData(), QFile::encodeName(copy).constData()), 0);
+  ASSERT_EQ(::kill(pid_t(run.Child->processId()), SIGCONT), 0);
+  ASSERT_TRUE(run.Child->waitForFinished(90000));
+  const QString told = QString::fromUtf8(run.Child->readAll());
+  EXPECT_TRUE(told.contains(copy + " of ") && told.contains("is another file than that command made"))
+      << told.toStdString();
+  EXPECT_TRUE(PairIn(run.Dir) == run.Before);
+  EXPECT_EQ(InodesIn(run.Dir), Inodes[run.Dir]);
+  EXPECT_EQ(Contents(copy), privBytes);
+  EXPECT_FALSE(MarkerLeft(RestoreMarkerName(run.Dir + "/ACME.P21")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, KilledCopyTest, testing::Values("backup", "restore"));
+INSTANTIATE_TEST_SUITE_P(Restore, RacedRestoreTest, testing::Values("restore"));
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, StoppedCopyTest, testing::Values("backup", "restore"));
 
 } // namespace
