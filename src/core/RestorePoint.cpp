@@ -24,6 +24,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -682,7 +683,9 @@ bool RestoreHeads(const QString& clientFile) {
 
 // Removes the copies beside the client that a restore point kept, once no marker names them:
 // where the marker that named them recorded which files its command made (made), those very
-// files alone, else what was made for the client; a copy onto them that did not finish is
+// files alone, else what was made for the client and shuts out nobody who may use it, as
+// the program's copies do (another file renamed there, such as a private client, stays); a
+// copy onto them that did not finish is
 // ended first, and where it cannot be, they stay for the next restore point, which finishes
 // it. A copy that stays (it could not be removed) is replaced by the next restore point. The
 // lock files that a command killed while it made them left go too.
@@ -692,10 +695,12 @@ void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = 
   if (QString ignored; !FinishInterruptedCopy(copies, found, ignored, ClientFiles(clientFile))) return;
   const bool recorded = made && made->CompanyCopy == copies[0] && made->EmployeeCopy == copies[1] &&
                         made->CompanyCopyWas && made->EmployeeCopyWas;
-  for (const auto& [copy, was] : {std::pair{copies[0], recorded ? made->CompanyCopyWas : std::nullopt},
-                                  std::pair{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt}}) {
+  const QStringList files = ClientFiles(clientFile);
+  for (const auto& [copy, was, file] :
+       {std::tuple{copies[0], recorded ? made->CompanyCopyWas : std::nullopt, files[1]},
+        std::tuple{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt, files[0]}}) {
     if (recorded) static_cast<void>(RemoveIfStill(copy, was));
-    else if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
+    else if (NotMadeForClient({copy}, clientFile).isEmpty() && CopyServesClient(copy, file)) DeleteFileIfExists(copy);
     if (!IsAbsent(HoldFileName(copy))) {
       FileHold hold; // taken and let go, its lock file goes, unless a running copy holds it
       static_cast<void>(hold.Take(copy));

@@ -242,6 +242,53 @@ TEST_F(FileCommandsTest, SaveAsOntoTheOpenClientItselfChangesNothing) {
   EXPECT_EQ(CompanyRec.Name.Get(), "Acme Renamed"); // written back at close, read again
 }
 
+// A Restore that fails at each write in turn: the client is never left half restored. Where
+// it failed once it had begun to write the client, its marker stays, and the open that
+// follows the failure finishes it and says so; otherwise nothing of it is left to finish.
+TEST_F(FileCommandsTest, ARestoreThatFailsPartWayIsFinishedByTheOpenAfterIt) {
+  const QString usb = test::TestHome() + "/usb", client = DataFolder + "Acme.P21";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  NewClient("Acme");
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  CompanyRec.Name = "Changed since the backup";
+  Main->MnuCloseClick();
+  const QByteArray before = Contents(DataFolder + "Acme.C21"), backup = Contents(usb + "/Acme.C21");
+  ASSERT_NE(before, backup);
+  const QString finished = TildeToLineBreak("File restore of this client did not finish.~It has now been completed: "
+                                            "both client files hold the backup it was restoring.");
+  bool finishedLater = false;
+  for (int write = 1;; ++write) {
+    SCOPED_TRACE("the restore failed at write " + std::to_string(write));
+    ASSERT_LT(write, 50) << "the restore never went through";
+    test::WriteFile(DataFolder + "Acme.C21", before);
+    DataModule->OpenClientFile(client);
+    ASSERT_TRUE(FileIsOpen);
+    Driver.Boxes.clear();
+    AnswerFolderDialog("TFrmRestore", usb);
+    FailNthFileWrite(write);
+    bool failed = false;
+    try {
+      Main->MnuRestoreClick();
+    } catch (const Exception&) {
+      failed = true;
+    }
+    FailNthFileWrite(0);
+    if (FileIsOpen) Main->MnuCloseClick();
+    if (!failed) break;
+    const QByteArray now = Contents(DataFolder + "Acme.C21");
+    if (BoxTexts().contains(finished)) {
+      finishedLater = true;
+      EXPECT_EQ(now, backup);
+    } else {
+      EXPECT_TRUE(now == before || now == backup);
+    }
+    EXPECT_FALSE(MarkerLeft(RestoreMarkerName(client)));
+    EXPECT_EQ(QDir(DataFolder).entryList({"*.qx*", ".*.lock"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+  EXPECT_TRUE(finishedLater) << "no failure came while the restore wrote the client";
+}
+
 TEST_F(FileCommandsTest, BackupThenRestoreBringsTheClientBackWithoutThePassword) {
   NewClient("Acme");
   CompanyRec.FilePassword = ScramblePassword("Secret7");
@@ -792,6 +839,8 @@ protected:
     }
     EXPECT_EQ(Leftovers(run.Dir).join(" ").toStdString(), "");
     EXPECT_EQ(Leftovers(run.Dir + "/usb"), QStringList());
+    // Nor the lock files of a restore's copies beside the client, killed while it made them.
+    EXPECT_EQ(QDir(run.Dir).entryList({".ACME.P21.lock", ".ACME.C21.lock"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_TRUE(InodesIn(run.Dir) == inodes);
     return now;
   }
@@ -983,9 +1032,7 @@ TEST_P(RacedRestoreTest, AFileSwappedInForTheBackupsCopyIsNeitherReadNorRemoved)
   ASSERT_EQ(::rename(QFile::encodeName(priv).constData(), QFile::encodeName(copy).constData()), 0);
   ASSERT_EQ(::kill(pid_t(run.Child->processId()), SIGCONT), 0);
   ASSERT_TRUE(run.Child->waitForFinished(90000));
-  const QString told = QString::fromUtf8(run.Child->readAll());
-  EXPECT_TRUE(told.contains(copy + " of ") && told.contains("is another file than that command made"))
-      << told.toStdString();
+  EXPECT_TRUE(run.Child->exitStatus() == QProcess::NormalExit && run.Child->exitCode() != 0) << "the restore went on";
   EXPECT_TRUE(PairIn(run.Dir) == run.Before);
   EXPECT_EQ(InodesIn(run.Dir), Inodes[run.Dir]);
   EXPECT_EQ(Contents(copy), privBytes);

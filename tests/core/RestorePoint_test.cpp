@@ -13,6 +13,7 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
@@ -121,6 +122,19 @@ protected:
                    .leftJustified(qsizetype(h.HeadSize), 0, true);
     }
     return bytes;
+  }
+
+  // Opens the client as user, in the groups the system gives them (root as this process is),
+  // and closes it again.
+  void OpenClientAs(const test::TestUser& user) {
+    std::optional<test::InGroupsOf> groups;
+    std::optional<test::AsUser> as;
+    if (user.Uid != 0) {
+      groups.emplace(user);
+      as.emplace(user);
+    }
+    Module->OpenClientFile(EmployeeFile);
+    if (FileIsOpen) Close();
   }
 
   // The most memory the process has held so far.
@@ -462,16 +476,7 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
         ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0666), 0);
       }
       Driver.Boxes.clear();
-      {
-        std::optional<test::InGroupsOf> groups;
-        std::optional<test::AsUser> as;
-        if (opener.Uid != 0) {
-          groups.emplace(opener);
-          as.emplace(opener);
-        }
-        Module->OpenClientFile(EmployeeFile);
-        if (FileIsOpen) Close();
-      }
+      OpenClientAs(opener);
       EXPECT_EQ(access(), before);
       EXPECT_TRUE(Files() == Before);
       ASSERT_FALSE(Driver.Boxes.empty());
@@ -525,7 +530,7 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
     const char* Name;
     bool MarkerOfA;     // B writes into a marker A's program laid (0660, A's), not one of B's own
     bool RenamesAsFiles; // B renames A's files: only where the folder is not sticky
-    std::function<QByteArray()> ByB; // what B does, answering the marker's text
+    std::function<QByteArray()> ByB; // what B does, answering the marker's text (none: B may not write it)
   };
   const std::vector<Case> cases = {
       {"PRIV renamed to the copies of a File restore marker", false, true, [&] { return privAsCopies("File restore", "v3"); }},
@@ -555,6 +560,14 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
          rename(priv, EmployeeFile);
          return text;
        }},
+      {"A's marker that only A may write, with PRIV put at the client's names", true, true,
+       [&] {
+         rename(CompanyFile, CompanyFile + ".aside");
+         rename(EmployeeFile, EmployeeFile + ".aside");
+         rename(privCompany, CompanyFile);
+         rename(priv, EmployeeFile);
+         return QByteArray();
+       }},
       {"B's own copies of B's own bytes, with a marker of B's", false, false,
        [&] {
          for (const QString& copy : {companyCopy, employeeCopy}) {
@@ -567,7 +580,7 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
   };
   QByteArray privBytes = Before.Employees;
   privBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
-  for (const mode_t folder : {mode_t(02770), mode_t(03775)})
+  for (const mode_t folder : {mode_t(02770), mode_t(02775), mode_t(03775)})
     for (const test::TestUser& opener : {clerkA, root})
       for (const Case& c : cases) {
         if (c.RenamesAsFiles && (folder & S_ISVTX)) continue; // B may not rename A's files there
@@ -588,19 +601,29 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
         for (const QString& file : {priv, privCompany}) ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, clerkA.Uid}, 0600));
         const QString marker = RestoreMarkerName(EmployeeFile);
         if (c.MarkerOfA) {
-          Write(marker, "");
+          // A's posting laid it with its copies beside the client, as the program does.
+          for (const QString& file : {CompanyFile, EmployeeFile}) {
+            Write(BesideCopyName(file), Contents(file));
+            ASSERT_TRUE(test::GiveTo(BesideCopyName(file), clerkA, 0660));
+          }
+          Write(marker, "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + ids("client", CompanyFile, EmployeeFile) +
+                            ids("copy", companyCopy, employeeCopy));
           ASSERT_TRUE(test::GiveTo(marker, clerkA, 0660));
         }
         const ino_t privInode = FileIdentityAt(priv)->Inode;
+        QByteArray text;
         {
           const test::InGroupsOf groups(clerkB);
           const test::AsUser as(clerkB);
           ASSERT_TRUE(groups.Taken && as.Taken);
-          const QByteArray text = c.ByB();
-          Write(marker, text);
+          text = c.ByB();
+          if (!text.isEmpty()) Write(marker, text);
           if (!c.MarkerOfA) {
             ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0660), 0);
           }
+        }
+        if (text.isEmpty()) { // A's alone, as if so from the start
+          ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
         }
         // What every file holds now, by inode: the open changes none of it.
         std::map<ino_t, std::pair<QByteArray, struct stat>> before;
@@ -610,16 +633,7 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
           before[st.st_ino] = {Contents(path), st};
         }
         Driver.Boxes.clear();
-        {
-          std::optional<test::InGroupsOf> groups;
-          std::optional<test::AsUser> as;
-          if (opener.Uid != 0) {
-            groups.emplace(opener);
-            as.emplace(opener);
-          }
-          Module->OpenClientFile(EmployeeFile);
-          if (FileIsOpen) Close();
-        }
+        OpenClientAs(opener);
         bool privThere = false;
         for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
           const QString path = it.next();
@@ -635,10 +649,19 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
           EXPECT_EQ(st.st_mode, was->second.second.st_mode) << path.toStdString();
         }
         EXPECT_TRUE(privThere) << "PRIV was removed";
-        // A marker of A's that B rewrote is named by who may write it: B among the office.
+        // A marker of A's that B rewrote is named by who may write it, B among the office; one
+        // only A may write names the file B put at the client's name.
         ASSERT_FALSE(Driver.Boxes.empty());
-        EXPECT_TRUE(Driver.Boxes[0].Text.contains(c.MarkerOfA ? "qxtestoffice" : "qxtestclerkb"))
-            << Driver.Boxes[0].Text.toStdString();
+        const char* told = !c.MarkerOfA ? "qxtestclerkb" : text.isEmpty() ? "but it is another file" : "qxtestoffice";
+        EXPECT_TRUE(Driver.Boxes[0].Text.contains(told)) << Driver.Boxes[0].Text.toStdString();
+        // The way out the refusal gives, the marker moved away, leaves PRIV where it lies too.
+        ASSERT_TRUE(QFile::rename(marker, Outside + "/marker moved away"));
+        OpenClientAs(opener);
+        ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
+        privThere = false;
+        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+          if (statOf(it.next()).st_ino == privInode) privThere = true;
+        EXPECT_TRUE(privThere) << "PRIV was removed once the marker was moved away";
       }
 }
 
@@ -699,6 +722,25 @@ TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
   }
 }
 
+// The client of folder, as a posting that died half-way leaves it with copies beside it: the
+// copies hold company and employees, the marker names them and the client's files, and the
+// client's files hold the same but for one salary.
+void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QByteArray& employees) {
+  const QString employeeFile = folder + "/ACME.P21", companyFile = folder + "/ACME.C21";
+  for (const auto& [file, bytes] : {std::pair{employeeFile, employees}, std::pair{companyFile, company}}) {
+    test::WriteFile(file, bytes);
+    test::WriteFile(BesideCopyName(file), bytes);
+  }
+  QByteArray changed = employees;
+  changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  test::WriteFile(employeeFile, changed);
+  test::WriteFile(RestoreMarkerName(employeeFile),
+                  "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) + "\n" +
+                      test::IdentityLine("client", employeeFile) + "\n" +
+                      test::IdentityLine("copy", BesideCopyName(companyFile)) + "\n" +
+                      test::IdentityLine("copy", BesideCopyName(employeeFile)) + "\n");
+}
+
 // ---- A disk that comes back under another number, and a folder copied to another disk ----
 
 // A client whose posting died half-way lies on a disk of its own (a loop device), with the
@@ -737,24 +779,6 @@ protected:
     if (done) Mounted.clear();
     return done;
   }
-  // The client of folder as a posting that died half-way leaves it: its copies beside it as
-  // the client was, the marker naming them and the client's files, and one salary changed.
-  QByteArray LeaveHalfPosted(const QString& folder) const {
-    const QString employees = folder + "/ACME.P21", company = folder + "/ACME.C21";
-    for (const auto& [file, bytes] : {std::pair{employees, Before.Employees}, std::pair{company, Before.Company}}) {
-      Write(file, bytes);
-      Write(BesideCopyName(file), bytes);
-    }
-    QByteArray changed = Before.Employees;
-    changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
-    Write(employees, changed);
-    const QByteArray marker = "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", company) +
-                              "\n" + test::IdentityLine("client", employees) + "\n" +
-                              test::IdentityLine("copy", BesideCopyName(company)) + "\n" +
-                              test::IdentityLine("copy", BesideCopyName(employees)) + "\n";
-    Write(RestoreMarkerName(employees), marker);
-    return changed;
-  }
   static void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
@@ -780,7 +804,7 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
   ASSERT_FALSE(first.isEmpty());
   ASSERT_TRUE(MountOn(first));
   const QString client = Disk + "/ACME.P21";
-  LeaveHalfPosted(Disk);
+  LeaveHalfPosted(Disk, Before.Company, Before.Employees);
   struct stat was {};
   ASSERT_EQ(::stat(QFile::encodeName(client).constData(), &was), 0);
   // The folder copied to another disk before the disk comes back.
@@ -916,6 +940,36 @@ TEST_F(InterruptedCopyTest, DISABLED_ChildRestoresOrOpensTheClientOfItsFolder) {
     return;
   }
   CopyFilesOrRaise({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}});
+}
+
+// The put-back of a posting stopped after each of its file steps, while the name of the
+// client's employee file is given to another file: once the put-back has opened the client's
+// files it writes into them all the same, but the name leads elsewhere, so it is not done:
+// its marker stays for the next open, which names what stands there.
+TEST_F(InterruptedCopyTest, AClientFileSwappedWhileThePutBackWritesLeavesItsMarker) {
+  int swapped = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("the put-back stopped after step " + std::to_string(step));
+    ASSERT_LT(step, 20) << "the put-back never ended";
+    const QString dir = Root.filePath("swap" + QString::number(step)), client = dir + "/ACME.P21";
+    Prepare(dir);
+    LeaveHalfPosted(dir, Contents(dir + "/ACME.C21"), Contents(client));
+    const auto child = StartChild(dir, "open", step, true);
+    const bool stopped = test::WaitUntilStopped(*child);
+    const bool marked = MarkerLeft(RestoreMarkerName(client));
+    if (stopped && marked) {
+      test::WriteFile(dir + "/theirs", "another file");
+      ASSERT_EQ(::rename(QFile::encodeName(dir + "/theirs").constData(), QFile::encodeName(client).constData()), 0);
+      ++swapped;
+    }
+    if (stopped) {
+      ASSERT_EQ(::kill(pid_t(child->processId()), SIGCONT), 0);
+    }
+    ASSERT_TRUE(child->waitForFinished(90000));
+    if (!stopped || !marked) break;
+    EXPECT_TRUE(MarkerLeft(RestoreMarkerName(client)));
+  }
+  EXPECT_GE(swapped, 3) << "fewer steps than a put-back of two files takes";
 }
 
 // A restore killed right after each of its renames, whose finish at the next open is killed

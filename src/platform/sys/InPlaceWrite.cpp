@@ -96,6 +96,14 @@ std::optional<Someone> FirstRefused(const ClientAccess& from, Rights asked, cons
   return std::nullopt;
 }
 
+// Whether nobody but user may write the file of access (root aside).
+bool NoneButMayWrite(const ClientAccess& access, uid_t user) {
+  const std::vector<Someone> everyone = EveryoneFor({&access});
+  return std::none_of(everyone.begin(), everyone.end(), [&](const Someone& someone) {
+    return someone.Uid != user && (RightsOf(access, someone) & WriteRight) != 0;
+  });
+}
+
 // Someone, in a message: by name, or as the members of a group, or every user.
 QString Described(const Someone& someone) {
   if (someone.Named) return UserName(someone.Uid);
@@ -228,7 +236,10 @@ bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, const MarkerW
 
 // Whether marker may have the copy c, opened, written into its target: every user who may
 // write the marker may read the source and write the target, and every user who may read the
-// target may read the source. False with the reason otherwise.
+// target may read the source, unless the source is the copy the marker recorded and nobody
+// but its owner may write the marker (that owner's own copy of the client, which they may put
+// back as they might by hand: an earlier version made copies for their maker alone). False
+// with the reason otherwise.
 bool MarkerMayWrite(const InPlaceCopy& c, OpenedCopy& opened, const MarkerWriters& marker, QString& error) {
   ClientAccess source, target;
   if (!ReadClientAccess(opened.Source, source)) {
@@ -239,9 +250,10 @@ bool MarkerMayWrite(const InPlaceCopy& c, OpenedCopy& opened, const MarkerWriter
     error = FileRefusalText(c.Target, FileNeed::Read, errno);
     return false;
   }
+  const bool ownersCopy = c.SourceWas && NoneButMayWrite(marker.Access, source.Owner);
   if (const auto writer = FirstRefused(marker.Access, WriteRight, source, ReadRight))
     error = UnreadableCopyText(c.Source, marker, *writer, {});
-  else if (const auto reader = FirstRefused(target, ReadRight, source, ReadRight))
+  else if (const auto reader = ownersCopy ? std::nullopt : FirstRefused(target, ReadRight, source, ReadRight))
     error = UnreadableCopyText(c.Source, marker, *reader, c.Target);
   else if (const auto other = FirstRefused(marker.Access, WriteRight, target, WriteRight))
     error = UnwritableTargetText(c.Target, marker, *other);

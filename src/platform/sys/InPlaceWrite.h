@@ -6,7 +6,9 @@
 // writable by all who may change the client. Whatever it says, a put-back does nothing that
 // each user who may have written it could not do themselves: it reads only copies every one
 // of them may read, writes only files every one of them may write, and writes a copy into a
-// client only where every user who may read the client may read that copy. Everything is
+// client only where every user who may read the client may read that copy (but for the very
+// copy the marker recorded, where nobody but that copy's owner may write the marker: the
+// owner may put their own copy back). Everything is
 // judged through the opened files, never by their names twice. The program's own copies
 // carry the client's access, so that a marker of its own never meets that refusal.
 
