@@ -684,11 +684,11 @@ bool RestoreHeads(const QString& clientFile) {
 // Removes the copies beside the client that a restore point kept, once no marker names them:
 // where the marker that named them recorded which files its command made (made), those very
 // files alone, else what was made for the client and shuts out nobody who may use it, as
-// the program's copies do (another file renamed there, such as a private client, stays); a
-// copy onto them that did not finish is
-// ended first, and where it cannot be, they stay for the next restore point, which finishes
-// it. A copy that stays (it could not be removed) is replaced by the next restore point. The
-// lock files that a command killed while it made them left go too.
+// the program's copies do (another file renamed there, such as a private client, stays). A
+// copy onto them that did not finish is ended first, and where it cannot be, they stay for
+// the next restore point, which finishes it. A copy that stays (it could not be removed) is
+// replaced by the next restore point. The lock files that a command killed while it made
+// them left go too.
 void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = nullptr) {
   const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
   InterruptedCopy found;
