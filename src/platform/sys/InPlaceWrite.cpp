@@ -50,9 +50,10 @@ struct Someone {
 constexpr std::size_t MostGroupsTried = 10;
 
 // Everyone whom the accesses tell apart, root aside (who may do anything already): each user
-// they name or that owns one of the files, and one they do not, each in every set of the
-// groups they list (a process keeps the groups of its login, whatever the system gives its
-// user today). Smaller sets come first, so that the first one refused is the simplest to name.
+// they name or that owns one of the files, in the groups the system gives them, as a file the
+// program writes from a client judges them (ClientAccess), and any other user, or one the
+// system does not know, in every set of the groups the accesses list. Smaller sets come first,
+// so that the first one refused is the simplest to name.
 std::vector<Someone> EveryoneFor(const std::vector<const ClientAccess*>& accesses) {
   std::vector<uid_t> users;
   std::vector<gid_t> groups;
@@ -65,6 +66,8 @@ std::vector<Someone> EveryoneFor(const std::vector<const ClientAccess*>& accesse
     for (const NamedAccess& named : access->Named)
       named.IsGroup ? add(groups, gid_t(named.Id)) : add(users, uid_t(named.Id));
   }
+  std::vector<std::optional<std::vector<gid_t>>> known;
+  for (const uid_t user : users) known.push_back(KnownGroups(user));
   uid_t other = uid_t(-2); // a user none of them names
   while (std::find(users.begin(), users.end(), other) != users.end()) --other;
   const std::size_t tried = std::min(groups.size(), MostGroupsTried);
@@ -77,10 +80,12 @@ std::vector<Someone> EveryoneFor(const std::vector<const ClientAccess*>& accesse
     for (std::size_t i = 0; i < tried; ++i)
       if (set >> i & 1) in.push_back(groups[i]);
     if (set + 1 == (1u << tried)) in.insert(in.end(), groups.begin() + std::ptrdiff_t(tried), groups.end());
-    for (const uid_t user : users)
-      if (user != 0) everyone.push_back({user, true, in});
+    for (std::size_t i = 0; i < users.size(); ++i)
+      if (users[i] != 0 && !known[i]) everyone.push_back({users[i], true, in});
     everyone.push_back({other, false, in});
   }
+  for (std::size_t i = 0; i < users.size(); ++i)
+    if (users[i] != 0 && known[i]) everyone.push_back({users[i], true, *known[i]});
   return everyone;
 }
 
