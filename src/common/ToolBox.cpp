@@ -555,7 +555,7 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   });
 }
 
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind) {
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::vector<FileIdentity>* made) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
@@ -568,7 +568,7 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind) {
   const JournalMakers atTargets = kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted;
   CopyOrRaise([&](QString& reason) {
     return FinishInterruptedCopies({{sources, JournalMakers::ThisUser}, {targets, atTargets}}, reason) &&
-           CopyFilesAllOrNone(copies, reason, kind);
+           CopyFilesAllOrNone(copies, reason, kind, made);
   });
 }
 

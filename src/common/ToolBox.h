@@ -128,8 +128,9 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 // first file step to the last, so that no other running copy of the program changes them
 // meanwhile. An earlier copy onto the sources or the targets that did not finish is
 // finished first, and the user told (FinishInterruptedCopies). kind tells whether the copies
-// make a new client (CopyFilesAllOrNone).
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind = CopyKind::Copy);
+// make a new client (CopyFilesAllOrNone); made, where given, gets which files the new copies are.
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind = CopyKind::Copy,
+                      std::vector<FileIdentity>* made = nullptr);
 // Raises as a failed copy does when copies cannot go on for what other users left beside
 // their sources or targets (UntrustedLeftoversText): a command that closes the client to copy
 // it asks this first, so that such a refusal leaves the client open.

@@ -7,7 +7,9 @@
 #include "core/PayGlobals.h"
 #include "core/RecordSet.h"
 #include "platform/sys/ClientFolder.h"
+#include "platform/sys/FileHold.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/InPlaceWrite.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +24,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace qx {
 namespace {
@@ -206,21 +209,32 @@ const CopyPlace CopyPlaces[] = {{"Posting", BackupFolderOf, false},
                                 {RestoreCommand, nullptr, false}};
 
 // What a marker records, one a line: the command, the bare names of its copies of the
-// company and the employee file, and which files the client's company and employee files
-// were when the command began (FileLine): the put-back writes into those alone. A marker of
-// an earlier version of the program ends after the names, or has two lines of access there.
+// company and the employee file, which files the client's company and employee files were
+// when the command began, and which files the copies it made are (IdentityLine): the
+// put-back reads those copies and writes into those files alone. A marker of an earlier
+// version of the program ends after the names, or has two lines of access there, or two
+// lines of the client's files by device and inode.
 struct MarkerContents {
   QString Command;
   QString CompanyCopy;
   QString EmployeeCopy;
   std::optional<FileIdentity> CompanyWas = std::nullopt;
   std::optional<FileIdentity> EmployeeWas = std::nullopt;
+  std::optional<FileIdentity> CompanyCopyWas = std::nullopt;
+  std::optional<FileIdentity> EmployeeCopyWas = std::nullopt;
 };
 
 // Far more than a command's name, two file names and two more lines take.
 constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
-// A client file on a line of a marker: its device and inode numbers.
+// A client file on a line of a marker, then a copy: its inode number and its birth time
+// (seconds and nanoseconds), or "-" where its file system keeps none.
+//   client 1835014 1700000000.123456789
+//   copy 1835016 -
+constexpr char ClientWord[] = "client";
+constexpr char CopyWord[] = "copy";
+// A client file on a line of an earlier version's marker: its device and inode numbers. The
+// device is not compared: a disk may come back under another number.
 //   file 2049 1835014
 constexpr char FileWord[] = "file";
 // The access of a client file on a line of an earlier version's marker: its owner's and its
@@ -228,8 +242,11 @@ constexpr char FileWord[] = "file";
 //   access 40101 40100 640 u40102=6 g40110=4
 constexpr char AccessWord[] = "access";
 
-QString FileLine(const FileIdentity& file) {
-  return QLatin1String(FileWord) + ' ' + QString::number(file.Device) + ' ' + QString::number(file.Inode);
+QString IdentityLine(const char* word, const FileIdentity& file) {
+  return QLatin1String(word) + ' ' + QString::number(file.Inode) + ' ' +
+         (file.Birth ? QString::number(file.Birth->first) + '.' +
+                           QString::number(file.Birth->second).rightJustified(9, '0')
+                     : QStringLiteral("-"));
 }
 
 // A number as a marker writes it: decimal digits alone, below max.
@@ -243,14 +260,31 @@ bool ParseNumber(QStringView text, qulonglong max, qulonglong& number) {
   return ok && number < max;
 }
 
-bool ParseFileLine(const QString& line, FileIdentity& file) {
+bool ParseFileLine(const QString& line, std::optional<FileIdentity>& file) {
   const QStringList words = line.split(' ');
   qulonglong device = 0, inode = 0;
   if (words.size() != 3 || words[0] != QLatin1String(FileWord) ||
       !ParseNumber(words[1], std::numeric_limits<dev_t>::max(), device) ||
       !ParseNumber(words[2], std::numeric_limits<ino_t>::max(), inode))
     return false;
-  file = {dev_t(device), ino_t(inode)};
+  file = FileIdentity{ino_t(inode)};
+  return true;
+}
+
+bool ParseIdentityLine(const QString& line, const char* word, std::optional<FileIdentity>& file) {
+  const QStringList words = line.split(' ');
+  qulonglong inode = 0, seconds = 0, nanoseconds = 0;
+  if (words.size() != 3 || words[0] != QLatin1String(word) ||
+      !ParseNumber(words[1], std::numeric_limits<ino_t>::max(), inode))
+    return false;
+  file = FileIdentity{ino_t(inode)};
+  if (words[2] == QLatin1String("-")) return true;
+  const QStringList birth = words[2].split('.');
+  if (birth.size() != 2 || birth[1].size() != 9 ||
+      !ParseNumber(birth[0], qulonglong(std::numeric_limits<std::int64_t>::max()), seconds) ||
+      !ParseNumber(birth[1], 1000000000, nanoseconds))
+    return false;
+  file->Birth = std::pair{std::int64_t(seconds), std::uint32_t(nanoseconds)};
   return true;
 }
 
@@ -279,7 +313,9 @@ bool IsAccessLine(const QString& line) {
 
 QByteArray MarkerText(const MarkerContents& contents) {
   return (contents.Command + "\n" + contents.CompanyCopy + "\n" + contents.EmployeeCopy + "\n" +
-          FileLine(*contents.CompanyWas) + "\n" + FileLine(*contents.EmployeeWas) + "\n")
+          IdentityLine(ClientWord, *contents.CompanyWas) + "\n" + IdentityLine(ClientWord, *contents.EmployeeWas) +
+          "\n" + IdentityLine(CopyWord, *contents.CompanyCopyWas) + "\n" +
+          IdentityLine(CopyWord, *contents.EmployeeCopyWas) + "\n")
       .toUtf8();
 }
 
@@ -288,11 +324,16 @@ QByteArray MarkerText(const MarkerContents& contents) {
 // this client's copies where that command keeps them.
 bool ParseMarker(const QByteArray& text, const QString& clientFile, MarkerContents& contents) {
   const QStringList lines = QString::fromUtf8(text).split('\n');
-  if ((lines.size() != 4 && lines.size() != 6) || !lines.back().isEmpty()) return false;
+  if ((lines.size() != 4 && lines.size() != 6 && lines.size() != 8) || !lines.back().isEmpty()) return false;
   // An earlier version's access lines leave no record of the files.
   if (lines.size() == 6 && !(IsAccessLine(lines[3]) && IsAccessLine(lines[4])) &&
-      !(ParseFileLine(lines[3], contents.CompanyWas.emplace()) &&
-        ParseFileLine(lines[4], contents.EmployeeWas.emplace())))
+      !(ParseFileLine(lines[3], contents.CompanyWas) && ParseFileLine(lines[4], contents.EmployeeWas)))
+    return false;
+  if (lines.size() == 8 &&
+      !(ParseIdentityLine(lines[3], ClientWord, contents.CompanyWas) &&
+        ParseIdentityLine(lines[4], ClientWord, contents.EmployeeWas) &&
+        ParseIdentityLine(lines[5], CopyWord, contents.CompanyCopyWas) &&
+        ParseIdentityLine(lines[6], CopyWord, contents.EmployeeCopyWas)))
     return false;
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   for (const CopyPlace& place : CopyPlaces) {
@@ -341,17 +382,25 @@ void StopForTestAfterPutBackCheck() {
   if (stop) ::raise(SIGSTOP);
 }
 
+// A client file to be made equal to its copy, in place: a whole file of the records of set.
+InPlaceCopy CopyInto(const QString& copy, const QString& file, const std::optional<FileIdentity>& copyWas,
+                     const std::optional<FileIdentity>& was, const TRecordSet& set) {
+  return {copy, file, was, copyWas, set.RecSize(), set.MaxRec};
+}
+
 // Makes both files of the client equal to the copies the marker names, writing into the
-// client's own files.
-PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, QString& reason) {
+// client's own files, as far as the users who may have written the marker could themselves.
+PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents, const MarkerWriters& marker,
+                      QString& reason) {
   // Only copies made for the client are put back: beside it, or in a folder fit for its
   // copies where no other user may have swapped them.
   const QString folder = QFileInfo(contents.CompanyCopy).absolutePath();
   if (folder != QFileInfo(clientFile).absolutePath()) {
     if (!UseClientFolder(folder, clientFile, reason)) return PutBackResult::Refused;
     if (OthersMayRenameIn(folder, clientFile)) {
-      reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + " lie in the folder " +
-               folder + ", where other users may rename files, so they may have been swapped for others since "
+      reason = "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy + ", which " + marker.Path +
+               " of " + UserName(marker.Maker) + " names, lie in the folder " + folder +
+               ", where other users may rename files, so they may have been swapped for others since "
                "they were taken: they are not put back, and nothing has been changed.";
       return PutBackResult::Failed;
     }
@@ -389,9 +438,11 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     }
   }
   StopForTestAfterPutBackCheck();
-  switch (WriteFilesInPlace({{contents.CompanyCopy, companyFile, contents.CompanyWas},
-                             {contents.EmployeeCopy, clientFile, contents.EmployeeWas}},
-                            reason)) {
+  const TFrmDataModule& dm = *FrmDataModule;
+  switch (WriteFilesInPlace(
+      {CopyInto(contents.CompanyCopy, companyFile, contents.CompanyCopyWas, contents.CompanyWas, *dm.RSCompany),
+       CopyInto(contents.EmployeeCopy, clientFile, contents.EmployeeCopyWas, contents.EmployeeWas, *dm.RSEmployee)},
+      marker, reason)) {
   case InPlaceResult::Done:
     return PutBackResult::Done;
   case InPlaceResult::Refused:
@@ -543,7 +594,8 @@ QString MessageOf(const std::exception& error) {
 // on; when that fails, the client stays closed, the marker stays for the next open and the
 // error says so.
 void RunUnderMarker(const QString& command, const QString& markerPath, const QByteArray& markerData,
-                    const std::function<bool(QString&)>& putBack, const std::function<void()>& change) {
+                    const std::function<bool(const HeldMarker&, QString&)>& putBack,
+                    const std::function<void()>& change) {
   const FileHold client = HoldOrRaise(ClientFileName); // also while it is closed to be put back
   HeldMarker marker;
   CreateMarker(marker, markerPath, markerData);
@@ -554,7 +606,7 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
     FrmDataModule->RSCompany->SyncToDisk();
   } catch (const std::exception& error) {
     CloseClientFiles();
-    if (!putBack(reason) || !marker.Remove(reason))
+    if (!putBack(marker, reason) || !marker.Remove(reason))
       throw ECustomException(TildeToLineBreak(MessageOf(error) + "~~" + command +
                                               " could not be undone, and the client stays closed: " + reason +
                                               "~The client will be put back as it was before " + command +
@@ -573,7 +625,8 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
 bool RestoreFromMarker(
     const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands, const QString& what,
     const std::function<QString(const QString& command)>& done,
-    const std::function<PutBackResult(const QByteArray&, QString& command, QString& reason)>& putBack) {
+    const std::function<PutBackResult(const QByteArray&, const MarkerWriters&, QString& command, QString& reason)>&
+        putBack) {
   HeldMarker held;
   if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
     return found == MarkerFound::None;
@@ -587,7 +640,12 @@ bool RestoreFromMarker(
   case HeldMarker::ReadResult::Failed:
     return RefuseInterruptedClient(command, what, path, clientFile, reason);
   }
-  switch (putBack(bytes, command, reason)) {
+  // A marker this user could not remove once the command is finished would be finished again
+  // at every open: its maker finishes it.
+  MarkerWriters writers;
+  if (!held.ReadWriters(writers, reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
+  if (!held.MayRemove(clientFile, reason)) return RefuseWith(reason);
+  switch (putBack(bytes, writers, command, reason)) {
   case PutBackResult::Done:
     break;
   case PutBackResult::NotOwn:
@@ -599,8 +657,9 @@ bool RestoreFromMarker(
   case PutBackResult::Refused:
     return RefuseWith(reason);
   }
-  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
+  // Told before the marker goes: a put-back killed in between is done and told again.
   ShowAppMessage(command + " of this client did not finish.~" + done(command), AppTitle, MB_ICONWARNING);
+  if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
   return true;
 }
 
@@ -613,7 +672,7 @@ bool RestoreHeads(const QString& clientFile) {
                              return QStringLiteral(
                                  "The employees have been put back as they were before it began.~Run it again.");
                            },
-                           [&](const QByteArray& bytes, QString& command, QString& reason) {
+                           [&](const QByteArray& bytes, const MarkerWriters&, QString& command, QString& reason) {
                              HeadMarker marker;
                              if (!ParseHeadMarker(bytes, clientFile, marker)) return PutBackResult::NotOwn;
                              command = marker.Command;
@@ -622,24 +681,45 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
-// Removes the copies beside the client that a restore point kept, once no marker names them;
-// a copy onto them that did not finish is ended first, and where it cannot be, they stay for
+// Removes the copies beside the client that a restore point kept, once no marker names them:
+// where the marker that named them recorded which files its command made (made), those very
+// files alone, else what was made for the client and shuts out nobody who may use it, as
+// the program's copies do (another file renamed there, such as a private client, stays). A
+// copy onto them that did not finish is ended first, and where it cannot be, they stay for
 // the next restore point, which finishes it. A copy that stays (it could not be removed) is
-// replaced by the next restore point.
-void RemoveBesideCopies(const QString& clientFile) {
+// replaced by the next restore point. The lock files that a command killed while it made
+// them left go too.
+void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = nullptr) {
   const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
   InterruptedCopy found;
   if (QString ignored; !FinishInterruptedCopy(copies, found, ignored, ClientFiles(clientFile))) return;
-  for (const QString& copy : copies)
-    if (NotMadeForClient({copy}, clientFile).isEmpty()) DeleteFileIfExists(copy);
+  const bool recorded = made && made->CompanyCopy == copies[0] && made->EmployeeCopy == copies[1] &&
+                        made->CompanyCopyWas && made->EmployeeCopyWas;
+  const QStringList files = ClientFiles(clientFile);
+  for (const auto& [copy, was, file] :
+       {std::tuple{copies[0], recorded ? made->CompanyCopyWas : std::nullopt, files[1]},
+        std::tuple{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt, files[0]}}) {
+    if (recorded) static_cast<void>(RemoveIfStill(copy, was));
+    else if (NotMadeForClient({copy}, clientFile).isEmpty() && CopyServesClient(copy, file)) DeleteFileIfExists(copy);
+    if (!IsAbsent(HoldFileName(copy))) {
+      FileHold hold; // taken and let go, its lock file goes, unless a running copy holds it
+      static_cast<void>(hold.Take(copy));
+    }
+  }
 }
 
-// The marker's record of the open client's files: which they are now. Raises when one
-// cannot be seen.
-void RecordClientFiles(MarkerContents& contents) {
+// The marker's record of the files of the open client and of the copies: which they are now,
+// or, for copies just made, made. Raises when one cannot be seen.
+void RecordFiles(MarkerContents& contents, const std::vector<FileIdentity>& made = {}) {
+  if (made.size() == 2) {
+    contents.CompanyCopyWas = made[0];
+    contents.EmployeeCopyWas = made[1];
+  }
   for (auto [file, was] : {std::pair{CompanyFileName, &contents.CompanyWas},
-                           std::pair{ClientFileName, &contents.EmployeeWas}})
-    if (!(*was = FileIdentityAt(file)))
+                           std::pair{ClientFileName, &contents.EmployeeWas},
+                           std::pair{contents.CompanyCopy, &contents.CompanyCopyWas},
+                           std::pair{contents.EmployeeCopy, &contents.EmployeeCopyWas}})
+    if (!*was && !(*was = FileIdentityAt(file)))
       throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(ClientFileName) + "~") +
                         FileRefusalText(file, FileNeed::Read, errno));
 }
@@ -658,16 +738,17 @@ bool MarkerOnDisk(const MarkerContents& contents, QByteArray& text, QString& rea
   return true;
 }
 
-// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does;
-// the marker records which files the client's are now.
-void RunUnderCopies(MarkerContents contents, const std::function<void()>& change) {
+// Runs change under a restore point whose copies contents names, as RunWithRestorePoint does,
+// and records with the files of the client and the copies (RecordFiles).
+void RunUnderCopies(const MarkerContents& contents, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  RecordClientFiles(contents);
   QByteArray text;
   if (QString reason; !MarkerOnDisk(contents, text, reason)) throw EInOutError(reason);
   RunUnderMarker(contents.Command, RestoreMarkerName(clientFile), text,
-                 [&](QString& why) {
-                   const PutBackResult result = PutBack(clientFile, contents, why);
+                 [&](const HeldMarker& marker, QString& why) {
+                   MarkerWriters writers;
+                   if (!marker.ReadWriters(writers, why)) return false;
+                   const PutBackResult result = PutBack(clientFile, contents, writers, why);
                    why = PutBackReason(result, why);
                    return result == PutBackResult::Done;
                  },
@@ -677,6 +758,7 @@ void RunUnderCopies(MarkerContents contents, const std::function<void()>& change
 // Puts both files of the client back from the copies named by the marker that a posting or
 // quarter closing which died left beside it.
 bool RestoreBothFiles(const QString& clientFile) {
+  MarkerContents contents;
   const bool settled = RestoreFromMarker(clientFile, RestoreMarkerName(clientFile), LongestCopyMarker,
                            "The last posting or quarter closing", "files",
                            [](const QString& command) {
@@ -686,14 +768,14 @@ bool RestoreBothFiles(const QString& clientFile) {
                                         : QStringLiteral(
                                               "Both client files have been put back as they were before it began.");
                            },
-                           [&](const QByteArray& bytes, QString& command, QString& reason) {
-                             MarkerContents contents;
+                           [&](const QByteArray& bytes, const MarkerWriters& writers, QString& command,
+                               QString& reason) {
                              if (!ParseMarker(bytes, clientFile, contents)) return PutBackResult::NotOwn;
                              command = contents.Command;
-                             return PutBack(clientFile, contents, reason);
+                             return PutBack(clientFile, contents, writers, reason);
                            });
   // Copies beside the client serve only the marker that names them.
-  if (settled) RemoveBesideCopies(clientFile);
+  if (settled) RemoveBesideCopies(clientFile, &contents);
   return settled;
 }
 
@@ -742,24 +824,28 @@ QString BesideCopyName(const QString& clientFile) { return clientFile + ".qxsave
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
-  const bool beside = OthersMayRenameIn(QFileInfo(companyCopy).absolutePath(), clientFile);
+  // Copies that some user who may change the client may not read could not be put back for
+  // a marker that user may write: copies beside the client carry its access.
+  const bool beside = OthersMayRenameIn(QFileInfo(companyCopy).absolutePath(), clientFile) ||
+                      !CopyServesClient(companyCopy, CompanyFileName) || !CopyServesClient(employeeCopy, clientFile);
+  std::vector<FileIdentity> made;
   if (beside) {
     // The copies just taken are what the client's files hold now: so are these.
     FrmDataModule->RSEmployee->SyncToDisk();
     FrmDataModule->RSCompany->SyncToDisk();
-    CopyFilesOrRaise({{CompanyFileName, BesideCopyName(CompanyFileName)}, {clientFile, BesideCopyName(clientFile)}});
+    CopyFilesOrRaise({{CompanyFileName, BesideCopyName(CompanyFileName)}, {clientFile, BesideCopyName(clientFile)}},
+                     CopyKind::Copy, &made);
   }
-  const MarkerContents contents = beside ? MarkerContents{command, BesideCopyName(CompanyFileName),
-                                                          BesideCopyName(clientFile)}
-                                         : MarkerContents{command, companyCopy, employeeCopy};
+  MarkerContents contents = beside ? MarkerContents{command, BesideCopyName(CompanyFileName), BesideCopyName(clientFile)}
+                                   : MarkerContents{command, companyCopy, employeeCopy};
+  RecordFiles(contents, made);
   RunUnderCopies(contents, change);
-  if (beside) RemoveBesideCopies(clientFile);
+  if (beside) RemoveBesideCopies(clientFile, &contents);
 }
 
 void RestoreClientFrom(const QString& folder) {
   const QString clientFile = ClientFileName;
   MarkerContents contents{RestoreCommand, BesideCopyName(CompanyFileName), BesideCopyName(clientFile)};
-  RecordClientFiles(contents);
   // The copies beside the client are its own working files: they get its access, whatever
   // the backup's.
   ClientAccess company, employees;
@@ -776,29 +862,35 @@ void RestoreClientFrom(const QString& folder) {
     reason = "The source and the destination are the same file.";
     return !IsSameFile(companyBackup, CompanyFileName) && !IsSameFile(employeeBackup, clientFile);
   });
-  CopyFilesOrRaise({{employeeBackup, contents.EmployeeCopy, employees}, {companyBackup, contents.CompanyCopy, company}});
+  std::vector<FileIdentity> made;
+  CopyFilesOrRaise({{employeeBackup, contents.EmployeeCopy, employees}, {companyBackup, contents.CompanyCopy, company}},
+                   CopyKind::Copy, &made);
+  // What the put-back reads is the very copies made here, whatever another user renames.
+  RecordFiles(contents, {made[1], made[0]});
   HeldMarker marker;
   CopyOrRaise([&](QString& reason) {
     QByteArray text;
     if (!MarkerOnDisk(contents, text, reason) || !marker.Create(RestoreMarkerName(clientFile), text, {employees}, reason))
       return false;
-    const PutBackResult result = PutBack(clientFile, contents, reason);
+    MarkerWriters writers;
+    PutBackResult result = PutBackResult::Refused;
+    if (marker.ReadWriters(writers, reason)) result = PutBack(clientFile, contents, writers, reason);
     reason = PutBackReason(result, reason);
     // Where nothing of the client was written, nothing is left to finish: the client is as
     // it was. Where the copy failed part-way, the marker stays and the next open ends it.
     if (result != PutBackResult::Done && result != PutBackResult::Failed) {
       QString ignored; // the refusal is the one reported
-      if (marker.Remove(ignored)) RemoveBesideCopies(clientFile);
+      if (marker.Remove(ignored)) RemoveBesideCopies(clientFile, &contents);
     }
     return result == PutBackResult::Done && marker.Remove(reason);
   });
-  RemoveBesideCopies(clientFile);
+  RemoveBesideCopies(clientFile, &contents);
 }
 
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
   const QByteArray saved = HeadMarkerOfOpenClient(command);
-  RunUnderMarker(command, HeadRestoreMarkerName(clientFile), saved, [&](QString& why) {
+  RunUnderMarker(command, HeadRestoreMarkerName(clientFile), saved, [&](const HeldMarker&, QString& why) {
     HeadMarker parsed;
     return ParseHeadMarker(saved, clientFile, parsed) && PutBackHeads(clientFile, parsed, why);
   }, change);

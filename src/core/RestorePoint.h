@@ -74,9 +74,12 @@ void PostWalkedEmployee();
 // began (FinishInterruptedCopy). A marker is only taken when it is the client's own: one that
 // is damaged, or names other files, another client or other record sizes, changes nothing;
 // and the copies are only written into the files the marker records (or, for a marker of an
-// earlier version, files of this user's own). False when the client must not open (the
-// user is told why): its files could not be put back, a marker cannot be used, or another
-// running copy of the program is changing the client.
+// earlier version, files of this user's own), only from the copies it records, and only as
+// far as the users who may write the marker could themselves (WriteFilesInPlace). A marker
+// this user could not remove afterwards is left to its maker. The user is told before the
+// marker goes. False when the client must not open (the user is told why): its files could
+// not be put back, a marker cannot be used, or another running copy of the program is
+// changing the client.
 bool RestoreInterruptedClient(const QString& clientFile);
 
 // What the user can do to have the client of clientFile back from a backup while no client

@@ -22,6 +22,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/SharedFile.h"
@@ -239,6 +240,53 @@ TEST_F(FileCommandsTest, SaveAsOntoTheOpenClientItselfChangesNothing) {
   EXPECT_TRUE(FileIsOpen);
   EXPECT_EQ(QFileInfo(DataFolder + "Acme.P21").size(), 44840);
   EXPECT_EQ(CompanyRec.Name.Get(), "Acme Renamed"); // written back at close, read again
+}
+
+// A Restore that fails at each write in turn: the client is never left half restored. Where
+// it failed once it had begun to write the client, its marker stays, and the open that
+// follows the failure finishes it and says so; otherwise nothing of it is left to finish.
+TEST_F(FileCommandsTest, ARestoreThatFailsPartWayIsFinishedByTheOpenAfterIt) {
+  const QString usb = test::TestHome() + "/usb", client = DataFolder + "Acme.P21";
+  ASSERT_TRUE(QDir().mkpath(usb));
+  NewClient("Acme");
+  AnswerFolderDialog("TFrmBackup", usb);
+  Main->MnuBackupClick();
+  CompanyRec.Name = "Changed since the backup";
+  Main->MnuCloseClick();
+  const QByteArray before = Contents(DataFolder + "Acme.C21"), backup = Contents(usb + "/Acme.C21");
+  ASSERT_NE(before, backup);
+  const QString finished = TildeToLineBreak("File restore of this client did not finish.~It has now been completed: "
+                                            "both client files hold the backup it was restoring.");
+  bool finishedLater = false;
+  for (int write = 1;; ++write) {
+    SCOPED_TRACE("the restore failed at write " + std::to_string(write));
+    ASSERT_LT(write, 50) << "the restore never went through";
+    test::WriteFile(DataFolder + "Acme.C21", before);
+    DataModule->OpenClientFile(client);
+    ASSERT_TRUE(FileIsOpen);
+    Driver.Boxes.clear();
+    AnswerFolderDialog("TFrmRestore", usb);
+    FailNthFileWrite(write);
+    bool failed = false;
+    try {
+      Main->MnuRestoreClick();
+    } catch (const Exception&) {
+      failed = true;
+    }
+    FailNthFileWrite(0);
+    if (FileIsOpen) Main->MnuCloseClick();
+    if (!failed) break;
+    const QByteArray now = Contents(DataFolder + "Acme.C21");
+    if (BoxTexts().contains(finished)) {
+      finishedLater = true;
+      EXPECT_EQ(now, backup);
+    } else {
+      EXPECT_TRUE(now == before || now == backup);
+    }
+    EXPECT_FALSE(MarkerLeft(RestoreMarkerName(client)));
+    EXPECT_EQ(QDir(DataFolder).entryList({"*.qx*", ".*.lock"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+  EXPECT_TRUE(finishedLater) << "no failure came while the restore wrote the client";
 }
 
 TEST_F(FileCommandsTest, BackupThenRestoreBringsTheClientBackWithoutThePassword) {
@@ -791,6 +839,8 @@ protected:
     }
     EXPECT_EQ(Leftovers(run.Dir).join(" ").toStdString(), "");
     EXPECT_EQ(Leftovers(run.Dir + "/usb"), QStringList());
+    // Nor the lock files of a restore's copies beside the client, killed while it made them.
+    EXPECT_EQ(QDir(run.Dir).entryList({".ACME.P21.lock", ".ACME.C21.lock"}, QDir::Files | QDir::Hidden), QStringList());
     EXPECT_TRUE(InodesIn(run.Dir) == inodes);
     return now;
   }
@@ -964,7 +1014,33 @@ TEST_P(StoppedCopyTest, IsLeftAloneByASecondCopy) {
   }
 }
 
+// A Restore whose copy of the backup beside the client is swapped, once its marker is laid and
+// before it reads the copy, for another file (a private client, renamed there by someone who
+// may rename files in the folder): nothing of that file reaches the client, which stays as it
+// was, the file stays where it was put, and the clerk is told.
+class RacedRestoreTest : public KilledCopyTest {};
+
+TEST_P(RacedRestoreTest, AFileSwappedInForTheBackupsCopyIsNeitherReadNorRemoved) {
+  Run run = Prepare(Root.filePath("race"), 0, 1);
+  const QString priv = run.Dir + "/PRIV.P21", copy = run.Dir + "/ACME.P21.qxsaved";
+  QByteArray privBytes = Contents(run.Dir + "/ACME.P21");
+  privBytes[0] = char(privBytes[0] ^ 0x5a);
+  test::WriteFile(priv, privBytes);
+  ASSERT_EQ(::chmod(QFile::encodeName(priv).constData(), 0600), 0);
+  run.Child = StartChild(run.Dir, GetParam(), "QX_TEST_STOP_AFTER_PUT_BACK_CHECK", 1);
+  ASSERT_TRUE(test::WaitUntilStopped(*run.Child));
+  ASSERT_EQ(::rename(QFile::encodeName(priv).constData(), QFile::encodeName(copy).constData()), 0);
+  ASSERT_EQ(::kill(pid_t(run.Child->processId()), SIGCONT), 0);
+  ASSERT_TRUE(run.Child->waitForFinished(90000));
+  EXPECT_TRUE(run.Child->exitStatus() == QProcess::NormalExit && run.Child->exitCode() != 0) << "the restore went on";
+  EXPECT_TRUE(PairIn(run.Dir) == run.Before);
+  EXPECT_EQ(InodesIn(run.Dir), Inodes[run.Dir]);
+  EXPECT_EQ(Contents(copy), privBytes);
+  EXPECT_FALSE(MarkerLeft(RestoreMarkerName(run.Dir + "/ACME.P21")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, KilledCopyTest, testing::Values("backup", "restore"));
+INSTANTIATE_TEST_SUITE_P(Restore, RacedRestoreTest, testing::Values("restore"));
 INSTANTIATE_TEST_SUITE_P(BackupAndRestore, StoppedCopyTest, testing::Values("backup", "restore"));
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
@@ -21,6 +22,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +122,19 @@ protected:
                    .leftJustified(qsizetype(h.HeadSize), 0, true);
     }
     return bytes;
+  }
+
+  // Opens the client as user, in the groups the system gives them (root as this process is),
+  // and closes it again.
+  void OpenClientAs(const test::TestUser& user) {
+    std::optional<test::InGroupsOf> groups;
+    std::optional<test::AsUser> as;
+    if (user.Uid != 0) {
+      groups.emplace(user);
+      as.emplace(user);
+    }
+    Module->OpenClientFile(EmployeeFile);
+    if (FileIsOpen) Close();
   }
 
   // The most memory the process has held so far.
@@ -394,9 +410,9 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles
     EXPECT_EQ(Driver.Boxes[0].Text,
               "The file " + CompanyFile + " of " + user +
                   " is not this user's, and the command that did not finish was left by an earlier version of the "
-                  "program, which did not record which files the client's are, so nothing of the client is written "
-                  "into it: nothing has been changed. Ask " + user + " to open the client in the program, which "
-                  "puts it back, then try again.");
+                  "program, whose marker " + RestoreMarkerName(EmployeeFile) + " of root does not record which files "
+                  "the client's are, so nothing of the client is written into it: nothing has been changed. Ask " +
+                  user + " to open the client in the program, which puts it back, then try again.");
     EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
     ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
   }
@@ -412,9 +428,8 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
   const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
   const QString b = QString::number(clerkB.Uid), office = QString::number(clerkB.Gid);
-  const auto identity = [](const QString& file) {
-    const std::optional<FileIdentity> id = FileIdentityAt(file);
-    return "file " + QString::number(id->Device) + " " + QString::number(id->Inode) + "\n";
+  const auto identity = [](const char* word, const QString& file) {
+    return QString::fromUtf8(test::IdentityLine(word, file)) + "\n";
   };
   struct Case {
     const char* Name;
@@ -430,8 +445,9 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
        [&] { return "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\naccess 40101 40100 060 u" + b + "=6\n"
                     "access 40101 40100 000 g" + office + "=6\n"; }, false},
       {"a marker naming the client's files", 03775,
-       [&] { return "Close Quarter\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + identity(CompanyFile) +
-                    identity(EmployeeFile); }, false},
+       [&] { return "Close Quarter\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + identity("client", CompanyFile) +
+                    identity("client", EmployeeFile) + identity("copy", BesideCopyName(CompanyFile)) +
+                    identity("copy", BesideCopyName(EmployeeFile)); }, false},
       {"a journal in a sticky folder", 03775, [] { return QString("direction C\n1 ACME.P21\n1 ACME.C21\nend\n"); },
        true},
       {"a journal in a group folder", 02770, [] { return QString("direction C\n1 ACME.P21\n1 ACME.C21\nend\n"); },
@@ -460,16 +476,7 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
         ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0666), 0);
       }
       Driver.Boxes.clear();
-      {
-        std::optional<test::InGroupsOf> groups;
-        std::optional<test::AsUser> as;
-        if (opener.Uid != 0) {
-          groups.emplace(opener);
-          as.emplace(opener);
-        }
-        Module->OpenClientFile(EmployeeFile);
-        if (FileIsOpen) Close();
-      }
+      OpenClientAs(opener);
       EXPECT_EQ(access(), before);
       EXPECT_TRUE(Files() == Before);
       ASSERT_FALSE(Driver.Boxes.empty());
@@ -482,6 +489,180 @@ TEST_F(ForeignMarkerTest, WhatAnotherClerkLaysBesideTheClientChangesNeitherItsFi
            QDir(Dir.path()).entryList({"ACME.*.qx*"}, QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(Dir.filePath(planted));
     }
+}
+
+// Office clerk B may read and write clerk A's client ACME (0660, of the office group), not A's
+// private client PRIV (0600, a private copy of the same company) in the same folder. Whatever
+// B renames there and whatever marker B lays, or writes into one of A's, A's open and root's
+// read no copy B may not read, write no file B may not write, and put into ACME no copy its
+// readers may not read: PRIV's bytes reach no other file, nothing reaches PRIV, PRIV is never
+// removed, the client's files hold what they held, and the message names B.
+TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThanThatClerkMay) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
+  const QString priv = Dir.filePath("PRIV.P21"), privCompany = Dir.filePath("PRIV.C21");
+  const QString companyCopy = BesideCopyName(CompanyFile), employeeCopy = BesideCopyName(EmployeeFile);
+  const auto statOf = [](const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+  };
+  const auto ids = [](const QByteArray& word, const QString& company, const QString& employees) {
+    return test::IdentityLine(word, company) + "\n" + test::IdentityLine(word, employees) + "\n";
+  };
+  const auto rename = [](const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0)
+        << from.toStdString() << " to " << to.toStdString();
+  };
+  // B's renames of PRIV to the copies' names beside ACME, then the marker's text.
+  const auto privAsCopies = [&](const QByteArray& command, const QByteArray& lines) {
+    rename(privCompany, companyCopy);
+    rename(priv, employeeCopy);
+    const QByteArray head = command + "\nACME.C21.qxsaved\nACME.P21.qxsaved\n";
+    if (lines == "v3") return head + ids("client", CompanyFile, EmployeeFile) + ids("copy", companyCopy, employeeCopy);
+    if (lines == "v2")
+      return head + "file 1 " + QByteArray::number(qulonglong(FileIdentityAt(CompanyFile)->Inode)) + "\nfile 1 " +
+             QByteArray::number(qulonglong(FileIdentityAt(EmployeeFile)->Inode)) + "\n";
+    return head;
+  };
+  struct Case {
+    const char* Name;
+    bool MarkerOfA;     // B writes into a marker A's program laid (0660, A's), not one of B's own
+    bool RenamesAsFiles; // B renames A's files: only where the folder is not sticky
+    std::function<QByteArray()> ByB; // what B does, answering the marker's text (none: B may not write it)
+  };
+  const std::vector<Case> cases = {
+      {"PRIV renamed to the copies of a File restore marker", false, true, [&] { return privAsCopies("File restore", "v3"); }},
+      {"PRIV renamed to the copies of a posting's marker", false, true, [&] { return privAsCopies("Posting", "v3"); }},
+      {"PRIV renamed to the copies of an earlier version's marker with files", false, true,
+       [&] { return privAsCopies("Posting", "v2"); }},
+      {"PRIV renamed to the copies of an earlier version's marker", false, true,
+       [&] { return privAsCopies("Posting", "v1"); }},
+      {"PRIV moved into Backup as the posting's copies", false, true,
+       [&] {
+         rename(privCompany, BackupFolder + "ACME.C21");
+         rename(priv, BackupFolder + "ACME.P21");
+         return "Posting\nACME.C21\nACME.P21\n" + ids("client", CompanyFile, EmployeeFile) +
+                ids("copy", BackupFolder + "ACME.C21", BackupFolder + "ACME.P21");
+       }},
+      {"A's own marker rewritten to name PRIV as its copies", true, true, [&] { return privAsCopies("Posting", "v3"); }},
+      {"A's own marker pointed at PRIV, whose files B put at the client's names", true, true,
+       [&] {
+         QByteArray own = Before.Employees;
+         own[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x33;
+         Write(EmployeeFile, own); // B may write ACME
+         rename(CompanyFile, companyCopy);
+         rename(EmployeeFile, employeeCopy);
+         const QByteArray text = "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + ids("client", privCompany, priv) +
+                                 ids("copy", companyCopy, employeeCopy);
+         rename(privCompany, CompanyFile);
+         rename(priv, EmployeeFile);
+         return text;
+       }},
+      {"A's marker that only A may write, with PRIV put at the client's names", true, true,
+       [&] {
+         rename(CompanyFile, CompanyFile + ".aside");
+         rename(EmployeeFile, EmployeeFile + ".aside");
+         rename(privCompany, CompanyFile);
+         rename(priv, EmployeeFile);
+         return QByteArray();
+       }},
+      {"B's own copies of B's own bytes, with a marker of B's", false, false,
+       [&] {
+         for (const QString& copy : {companyCopy, employeeCopy}) {
+           Write(copy, Contents(copy == companyCopy ? CompanyFile : EmployeeFile));
+           EXPECT_EQ(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+         }
+         return "File restore\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + ids("client", CompanyFile, EmployeeFile) +
+                ids("copy", companyCopy, employeeCopy);
+       }},
+  };
+  QByteArray privBytes = Before.Employees;
+  privBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  for (const mode_t folder : {mode_t(02770), mode_t(02775), mode_t(03775)})
+    for (const test::TestUser& opener : {clerkA, root})
+      for (const Case& c : cases) {
+        if (c.RenamesAsFiles && (folder & S_ISVTX)) continue; // B may not rename A's files there
+        SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by clerk A") +
+                     (folder & S_ISVTX ? ", in a sticky folder" : ""));
+        for (const QString& name : QDir(Dir.path()).entryList({"ACME.*", "PRIV.*"}, QDir::Files | QDir::Hidden))
+          ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
+        ASSERT_TRUE(test::GiveTo(Dir.path(), {0, clerkA.Gid}, folder));
+        ASSERT_TRUE(test::GiveTo(BackupFolder, {0, clerkA.Gid}, folder));
+        Write(EmployeeFile, Before.Employees);
+        Write(CompanyFile, Before.Company);
+        Write(BackupFolder + "ACME.P21", Before.Employees);
+        Write(BackupFolder + "ACME.C21", Before.Company);
+        Write(priv, privBytes);
+        Write(privCompany, Before.Company);
+        for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21"})
+          ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+        for (const QString& file : {priv, privCompany}) ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, clerkA.Uid}, 0600));
+        const QString marker = RestoreMarkerName(EmployeeFile);
+        if (c.MarkerOfA) {
+          // A's posting laid it with its copies beside the client, as the program does.
+          for (const QString& file : {CompanyFile, EmployeeFile}) {
+            Write(BesideCopyName(file), Contents(file));
+            ASSERT_TRUE(test::GiveTo(BesideCopyName(file), clerkA, 0660));
+          }
+          Write(marker, "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + ids("client", CompanyFile, EmployeeFile) +
+                            ids("copy", companyCopy, employeeCopy));
+          ASSERT_TRUE(test::GiveTo(marker, clerkA, 0660));
+        }
+        const ino_t privInode = FileIdentityAt(priv)->Inode;
+        QByteArray text;
+        {
+          const test::InGroupsOf groups(clerkB);
+          const test::AsUser as(clerkB);
+          ASSERT_TRUE(groups.Taken && as.Taken);
+          text = c.ByB();
+          if (!text.isEmpty()) Write(marker, text);
+          if (!c.MarkerOfA) {
+            ASSERT_EQ(::chmod(QFile::encodeName(marker).constData(), 0660), 0);
+          }
+        }
+        if (text.isEmpty()) { // A's alone, as if so from the start
+          ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
+        }
+        // What every file holds now, by inode: the open changes none of it.
+        std::map<ino_t, std::pair<QByteArray, struct stat>> before;
+        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+          const QString path = it.next();
+          const struct stat st = statOf(path);
+          before[st.st_ino] = {Contents(path), st};
+        }
+        Driver.Boxes.clear();
+        OpenClientAs(opener);
+        bool privThere = false;
+        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+          const QString path = it.next();
+          const struct stat st = statOf(path);
+          privThere = privThere || st.st_ino == privInode;
+          const auto was = before.find(st.st_ino);
+          if (was == before.end()) {
+            EXPECT_NE(Contents(path), privBytes) << path.toStdString() << " holds PRIV's bytes";
+            continue;
+          }
+          EXPECT_EQ(Contents(path), was->second.first) << path.toStdString();
+          EXPECT_EQ(st.st_uid, was->second.second.st_uid) << path.toStdString();
+          EXPECT_EQ(st.st_mode, was->second.second.st_mode) << path.toStdString();
+        }
+        EXPECT_TRUE(privThere) << "PRIV was removed";
+        // A marker of A's that B rewrote is named by who may write it, B among the office; one
+        // only A may write names the file B put at the client's name.
+        ASSERT_FALSE(Driver.Boxes.empty());
+        const char* told = !c.MarkerOfA ? "qxtestclerkb" : text.isEmpty() ? "but it is another file" : "qxtestoffice";
+        EXPECT_TRUE(Driver.Boxes[0].Text.contains(told)) << Driver.Boxes[0].Text.toStdString();
+        // The way out the refusal gives, the marker moved away, leaves PRIV where it lies too.
+        ASSERT_TRUE(QFile::rename(marker, Outside + "/marker moved away"));
+        OpenClientAs(opener);
+        ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
+        privThere = false;
+        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+          if (statOf(it.next()).st_ino == privInode) privThere = true;
+        EXPECT_TRUE(privThere) << "PRIV was removed once the marker was moved away";
+      }
 }
 
 // A marker far longer than the client can need (a sparse file of 2 GB) is refused before it
@@ -539,6 +720,141 @@ TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
     if (path.startsWith(copy + "/")) continue;
     EXPECT_EQ(after[path], bytes) << path.toStdString();
   }
+}
+
+// The client of folder, as a posting that died half-way leaves it with copies beside it: the
+// copies hold company and employees, the marker names them and the client's files, and the
+// client's files hold the same but for one salary.
+void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QByteArray& employees) {
+  const QString employeeFile = folder + "/ACME.P21", companyFile = folder + "/ACME.C21";
+  for (const auto& [file, bytes] : {std::pair{employeeFile, employees}, std::pair{companyFile, company}}) {
+    test::WriteFile(file, bytes);
+    test::WriteFile(BesideCopyName(file), bytes);
+  }
+  QByteArray changed = employees;
+  changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  test::WriteFile(employeeFile, changed);
+  test::WriteFile(RestoreMarkerName(employeeFile),
+                  "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) + "\n" +
+                      test::IdentityLine("client", employeeFile) + "\n" +
+                      test::IdentityLine("copy", BesideCopyName(companyFile)) + "\n" +
+                      test::IdentityLine("copy", BesideCopyName(employeeFile)) + "\n");
+}
+
+// ---- A disk that comes back under another number, and a folder copied to another disk ----
+
+// A client whose posting died half-way lies on a disk of its own (a loop device), with the
+// copies beside it and the marker naming them. The disk comes back under another device
+// number, as a second disk, a USB disk or a subvolume may: the next open puts the client back.
+// A copy of the folder on another disk holds other files: its open is refused with a way
+// out that, followed as written, opens the client with every record as before.
+class AnotherDiskTest : public test::PostingClientTest {
+protected:
+  void SetUp() override {
+    PostingClientTest::SetUp();
+    Open({test::ProcessedEmployee(1, 1000), test::ProcessedEmployee(2, 2000)});
+    Close();
+  }
+  void TearDown() override {
+    if (!Mounted.isEmpty()) ::umount2(QFile::encodeName(Mounted).constData(), MNT_DETACH);
+    for (const QString& device : Devices) QProcess::execute("losetup", {"-d", device});
+    PostingClientTest::TearDown();
+  }
+  // Attaches the disk image to a loop device left free, which the system numbers anew.
+  QString Attach() {
+    QProcess losetup;
+    losetup.start("losetup", {"--find", "--show", Image});
+    if (!losetup.waitForFinished() || losetup.exitCode() != 0) return {};
+    Devices << QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
+    return Devices.back();
+  }
+  bool MountOn(const QString& device) {
+    const bool mounted = ::mount(QFile::encodeName(device).constData(), QFile::encodeName(Disk).constData(), "ext4",
+                                 0, nullptr) == 0;
+    if (mounted) Mounted = Disk;
+    return mounted;
+  }
+  bool Unmount() {
+    const bool done = ::umount(QFile::encodeName(Mounted).constData()) == 0;
+    if (done) Mounted.clear();
+    return done;
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+  }
+  // Copies from over the file to, which keeps its name and its inode, as cp does.
+  static void CopyOver(const QString& from, const QString& to) { Write(to, Contents(from)); }
+
+  QTemporaryDir Root;
+  const QString Image = Root.filePath("disk.img"), Disk = Root.filePath("disk");
+  QStringList Devices;
+  QString Mounted;
+};
+
+TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopiedFolderByItsWayOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make and mount a disk";
+  ASSERT_TRUE(QDir().mkpath(Disk));
+  {
+    QFile image(Image);
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(16 << 20));
+  }
+  if (QProcess::execute("mkfs.ext4", {"-q", "-F", Image}) != 0) GTEST_SKIP() << "no mkfs.ext4 here";
+  const QString first = Attach();
+  ASSERT_FALSE(first.isEmpty());
+  ASSERT_TRUE(MountOn(first));
+  const QString client = Disk + "/ACME.P21";
+  LeaveHalfPosted(Disk, Before.Company, Before.Employees);
+  struct stat was {};
+  ASSERT_EQ(::stat(QFile::encodeName(client).constData(), &was), 0);
+  // The folder copied to another disk before the disk comes back.
+  const QString copied = Root.filePath("copied");
+  ASSERT_TRUE(QDir().mkpath(copied));
+  for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden))
+    ASSERT_TRUE(QFile::copy(Disk + "/" + name, copied + "/" + name));
+  ASSERT_TRUE(Unmount());
+  const QString second = Attach(); // the first is still attached: the disk gets another number
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_TRUE(MountOn(second));
+  struct stat now {};
+  ASSERT_EQ(::stat(QFile::encodeName(client).constData(), &now), 0);
+  ASSERT_NE(now.st_dev, was.st_dev);
+  ASSERT_EQ(now.st_ino, was.st_ino);
+
+  Driver.Boxes.clear();
+  Module->OpenClientFile(client);
+  EXPECT_TRUE(FileIsOpen);
+  if (FileIsOpen) Close();
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak("Posting of this client did not finish.~Both client files have been "
+                                                   "put back as they were before it began."));
+  EXPECT_EQ(Contents(client), Before.Employees);
+  EXPECT_EQ(Contents(Disk + "/ACME.C21"), Before.Company);
+  EXPECT_EQ(QDir(Disk).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+
+  // The copied folder: refused, naming the way out, which is then followed as written.
+  const QString copiedClient = copied + "/ACME.P21", marker = RestoreMarkerName(copiedClient);
+  const QByteArray changed = Contents(copiedClient);
+  Driver.Boxes.clear();
+  Module->OpenClientFile(copiedClient);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  const QString told = Driver.Boxes[0].Text;
+  EXPECT_TRUE(told.startsWith("The file " + copied + "/ACME.C21 of root stands where the client's file was when the "
+                              "command began, but it is another file"))
+      << told.toStdString();
+  EXPECT_TRUE(told.endsWith("copy the client's files back from a backup of it and move " + marker +
+                            " to another folder, then try again."))
+      << told.toStdString();
+  EXPECT_EQ(Contents(copiedClient), changed);
+  for (const char* name : {"/ACME.C21", "/ACME.P21"}) CopyOver(copied + name + ".qxsaved", copied + name);
+  ASSERT_TRUE(QFile::rename(marker, Root.filePath("marker moved aside")));
+  Driver.Boxes.clear();
+  Module->OpenClientFile(copiedClient);
+  EXPECT_TRUE(FileIsOpen);
+  if (FileIsOpen) Close();
+  EXPECT_EQ(Contents(copiedClient), Before.Employees);
+  EXPECT_EQ(Contents(copied + "/ACME.C21"), Before.Company);
 }
 
 // ---- A copy onto the client, and its finish, killed part-way ----
@@ -624,6 +940,36 @@ TEST_F(InterruptedCopyTest, DISABLED_ChildRestoresOrOpensTheClientOfItsFolder) {
     return;
   }
   CopyFilesOrRaise({{dir + "/usb/ACME.P21", dir + "/ACME.P21"}, {dir + "/usb/ACME.C21", dir + "/ACME.C21"}});
+}
+
+// The put-back of a posting stopped after each of its file steps, while the name of the
+// client's employee file is given to another file: once the put-back has opened the client's
+// files it writes into them all the same, but the name leads elsewhere, so it is not done:
+// its marker stays for the next open, which names what stands there.
+TEST_F(InterruptedCopyTest, AClientFileSwappedWhileThePutBackWritesLeavesItsMarker) {
+  int swapped = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("the put-back stopped after step " + std::to_string(step));
+    ASSERT_LT(step, 20) << "the put-back never ended";
+    const QString dir = Root.filePath("swap" + QString::number(step)), client = dir + "/ACME.P21";
+    Prepare(dir);
+    LeaveHalfPosted(dir, Contents(dir + "/ACME.C21"), Contents(client));
+    const auto child = StartChild(dir, "open", step, true);
+    const bool stopped = test::WaitUntilStopped(*child);
+    const bool marked = MarkerLeft(RestoreMarkerName(client));
+    if (stopped && marked) {
+      test::WriteFile(dir + "/theirs", "another file");
+      ASSERT_EQ(::rename(QFile::encodeName(dir + "/theirs").constData(), QFile::encodeName(client).constData()), 0);
+      ++swapped;
+    }
+    if (stopped) {
+      ASSERT_EQ(::kill(pid_t(child->processId()), SIGCONT), 0);
+    }
+    ASSERT_TRUE(child->waitForFinished(90000));
+    if (!stopped || !marked) break;
+    EXPECT_TRUE(MarkerLeft(RestoreMarkerName(client)));
+  }
+  EXPECT_GE(swapped, 3) << "fewer steps than a put-back of two files takes";
 }
 
 // A restore killed right after each of its renames, whose finish at the next open is killed
@@ -992,7 +1338,8 @@ protected:
               ("The file " + dir + "/ACME.C21 of qxtestclerkb stands where the client's file was when the command "
                "began, but it is another file, so nothing of the client is written into it: nothing has been "
                "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, or "
-               "copy the client's files back from a backup of it, then try again.")
+               "copy the client's files back from a backup of it and move " + marker + " to another folder, then "
+               "try again.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);

@@ -13,16 +13,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -549,7 +554,17 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
     };
   };
   const auto notPlain = [&](const char* name) { return refused(name, "is not a plain file"); };
-  const auto secondName = [&](const char* name) { return refused(name, "has a second name"); };
+  // The other name lies in another folder, which the text cannot tell; the administrator's
+  // command searches the file system of the file's folder.
+  const auto secondName = [](const char* name) {
+    return [=](const Folders& f) {
+      const QString path = f.Path(name);
+      return "The file " + path + " has a second name, through which whoever made that name may reach it, so it is "
+             "not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
+             "them (find '" + QStorageInfo(path).rootPath() + "' -xdev -samefile '" + path + "' ! -path '" + path +
+             "' -execdir rm -f {} +), then try again.";
+    };
+  };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
   const QByteArray both = "1 ACME.P21\n1 ACME.C21\nend\n";
   // A journal of the pair going way, a new company file beside it, and name linked to the
@@ -625,6 +640,43 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
     EXPECT_EQ(error, c.Error(f));
     EXPECT_TRUE(f.Tree() == before);
   }
+}
+
+// The way out that a refusal of a file with a second name gives, run as printed by an
+// administrator, removes the other names of the file alone, wherever in its file system they
+// lie, and no link's target: the file is then one of a single name again. Its own file
+// system (a small one mounted for the test) keeps the search short.
+TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system for the search";
+  const QTemporaryDir root;
+  const QByteArray mount = QFile::encodeName(root.path());
+  ASSERT_EQ(::mount("qxtest", mount.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+  struct Unmount {
+    QByteArray Path;
+    ~Unmount() { ::umount2(Path.constData(), MNT_DETACH); }
+  } unmount{mount};
+  for (const char* folder : {"client", "other", "other/deep"}) ASSERT_TRUE(QDir(root.path()).mkdir(folder));
+  const QString file = root.filePath("client/A [1]'s*.P21");
+  WriteFile(file, "client");
+  WriteFile(root.filePath("other/unrelated"), "unrelated");
+  for (const char* name : {"client/second", "other/deep/third"})
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(root.filePath(name)).constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(root.filePath("other/link")).constData()), 0);
+  const QString text = NotPlainFileText(file);
+  EXPECT_TRUE(text.startsWith("The file " + file + " has a second name, " + root.filePath("client/second") + ", "))
+      << text.toStdString();
+  const qsizetype from = text.indexOf("(find "), to = text.lastIndexOf("), then try again.");
+  ASSERT_TRUE(from > 0 && to > from) << text.toStdString();
+  const QString command = text.mid(from + 1, to - from - 1);
+  ASSERT_EQ(QProcess::execute("bash", {"-c", command}), 0) << command.toStdString();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(ReadFile(file), "client");
+  EXPECT_FALSE(QFileInfo::exists(root.filePath("client/second")));
+  EXPECT_FALSE(QFileInfo::exists(root.filePath("other/deep/third")));
+  EXPECT_TRUE(QFileInfo(root.filePath("other/link")).isSymLink());
+  EXPECT_EQ(ReadFile(root.filePath("other/unrelated")), "unrelated");
 }
 
 // A working name of a copy that leads to another file (a link somebody left there) is

@@ -190,13 +190,6 @@ Rights Combined(Rights one, Rights other) {
   return one & other;
 }
 
-// The groups of the user uid (GroupsOf); none when the system does not know them.
-std::optional<std::vector<gid_t>> KnownGroups(uid_t uid) {
-  std::vector<gid_t> groups;
-  if (!GroupsOf(uid, groups)) return std::nullopt;
-  return groups;
-}
-
 // What the client grants each user on the file st, whose owner and group are what this user
 // could give it; group is the one that takes the client's group's entry (a new client's
 // folder's group). Where the file has another owner, the client's owner keeps their rights by
@@ -424,6 +417,12 @@ bool ClientAccess::UndecidedFor(uid_t uid) const {
   return std::any_of(Named.begin(), Named.end(),
                      [](const NamedAccess& named) { return named.IsGroup && ReadsAndWrites(named.Granted); }) ||
          ReadsAndWrites(GroupRights);
+}
+
+std::optional<std::vector<gid_t>> KnownGroups(uid_t uid) {
+  std::vector<gid_t> groups;
+  if (!GroupsOf(uid, groups)) return std::nullopt;
+  return groups;
 }
 
 Rights ClientAccess::RightsOf(uid_t uid, const std::vector<gid_t>& groups) const {

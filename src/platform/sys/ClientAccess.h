@@ -77,6 +77,10 @@ struct ClientAccess {
   Rights EveryoneLeast() const;
 };
 
+// The groups of the user uid: for this user those this process holds, for any other user those
+// the system gives them; none when the system does not know the user.
+std::optional<std::vector<gid_t>> KnownGroups(uid_t uid);
+
 // The access of the client file at path. A link is followed (a client may be opened
 // through one) when followLink; otherwise a link, like anything but a plain file, is not
 // read. Nothing needs the right to read the file. False, with errno set, when there is no

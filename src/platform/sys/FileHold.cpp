@@ -33,18 +33,6 @@ std::map<QString, HeldLock>& HeldLocks() {
   return locks;
 }
 
-// The lock file of the files named as file is: one per name in a folder, whatever the
-// extension. The folder is taken canonical, so that two spellings of one folder share it.
-QString LockFileOf(const QString& file) {
-  const QFileInfo info(file);
-  const QFileInfo dir(info.absolutePath());
-  QString folder = dir.canonicalFilePath();
-  // A folder that is gone keeps the name it had in its own canonical folder, so that a hold
-  // taken before it went is still found (and found to be gone).
-  if (const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath(); folder.isEmpty() && !parent.isEmpty())
-    folder = parent + "/" + dir.fileName();
-  return (folder.isEmpty() ? info.absolutePath() : folder) + "/." + info.completeBaseName() + ".lock";
-}
 
 // Why a hold that this process took on files can no longer keep other copies out: its lock
 // file at path, or the folder it lies in, was removed, moved or replaced by someone else.
@@ -262,8 +250,19 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept {
 
 FileHold::~FileHold() { Release(); }
 
+QString HoldFileName(const QString& file) {
+  const QFileInfo info(file);
+  const QFileInfo dir(info.absolutePath());
+  QString folder = dir.canonicalFilePath();
+  // A folder that is gone keeps the name it had in its own canonical folder, so that a hold
+  // taken before it went is still found (and found to be gone).
+  if (const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath(); folder.isEmpty() && !parent.isEmpty())
+    folder = parent + "/" + dir.fileName();
+  return (folder.isEmpty() ? info.absolutePath() : folder) + "/." + info.completeBaseName() + ".lock";
+}
+
 HoldStatus FileHold::Take(const QString& file) {
-  const QString path = LockFileOf(file);
+  const QString path = HoldFileName(file);
   auto& locks = HeldLocks();
   if (const auto held = locks.find(path); held != locks.end()) {
     if (!StillAt(held->second.Fd, path)) return {HoldResult::Refused, HoldLostText(path)};

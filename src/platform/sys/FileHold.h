@@ -36,6 +36,10 @@ struct [[nodiscard]] HoldStatus {
   explicit operator bool() const { return Result == HoldResult::Held; }
 };
 
+// The lock file of the files named as file is (any extension): one per name in a folder, the
+// folder taken canonical, so that two spellings of one folder share it.
+QString HoldFileName(const QString& file);
+
 class FileHold {
 public:
   FileHold() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/InPlaceWrite.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <deque>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -61,6 +61,12 @@ bool RemoveFile(const QString& path) {
   FileStepTaken();
   return true;
 }
+
+// What a copy made: the new file's status and identity.
+struct MadeCopy {
+  struct stat Status {};
+  std::optional<FileIdentity> Identity;
+};
 
 // What lies at a path, links not followed. Plain is a regular file of one link; a file
 // that another name also leads to (a hard link from another folder) is Other, as are a
@@ -213,6 +219,9 @@ QString JournalOf(const QString& target) { return target + ".qxreplace"; }
 struct JournalEntry {
   QString Target; // the whole path: the journal's folder and the name it records
   bool HadTarget = false;
+  // The new copy that the running copy made, not recorded in the journal: a finish in another
+  // run cannot tell it.
+  std::optional<FileIdentity> Made = std::nullopt;
 };
 
 // Which way a replacement goes: decided once, and recorded before a target is touched.
@@ -221,6 +230,7 @@ enum class Direction : char { Undecided = '?', Complete = 'C', Undo = 'U' };
 struct Journal {
   Direction Way = Direction::Undecided;
   std::vector<JournalEntry> Entries;
+  bool Running = false; // settled by the copy that wrote it, which knows what it made
 };
 
 // The journal's text: its direction, a line for each target ("1 " when it existed, then its
@@ -341,6 +351,12 @@ bool SettleTargets(const Journal& journal, QString& error) {
     }
   }
   for (const JournalEntry& e : journal.Entries) {
+    // The running copy removes only the new copies it made (its working files it removed
+    // itself): a file another user put at their names stays.
+    if (journal.Running && !complete) {
+      static_cast<void>(RemoveIfStill(Staged(e.Target), e.Made));
+      continue;
+    }
     const QStringList leftovers{Partial(Staged(e.Target)), complete ? Kept(e.Target) : Staged(e.Target)};
     for (const QString& leftover : leftovers)
       if (Present(leftover) && !RemoveLeftover(leftover, error)) return false;
@@ -612,12 +628,61 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
   return wayOut.isEmpty() ? what : what + " " + wayOut;
 }
 
+namespace {
+
+// The text as a shell reads it as one word.
+QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
+
+// The path as find's -path matches it alone, its pattern characters escaped.
+QString PathPattern(QString path) {
+  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')}) path.replace(special, QString("\\") + special);
+  return path;
+}
+
+// The folder at which the file system of the folder holding path begins (its mount point).
+QString MountPointOf(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  struct stat here {}, above {};
+  if (::stat(QFile::encodeName(folder).constData(), &here) != 0) return folder;
+  for (QString up = QFileInfo(folder).absolutePath(); up != folder; up = QFileInfo(folder).absolutePath()) {
+    if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev) break;
+    folder = up;
+  }
+  return folder;
+}
+
+// Another name of the file st, at path, that lies in its own folder; empty when none does.
+QString OtherNameBeside(const QString& path, const struct stat& st) {
+  const QFileInfo file(path);
+  const QDir folder = file.absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    struct stat other {};
+    if (name != file.fileName() && ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &other) == 0 &&
+        other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+      return folder.filePath(name);
+  }
+  return {};
+}
+
+// Why the file at path (st), which another name leads to, is refused, and the way out that
+// works: moving it takes the other name along, so an administrator removes that name.
+QString SecondNameText(const QString& path, const struct stat& st) {
+  const bool own = st.st_uid == FileSystemUser();
+  const QString other = OtherNameBeside(path, st);
+  return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
+         (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
+         "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
+         "them (find " + ShellQuoted(MountPointOf(path)) + " -xdev -samefile " + ShellQuoted(path) + " ! -path " +
+         ShellQuoted(PathPattern(path)) + " -execdir rm -f {} +), then try again.";
+}
+
+} // namespace
+
 QString NotPlainFileText(const QString& path) {
   struct stat st {};
-  const bool secondName = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                          st.st_nlink > 1;
-  return UnusableFileText(path,
-                          secondName ? QStringLiteral("has a second name") : QStringLiteral("is not a plain file"));
+  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+    return SecondNameText(path, st);
+  return UnusableFileText(path, QStringLiteral("is not a plain file"));
 }
 
 QString UnusableFileText(const QString& path, const QString& fault) {
@@ -747,6 +812,12 @@ QString NamedWithOwners(const QStringList& paths, QStringList& owners) {
   return text;
 }
 
+bool RemoveIfStill(const QString& path, const std::optional<FileIdentity>& made) {
+  const std::optional<FileIdentity> there = FileIdentityAt(path);
+  if (!there) return true;
+  return made && made->Matches(*there) && RemoveFile(path);
+}
+
 void DeleteFileIfExists(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
 }
@@ -758,7 +829,7 @@ namespace {
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
 // made, where given, gets the status of the file it made.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error, struct stat* made = nullptr) {
+              QString& error, MadeCopy* made = nullptr) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -780,12 +851,13 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   // The copy is written under a working name, into a file made new that nobody else may
   // open before it has the copy's access.
   const QString partial = Partial(target);
-  const QByteArray temp = QFile::encodeName(partial);
   FileDescriptor out(MakeWorkingFile(partial, written, error));
   if (out.fd < 0) return false;
+  // Only the file made here is removed on failure: another user may rename in the folder.
+  const std::optional<FileIdentity> working = FileIdentityOf(out.fd);
   const auto fail = [&](int cause) {
     error = FileRefusalText(target, FileNeed::Write, cause);
-    ::unlink(temp.constData());
+    static_cast<void>(RemoveIfStill(partial, working));
     return false;
   };
   char buffer[1 << 16];
@@ -795,7 +867,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     if (n < 0) {
       if (errno == EINTR) continue;
       error = FileRefusalText(source, FileNeed::Read, errno);
-      ::unlink(temp.constData());
+      static_cast<void>(RemoveIfStill(partial, working));
       return false;
     }
     if (!WriteAll(out.fd, buffer, std::size_t(n))) return fail(errno);
@@ -803,7 +875,8 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   }
   // The copy is closed whether or not it reached the disk; the first failure is reported.
   int failure = ::fsync(out.fd) == 0 ? 0 : errno;
-  if (failure == 0 && made && ::fstat(out.fd, made) != 0) failure = errno;
+  if (failure == 0 && made && ::fstat(out.fd, &made->Status) != 0) failure = errno;
+  if (made) made->Identity = working;
   if (::close(out.fd) != 0 && failure == 0) failure = errno;
   out.fd = -1;
   if (failure != 0) return fail(failure);
@@ -811,7 +884,7 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     const int cause = errno;
     error = cause == ENOENT && !FolderMissing(partial) ? WorkingFileTakenText(partial)
                                                        : InTheWayText(target, FileNeed::Write, cause);
-    ::unlink(temp.constData());
+    static_cast<void>(RemoveIfStill(partial, working));
     return false;
   }
   return true;
@@ -958,6 +1031,36 @@ bool HeldMarker::WriteByte(std::int64_t offset, char byte, QString& error) {
   return true;
 }
 
+bool HeldMarker::ReadWriters(MarkerWriters& writers, QString& error) const {
+  struct stat st {};
+  FileStatus status = File.Stat(st);
+  if (status && !ReadClientAccess(File.Descriptor(), writers.Access)) status = {FileResult::Failed, SystemErrorText(errno), errno};
+  if (!status) {
+    error = FileRefusalText(Path(), FileNeed::Read, status.Error);
+    return false;
+  }
+  writers.Path = Path();
+  writers.Maker = st.st_uid;
+  return true;
+}
+
+bool HeldMarker::MayRemove(const QString& client, QString& error) const {
+  struct stat marker {}, folder {};
+  const QString dir = QFileInfo(Path()).absolutePath();
+  const uid_t user = FileSystemUser();
+  const QByteArray folderName = QFile::encodeName(dir);
+  if (!File.Stat(marker) || ::stat(folderName.constData(), &folder) != 0) return true; // the removal tells
+  const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+  if (user == 0 || (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) == 0 &&
+                    (!sticky || marker.st_uid == user || folder.st_uid == user)))
+    return true;
+  error = "The file " + Path() + " of " + UserName(marker.st_uid) + " was left by a command on the client that did "
+          "not finish, and this user may not remove it from the folder " + dir + " once that command is finished, "
+          "so nothing has been changed. Ask " + UserName(marker.st_uid) + " to open " + client + " in the program, "
+          "which finishes that command, then try again.";
+  return false;
+}
+
 bool HeldMarker::Remove(QString& error) {
   if (!RemoveFile(Path())) {
     error = SystemErrorText(errno);
@@ -1070,7 +1173,8 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind) {
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind,
+                        std::vector<FileIdentity>* madeCopies) {
   if (copies.empty()) return true;
   QStringList sources, targets;
   for (const FileCopy& c : copies) {
@@ -1140,11 +1244,13 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   };
   const Made made = kind == CopyKind::NewClient ? Made::NewClient : Made::Copy;
   std::vector<Seen> staged;
+  journal.Running = true;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
-    struct stat st {};
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &st)) return undo();
-    staged.push_back(SeenIn(st));
+    MadeCopy copy;
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy)) return undo();
+    staged.push_back(SeenIn(copy.Status));
+    journal.Entries[i].Made = copy.Identity;
   }
   if (!SyncFolder(folder, error)) return undo();
   // Other users who may rename in the folder may have put files of their own at the names
@@ -1162,130 +1268,10 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   // cannot swap a file in, the journal stays for the next finish, which completes it.
   if (!marker.WriteByte(DirectionAt, char(Direction::Complete), error)) return undo();
   journal.Way = Direction::Complete;
-  return Settle(journal, marker, error);
-}
-
-// ---- Writing a client's files in place ----
-
-std::optional<FileIdentity> FileIdentityAt(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino};
-}
-
-namespace {
-
-// Why the file at path, which stands at a client file's name, is not written into: it is not
-// the file that was there when the command began (why), and what to do.
-QString NotTheClientsFileText(const QString& path, const QString& why) {
-  QStringList owners;
-  const QString named = NamedWithOwners({path}, owners); // before owners is used below
-  owners.removeAll(UserName(FileSystemUser()));
-  return named + " stands where the client's file was when the command began, but " + why +
-         ", so nothing of the client is written into it: nothing has been changed. " +
-         (owners.isEmpty() ? QStringLiteral("Put the client's own file back in its place")
-                           : "Ask " + JoinedWith(owners << "an administrator", "or") +
-                                 " to put the client's own file back in its place") +
-         ", or copy the client's files back from a backup of it, then try again.";
-}
-
-// Why the file at path, another user's, is not written into by a put-back of an earlier
-// version's marker, which records no files, and what to do: its owner puts the client back.
-QString NotOwnFileText(const QString& path) {
-  QStringList owners;
-  const QString named = NamedWithOwners({path}, owners);
-  return named + " is not this user's, and the command that did not finish was left by an earlier version of the "
-         "program, which did not record which files the client's are, so nothing of the client is written into "
-         "it: nothing has been changed. Ask " + owners.front() + " to open the client in the program, which puts "
-         "it back, then try again.";
-}
-
-// Opens the target of c for writing, once and without following a link, holding it as a
-// writer that denies other writers (a running copy of the program at work on the client
-// keeps it out), and checks through the open file that it is the client's file
-// (InPlaceCopy::Was). False with the reason otherwise; nothing is written.
-bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, QString& error) {
-  FileStatus status =
-      file.Open(c.Target, FileAccess::ReadWrite, FileSharing::DenyWrite, FileCreation::OpenExisting, FileKind::Plain);
-  struct stat st {};
-  if (status) status = file.Stat(st);
-  if (!status) {
-    error = status.Result == FileResult::Missing
-                ? "The client's file " + c.Target + " is missing, so the client cannot be put back into it: nothing "
-                  "has been changed. Copy the client's files back from a backup of it, then try again."
-            : status.Result == FileResult::InUse || !IsPermissionError(status.Error)
-                ? status.Reason
-                : FileRefusalText(c.Target, FileNeed::Write, status.Error);
-    return false;
-  }
-  if (c.Was && !(FileIdentity{st.st_dev, st.st_ino} == *c.Was))
-    error = NotTheClientsFileText(c.Target, QStringLiteral("it is another file"));
-  else if (!c.Was && st.st_uid != FileSystemUser())
-    error = NotOwnFileText(c.Target);
-  else
-    return true;
-  static_cast<void>(file.Close()); // nothing was written through it
-  return false;
-}
-
-// Writes the whole of the file source into file from its start, cuts it to that length and
-// syncs it; false with the reason.
-bool WriteWholeInto(const QString& source, SharedFile& file, QString& error) {
-  struct stat st {};
-  FileDescriptor in(OpenPlainFile(source, O_RDONLY, st, error));
-  if (in.fd < 0) return false;
-  std::int64_t length = 0;
-  char buffer[1 << 16];
-  FileStatus status;
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = FileRefusalText(source, FileNeed::Read, errno);
-      return false;
-    }
-    if (status = file.WriteAt(length, buffer, n); !status) break;
-    length += n;
-    FileStepTaken();
-  }
-  if (status) status = file.Truncate(length);
-  if (status) status = file.Sync();
-  if (!status) {
-    error = status.Reason;
-    return false;
-  }
-  FileStepTaken();
+  if (!Settle(journal, marker, error)) return false;
+  if (madeCopies)
+    for (const JournalEntry& e : journal.Entries) madeCopies->push_back(e.Made.value_or(FileIdentity{}));
   return true;
-}
-
-} // namespace
-
-InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, QString& error) {
-  std::deque<SharedFile> opened;
-  for (const InPlaceCopy& c : copies)
-    if (!OpenClientFileInPlace(c, opened.emplace_back(), error)) return InPlaceResult::Refused;
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    if (!WriteWholeInto(copies[i].Source, opened[i], error)) return InPlaceResult::Failed;
-  // Another user who may rename files in the folder may have put a file of their own at a
-  // name meanwhile: the client is then not where it was, and the next open names that file.
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    struct stat st {};
-    if (const FileStatus status = opened[i].Stat(st); !status) {
-      error = status.Reason;
-      return InPlaceResult::Failed;
-    }
-    if (FileIdentityAt(copies[i].Target) != FileIdentity{st.st_dev, st.st_ino}) {
-      error = NotTheClientsFileText(copies[i].Target, QStringLiteral("it was put there while the client was written"));
-      return InPlaceResult::Failed;
-    }
-  }
-  for (SharedFile& file : opened)
-    if (const FileStatus closed = file.Close(); !closed) {
-      error = closed.Reason;
-      return InPlaceResult::Failed;
-    }
-  return InPlaceResult::Done;
 }
 
 } // namespace qx

@@ -5,6 +5,7 @@
 // same-file test behind them.
 
 #include "platform/sys/ClientAccess.h"
+#include "platform/sys/InPlaceWrite.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
@@ -62,42 +63,10 @@ enum class CopyKind {
 // What is replaced is what stood at each target when the copy began, and each new copy is
 // the file the copy made: where another user or program put something else at either name
 // before the first target is touched, nothing is replaced and error says so.
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy);
+// made, where given, gets the identity of each new copy, in the order of copies.
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy,
+                        std::vector<FileIdentity>* made = nullptr);
 
-// Which device and file a name led to.
-struct FileIdentity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-// The identity of what is at path, a link not followed; none when nothing can be seen there.
-std::optional<FileIdentity> FileIdentityAt(const QString& path);
-
-// A client file to be made equal to a copy of it, in place.
-struct InPlaceCopy {
-  QString Source;
-  QString Target;
-  // The file Target named when the command that took the copy began; none where an earlier
-  // version of the program recorded nothing: then only a file of this user's own is written.
-  std::optional<FileIdentity> Was;
-};
-
-// How WriteFilesInPlace went.
-enum class InPlaceResult {
-  Done,
-  Refused, // a target is not the client's file, or this user may not write it: nothing written
-  Failed,  // reading or writing failed part-way: a later call with the same copies ends it
-};
-
-// Makes each target hold exactly its source's bytes by writing into the file that is there:
-// nothing is renamed, moved, made or removed, so each keeps its owner, group, permissions and
-// access list. Every target is opened once, without following a link, and checked through
-// that open file before any byte is written: a plain file of one link, this user may write
-// it, and it is the file Was names (or, without one, a file of this user's own). Each is then
-// written, cut to its source's length and synced in turn, and each name must still lead to the
-// file written. Every step can be taken again: one killed part-way is ended by the next call.
-// Unless Done, error says why, naming the file with its owner, and what to do.
-InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, QString& error);
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
   None,      // no copy of these files was interrupted
@@ -210,6 +179,12 @@ public:
   [[nodiscard]] ReadResult Read(QByteArray& data, std::int64_t limit, QString& error) const;
   // Overwrites the byte at offset and waits until it has reached the disk.
   bool WriteByte(std::int64_t offset, char byte, QString& error);
+  // Who may have written the marker, judged through the open marker: its access and its maker.
+  bool ReadWriters(MarkerWriters& writers, QString& error) const;
+  // Whether this user may remove the marker from its folder (a sticky folder lets only the
+  // maker, the folder's owner and root); where not, error says so, naming its maker, who is
+  // asked to open client.
+  bool MayRemove(const QString& client, QString& error) const;
   // Removes the marker and waits until its removal has reached the disk, then lets go.
   bool Remove(QString& error);
   const QString& Path() const { return MarkerPath; }
@@ -283,6 +258,11 @@ bool IsWorkingNameOf(const QString& name, const QString& target);
 
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
+
+// Removes path where it is still the file a command made (made): another user who may rename
+// files in its folder may have put another there, which stays. True when nothing is there
+// any more.
+bool RemoveIfStill(const QString& path, const std::optional<FileIdentity>& made);
 
 // Deletes the file when it exists; failures are ignored (callers clean up best-effort).
 void DeleteFileIfExists(const QString& path);

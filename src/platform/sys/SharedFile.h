@@ -78,6 +78,9 @@ public:
   FileStatus Close();
 
   bool IsOpen() const { return Fd >= 0; }
+  // The open file's descriptor, for reading its status and access; -1 when closed. It stays
+  // this object's to close.
+  int Descriptor() const { return Fd; }
   // The path the file was opened with.
   const QString& Path() const { return FilePath; }
   // The status of the open file: which file it is, and whose.

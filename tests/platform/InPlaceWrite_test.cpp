@@ -1,0 +1,147 @@
+#include "platform/sys/InPlaceWrite.h"
+
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
+#include "platform/sys/ClientAccess.h"
+#include "platform/sys/FilePermissions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+namespace {
+
+QByteArray Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+constexpr std::int64_t Record = 8;
+
+// A client file and its copy in a folder, written in place by a marker only this user may
+// write: each case below spoils one thing, and the write either makes the client the copy's
+// bytes exactly or refuses and changes nothing.
+class InPlaceWriteTest : public testing::Test {
+protected:
+  void SetUp() override {
+    test::WriteFile(Client, QByteArray(3 * Record, 'c'));
+    test::WriteFile(Copy, QByteArray(2 * Record, 'k'));
+    Marker.Path = Dir.filePath("client.qxrestore");
+    Marker.Maker = FileSystemUser();
+    test::WriteFile(Marker.Path, "marker");
+    ASSERT_TRUE(ReadClientAccess(Marker.Path, false, Marker.Access));
+  }
+  InPlaceCopy Pair() const { return {Copy, Client, FileIdentityAt(Client), FileIdentityAt(Copy), Record, 4}; }
+
+  QTemporaryDir Dir;
+  const QString Client = Dir.filePath("client"), Copy = Dir.filePath("client.qxsaved");
+  MarkerWriters Marker;
+};
+
+TEST_F(InPlaceWriteTest, TheClientBecomesTheCopyInItsOwnFileOrIsLeftAsItWas) {
+  struct Case {
+    const char* Name;
+    std::function<void(InPlaceCopy&)> Spoil;
+    const char* Told; // none: the client becomes the copy
+  };
+  const std::vector<Case> cases = {
+      {"a copy shorter than the client cuts it to its length", [](InPlaceCopy&) {}, nullptr},
+      {"a copy that is not whole records",
+       [&](InPlaceCopy&) { test::WriteFile(Copy, QByteArray(Record + 3, 'k')); }, "is not a whole client file"},
+      {"a copy of more records than a client holds, a sparse file",
+       [&](InPlaceCopy&) { ASSERT_EQ(::truncate(QFile::encodeName(Copy).constData(), 1 << 30), 0); },
+       "is not a whole client file"},
+      {"a copy that is another file than the command made",
+       [&](InPlaceCopy& c) {
+         ASSERT_TRUE(QFile::remove(Copy));
+         test::WriteFile(Copy, QByteArray(2 * Record, 'x'));
+         c.SourceWas->Birth.reset(); // an inode may come again: the number alone must differ
+         c.SourceWas->Inode += 1000;
+       },
+       "is another file than that command made"},
+      {"a client file with a second name",
+       [&](InPlaceCopy&) {
+         ASSERT_EQ(::link(QFile::encodeName(Client).constData(), QFile::encodeName(Client + ".other").constData()), 0);
+       },
+       "has a second name"},
+      {"a client file that is another than the command began with",
+       [&](InPlaceCopy& c) { c.Was->Inode += 1000; }, "it is another file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    QFile::remove(Client + ".other");
+    InPlaceCopy pair = Pair();
+    c.Spoil(pair);
+    const QByteArray before = Read(Client);
+    const ino_t inode = FileIdentityAt(Client)->Inode;
+    QString error;
+    const InPlaceResult result = WriteFilesInPlace({pair}, Marker, error);
+    EXPECT_EQ(FileIdentityAt(Client)->Inode, inode);
+    if (!c.Told) {
+      EXPECT_EQ(result, InPlaceResult::Done) << error.toStdString();
+      EXPECT_EQ(Read(Client), QByteArray(2 * Record, 'k'));
+      continue;
+    }
+    EXPECT_EQ(result, InPlaceResult::Refused);
+    EXPECT_TRUE(error.contains(c.Told)) << error.toStdString();
+    EXPECT_EQ(Read(Client), before);
+  }
+}
+
+// The marker's writers, readers of the client and the copy, as another user may set them:
+// the client is written only where everyone who may write the marker may read the copy and
+// write the client, and everyone who may read the client may read the copy.
+TEST_F(InPlaceWriteTest, AMarkerOthersMayWriteMakesTheWriteNoMoreThanTheyMay) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users";
+  const test::TestUser a{40201, 40200};
+  struct Case {
+    const char* Name;
+    mode_t MarkerMode, CopyMode, ClientMode;
+    bool Recorded; // the marker records which file the copy is
+    const char* Told; // none: written
+  };
+  const Case cases[] = {
+      {"the office's marker, copy and client, as the program makes them", 0660, 0660, 0660, true, nullptr},
+      {"a copy the office may not read, named by a marker it may write", 0660, 0600, 0660, true,
+       "may write that marker"},
+      {"a client the office may not write, named by a marker it may write", 0660, 0660, 0640, true, "may not write"},
+      {"a file the office may not read, at the name of a copy no marker recorded, into a client it may read", 0600,
+       0600, 0640, false, "may read the client's file"},
+      {"A's own recorded copy, by a marker A alone may write, into a client the office may read", 0600, 0600, 0640,
+       true, nullptr},
+      {"A's private copy into A's private client by A's own marker", 0600, 0600, 0600, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    ASSERT_TRUE(test::GiveTo(Marker.Path, a, c.MarkerMode));
+    ASSERT_TRUE(test::GiveTo(Copy, a, c.CopyMode));
+    ASSERT_TRUE(test::GiveTo(Client, a, c.ClientMode));
+    ASSERT_TRUE(ReadClientAccess(Marker.Path, false, Marker.Access));
+    Marker.Maker = a.Uid;
+    const QByteArray before = Read(Client);
+    QString error;
+    InPlaceCopy pair = Pair();
+    if (!c.Recorded) pair.SourceWas.reset();
+    const InPlaceResult result = WriteFilesInPlace({pair}, Marker, error);
+    if (!c.Told) {
+      EXPECT_EQ(result, InPlaceResult::Done) << error.toStdString();
+      EXPECT_EQ(Read(Client), Read(Copy));
+      continue;
+    }
+    EXPECT_EQ(result, InPlaceResult::Refused);
+    EXPECT_TRUE(error.contains(c.Told) && error.contains("the members of ")) << error.toStdString();
+    EXPECT_EQ(Read(Client), before);
+  }
+}
+
+} // namespace
+} // namespace qx
