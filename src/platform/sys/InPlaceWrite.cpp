@@ -124,6 +124,12 @@ QString OwnedName(const QString& path) {
 // The marker, as a message names it: its path and who made it.
 QString MarkerNamed(const MarkerWriters& marker) { return marker.Path + ", which " + UserName(marker.Maker) + " made"; }
 
+// What the user can do when the marker may not have its copies put back.
+QString MarkerWayOut(const MarkerWriters& marker) {
+  return " Copy the client's files back from a backup of it and move " + marker.Path +
+         " to another folder, then try again.";
+}
+
 // Why the copy at source is not written into the client: someone whom marker lets write it
 // (or whom the client lets read it, reader) may not read the copy.
 QString UnreadableCopyText(const QString& source, const MarkerWriters& marker, const Someone& someone,
@@ -131,14 +137,15 @@ QString UnreadableCopyText(const QString& source, const MarkerWriters& marker, c
   const QString who = Described(someone);
   return OwnedName(source) + " is named as the copy to put back by " + MarkerNamed(marker) + ", but " + who +
          (reader.isEmpty() ? " may write that marker" : " may read the client's file " + reader) +
-         " and may not read " + source + ", so it is not written into the client: nothing has been changed.";
+         " and may not read " + source + ", so it is not written into the client: nothing has been changed." +
+         MarkerWayOut(marker);
 }
 
 // Why the client's file at target is not written: someone whom marker lets write it may not.
 QString UnwritableTargetText(const QString& target, const MarkerWriters& marker, const Someone& someone) {
   return OwnedName(target) + " stands at a name of the client, but " + Described(someone) + " may write " +
          MarkerNamed(marker) + ", and may not write " + target + " itself, so nothing is written into it: nothing "
-         "has been changed.";
+         "has been changed." + MarkerWayOut(marker);
 }
 
 // Why the file at path, which stands at a client file's name, is not written into: it is not
@@ -199,9 +206,8 @@ bool OpenCopySource(const InPlaceCopy& c, OpenedCopy& opened, const MarkerWriter
   const std::optional<FileIdentity> now = FileIdentityOf(source.Fd);
   if (!now || !InItsFolder(c.Source, st) || (c.SourceWas && !c.SourceWas->Matches(*now)))
     error = OwnedName(c.Source) + " stands where the command kept its copy of the client, but it is another file "
-            "than that command made, so it is not written into the client: nothing has been changed. "
-            "Copy the client's files back from a backup of it and move " + marker.Path + " to another folder, then "
-            "try again.";
+            "than that command made, so it is not written into the client: nothing has been changed." +
+            MarkerWayOut(marker);
   else if (st.st_size % c.RecordSize != 0 || st.st_size / c.RecordSize < 1 || st.st_size / c.RecordSize > c.MaxRecords)
     error = UnusableFileText(c.Source, QStringLiteral("is not a whole client file, so it is not written into the "
                                                       "client: nothing has been changed"));
