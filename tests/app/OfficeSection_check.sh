@@ -6,13 +6,21 @@
 # program once before (so his data folder exists), alice never has, and her desktop names
 # another documents folder. Then: the program alice starts through the link finds the folders
 # for the copies that root made, bob may write them and a client alice's program makes, an
-# outsider reads nothing of them, and no clerk may remove the program. Then bob leaves: what he
-# made is root's, alice writes on, and bob in a new login reads nothing of the office.
+# outsider reads nothing of them, and no clerk may remove the program. Bob makes a client, backs
+# it up and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays
+# links in the folders to alice's private client and to a file in her home, and keeps a session
+# running that holds the group, a client open, and its working folder in Backup/; root runs its
+# block again. Then bob leaves: nothing of alice's, in the office or out of it, changes owner or
+# mode, what he made is root's, his running session reads, writes, renames and removes nothing
+# there any more, alice posts, closes the quarter, backs up, restores and prints W-2s on what he
+# made, and bob in a new login reads nothing of the office.
 # Only root can make users: elsewhere the check skips (exit 77).
-# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE
+# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS
+# (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests)
 set -euo pipefail
 source_folder=$1
 program_file=$2
+clerk_tests=$3
 
 skip() {
   echo "skipped: $1"
@@ -23,7 +31,7 @@ fail() {
   exit 1
 }
 [[ $(id -u) == 0 ]] || skip "only root can make the office's users and group"
-for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep flock; do
+for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep pkill flock setfacl; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -88,7 +96,11 @@ cleanup() {
   # The group first: a run killed meanwhile leaves none without its users.
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
-    id "$user" >/dev/null 2>&1 && accounts userdel -r "$user" >/dev/null 2>&1 || true
+    id "$user" >/dev/null 2>&1 || continue
+    # What their programs left in the shared temporary folders (Qt's runtime folder, a test's
+    # home), which their account's removal does not take.
+    find /tmp /var/tmp /dev/shm -mindepth 1 -maxdepth 1 -user "$user" -exec rm -rf {} + 2>/dev/null || true
+    accounts userdel -r "$user" >/dev/null 2>&1 || true
   done
   [[ -z $work ]] || rm -rf "$work"
 }
@@ -117,6 +129,19 @@ as() {
   home=$(getent passwd "$user" | cut -d: -f6)
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text" {users}>&-
+}
+
+# Runs the disabled OfficeClerk test named of the program's tests as user, a clerk at work in
+# the office through the start block's umask, with the screen and fonts ctest gives the tests;
+# its output is kept for a failure's message.
+clerk_runs() {
+  local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log
+  if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$folder' QX_OFFICE_PROGRAM='$bin' QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' \
+      QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' '$clerk_tests' --gtest_also_run_disabled_tests \
+      --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+    cat "$log" >&2
+    fail "$test, run as $user, failed"
+  fi
 }
 
 # Starts the program as user with the start block in the background and waits until made
@@ -171,8 +196,11 @@ as "$alice" "umask $mask; echo client >'$folder/ACME.P21'"
 
 as "$bob" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/ACME.P21'" ||
   fail "bob cannot write what alice made"
-as "$bob" "echo table >'$bin/QUILLEX.ST'" || fail "bob cannot make a table in the program's folder"
-[[ $(stat -c %G "$bin/QUILLEX.ST") == "$group" ]] || fail "a table bob makes is not the group's"
+# Bob's client, its copies in Backup/, and the tables his first open makes in the program's folder.
+clerk_runs "$bob" MakesTheClientBacksItUpAndPostsIt
+for made in "$folder/PAY.P21" "$folder/Backup/PAY.P21" "$bin/QUILLEX.ST"; do
+  [[ $(stat -c %U:%G "$made") == "$bob:$group" ]] || fail "$made, which bob made, is $(stat -c %U:%G "$made")"
+done
 for user in "$alice" "$bob"; do
   if as "$user" "rm -f '$bin/quillex'" 2>/dev/null; then fail "$user may remove the program"; fi
 done
@@ -182,14 +210,74 @@ done
 
 # ---- A clerk who leaves ---------------------------------------------------------------------
 
-# The block names bob, who leaves; what he made in the shared folder and the program's is root's.
-accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
-for made in "$folder/Backup/ACME.P21" "$bin/QUILLEX.ST"; do
-  [[ $(stat -c %U:%G "$made") == "root:$group" ]] || fail "$made, bob's, is $(stat -c %U:%G "$made") after he left"
+# Alice's private client in the office and a file in her home, and bob's links to them, in the
+# shared folder, in Backup/ and in the program's folder (among the tables' names).
+alice_home=$(getent passwd "$alice" | cut -d: -f6)
+as "$alice" "umask 077; echo private >'$folder/PRIV.P21'; echo notes >notes.txt"
+links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
+as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
+  ln -s ../PRIV.P21 '${links[2]}'; ln -s '$alice_home/notes.txt' '${links[3]}'"
+# Every file below the folders given that bob does not own, with its owner, group and mode
+# (a link's own, not its target's).
+others_files() { find "$@" ! -user "$bob" -printf '%p %u:%g %m\n' | sort; }
+others_before=$(others_files "$alice_home" "$folder" "$bin")
+# Root runs its block again (its accounts are there already, so some lines fail): it changes
+# nothing a link leads to.
+accounts bash -c "$(ours "${blocks[0]}")" >/dev/null 2>&1 || true
+
+# Bob's session that is still running: it holds the group, his client open and its working
+# folder in Backup/; told to (go), it tries to read, write, rename and remove there, in the
+# shared folder and in the program's folder, and says what it could.
+cat >"$work/session.sh" <<'SESSION'
+folder=$1 bin=$2 go=$3 group=$4
+[[ " $(id -Gn) " == *" $group "* ]] || exit 1
+exec 3<>"$folder/PAY.P21"
+cd "$folder/Backup"
+head -c1 <&3 >/dev/null && cat PAY.P21 >/dev/null && echo ready
+until [[ -e $go ]]; do sleep 0.1; done
+for try in "head -c1 <&3" "echo x >&3" "cat PAY.P21" "echo x >>PAY.P21" "mv PAY.C21 moved" "rm -f PAY.P21" \
+  "echo x >new" "cat '$folder/ACME.P21'" "echo x >>'$folder/ACME.P21'" "mv '$folder/ACME.P21' '$folder/moved'" \
+  "rm -f '$folder/PAY.C21'" "echo x >>'$bin/QUILLEX.ST'" "echo x >'$bin/QUILLEX.new'" \
+  "mv '$bin/QUILLEX.ST' '$bin/moved'"; do
+  if eval "$try" >/dev/null 2>&1; then echo "could: $try"; fi
 done
-# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming).
+echo tried
+SESSION
+as "$bob" "exec bash '$work/session.sh' '$folder' '$bin' '$work/go' '$group'" >"$work/session.log" 2>&1 &
+session=$!
+started+=("$session")
+for ((i = 0; i < 300; ++i)); do
+  grep -q ready "$work/session.log" && break
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q ready "$work/session.log" || fail "bob's session could not start its work in the office: $(cat "$work/session.log")"
+
+# The block names bob, who leaves.
+accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
+touch "$work/go"
+for ((i = 0; i < 300; ++i)); do
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+could=$(grep '^could: ' "$work/session.log" || true)
+[[ -z $could ]] || fail "bob's session that was running when he left still could:"$'\n'"$could"
+! kill -0 "$session" 2>/dev/null || fail "bob's session still runs after he left"
+
+# Nothing of alice's or root's, in the office or out of it, changed owner or mode; what bob
+# made is root's, his links themselves included.
+changed=$(comm -23 <(printf '%s\n' "$others_before") <(others_files "$alice_home" "$folder" "$bin"))
+[[ -z $changed ]] || fail "root's blocks changed what was not bob's:"$'\n'"$changed"
+left=$(find "$folder" "$bin" -user "$bob")
+[[ -z $left ]] || fail "bob still owns after he left:"$'\n'"$left"
+for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
+  [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
+done
+# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming);
+# she posts bob's client, closes its quarter, backs it up, restores it and prints its W-2s.
 as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||
   fail "alice cannot work on in the folders after bob left"
+clerk_runs "$alice" PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
   if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done
