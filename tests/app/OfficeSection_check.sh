@@ -87,12 +87,14 @@ exec {users}>>/tmp/qx-test-accounts.users
 flock -s "$users"
 
 started=()
+stick=""
 cleanup() {
   local pid user
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do
     while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   done
+  [[ -z $stick ]] || umount -l "$stick" || true
   # The group first: a run killed meanwhile leaves none without its users.
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
@@ -217,6 +219,13 @@ as "$alice" "umask 077; echo private >'$folder/PRIV.P21'; echo notes >notes.txt"
 links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
 as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
   ln -s ../PRIV.P21 '${links[2]}'; ln -s '$alice_home/notes.txt' '${links[3]}'"
+# A disk mounted in the shared folder (a memory disk here, where root may mount one), with a
+# file of bob's on it: it is no part of the folder, and root's blocks leave it as it was.
+mkdir "$folder/stick"
+if mount -t tmpfs -o size=1m,mode=0770,gid="$(getent group "$group" | cut -d: -f3)" qx-office-stick "$folder/stick"; then
+  stick=$folder/stick
+  as "$bob" "echo copy >'$stick/PAY.P21'"
+fi
 # Every file below the folders given that bob does not own, with its owner, group and mode
 # (a link's own, not its target's).
 others_files() { find "$@" ! -user "$bob" -printf '%p %u:%g %m\n' | sort; }
@@ -268,8 +277,9 @@ could=$(grep '^could: ' "$work/session.log" || true)
 # made is root's, his links themselves included.
 changed=$(comm -23 <(printf '%s\n' "$others_before") <(others_files "$alice_home" "$folder" "$bin"))
 [[ -z $changed ]] || fail "root's blocks changed what was not bob's:"$'\n'"$changed"
-left=$(find "$folder" "$bin" -user "$bob")
+left=$(find "$folder" "$bin" -xdev -user "$bob")
 [[ -z $left ]] || fail "bob still owns after he left:"$'\n'"$left"
+[[ -z $stick || $(stat -c %U "$stick/PAY.P21") == "$bob" ]] || fail "the leave step changed a file on a disk mounted below"
 for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
   [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
 done
