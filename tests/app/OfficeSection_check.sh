@@ -8,12 +8,14 @@
 # for the copies that root made, bob may write them and a client alice's program makes, an
 # outsider reads nothing of them, and no clerk may remove the program. Bob makes a client, backs
 # it up and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays
-# links in the folders to alice's private client and to a file in her home, and keeps a session
-# running that holds the group, a client open, and its working folder in Backup/; root runs its
-# block again. Then bob leaves: nothing of alice's, in the office or out of it, changes owner or
-# mode, what he made is root's, his running session reads, writes, renames and removes nothing
-# there any more, alice posts, closes the quarter, backs up, restores and prints W-2s on what he
-# made, and bob in a new login reads nothing of the office.
+# links in the folders to alice's private client and to a file in her home, and setuid
+# programs, puts a file on a disk mounted in the shared folder, and keeps a session running
+# that holds the group, a client open, and its working folder in Backup/; root runs its block
+# again. Then bob leaves: nothing of alice's or root's, in the office or out of it, changes
+# owner or mode, nor the disk mounted below; what he made is root's, and runs as nobody else;
+# his running session reads, writes, renames and removes nothing there any more; alice posts,
+# closes the quarter, backs up, restores and prints W-2s on what he made, and bob in a new
+# login reads nothing of the office.
 # Only root can make users: elsewhere the check skips (exit 77).
 # Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS
 # (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests)
@@ -219,6 +221,8 @@ as "$alice" "umask 077; echo private >'$folder/PRIV.P21'; echo notes >notes.txt"
 links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
 as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
   ln -s ../PRIV.P21 '${links[2]}'; ln -s '$alice_home/notes.txt' '${links[3]}'"
+# And programs of his that run as him (setuid) or his group, which must not run as root's.
+as "$bob" "cp /bin/true '$folder/tool'; cp /bin/true '$bin/QUILLEX.tool'; chmod 6755 '$folder/tool' '$bin/QUILLEX.tool'"
 # A disk mounted in the shared folder (a memory disk here, where root may mount one), with a
 # file of bob's on it: it is no part of the folder, and root's blocks leave it as it was.
 mkdir "$folder/stick"
@@ -279,6 +283,8 @@ changed=$(comm -23 <(printf '%s\n' "$others_before") <(others_files "$alice_home
 [[ -z $changed ]] || fail "root's blocks changed what was not bob's:"$'\n'"$changed"
 left=$(find "$folder" "$bin" -xdev -user "$bob")
 [[ -z $left ]] || fail "bob still owns after he left:"$'\n'"$left"
+setuid=$(find "$folder" "$bin" -xdev -type f -user root -perm /6000)
+[[ -z $setuid ]] || fail "programs bob left run as root's after he left:"$'\n'"$setuid"
 [[ -z $stick || $(stat -c %U "$stick/PAY.P21") == "$bob" ]] || fail "the leave step changed a file on a disk mounted below"
 for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
   [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
