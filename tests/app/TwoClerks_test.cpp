@@ -80,6 +80,7 @@ protected:
   void SetUp() override {
     if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
     StartWindows();
+    if (HasFatalFailure()) return;
     Client = DataFolder + "ACME.P21";
     Usb = test::TestHome() + "/usb";
     Prior = test::TestHome() + "/Documents/Quillex/2020/Data/";
@@ -671,10 +672,12 @@ INSTANTIATE_TEST_SUITE_P(SharedFolders, UntrustedClerk, testing::Values(mode_t(0
 class OfficeClerk : public ClerkCommands {
 protected:
   void SetUp() override {
-    const QString office = qEnvironmentVariable("QX_OFFICE_FOLDER"), program = qEnvironmentVariable("QX_OFFICE_PROGRAM");
+    const QString office = qEnvironmentVariable("QX_OFFICE_FOLDER");
+    const QString program = qEnvironmentVariable("QX_OFFICE_PROGRAM");
     if (office.isEmpty() || program.isEmpty()) GTEST_SKIP() << "only the README's office check names an office";
     ASSERT_TRUE(qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(program)));
     StartWindows();
+    if (HasFatalFailure()) return;
     RegisterFormWindows();
     Client = office + "/PAY.P21";
     Usb = office + "/Backup";

@@ -337,7 +337,8 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     const qsizetype from = error.indexOf("(find "), to = error.lastIndexOf("), then try again.");
     ASSERT_TRUE(from > 0 && to > from);
     ASSERT_EQ(QProcess::execute("bash", {"-c", error.mid(from + 1, to - from - 1)}), 0);
-    for (const QString& path : QStringList{made, copy} + links) EXPECT_EQ(OwnerAndMode(path).first, 0u) << path.toStdString();
+    for (const QString& path : QStringList{made, copy} + links)
+      EXPECT_EQ(OwnerAndMode(path).first, 0u) << path.toStdString();
     EXPECT_EQ(std::pair(OwnerAndMode(client), OwnerAndMode(outside)), targetsBefore);
   }
 }
