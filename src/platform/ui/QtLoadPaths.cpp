@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,12 +10,14 @@
 namespace qx {
 
 void KeepPluginsOutOfProgramFolder() {
-  // Making the application object, Qt adds the executable's folder to its plugin folders and
-  // loads the platform plugin and its theme, with no call of ours in between. It keeps out a
-  // folder that was taken out of the list before, but only one that the list then held: so the
-  // folder is named in QT_PLUGIN_PATH while the list is read, then taken out, and the variable
-  // put back as it was, so that nothing the program starts inherits it.
-  const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+  // While it makes the application object, Qt adds the executable's folder to its plugin
+  // folders and loads the platform plugin and its theme, with no call of ours in between. It
+  // keeps out a folder taken out of the list before, but only one that the list then held: so
+  // the folder is named in QT_PLUGIN_PATH while the list is read, then taken out, and the
+  // variable put back as it was, so that nothing the program starts inherits it.
+  const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  if (program.isEmpty()) qFatal("Quillex: cannot find the program's folder");
+  const QString folder = QFileInfo(program).absolutePath();
   const char* const variable = "QT_PLUGIN_PATH";
   const bool wasSet = qEnvironmentVariableIsSet(variable);
   const QByteArray before = qgetenv(variable);
