@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
-# The README's section "Clerks, clients and folders", followed as written on this machine:
-# its four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk
-# leaves) are taken from the README and run through bash with real users and a group made for
-# the run, the example names and folders replaced by the run's own. Clerk bob has started the
-# program once before (so his data folder exists), alice never has, and her desktop names
-# another documents folder. Then: the program alice starts through the link finds the folders
-# for the copies that root made, bob may write them and a client alice's program makes, an
-# outsider reads nothing of them, and no clerk may remove the program. Bob makes a client, backs
-# it up and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays
-# links in the folders to alice's private client and to a file in her home, and setuid
-# programs, puts a file on a disk mounted in the shared folder, and keeps a session running
-# that holds the group, a client open, and its working folder in Backup/; root runs its block
-# again. Then bob leaves: nothing of alice's or root's, in the office or out of it, changes
-# owner or mode, nor the disk mounted below; what he made is root's, and runs as nobody else;
-# his running session reads, writes, renames and removes nothing there any more; alice posts,
-# closes the quarter, backs up, restores and prints W-2s on what he made, and bob in a new
-# login reads nothing of the office.
+# The README's section "Clerks, clients and folders", followed as written on this machine: its
+# four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk leaves) are
+# taken from the README and run through bash with real users and a group made for the run, the
+# example names and folders replaced by the run's own. Clerk bob has started the program once
+# before (so his data folder exists), alice never has, and her desktop names another documents
+# folder. Then: the program alice starts through the link, asking Qt for a plugin that bob put
+# in the program's folder with a qt.conf, reads and loads neither, and finds the folders for the
+# copies that root made, bob may write them and a client alice's program makes, an outsider
+# reads nothing of them, and no clerk may remove the program. Bob makes a client, backs it up
+# and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays links in
+# the folders to alice's private client and to a file in her home, and setuid programs, puts a
+# file on a disk mounted in the shared folder, and keeps a session running that holds the group,
+# a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
+# nothing of alice's or root's, in the office or out of it, changes owner or mode, nor the disk
+# mounted below; what he made is root's, and runs as nobody else; his running session reads,
+# writes, renames and removes nothing there any more; alice posts, closes the quarter, backs up,
+# restores and prints W-2s on what he made, and bob in a new login reads nothing of the office.
 # Only root can make users: elsewhere the check skips (exit 77).
-# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS
-# (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests)
+# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN
+# (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests; PLANTED_PLUGIN:
+# a Qt platform theme "planted" that makes the file QX_PLANTED_MARKER names when it is loaded)
 set -euo pipefail
 source_folder=$1
 program_file=$2
 clerk_tests=$3
+planted_plugin=$4
 
 skip() {
   echo "skipped: $1"
@@ -148,12 +150,12 @@ clerk_runs() {
   fi
 }
 
-# Starts the program as user with the start block in the background and waits until made
-# exists; pid is then the program's.
+# Starts the program as user with the start block in the background, after the commands
+# before where given, and waits until made exists; pid is then the program's.
 pid=""
 start_until() {
-  local user=$1 made=$2
-  as "$user" "$(ours "${blocks[2]}")" >/dev/null 2>&1 &
+  local user=$1 made=$2 before=${3:-}
+  as "$user" "$before$(ours "${blocks[2]}")" >/dev/null 2>&1 &
   started+=("$!")
   for ((i = 0; i < 600; ++i)); do
     pid=$(pgrep -u "$user" -x quillex || true)
@@ -169,6 +171,7 @@ stop() {
 }
 
 bob_home=$(getent passwd "$bob" | cut -d: -f6)
+alice_home=$(getent passwd "$alice" | cut -d: -f6)
 start_until "$bob" "$bob_home/Documents/Quillex/2021/Data/Backup"
 stop "$pid"
 
@@ -186,7 +189,14 @@ for data in "$(getent passwd "$alice" | cut -d: -f6)/Dokumente" "$bob_home/Docum
 done
 [[ -d $bob_home/Documents/Quillex/2021/Data.own/Backup ]] || fail "bob's own data folder was not kept as Data.own"
 
-start_until "$alice" "$folder/Quarterly_Data"
+# A qt.conf that would send Qt for its plugins where there are none, and a plugin, that bob puts
+# in the program's folder: the program alice starts, asking Qt for that plugin, takes neither
+# (it has made her settings' folder, so Qt has started).
+as "$bob" "printf '[Paths]\\nPrefix=/nonexistent\\n' >'$bin/qt.conf'
+  mkdir '$bin/platformthemes' && cp '$planted_plugin' '$bin/platformthemes/libplanted.so'" ||
+  fail "bob cannot make files in the program's folder"
+start_until "$alice" "$alice_home/.config/Quillex" "export QT_QPA_PLATFORMTHEME=planted QX_PLANTED_MARKER=\$HOME/planted; "
+[[ ! -e $alice_home/planted ]] || fail "the program alice started loaded the plugin bob put in the program's folder"
 mask=$(awk '/^Umask:/ { print $2 }' "/proc/$pid/status")
 [[ $mask == 0007 ]] || fail "the program started by the start block runs with umask $mask"
 stop "$pid"
@@ -216,7 +226,6 @@ done
 
 # Alice's private client in the office and a file in her home, and bob's links to them, in the
 # shared folder, in Backup/ and in the program's folder (among the tables' names).
-alice_home=$(getent passwd "$alice" | cut -d: -f6)
 as "$alice" "umask 077; echo private >'$folder/PRIV.P21'; echo notes >notes.txt"
 links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
 as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
