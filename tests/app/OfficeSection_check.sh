@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# The README's section "Clerks, clients and folders", followed as written on this machine:
-# its four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk
-# leaves) are taken from the README and run through bash with real users and a group made for
-# the run, the example names and folders replaced by the run's own. Clerk bob has started the
-# program once before (so his data folder exists), alice never has, and her desktop names
-# another documents folder. Then: the program alice starts through the link finds the folders
-# for the copies that root made, bob may write them and a client alice's program makes, an
-# outsider reads nothing of them, and no clerk may remove the program. Then bob leaves: what he
-# made is root's, alice writes on, and bob in a new login reads nothing of the office.
+# The README's section "Clerks, clients and folders", followed as written on this machine: its
+# four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk leaves) are
+# taken from the README and run through bash with real users and a group made for the run, the
+# example names and folders replaced by the run's own. Clerk bob has started the program once
+# before (so his data folder exists), alice never has, and her desktop names another documents
+# folder. Then: the program alice starts through the link, asking Qt for a plugin that bob put
+# in the program's folder with a qt.conf, reads and loads neither, and finds the folders for the
+# copies that root made, bob may write them and a client alice's program makes, an outsider
+# reads nothing of them, and no clerk may remove the program. Bob makes a client, backs it up
+# and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays links in
+# the folders to alice's private client and to a file in her home, and setuid programs, puts a
+# file on a disk mounted in the shared folder, and keeps a session running that holds the group,
+# a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
+# nothing of alice's or root's, in the office or out of it, changes owner or mode, nor the disk
+# mounted below; what he made is root's, and runs as nobody else; his running session reads,
+# writes, renames and removes nothing there any more; alice posts, closes the quarter, backs up,
+# restores and prints W-2s on what he made, and bob in a new login reads nothing of the office.
 # Only root can make users: elsewhere the check skips (exit 77).
-# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE
+# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN
+# (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests; PLANTED_PLUGIN:
+# a Qt platform theme "planted" that makes the file QX_PLANTED_MARKER names when it is loaded)
 set -euo pipefail
 source_folder=$1
 program_file=$2
+clerk_tests=$3
+planted_plugin=$4
 
 skip() {
   echo "skipped: $1"
@@ -23,7 +35,7 @@ fail() {
   exit 1
 }
 [[ $(id -u) == 0 ]] || skip "only root can make the office's users and group"
-for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep flock; do
+for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep pkill flock setfacl; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -79,16 +91,22 @@ exec {users}>>/tmp/qx-test-accounts.users
 flock -s "$users"
 
 started=()
+stick=""
 cleanup() {
   local pid user
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do
     while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   done
+  [[ -z $stick ]] || umount -l "$stick" || true
   # The group first: a run killed meanwhile leaves none without its users.
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
-    id "$user" >/dev/null 2>&1 && accounts userdel -r "$user" >/dev/null 2>&1 || true
+    id "$user" >/dev/null 2>&1 || continue
+    # What their programs left in the shared temporary folders (Qt's runtime folder, a test's
+    # home), which their account's removal does not take.
+    find /tmp /var/tmp /dev/shm -mindepth 1 -maxdepth 1 -user "$user" -exec rm -rf {} + 2>/dev/null || true
+    accounts userdel -r "$user" >/dev/null 2>&1 || true
   done
   [[ -z $work ]] || rm -rf "$work"
 }
@@ -119,12 +137,25 @@ as() {
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text" {users}>&-
 }
 
-# Starts the program as user with the start block in the background and waits until made
-# exists; pid is then the program's.
+# Runs the disabled OfficeClerk test named of the program's tests as user, a clerk at work in
+# the office through the start block's umask, with the screen and fonts ctest gives the tests;
+# its output is kept for a failure's message.
+clerk_runs() {
+  local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log
+  if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$folder' QX_OFFICE_PROGRAM='$bin' QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' \
+      QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' '$clerk_tests' --gtest_also_run_disabled_tests \
+      --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+    cat "$log" >&2
+    fail "$test, run as $user, failed"
+  fi
+}
+
+# Starts the program as user with the start block in the background, after the commands
+# before where given, and waits until made exists; pid is then the program's.
 pid=""
 start_until() {
-  local user=$1 made=$2
-  as "$user" "$(ours "${blocks[2]}")" >/dev/null 2>&1 &
+  local user=$1 made=$2 before=${3:-}
+  as "$user" "$before$(ours "${blocks[2]}")" >/dev/null 2>&1 &
   started+=("$!")
   for ((i = 0; i < 600; ++i)); do
     pid=$(pgrep -u "$user" -x quillex || true)
@@ -140,6 +171,7 @@ stop() {
 }
 
 bob_home=$(getent passwd "$bob" | cut -d: -f6)
+alice_home=$(getent passwd "$alice" | cut -d: -f6)
 start_until "$bob" "$bob_home/Documents/Quillex/2021/Data/Backup"
 stop "$pid"
 
@@ -157,7 +189,14 @@ for data in "$(getent passwd "$alice" | cut -d: -f6)/Dokumente" "$bob_home/Docum
 done
 [[ -d $bob_home/Documents/Quillex/2021/Data.own/Backup ]] || fail "bob's own data folder was not kept as Data.own"
 
-start_until "$alice" "$folder/Quarterly_Data"
+# A qt.conf that would send Qt for its plugins where there are none, and a plugin, that bob puts
+# in the program's folder: the program alice starts, asking Qt for that plugin, takes neither
+# (it has made her settings' folder, so Qt has started).
+as "$bob" "printf '[Paths]\\nPrefix=/nonexistent\\n' >'$bin/qt.conf'
+  mkdir '$bin/platformthemes' && cp '$planted_plugin' '$bin/platformthemes/libplanted.so'" ||
+  fail "bob cannot make files in the program's folder"
+start_until "$alice" "$alice_home/.config/Quillex" "export QT_QPA_PLATFORMTHEME=planted QX_PLANTED_MARKER=\$HOME/planted; "
+[[ ! -e $alice_home/planted ]] || fail "the program alice started loaded the plugin bob put in the program's folder"
 mask=$(awk '/^Umask:/ { print $2 }' "/proc/$pid/status")
 [[ $mask == 0007 ]] || fail "the program started by the start block runs with umask $mask"
 stop "$pid"
@@ -171,8 +210,11 @@ as "$alice" "umask $mask; echo client >'$folder/ACME.P21'"
 
 as "$bob" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/ACME.P21'" ||
   fail "bob cannot write what alice made"
-as "$bob" "echo table >'$bin/QUILLEX.ST'" || fail "bob cannot make a table in the program's folder"
-[[ $(stat -c %G "$bin/QUILLEX.ST") == "$group" ]] || fail "a table bob makes is not the group's"
+# Bob's client, its copies in Backup/, and the tables his first open makes in the program's folder.
+clerk_runs "$bob" MakesTheClientBacksItUpAndPostsIt
+for made in "$folder/PAY.P21" "$folder/Backup/PAY.P21" "$bin/QUILLEX.ST"; do
+  [[ $(stat -c %U:%G "$made") == "$bob:$group" ]] || fail "$made, which bob made, is $(stat -c %U:%G "$made")"
+done
 for user in "$alice" "$bob"; do
   if as "$user" "rm -f '$bin/quillex'" 2>/dev/null; then fail "$user may remove the program"; fi
 done
@@ -182,14 +224,85 @@ done
 
 # ---- A clerk who leaves ---------------------------------------------------------------------
 
-# The block names bob, who leaves; what he made in the shared folder and the program's is root's.
-accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
-for made in "$folder/Backup/ACME.P21" "$bin/QUILLEX.ST"; do
-  [[ $(stat -c %U:%G "$made") == "root:$group" ]] || fail "$made, bob's, is $(stat -c %U:%G "$made") after he left"
+# Alice's private client in the office and a file in her home, and bob's links to them, in the
+# shared folder, in Backup/ and in the program's folder (among the tables' names).
+as "$alice" "umask 077; echo private >'$folder/PRIV.P21'; echo notes >notes.txt"
+links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
+as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
+  ln -s ../PRIV.P21 '${links[2]}'; ln -s '$alice_home/notes.txt' '${links[3]}'"
+# And programs of his that run as him (setuid) or his group, which must not run as root's.
+as "$bob" "cp /bin/true '$folder/tool'; cp /bin/true '$bin/QUILLEX.tool'; chmod 6755 '$folder/tool' '$bin/QUILLEX.tool'"
+# A disk mounted in the shared folder (a memory disk here, where root may mount one), with a
+# file of bob's on it: it is no part of the folder, and root's blocks leave it as it was.
+mkdir "$folder/stick"
+if mount -t tmpfs -o size=1m,mode=0770,gid="$(getent group "$group" | cut -d: -f3)" qx-office-stick "$folder/stick"; then
+  stick=$folder/stick
+  as "$bob" "echo copy >'$stick/PAY.P21'"
+fi
+# Every file below the folders given that bob does not own, with its owner, group and mode
+# (a link's own, not its target's).
+others_files() { find "$@" ! -user "$bob" -printf '%p %u:%g %m\n' | sort; }
+others_before=$(others_files "$alice_home" "$folder" "$bin")
+# Root runs its block again (its accounts are there already, so some lines fail): it changes
+# nothing a link leads to.
+accounts bash -c "$(ours "${blocks[0]}")" >/dev/null 2>&1 || true
+
+# Bob's session that is still running: it holds the group, his client open and its working
+# folder in Backup/; told to (go), it tries to read, write, rename and remove there, in the
+# shared folder and in the program's folder, and says what it could.
+cat >"$work/session.sh" <<'SESSION'
+folder=$1 bin=$2 go=$3 group=$4
+[[ " $(id -Gn) " == *" $group "* ]] || exit 1
+exec 3<>"$folder/PAY.P21"
+cd "$folder/Backup"
+head -c1 <&3 >/dev/null && cat PAY.P21 >/dev/null && echo ready
+until [[ -e $go ]]; do sleep 0.1; done
+for try in "head -c1 <&3" "echo x >&3" "cat PAY.P21" "echo x >>PAY.P21" "mv PAY.C21 moved" "rm -f PAY.P21" \
+  "echo x >new" "cat '$folder/ACME.P21'" "echo x >>'$folder/ACME.P21'" "mv '$folder/ACME.P21' '$folder/moved'" \
+  "rm -f '$folder/PAY.C21'" "echo x >>'$bin/QUILLEX.ST'" "echo x >'$bin/QUILLEX.new'" \
+  "mv '$bin/QUILLEX.ST' '$bin/moved'"; do
+  if eval "$try" >/dev/null 2>&1; then echo "could: $try"; fi
 done
-# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming).
+echo tried
+SESSION
+as "$bob" "exec bash '$work/session.sh' '$folder' '$bin' '$work/go' '$group'" >"$work/session.log" 2>&1 &
+session=$!
+started+=("$session")
+for ((i = 0; i < 300; ++i)); do
+  grep -q ready "$work/session.log" && break
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q ready "$work/session.log" || fail "bob's session could not start its work in the office: $(cat "$work/session.log")"
+
+# The block names bob, who leaves.
+accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
+touch "$work/go"
+for ((i = 0; i < 300; ++i)); do
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+could=$(grep '^could: ' "$work/session.log" || true)
+[[ -z $could ]] || fail "bob's session that was running when he left still could:"$'\n'"$could"
+! kill -0 "$session" 2>/dev/null || fail "bob's session still runs after he left"
+
+# Nothing of alice's or root's, in the office or out of it, changed owner or mode; what bob
+# made is root's, his links themselves included.
+changed=$(comm -23 <(printf '%s\n' "$others_before") <(others_files "$alice_home" "$folder" "$bin"))
+[[ -z $changed ]] || fail "root's blocks changed what was not bob's:"$'\n'"$changed"
+left=$(find "$folder" "$bin" -xdev -user "$bob")
+[[ -z $left ]] || fail "bob still owns after he left:"$'\n'"$left"
+setuid=$(find "$folder" "$bin" -xdev -type f -user root -perm /6000)
+[[ -z $setuid ]] || fail "programs bob left run as root's after he left:"$'\n'"$setuid"
+[[ -z $stick || $(stat -c %U "$stick/PAY.P21") == "$bob" ]] || fail "the leave step changed a file on a disk mounted below"
+for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
+  [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
+done
+# Alice writes on, and puts a new copy in place of bob's as the program does (by renaming);
+# she posts bob's client, closes its quarter, backs it up, restores it and prints its W-2s.
 as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||
   fail "alice cannot work on in the folders after bob left"
+clerk_runs "$alice" PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
   if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done

@@ -13,14 +13,19 @@
 #include "core/PayGlobals.h"
 #include "core/PayPost.h"
 #include "core/RecordSet.h"
+#include "forms/FormCommands.h"
+#include "forms/FormW2.h"
+#include "forms/PayFormType.h"
 #include "fixtures/AccessList.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/PriorYearClient.h"
+#include "fixtures/ReportCapture.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "platform/sys/FileOps.h"
+#include "platform/ui/ButtonControls.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -74,16 +79,31 @@ class ClerkCommands : public test::MainWindowTest {
 protected:
   void SetUp() override {
     if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
-    MainWindowTest::SetUp();
-    RegisterSetupWindows();
-    // The shared data folder, made by whoever set up the office: every clerk may make and
-    // write files in it, and the program's folders below it are made by the clerk who
-    // starts first.
-    ASSERT_TRUE(QDir(BackupFolder).removeRecursively() && QDir(QuarterlyFolder).removeRecursively());
+    StartWindows();
+    if (HasFatalFailure()) return;
     Client = DataFolder + "ACME.P21";
     Usb = test::TestHome() + "/usb";
     Prior = test::TestHome() + "/Documents/Quillex/2020/Data/";
     ASSERT_TRUE(QDir().mkpath(Usb) && QDir().mkpath(Prior));
+    WriteTheClient();
+    for (const auto& [name, bytes] : {std::pair{"OLD.C20", test::PriorCompany("OLD")},
+                                      std::pair{"OLD.P20", test::PriorEmployeeRecord({7, "Avery"})}}) {
+      QFile file(Prior + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    Driver.Boxes.clear();
+  }
+
+  // The main window and the setup windows, as on a first start in a shared data folder, made
+  // by whoever set up the office: every clerk may make and write files in it, and the
+  // program's folders below it are made by the clerk who starts first.
+  void StartWindows() {
+    MainWindowTest::SetUp();
+    RegisterSetupWindows();
+    ASSERT_TRUE(QDir(BackupFolder).removeRecursively() && QDir(QuarterlyFolder).removeRecursively());
+  }
+  // Writes the client at Client, whose employees are paid by direct deposit.
+  void WriteTheClient() {
     CompanyData company = test::ValidCompany(5);
     company.CurrentQuarter = 2;
     company.PayDateFrom = QStringLiteral("05/01/2021");
@@ -101,12 +121,6 @@ protected:
       e.AccountType = QStringLiteral("Checking");
     }
     test::WriteClient(Client, company, staff);
-    for (const auto& [name, bytes] : {std::pair{"OLD.C20", test::PriorCompany("OLD")},
-                                      std::pair{"OLD.P20", test::PriorEmployeeRecord({7, "Avery"})}}) {
-      QFile file(Prior + name);
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
-    Driver.Boxes.clear();
   }
 
   // Gives every folder of the test home folders and every file in it files.
@@ -650,6 +664,82 @@ TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFolders, UntrustedClerk, testing::Values(mode_t(0777), mode_t(02770)));
+
+// A clerk of the README's office at work on its shared folder and the program's folder, which
+// the office check (OfficeSection_check.sh) names when it runs these tests as that clerk
+// (QX_OFFICE_FOLDER, QX_OFFICE_PROGRAM); elsewhere they skip. The client is PAY.P21 there,
+// its copies kept in the folder's Backup/ and Quarterly_Data/, where File > Backup writes too.
+class OfficeClerk : public ClerkCommands {
+protected:
+  void SetUp() override {
+    const QString office = qEnvironmentVariable("QX_OFFICE_FOLDER");
+    const QString program = qEnvironmentVariable("QX_OFFICE_PROGRAM");
+    if (office.isEmpty() || program.isEmpty()) GTEST_SKIP() << "only the README's office check names an office";
+    ASSERT_TRUE(qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(program)));
+    StartWindows();
+    if (HasFatalFailure()) return;
+    RegisterFormWindows();
+    Client = office + "/PAY.P21";
+    Usb = office + "/Backup";
+    Driver.Boxes.clear();
+  }
+  void TearDown() override {
+    if (Main) ClerkCommands::TearDown(); // a skipped test has started no window
+  }
+
+  // Prints every employee's W-2 (the employee copies, Print All) to the preview, through the
+  // tax-form project in the program's folder; what the preview showed.
+  QByteArray PrintW2s() {
+    QByteArray shown;
+    Driver.OnModal("TFrmFormType", [](TForm& form) {
+      auto& type = static_cast<TFrmFormType&>(form);
+      type.RbEmployee->SetChecked(true);
+      TestDriver::Click(*type.BtnOk);
+    });
+    Driver.OnModal("TFrmW2", [&](TForm& form) {
+      auto& w2 = static_cast<TFrmW2&>(form);
+      w2.FW2Checked.assign(w2.FW2Checked.size(), true);
+      w2.UpdatePrintAll();
+      const test::ReportCapture run(Driver, [&] { TestDriver::Click(*w2.BtnPrintAll); });
+      shown = run.Snapshot;
+      TestDriver::Click(*w2.BtnClose);
+    });
+    auto* menu = dynamic_cast<TMenuItem*>(Main->FindComponent("MnuFormW2"));
+    if (menu) menu->Click();
+    EXPECT_TRUE(menu);
+    return shown;
+  }
+};
+
+// Before a clerk leaves: the clerk makes the client, backs it up into the folder's Backup/ and
+// posts it, so that its files and copies there, and the tables the first open makes in the
+// program's folder, are that clerk's.
+TEST_F(OfficeClerk, DISABLED_MakesTheClientBacksItUpAndPostsIt) {
+  WriteTheClient();
+  StartProgram();
+  Open(Client);
+  Backup();
+  Post();
+  Main->MnuCloseClick();
+  EXPECT_EQ(Told().filter("successfully"), QStringList{"Backup completed successfully"});
+}
+
+// After that clerk has left: another posts the client, closes the quarter, backs it up,
+// restores it and prints its W-2s, on what the one who left made.
+TEST_F(OfficeClerk, DISABLED_PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s) {
+  StartProgram();
+  Open(Client);
+  Post();
+  CloseQuarter();
+  Backup();
+  Restore();
+  EXPECT_FALSE(PrintW2s().isEmpty());
+  Main->MnuCloseClick();
+  const QStringList told = Told();
+  EXPECT_EQ(told.filter("successfully"),
+            (QStringList{"Backup completed successfully", "File restore completed successfully"}));
+  EXPECT_EQ(told.filter("Quarter-to-date totals have been closed.").size(), 1);
+}
 
 } // namespace
 } // namespace qx

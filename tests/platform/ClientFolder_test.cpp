@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -277,15 +278,23 @@ TEST(ClientFolder, AFolderMadeForTheFirstClientServesEveryClientOfItsFolder) {
   ::umask(umaskBefore);
 }
 
+// The owner and mode of the file at path itself (a link is not followed).
+std::pair<uid_t, mode_t> OwnerAndMode(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? std::pair{st.st_uid, st.st_mode} : std::pair{~0u, 0u};
+}
+
 // A folder for the copies made by a clerk who may no longer change the client (one who left
 // the office) is refused naming them, with what an administrator does, and, where this clerk
-// may rename it in the folder above, what the clerk may do.
+// may rename it in the folder above, what the clerk may do. The administrator's command, run
+// as given, makes root the owner of the folder and of what the clerk made in it, links
+// included, and leaves what those links lead to (the client, a file outside) as it was.
 TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheStepThatMendsIt) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
   const test::TestUser a = test::OfficeClerkA, b = test::OfficeClerkB;
   const QString administrator = "ask an administrator to give it and what qxtestclerkb owns in it to root (find '%1' "
-                                "-user qxtestclerkb -exec chown root {} +), then try again.";
+                                "-xdev -user qxtestclerkb -exec chown -h root {} +), then try again.";
   struct Case {
     const char* Name;
     mode_t Office;
@@ -301,19 +310,36 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     QTemporaryDir dir;
     ChangeMode(dir.path(), 0755);
     const QString office = dir.filePath("office"), client = office + "/ACME.P21", made = office + "/Backup";
+    const QString outside = dir.filePath("notes.txt"), copy = made + "/ACME.P21";
     ASSERT_TRUE(QDir().mkpath(made));
     test::WriteFile(client, "client");
+    test::WriteFile(outside, "notes");
+    test::WriteFile(copy, "copy");
     ASSERT_TRUE(test::GiveTo(office, {0, a.Gid}, c.Office) && test::GiveTo(made, b, 02770) &&
-                test::GiveTo(client, a, 0640));
-    const test::InGroupsOf groups(a);
-    const test::AsUser as(a);
-    ASSERT_TRUE(groups.Taken && as.Taken);
+                test::GiveTo(client, a, 0640) && test::GiveTo(outside, a, 0600) && test::GiveTo(copy, b, 0660));
+    // What the clerk may have left in the folder: links to the client and to a file outside.
+    const QStringList links{made + "/client", made + "/notes"};
+    for (const auto& [link, target] : {std::pair{links[0], client}, std::pair{links[1], outside}})
+      ASSERT_TRUE(QFile::link(target, link) && ::lchown(QFile::encodeName(link).constData(), b.Uid, b.Gid) == 0);
+    const auto targetsBefore = std::pair{OwnerAndMode(client), OwnerAndMode(outside)};
     QString error;
-    EXPECT_FALSE(UseClientFolder(made, client, error));
+    {
+      const test::InGroupsOf groups(a);
+      const test::AsUser as(a);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      EXPECT_FALSE(UseClientFolder(made, client, error));
+    }
     EXPECT_EQ(error.toStdString(),
               ("The folder " + made + " of qxtestclerkb, where this command keeps its copies of the client, was made "
                "by a user who may not change the client: nothing has been written there. " + c.WayOut.arg(made))
                   .toStdString());
+
+    const qsizetype from = error.indexOf("(find "), to = error.lastIndexOf("), then try again.");
+    ASSERT_TRUE(from > 0 && to > from);
+    ASSERT_EQ(QProcess::execute("bash", {"-c", error.mid(from + 1, to - from - 1)}), 0);
+    for (const QString& path : QStringList{made, copy} + links)
+      EXPECT_EQ(OwnerAndMode(path).first, 0u) << path.toStdString();
+    EXPECT_EQ(std::pair(OwnerAndMode(client), OwnerAndMode(outside)), targetsBefore);
   }
 }
 

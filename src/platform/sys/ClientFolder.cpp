@@ -145,7 +145,8 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
 // What to do about the folder path of owner, a user who may not change the client, where a
 // command keeps its copies of it: the folder may serve the other clients of the folder above
 // (a clerk who left the office made it), so it is no more removed than the client is moved.
-// An administrator gives it, and what its owner made in it, to root; where this user may
+// An administrator gives it, and what its owner made in it, to root: the links themselves,
+// never what they lead to, and nothing on a disk mounted below it. Where this user may
 // rename it in the folder above, doing so lets the command make a new one.
 QString StrangersFolderWayOut(const QString& path, uid_t owner) {
   const QString above = QFileInfo(path).absolutePath();
@@ -157,8 +158,8 @@ QString StrangersFolderWayOut(const QString& path, uid_t owner) {
   const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
   const QString quoted = "'" + QString(path).replace("'", "'\\''") + "'";
   const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
-                                " owns in it to root (find " + quoted + " -user " + who +
-                                " -exec chown root {} +), then try again.";
+                                " owns in it to root (find " + quoted + " -xdev -user " + who +
+                                " -exec chown -h root {} +), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/QtLoadPaths.h"
 #include "platform/ui/TestDriver.h"
 
 #include <QApplication>
@@ -25,8 +26,17 @@ namespace qx {
 TApplication* Application = nullptr;
 TScreen Screen;
 
-TApplication::TApplication(int& argc, char** argv)
-    : TComponent(nullptr), Qt(std::make_unique<QApplication>(argc, argv)) {
+namespace {
+
+// The Qt application object, made once Qt can no longer load plugins from the program's folder.
+std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv) {
+  KeepPluginsOutOfProgramFolder();
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), Qt(MakeQtApplication(argc, argv)) {
   Application = this;
   Params = QApplication::arguments().mid(1);
   QApplication::setQuitOnLastWindowClosed(false);
