@@ -156,9 +156,8 @@ QString StrangersFolderWayOut(const QString& path, uid_t owner) {
                          (!(st.st_mode & S_ISVTX) || st.st_uid == user || user == 0);
   const struct passwd* account = ::getpwuid(owner);
   const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
-  const QString quoted = "'" + QString(path).replace("'", "'\\''") + "'";
   const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
-                                " owns in it to root (find " + quoted + " -xdev -user " + who +
+                                " owns in it to root (find " + ShellQuoted(path) + " -xdev -user " + who +
                                 " -exec chown -h root {} +), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);

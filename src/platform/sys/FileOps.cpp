@@ -630,9 +630,6 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
 
 namespace {
 
-// The text as a shell reads it as one word.
-QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
-
 // The path as find's -path matches it alone, its pattern characters escaped.
 QString PathPattern(QString path) {
   for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')}) path.replace(special, QString("\\") + special);
@@ -677,6 +674,8 @@ QString SecondNameText(const QString& path, const struct stat& st) {
 }
 
 } // namespace
+
+QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
 
 QString NotPlainFileText(const QString& path) {
   struct stat st {};

@@ -299,6 +299,8 @@ bool IsPermissionError(int error);
 // else ask its owner or an administrator to remove it); for what this user cannot even look
 // at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
+// The text as a shell reads it, as one word, in an administrator's command the program prints.
+QString ShellQuoted(const QString& text);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);
