@@ -89,6 +89,7 @@ cleanup() {
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
     id "$user" >/dev/null 2>&1 && accounts userdel -r "$user" >/dev/null 2>&1 || true
+    rm -rf "/tmp/runtime-$user" # the program's runtime folder, without XDG_RUNTIME_DIR
   done
   [[ -z $work ]] || rm -rf "$work"
 }
