@@ -102,6 +102,7 @@ cleanup() {
   # The group first: a run killed meanwhile leaves none without its users.
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
   for user in "$alice" "$bob" "$outsider"; do
+    rm -rf "/tmp/runtime-$user" # the program's runtime folder, without XDG_RUNTIME_DIR
     id "$user" >/dev/null 2>&1 || continue
     # What their programs left in the shared temporary folders (Qt's runtime folder, a test's
     # home), which their account's removal does not take.

@@ -125,7 +125,7 @@ bool SetWorkingFolder(const QString& dir) { return QDir::setCurrent(dir); }
 
 bool CreateFolderIfMissing(const QString& dir) {
   QDir d(dir);
-  return d.exists() || d.mkdir(d.absolutePath());
+  return d.exists() || d.mkdir(d.absolutePath()) || d.exists(); // or made meanwhile by another start
 }
 
 int FolderWriteError(const QString& folder) {

@@ -85,8 +85,11 @@ FileStatus MoveIntoPlace(const QString& made, const QString& target, bool keep) 
 FileStatus WorkingFile::Make(const QString& target, const QString& permissionsOf) {
   Discard();
   const WrittenAccess access = ReplacementAccess(target, permissionsOf);
+  // A name taken, or a new file that another start's removal of working files left behind
+  // took before it was held: a fresh name is tried.
   FileStatus status = Failure(EEXIST);
-  for (int attempt = 0; attempt < NameAttempts && status.Error == EEXIST; ++attempt) {
+  for (int attempt = 0; attempt < NameAttempts && (status.Error == EEXIST || status.Result == FileResult::InUse);
+       ++attempt) {
     const QString name = FreshWorkingName(target);
     status = File.Create(name, FileSharing::DenyWrite, access);
     if (status) NewPath = name;

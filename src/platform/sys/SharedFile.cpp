@@ -68,6 +68,13 @@ int OpenOfKind(const QString& path, int flags, mode_t made, FileKind kind, struc
   return -1;
 }
 
+// Whether path still names the file of status st, a link not followed.
+bool StillNamed(const QString& path, const struct stat& st) {
+  struct stat named {};
+  return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && named.st_dev == st.st_dev &&
+         named.st_ino == st.st_ino;
+}
+
 FileStatus LockFailure(int error) {
   if (error == EAGAIN || error == EACCES)
     return {FileResult::InUse, QString::fromLatin1(SharingViolationText), error};
@@ -114,7 +121,16 @@ FileStatus SharedFile::Create(const QString& path, FileSharing sharing, const Wr
     if (fd >= 0) ::close(fd);
     return Failure(error);
   }
-  return Hold(fd, st, path, FileAccess::ReadWrite, LockTypeFor(FileAccess::ReadWrite, sharing));
+  // Until it is held, the new file is open to anyone who takes it for one left behind (the
+  // removal of working files a killed start left, for one), who may lock and remove it: a file
+  // that could not be held, or that path no longer names once it is, is not this opener's.
+  FileStatus status = Hold(fd, st, path, FileAccess::ReadWrite, LockTypeFor(FileAccess::ReadWrite, sharing));
+  if (status && !StillNamed(path, st)) {
+    static_cast<void>(Close()); // nothing was written through it
+    status = LockFailure(EAGAIN);
+  }
+  if (!status && StillNamed(path, st)) static_cast<void>(::unlink(QFile::encodeName(path).constData()));
+  return status;
 }
 
 FileStatus SharedFile::Hold(int fd, const struct stat& st, const QString& path, FileAccess access, int lockType) {

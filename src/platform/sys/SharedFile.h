@@ -72,7 +72,8 @@ public:
                   FileCreation creation = FileCreation::OpenExisting, FileKind kind = FileKind::Regular);
   // Creates the file path for reading and writing, with the access made before its first
   // byte (MakeFileWithAccess), and takes the lock of the share mode; fails when anything is
-  // at path. On failure nothing stays open or is left.
+  // at path. InUse: another opener took the new file before it was held, and may have removed
+  // it. On failure nothing stays open or is left.
   FileStatus Create(const QString& path, FileSharing sharing, const WrittenAccess& made);
   // Closes the file, which releases the lock. Closing a closed file does nothing.
   FileStatus Close();
