@@ -50,6 +50,7 @@ namespace {
 
 class ForeignMarkerTest : public test::PostingClientTest {
 protected:
+  ~ForeignMarkerTest() override { QDir(Outside).removeRecursively(); } // beside the client's folder
   void SetUp() override {
     PostingClientTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(Outside));
