@@ -650,7 +650,8 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system for the search";
   const QTemporaryDir root;
   const QByteArray mount = QFile::encodeName(root.path());
-  ASSERT_EQ(::mount("qxtest", mount.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+  if (::mount("qxtest", mount.constData(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "this system mounts no file system for the test: " << std::strerror(errno);
   struct Unmount {
     QByteArray Path;
     ~Unmount() { ::umount2(Path.constData(), MNT_DETACH); }
