@@ -228,9 +228,10 @@ struct MarkerContents {
 constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
 // A client file on a line of a marker, then a copy: its inode number and its birth time
-// (seconds and nanoseconds), or "-" where its file system keeps none.
+// (seconds and nanoseconds), or "-" where its file system keeps none, followed then by its
+// owner's id (an earlier version of the program wrote no owner).
 //   client 1835014 1700000000.123456789
-//   copy 1835016 -
+//   copy 1835016 - 40101
 constexpr char ClientWord[] = "client";
 constexpr char CopyWord[] = "copy";
 // A client file on a line of an earlier version's marker: its device and inode numbers. The
@@ -246,7 +247,8 @@ QString IdentityLine(const char* word, const FileIdentity& file) {
   return QLatin1String(word) + ' ' + QString::number(file.Inode) + ' ' +
          (file.Birth ? QString::number(file.Birth->first) + '.' +
                            QString::number(file.Birth->second).rightJustified(9, '0')
-                     : QStringLiteral("-"));
+                     : QStringLiteral("-")) +
+         (file.Owner ? ' ' + QString::number(*file.Owner) : QString());
 }
 
 // A number as a marker writes it: decimal digits alone, below max.
@@ -273,14 +275,19 @@ bool ParseFileLine(const QString& line, std::optional<FileIdentity>& file) {
 
 bool ParseIdentityLine(const QString& line, const char* word, std::optional<FileIdentity>& file) {
   const QStringList words = line.split(' ');
-  qulonglong inode = 0, seconds = 0, nanoseconds = 0;
-  if (words.size() != 3 || words[0] != QLatin1String(word) ||
+  qulonglong inode = 0, seconds = 0, nanoseconds = 0, owner = 0;
+  if ((words.size() != 3 && words.size() != 4) || words[0] != QLatin1String(word) ||
       !ParseNumber(words[1], std::numeric_limits<ino_t>::max(), inode))
     return false;
   file = FileIdentity{ino_t(inode)};
-  if (words[2] == QLatin1String("-")) return true;
+  if (words[2] == QLatin1String("-")) {
+    if (words.size() == 3) return true;
+    if (!ParseNumber(words[3], std::numeric_limits<uid_t>::max(), owner)) return false;
+    file->Owner = uid_t(owner);
+    return true;
+  }
   const QStringList birth = words[2].split('.');
-  if (birth.size() != 2 || birth[1].size() != 9 ||
+  if (words.size() != 3 || birth.size() != 2 || birth[1].size() != 9 ||
       !ParseNumber(birth[0], qulonglong(std::numeric_limits<std::int64_t>::max()), seconds) ||
       !ParseNumber(birth[1], 1000000000, nanoseconds))
     return false;
@@ -900,17 +907,37 @@ bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 
+namespace {
+
+// Whether the client's copies in its Backup folder are there and each gives nobody a right
+// over the client's file of its kind (or, where that is missing, over the other one).
+bool BackupCopiesVouched(const QString& clientFile) {
+  const QString backup = BackupFolderOf(clientFile);
+  const QStringList files = ClientFiles(clientFile);
+  return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+    const QString copy = backup + QFileInfo(file).fileName();
+    const QString other = files[file == files[0] ? 1 : 0];
+    const QString like = IsPlainFile(file) ? file : other;
+    return IsPlainFile(copy) && IsPlainFile(like) && GivesNobodyARight(copy, like);
+  });
+}
+
+} // namespace
+
 QString CopyClientBackText(const QString& clientFile) {
   const QString folder = QFileInfo(clientFile).absolutePath();
   const QString company = CompanyNameOf(clientFile), employees = EmployeeNameOf(clientFile);
   const QString backup = BackupFolderOf(clientFile);
-  if (IsPlainFile(backup + company) && IsPlainFile(backup + employees))
+  if (BackupCopiesVouched(clientFile))
     return "Copy " + backup + company + " and " + backup + employees +
            ", the client as it was before its last posting, into " + folder;
   return "Copy the client's files " + company + " and " + employees + " from a backup of it into " + folder;
 }
 
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
+  if (!BackupCopiesVouched(clientFile))
+    return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore "
+           "puts a backup of the client back.";
   return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
          " alone to another folder to use the client's files as they are.";
 }

@@ -84,12 +84,14 @@ bool RestoreInterruptedClient(const QString& clientFile);
 
 // What the user can do to have the client of clientFile back from a backup while no client
 // is open: which files to copy where ("Copy … into <folder>"), naming the copies in its
-// Backup folder, from before its last posting, where both are there.
+// Backup folder, from before its last posting, where both are there and give nobody a right
+// over the client's files (GivesNobodyARight): no other file is named for a copy by hand.
 QString CopyClientBackText(const QString& clientFile);
 
 // What the user can do about the client of clientFile while marker, which a command that did
 // not finish left beside it, keeps it closed: copy it back (CopyClientBackText) and move the
-// marker away, or move the marker away alone.
+// marker away, or move the marker away alone; where its Backup copies are not named, move the
+// marker away and restore the client with File > Restore, which judges the backup it copies.
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile);
 
 // What a command that did not finish left beside the client's files and that the next open

@@ -45,7 +45,7 @@ QByteArray ReadFile(const QString& path) {
 
 // What the program makes for a client, it makes with the client's permissions whatever the
 // umask of the user who makes it (077 here): a copy takes those of the file it replaces, as
-// far as its source grants them, or else of its source, a marker can be read and written by
+// far as its source grants them (a copy kept from some readers stays so), or else of its source, a marker can be read and written by
 // whoever may change the files it stands for, a whole file written anew takes those of its
 // client file, and a folder beside the clients those of the folder it is made in, its
 // setgid bit included. As root, the owner and group go with them.
@@ -76,16 +76,16 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
          return ok(CopyFileTo(made("s1", 0664), dir.filePath("new.P21"), false, error), error, dir.filePath("new.P21"));
        }, 0664},
       {"a copy over a file", [&](QString& error) {
-         const QString target = made("old.P21", 0646);
+         const QString target = made("old.P21", 0626);
          return ok(CopyFileTo(made("s2", 0666), target, false, error), error, target);
-       }, 0646},
+       }, 0626},
       {"copies together, a new file", [&](QString& error) {
          const QString target = dir.filePath("pair/new.C21");
-         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0666), made("pair/old.P21", 0606)}};
+         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0666), made("pair/old.P21", 0622)}};
          return ok(CopyFilesAllOrNone(copies, error), error, target);
        }, 0640},
       {"copies together, a file replaced", [&](QString& error) { return ok(true, error, dir.filePath("pair/old.P21")); },
-       0606},
+       0622},
       {"a marker", [&](QString& error) {
          HeldMarker marker;
          ClientAccess client;
@@ -373,6 +373,50 @@ TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
   ASSERT_TRUE(CopyFileTo(a, b, false, error)) << error.toStdString();
   EXPECT_EQ(ReadFile(b), "new contents");
   EXPECT_FALSE(QFile::exists(b + ".qxcopy"));
+}
+
+// A copy gives nobody a right its source does not: where the access it is to have would let
+// someone read it who may not read the source, or leaves someone who may write the source
+// unable to write it, nothing is written, the target stays as it was, and the refusal names
+// both files and who would gain what.
+TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
+  struct Case {
+    const char* Name;
+    mode_t Source, Target, Access; // Access: the access the copy is given (0: its source's)
+    const char* Told;              // none: copied
+  };
+  const Case cases[] = {
+      {"a copy with its source's access", 0640, 0640, 0, nullptr},
+      {"a copy over a file that keeps it private", 0644, 0600, 0, nullptr},
+      {"a copy of a private file given a client's wider access", 0600, 0640, 0660,
+       "may read %2 and may not read %1, so they would read what it holds"},
+      {"a copy of a file everyone may write over one they may not", 0666, 0644, 0,
+       "every user may write %1 and may not write %2, so they would write into it whatever they put in %1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.P21"), target = dir.filePath("target.P21");
+    WriteFile(source, "the source");
+    WriteFile(target, "the target");
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.Source), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.Target), 0);
+    std::optional<ClientAccess> access;
+    if (c.Access) {
+      const QString like = dir.filePath("client.P21");
+      WriteFile(like, "a client");
+      ASSERT_EQ(::chmod(QFile::encodeName(like).constData(), c.Access), 0);
+      ASSERT_TRUE(ReadClientAccess(like, false, access.emplace()));
+    }
+    QString error;
+    const bool copied = CopyFilesAllOrNone({{source, target, access}}, error);
+    EXPECT_EQ(copied, !c.Told) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), c.Told ? "the target" : "the source");
+    if (c.Told) {
+      EXPECT_TRUE(error.contains(QString(c.Told).arg(source, target))) << error.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
 }
 
 TEST(FileOps, CopyOntoItselfIsRefusedWhateverTheSpelling) {

@@ -2,7 +2,6 @@
 
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
-#include "platform/sys/InPlaceWrite.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -826,9 +825,10 @@ namespace {
 // Copies source onto target as CopyFileTo does. The copy takes the access of written's
 // client, else of its source, the client file it comes from, as far as written (the file it
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
-// made, where given, gets the status of the file it made.
+// made, where given, gets the status of the file it made. The copy is named as the file it is
+// to become (becomes, where that is not target) where the bytes would give somebody a right.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error, MadeCopy* made = nullptr) {
+              QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -859,6 +859,14 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     static_cast<void>(RemoveIfStill(partial, working));
     return false;
   };
+  // The copy, with the access it now has, gives nobody a right that the source does not;
+  // on a disk that keeps no permission bits of its files, its access is the disk's own.
+  if (QString refused; !MayMoveBytes(in.fd, source, out.fd, becomes.isEmpty() ? target : becomes, refused) &&
+                       KeepsPermissionBits(out.fd)) {
+    error = refused;
+    static_cast<void>(RemoveIfStill(partial, working));
+    return false;
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
@@ -1247,7 +1255,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
     MadeCopy copy;
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy)) return undo();
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy, copies[i].Target))
+      return undo();
     staged.push_back(SeenIn(copy.Status));
     journal.Entries[i].Made = copy.Identity;
   }

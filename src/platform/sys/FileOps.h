@@ -5,7 +5,8 @@
 // same-file test behind them.
 
 #include "platform/sys/ClientAccess.h"
-#include "platform/sys/InPlaceWrite.h"
+#include "platform/sys/AccessRule.h"
+#include "platform/sys/FileIdentity.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
