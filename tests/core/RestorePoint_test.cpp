@@ -1544,8 +1544,8 @@ protected:
               ("The file " + dir + "/ACME.C21 of qxtestclerkb stands where the client's file was when the command "
                "began, but it is another file, so nothing of the client is written into it: nothing has been "
                "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, or "
-               "copy the client's files back from a backup of it and move " + marker + " to another folder, then "
-               "try again.")
+               "move " + marker + " to another folder, then open the client and restore it from a backup of it "
+               "with File > Restore.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);

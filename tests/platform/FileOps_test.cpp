@@ -390,7 +390,7 @@ TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
       {"a copy over a file that keeps it private", 0644, 0600, 0, nullptr},
       {"a copy of a private file given a client's wider access", 0600, 0640, 0660,
        "may read %2 and may not read %1, so they would read what it holds"},
-      {"a copy of a file everyone may write over one they may not", 0666, 0644, 0,
+      {"a copy of a file everyone may write given a client's access that lets them not write it", 0666, 0644, 0644,
        "every user may write %1 and may not write %2, so they would write into it whatever they put in %1"},
   };
   for (const Case& c : cases) {

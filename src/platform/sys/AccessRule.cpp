@@ -95,7 +95,7 @@ bool NoneButMayWrite(const ClientAccess& access, uid_t user) {
 }
 
 bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPath, QString& error,
-                  const std::optional<RecordedCopy>& recorded) {
+                  const std::optional<RecordedCopy>& recorded, const ClientAccess* client) {
   ClientAccess read, written;
   for (const auto& [fd, path, access] : {std::tuple{from, &fromPath, &read}, std::tuple{to, &toPath, &written}})
     if (!ReadClientAccess(fd, *access)) {
@@ -108,7 +108,7 @@ bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPa
                                                               : FirstRefused(written, ReadRight, read, ReadRight))
     gained = Described(*reader) + " may read " + toPath + " and may not read " + fromPath +
              ", so they would read what it holds. Use a copy that they may read";
-  else if (const auto writer = FirstRefused(read, WriteRight, written, WriteRight))
+  else if (const auto writer = FirstRefused(read, WriteRight, client ? *client : written, WriteRight))
     gained = Described(*writer) + " may write " + fromPath + " and may not write " + toPath +
              ", so they would write into it whatever they put in " + fromPath +
              ". Use a copy that nobody may write who may not write " + toPath;

@@ -56,10 +56,13 @@ struct RecordedCopy {
 
 // Whether the bytes of the open file from (at fromPath) may be written into the open file to
 // (at toPath), which will keep the access it has now: the rule above, judged through the open
-// files. recorded, where given, vouches for from as above. Otherwise error names both files
-// with their owners and who would gain what, and what to do.
+// files. recorded, where given, vouches for from as above. Where to is a copy written from a
+// client (client), its writers are judged as the client's: a copy that another user than the
+// client's owner writes keeps what the client grants as far as that user may give it, and the
+// users it may leave out may write the client the copy stands for. Otherwise error names both
+// files with their owners and who would gain what, and what to do.
 bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPath, QString& error,
-                  const std::optional<RecordedCopy>& recorded = std::nullopt);
+                  const std::optional<RecordedCopy>& recorded = std::nullopt, const ClientAccess* client = nullptr);
 
 // Whether the bytes of the plain file at from, written into the plain file at to, would give
 // nobody a right (MayMoveBytes, without a RecordedCopy), as their names lead now: a copy a

@@ -859,10 +859,14 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     static_cast<void>(RemoveIfStill(partial, working));
     return false;
   };
-  // The copy, with the access it now has, gives nobody a right that the source does not;
-  // on a disk that keeps no permission bits of its files, its access is the disk's own.
-  if (QString refused; !MayMoveBytes(in.fd, source, out.fd, becomes.isEmpty() ? target : becomes, refused) &&
-                       KeepsPermissionBits(out.fd)) {
+  // The copy, with the access it now has, gives nobody a right that the source does not. On a
+  // disk that keeps no permission bits of its files, its access is the disk's own. A new
+  // client (Save As) is given to the group of the folder its maker chose, as its maker, who
+  // reads it, may give it by hand: the office's way to take a client in.
+  if (QString refused; written.What != Made::NewClient &&
+      !MayMoveBytes(in.fd, source, out.fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
+                    &*written.Client) &&
+      KeepsPermissionBits(out.fd)) {
     error = refused;
     static_cast<void>(RemoveIfStill(partial, working));
     return false;
