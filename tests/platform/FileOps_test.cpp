@@ -692,6 +692,31 @@ TEST(FileOps, AWorkingNameLinkedToAnotherFileIsRemovedNotWrittenThrough) {
   EXPECT_FALSE(QFileInfo::exists(f.Path("client/ACME.P21.qxcopy")));
 }
 
+// Another user or program who may rename files in the marker's folder puts another file at
+// its name, or takes it away, while a command holds it: the command's removal leaves what
+// stands there and says so.
+TEST(FileOps, AHeldMarkerRemovesOnlyTheFileItHolds) {
+  QTemporaryDir dir;
+  const QString marker = dir.filePath("ACME.P21.qxrestore"), other = dir.filePath("other");
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "another file at its name" : "nothing at its name");
+    WriteFile(marker, "Posting\n");
+    HeldMarker held;
+    ASSERT_TRUE(held.Take(marker));
+    WriteFile(other, "someone else's");
+    ASSERT_TRUE(replaced ? ::rename(QFile::encodeName(other).constData(), QFile::encodeName(marker).constData()) == 0
+                         : QFile::remove(marker));
+    QString error;
+    EXPECT_FALSE(held.Remove(error));
+    EXPECT_TRUE(error.startsWith("The file " + marker + ", which this command left to finish its work, " +
+                                 (replaced ? "was replaced meanwhile by a file of " : "was removed or moved meanwhile")))
+        << error.toStdString();
+    EXPECT_EQ(ReadFile(replaced ? marker : other), "someone else's");
+    QFile::remove(marker);
+    QFile::remove(other);
+  }
+}
+
 // The child half of the next test: restores the pair of its folder from the folder's "usb",
 // and finds that one of the files cannot be swapped in.
 TEST(FileOps, DISABLED_ChildRestoresThePairOfItsFolder) {

@@ -907,6 +907,18 @@ QString TakenMeanwhileText(const QString& path, const QString& which) {
          ": keep the clients in a folder only those who work on them may change, then try again.";
 }
 
+// Why the marker at path, which this command holds, is not removed: another file stands at
+// its name, or none does.
+QString MarkerTakenText(const QString& path) {
+  uid_t owner = 0;
+  const bool there = OwnerOf(path, owner);
+  return "The file " + path + ", which this command left to finish its work, " +
+         (there ? "was replaced meanwhile by a file of " + UserName(owner) + ", which is left as it is"
+                : QStringLiteral("was removed or moved meanwhile")) +
+         " by another user or program. Other users may remove and rename files in the folder " + FolderOf(path) +
+         ": keep the clients in a folder only those who work on them may change.";
+}
+
 } // namespace
 
 namespace {
@@ -990,16 +1002,18 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAcce
 }
 
 FileStatus HeldMarker::Take(const QString& path) {
-  switch (KindOf(path)) {
-  case PathKind::Absent:
-    return {FileResult::Missing, SystemErrorText(ENOENT)};
-  case PathKind::Other:
-    return {FileResult::Failed, NotPlainFileText(path)};
-  case PathKind::Plain:
-    break;
+  // Opened once, no link followed, and judged through what was opened: a name checked first
+  // could lead elsewhere by the time it is opened.
+  FileStatus status = File.Open(path, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::OpenExisting,
+                                FileKind::Plain);
+  struct stat st {};
+  if (status) status = File.Stat(st);
+  if (status && KindOf(st) != PathKind::Plain) status = {FileResult::Failed, NotPlainFileText(path)};
+  if (!status) {
+    static_cast<void>(File.Close()); // nothing was read or written through it
+    return status;
   }
-  const FileStatus status = File.Open(path, FileAccess::ReadWrite, FileSharing::Exclusive);
-  if (status) MarkerPath = path;
+  MarkerPath = path;
   return status;
 }
 
@@ -1061,6 +1075,14 @@ bool HeldMarker::MayRemove(const QString& client, QString& error) const {
 }
 
 bool HeldMarker::Remove(QString& error) {
+  // Only the marker held goes: another user who may rename files in its folder may have put
+  // another file at its name, which stays.
+  struct stat held {}, named {};
+  if (!File.Stat(held) || ::lstat(QFile::encodeName(Path()).constData(), &named) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    error = MarkerTakenText(Path());
+    return false;
+  }
   if (!RemoveFile(Path())) {
     error = SystemErrorText(errno);
     return false;

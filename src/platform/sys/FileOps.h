@@ -185,7 +185,8 @@ public:
   // maker, the folder's owner and root); where not, error says so, naming its maker, who is
   // asked to open client.
   bool MayRemove(const QString& client, QString& error) const;
-  // Removes the marker and waits until its removal has reached the disk, then lets go.
+  // Removes the marker and waits until its removal has reached the disk, then lets go. Where
+  // its name no longer leads to the file held, whatever stands there stays, and error says so.
   bool Remove(QString& error);
   const QString& Path() const { return MarkerPath; }
 
