@@ -70,18 +70,18 @@ bool RefuseInterruptedClient(const QString& command, const QString& what, const 
   return false;
 }
 
+// The client's files: its employee file, then its company file.
+QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
+
 // Writes and holds the marker of a command on the client, which whoever may change the
 // client may read and write; raises when it cannot.
 void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
   QString reason;
   ClientAccess client;
   if (!ReadClientAccess(ClientFileName, true, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
-  else if (marker.Create(path, data, {client}, reason)) return;
+  else if (marker.Create(path, data, {client}, ClientFiles(ClientFileName), reason)) return;
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
-
-// The client's files: its employee file, then its company file.
-QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
 
 // The markers and copy journals that commands on the client's files leave beside them.
 QStringList MarkersOf(const QString& clientFile) {
@@ -113,7 +113,7 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     RefuseWith(UntrustedText(untrusted, clientFile));
     return MarkerFound::Refused;
   }
-  FileStatus status = RemoveUnfinishedMarker(path);
+  FileStatus status = RemoveUnfinishedMarker(path, ClientFiles(clientFile));
   const QString taken = status ? path : UnfinishedMarkerName(path);
   if (status) status = marker.Take(path);
   switch (status.Result) {
@@ -128,8 +128,9 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     break;
   }
   // A working name that this user may open but not remove (in a sticky folder) is in the
-  // way, and the reason names its owner.
-  if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
+  // way, and so is a file the program did not leave there: the reason names its owner.
+  if (taken != path && status.Error == EEXIST) RefuseWith(status.Reason);
+  else if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
   else RefuseUnusableMarker(taken, clientFile);
   return MarkerFound::Refused;
@@ -821,8 +822,25 @@ QString HeadRestoreMarkerName(const QString& clientFile) { return clientFile + "
 
 QString BesideCopyName(const QString& clientFile) { return clientFile + ".qxsaved"; }
 
+void RefuseForeignWorkingFilesOrRaise() {
+  const QStringList files = ClientFiles(ClientFileName);
+  std::vector<FileCopy> beside;
+  QStringList foreign = NotLeftoversFor({UnfinishedMarkerName(RestoreMarkerName(ClientFileName))}, files);
+  for (const QString& file : files) {
+    beside.push_back({file, BesideCopyName(file)});
+    foreign << NotLeftoversFor({BesideCopyName(file)}, QStringList{file} << files);
+  }
+  for (const QString& left : ForeignLeftovers(beside))
+    if (!foreign.contains(left)) foreign << left;
+  CopyOrRaise([&](QString& reason) {
+    if (!foreign.isEmpty()) reason = ForeignWorkingFilesText(foreign);
+    return foreign.isEmpty();
+  });
+}
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
+  RefuseForeignWorkingFilesOrRaise();
   const QString clientFile = ClientFileName;
   // Copies that some user who may change the client may not read could not be put back for
   // a marker that user may write: copies beside the client carry its access.
@@ -844,6 +862,7 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
 }
 
 void RestoreClientFrom(const QString& folder) {
+  RefuseForeignWorkingFilesOrRaise();
   const QString clientFile = ClientFileName;
   MarkerContents contents{RestoreCommand, BesideCopyName(CompanyFileName), BesideCopyName(clientFile)};
   // The copies beside the client are its own working files: they get its access, whatever
@@ -870,7 +889,8 @@ void RestoreClientFrom(const QString& folder) {
   HeldMarker marker;
   CopyOrRaise([&](QString& reason) {
     QByteArray text;
-    if (!MarkerOnDisk(contents, text, reason) || !marker.Create(RestoreMarkerName(clientFile), text, {employees}, reason))
+    if (!MarkerOnDisk(contents, text, reason) ||
+        !marker.Create(RestoreMarkerName(clientFile), text, {employees}, ClientFiles(clientFile), reason))
       return false;
     MarkerWriters writers;
     PutBackResult result = PutBackResult::Refused;
