@@ -682,6 +682,15 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
+// Removes the lock file of the files named as file is that a command killed while it held them
+// left, where it is the program's own for the client's files: taken and let go, it goes,
+// unless a running copy holds it.
+void RemoveLeftHold(const QString& file, const QStringList& files) {
+  if (const QString lock = HoldFileName(file); IsAbsent(lock) || !LeftoverFor(lock, files)) return;
+  FileHold hold;
+  static_cast<void>(hold.Take(file));
+}
+
 // Removes the copies beside the client that a restore point kept, once no marker names them:
 // where the marker that named them recorded which files its command made (made), those very
 // files alone, else what was made for the client and shuts out nobody who may use it, as
@@ -689,7 +698,7 @@ bool RestoreHeads(const QString& clientFile) {
 // copy onto them that did not finish is ended first, and where it cannot be, they stay for
 // the next restore point, which finishes it. A copy that stays (it could not be removed) is
 // replaced by the next restore point. The lock files that a command killed while it made
-// them left go too.
+// them, or its copies in the client's Backup and Quarterly_Data folders, left go too.
 void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = nullptr) {
   const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
   InterruptedCopy found;
@@ -701,12 +710,14 @@ void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = 
        {std::tuple{copies[0], recorded ? made->CompanyCopyWas : std::nullopt, files[1]},
         std::tuple{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt, files[0]}}) {
     if (recorded) static_cast<void>(RemoveIfStill(copy, was));
-    else if (NotMadeForClient({copy}, clientFile).isEmpty() && CopyServesClient(copy, file)) DeleteFileIfExists(copy);
-    if (!IsAbsent(HoldFileName(copy))) {
-      FileHold hold; // taken and let go, its lock file goes, unless a running copy holds it
-      static_cast<void>(hold.Take(copy));
-    }
+    else if (LeftoverFor(copy, QStringList{file} << files)) DeleteFileIfExists(copy);
+    RemoveLeftHold(copy, files);
   }
+  // So too the lock files of the copies a posting or a quarter closing holds in its folders.
+  const QString name = EmployeeNameOf(clientFile);
+  RemoveLeftHold(BackupFolderOf(clientFile) + name, files);
+  for (int quarter = 1; quarter <= 4; ++quarter)
+    RemoveLeftHold(QuarterlyFolderOf(clientFile) + QuarterMarkedName(name, quarter), files);
 }
 
 // The marker's record of the files of the open client and of the copies: which they are now,

@@ -1389,8 +1389,8 @@ protected:
   // Opens the client of dir in this process, as the case's opening clerk, after the children
   // that were killed there: it opens for writing as it was before the command, says so once
   // while the command's marker is there (and nothing once a put-back has removed it), and
-  // leaves nothing beside the client and its copies but the lock file of the copies' hold
-  // that the killed command left; the client's files are the very files they were, with
+  // leaves nothing beside the client and its copies, the lock file of the copies' hold that
+  // the killed command left included; the client's files are the very files they were, with
   // their owner, group, mode and list, whoever put them back.
   void Settle(const QString& dir, const std::string& sequence) {
     SCOPED_TRACE(sequence);
@@ -1434,9 +1434,8 @@ protected:
     const QString copies = c.CopiesFolderOf(client);
     const QString company = QuarterMarkedName("ACME.C21", c.Quarter);
     const QString employees = QuarterMarkedName("ACME.P21", c.Quarter);
-    QStringList inCopies =
+    const QStringList inCopies =
         QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
     EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
     EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
     for (std::size_t i = 0; i < 2; ++i) {
