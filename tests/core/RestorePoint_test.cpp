@@ -675,7 +675,7 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
 TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeftover) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-  const test::TestUser clerkA = test::OfficeClerkA, root{0, 0};
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
   const auto quarterly = [&](const char* name) {
     return QuarterlyFolder + QuarterMarkedName(name, StoredCompany().CurrentQuarter);
   };
@@ -700,9 +700,9 @@ TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeft
     const char* Command;
     std::function<QString()> Name; // where PRIV is put
     std::function<void()> Run;     // on the open client; none: the open itself
-    // false: the command leaves the program's own leftover there (a file kept aside for a
-    // missing copy, its only copy; or copies beside the client that it need not make here,
-    // where every clerk who may rename in Quarterly_Data may change the client)
+    // false: the command leaves the program's own leftover there: a file kept aside for a
+    // missing copy (its only copy), or a copy beside the client that Close Quarter does not
+    // make where every clerk who may rename in Quarterly_Data may change the client
     bool OwnGoes = true;
   };
   const auto at = [](const QString& path) { return [path] { return path; }; };
@@ -778,9 +778,16 @@ TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeft
           become(false);
         }
         // Put there once the client is open. The program's leftover is a copy with the
-        // client's access; PRIV is A's alone.
-        Write(path, own ? Before.Employees : privBytes);
-        ASSERT_TRUE(own ? test::GiveTo(path, clerkA, 0660) : test::GiveTo(path, {clerkA.Uid, clerkA.Uid}, 0600));
+        // client's access; PRIV is A's alone, and B renames it there.
+        const QString laid = own ? path : Dir.filePath("PRIV.P21");
+        Write(laid, own ? Before.Employees : privBytes);
+        ASSERT_TRUE(own ? test::GiveTo(laid, clerkA, 0660) : test::GiveTo(laid, {clerkA.Uid, clerkA.Uid}, 0600));
+        if (!own) {
+          const test::InGroupsOf groupsOfB(clerkB);
+          const test::AsUser asB(clerkB);
+          ASSERT_TRUE(groupsOfB.Taken && asB.Taken);
+          ASSERT_EQ(::rename(QFile::encodeName(laid).constData(), QFile::encodeName(path).constData()), 0);
+        }
         const ino_t inode = FileIdentityAt(path)->Inode;
         become(true);
         // The client's lock file comes and goes with the client.
