@@ -822,8 +822,8 @@ TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeft
             << told.toStdString();
         EXPECT_TRUE(told.contains("nothing has been changed")) << told.toStdString();
         EXPECT_TRUE(after == before);
-        ASSERT_TRUE(FileIdentityAt(path));
-        EXPECT_EQ(FileIdentityAt(path)->Inode, inode);
+        const std::optional<FileIdentity> now = FileIdentityAt(path);
+        EXPECT_TRUE(now && now->Inode == inode) << "PRIV was removed or replaced";
         EXPECT_EQ(Contents(path), privBytes);
       }
 }
