@@ -40,6 +40,14 @@ QString RestoreMarkerName(const QString& clientFile);
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
+// Raises as a failed copy does, before anything is written, where a file that is not the
+// program's own leftover for the open client (LeftoverFor) lies where a restore point or File >
+// Restore keeps its working files beside the client: its copies, their working names and the
+// marker's working name. Such a file (another client of its owner's renamed there, for one)
+// stays, and the message names it with its owner. Posting and Close Quarter ask this before
+// they copy anything.
+void RefuseForeignWorkingFilesOrRaise();
+
 // Makes the open client, closed for it and held by the caller, equal to its backup in folder
 // (ending in "/"): the backup's two files are copied beside the client (BesideCopyName), with
 // the client's access, then a marker naming them is laid and their bytes are written into the

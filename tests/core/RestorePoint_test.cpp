@@ -799,6 +799,168 @@ TEST_F(ForeignMarkerTest, NoCopyGivesAClerkAReadOrWriteTheyLacked) {
     }
 }
 
+// Office clerk B renames clerk A's private client PRIV (0600, A's own) in the office's 2770
+// folders to a name where a command on A's office client ACME (0660) keeps a working file.
+// File > Restore, posting, Close Quarter and the open, by A and by root, refuse before
+// anything is written, naming PRIV with its owner: PRIV stays byte for byte, and so does
+// every other file. The program's own leftover at that name (a copy readable by all who may
+// use ACME, left by a killed command) is removed as before.
+TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeftover) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
+  const auto quarterly = [&](const char* name) {
+    return QuarterlyFolder + QuarterMarkedName(name, StoredCompany().CurrentQuarter);
+  };
+  const auto restore = [&] {
+    const FileHold hold = HoldOrRaise(ClientFileName);
+    Close();
+    std::exception_ptr failure;
+    try {
+      RestoreClientFrom(BackupFolder);
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+    Module->OpenClientFile(EmployeeFile);
+    if (failure) std::rethrow_exception(failure);
+  };
+  const auto post = [] { MnuPostingClick(nullptr); };
+  const auto closeQuarter = [&] {
+    Driver.Answer(IDOK);
+    MnuCloseQuarterClick(nullptr);
+  };
+  struct Case {
+    const char* Command;
+    std::function<QString()> Name; // where PRIV is put
+    std::function<void()> Run;     // on the open client; none: the open itself
+    // false: the command leaves the program's own leftover there: a file kept aside for a
+    // missing copy (its only copy), or a copy beside the client that Close Quarter does not
+    // make where every clerk who may rename in Quarterly_Data may change the client
+    bool OwnGoes = true;
+  };
+  const auto at = [](const QString& path) { return [path] { return path; }; };
+  const std::vector<Case> cases = {
+      {"File restore", at(BesideCopyName(EmployeeFile)), restore},
+      {"File restore", at(BesideCopyName(CompanyFile)), restore},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxnew"), restore},
+      {"File restore", at(BesideCopyName(CompanyFile) + ".qxold"), restore, false},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxnew.qxcopy"), restore},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxreplace.part"), restore},
+      {"File restore", at(RestoreMarkerName(EmployeeFile) + ".part"), restore},
+      {"Posting", at(BackupFolder + "ACME.C21.qxold"), post},
+      {"Posting", at(BackupFolder + "ACME.P21.qxnew"), post},
+      {"Posting", at(BackupFolder + "ACME.C21.qxnew.qxcopy"), post},
+      {"Posting", at(BackupFolder + "ACME.C21.qxreplace.part"), post},
+      {"Posting", at(BesideCopyName(EmployeeFile)), post},
+      {"Posting", at(RestoreMarkerName(EmployeeFile) + ".part"), post},
+      {"Close Quarter", [&] { return quarterly("ACME.C21") + ".qxold"; }, closeQuarter},
+      {"Close Quarter", [&] { return quarterly("ACME.P21") + ".qxnew"; }, closeQuarter},
+      {"Close Quarter", [&] { return quarterly("ACME.C21") + ".qxreplace.part"; }, closeQuarter},
+      {"Close Quarter", at(BesideCopyName(CompanyFile)), closeQuarter, false},
+      {"Open", at(RestoreMarkerName(EmployeeFile) + ".part"), nullptr},
+      {"Open", at(HeadRestoreMarkerName(EmployeeFile) + ".part"), nullptr},
+  };
+  // The tables, where the clerks may read them.
+  const QString program = Dir.filePath("program");
+  ASSERT_TRUE(QDir().mkpath(program) && test::GiveTo(program, {0, clerkA.Gid}, 02770));
+  for (auto [table, name] : {std::pair{&StateFileName, "/QUILLEX.ST"}, std::pair{&CityFileName, "/QUILLEX.CIT"}}) {
+    ASSERT_TRUE(QFile::copy(*table, program + name) && test::GiveTo(program + name, {0, clerkA.Gid}, 0660));
+    *table = program + name;
+  }
+  Module->RSState->FileName = StateFileName;
+  Module->RSCity->FileName = CityFileName;
+  QByteArray privBytes = Contents(EmployeeFile);
+  privBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  for (const bool own : {false, true})
+    for (const test::TestUser& user : {clerkA, root})
+      for (const Case& c : cases) {
+        for (const QString& folder : {Dir.path(), BackupFolder, QuarterlyFolder})
+          ASSERT_TRUE(test::GiveTo(folder, {0, clerkA.Gid}, 02770));
+        for (const QString& name : QDir(Dir.path()).entryList({"ACME.*.*", ".*.lock"}, QDir::Files | QDir::Hidden))
+          ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
+        for (const QString& folder : {BackupFolder, QuarterlyFolder})
+          for (const QString& name : QDir(folder).entryList({"ACME*", ".*.lock"}, QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder + name));
+        Write(EmployeeFile, Before.Employees);
+        Write(CompanyFile, Before.Company);
+        Write(BackupFolder + "ACME.P21", Before.Employees);
+        Write(BackupFolder + "ACME.C21", Before.Company);
+        Write(quarterly("ACME.P21"), Before.Employees);
+        Write(quarterly("ACME.C21"), Before.Company);
+        for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21",
+                                    quarterly("ACME.P21"), quarterly("ACME.C21")})
+          ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+        if (own && !c.OwnGoes) continue;
+        const QString path = c.Name();
+        SCOPED_TRACE(std::string(c.Command) + ", " + path.toStdString() + (user.Uid == 0 ? ", by root" : ", by clerk A") +
+                     (own ? ", the program's own leftover" : ", PRIV"));
+        std::optional<test::InGroupsOf> groups;
+        std::optional<test::AsUser> as;
+        const auto become = [&](bool opener) {
+          as.reset();
+          groups.reset();
+          if (!opener || user.Uid == 0) return;
+          groups.emplace(user);
+          as.emplace(user);
+          ASSERT_TRUE(groups->Taken && as->Taken);
+        };
+        if (c.Run) {
+          become(true);
+          Module->OpenClientFile(EmployeeFile);
+          ASSERT_TRUE(FileIsOpen);
+          become(false);
+        }
+        // Put there once the client is open. The program's leftover is a copy with the
+        // client's access; PRIV is A's alone, and B renames it there.
+        const QString laid = own ? path : Dir.filePath("PRIV.P21");
+        Write(laid, own ? Before.Employees : privBytes);
+        ASSERT_TRUE(own ? test::GiveTo(laid, clerkA, 0660) : test::GiveTo(laid, {clerkA.Uid, clerkA.Uid}, 0600));
+        if (!own) {
+          const test::InGroupsOf groupsOfB(clerkB);
+          const test::AsUser asB(clerkB);
+          ASSERT_TRUE(groupsOfB.Taken && asB.Taken);
+          ASSERT_EQ(::rename(QFile::encodeName(laid).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        const ino_t inode = FileIdentityAt(path)->Inode;
+        become(true);
+        // The client's lock file comes and goes with the client.
+        const auto withoutLock = [&] {
+          auto tree = Tree();
+          tree.erase(Dir.filePath(".ACME.lock"));
+          return tree;
+        };
+        const auto before = withoutLock();
+        Driver.Boxes.clear();
+        QString told;
+        if (c.Run) {
+          try {
+            c.Run();
+          } catch (const Exception& e) {
+            told = e.message();
+          }
+        } else {
+          Module->OpenClientFile(EmployeeFile);
+          if (!Driver.Boxes.empty()) told = Driver.Boxes[0].Text;
+        }
+        const auto after = withoutLock();
+        if (FileIsOpen) Close();
+        become(false);
+        if (own) {
+          EXPECT_EQ(told.toStdString(), "");
+          EXPECT_TRUE(IsAbsent(path) || FileIdentityAt(path)->Inode != inode);
+          continue;
+        }
+        EXPECT_TRUE(told.contains("The file " + path + " of qxtestclerka lies where this command keeps its working "
+                                  "files, but it is no leftover of the program's for this client"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("nothing has been changed")) << told.toStdString();
+        EXPECT_TRUE(after == before);
+        const std::optional<FileIdentity> now = FileIdentityAt(path);
+        EXPECT_TRUE(now && now->Inode == inode) << "PRIV was removed or replaced";
+        EXPECT_EQ(Contents(path), privBytes);
+      }
+}
+
 // A marker far longer than the client can need (a sparse file of 2 GB) is refused before it
 // is read: at once, without the memory it would take, and changing nothing.
 TEST_F(ForeignMarkerTest, AHugeMarkerIsRefusedUnread) {
@@ -1440,8 +1602,8 @@ protected:
   // Opens the client of dir in this process, as the case's opening clerk, after the children
   // that were killed there: it opens for writing as it was before the command, says so once
   // while the command's marker is there (and nothing once a put-back has removed it), and
-  // leaves nothing beside the client and its copies but the lock file of the copies' hold
-  // that the killed command left; the client's files are the very files they were, with
+  // leaves nothing beside the client and its copies, the lock file of the copies' hold that
+  // the killed command left included; the client's files are the very files they were, with
   // their owner, group, mode and list, whoever put them back.
   void Settle(const QString& dir, const std::string& sequence) {
     SCOPED_TRACE(sequence);
@@ -1485,9 +1647,8 @@ protected:
     const QString copies = c.CopiesFolderOf(client);
     const QString company = QuarterMarkedName("ACME.C21", c.Quarter);
     const QString employees = QuarterMarkedName("ACME.P21", c.Quarter);
-    QStringList inCopies =
+    const QStringList inCopies =
         QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
     EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
     EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
     for (std::size_t i = 0; i < 2; ++i) {
