@@ -551,6 +551,8 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   CopyOrRaise([&](QString& reason) {
     reason = UntrustedLeftoversText(sources, all, JournalMakers::ThisUser);
     if (reason.isEmpty()) reason = UntrustedLeftoversText(targets, all);
+    if (const QStringList foreign = ForeignLeftovers(copies); reason.isEmpty() && !foreign.isEmpty())
+      reason = ForeignWorkingFilesText(foreign);
     return reason.isEmpty();
   });
 }

@@ -132,8 +132,9 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind = CopyKind::Copy,
                       std::vector<FileIdentity>* made = nullptr);
 // Raises as a failed copy does when copies cannot go on for what other users left beside
-// their sources or targets (UntrustedLeftoversText): a command that closes the client to copy
-// it asks this first, so that such a refusal leaves the client open.
+// their sources or targets (UntrustedLeftoversText), or for files at their working names that
+// are not the program's own leftovers (ForeignLeftovers): a command that closes the client to
+// copy it asks this first, so that such a refusal leaves the client open.
 void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies);
 // Holds the files named as file is (a client's pair) for a command that copies or replaces
 // them; while another running copy of the program holds them, raises as a failed copy does,

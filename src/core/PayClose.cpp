@@ -94,9 +94,12 @@ void MnuCloseQuarterClick(TComponent*) {
   const QString employeeCopy = folder + QuarterMarkedName(QFileInfo(ClientFileName).fileName(), quarter);
   // The copies are taken with the client open; the pair replaces both earlier copies or neither.
   // They stay held until the quarter is closed.
+  const std::vector<FileCopy> pair{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
+  RefuseForeignWorkingFilesOrRaise();
+  RefuseUntrustedLeftoversOrRaise(pair);
   UseClientFolderOrRaise(folder, ClientFileName);
   const FileHold copies = HoldOrRaise(employeeCopy);
-  CopyFilesOrRaise({{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}});
+  CopyFilesOrRaise(pair);
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.
     FrmDataModule->RSEmployee->PostRec();

@@ -70,18 +70,18 @@ bool RefuseInterruptedClient(const QString& command, const QString& what, const 
   return false;
 }
 
+// The client's files: its employee file, then its company file.
+QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
+
 // Writes and holds the marker of a command on the client, which whoever may change the
 // client may read and write; raises when it cannot.
 void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
   QString reason;
   ClientAccess client;
   if (!ReadClientAccess(ClientFileName, true, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
-  else if (marker.Create(path, data, {client}, reason)) return;
+  else if (marker.Create(path, data, {client}, ClientFiles(ClientFileName), reason)) return;
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
-
-// The client's files: its employee file, then its company file.
-QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
 
 // The markers and copy journals that commands on the client's files leave beside them.
 QStringList MarkersOf(const QString& clientFile) {
@@ -113,7 +113,7 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     RefuseWith(UntrustedText(untrusted, clientFile));
     return MarkerFound::Refused;
   }
-  FileStatus status = RemoveUnfinishedMarker(path);
+  FileStatus status = RemoveUnfinishedMarker(path, ClientFiles(clientFile));
   const QString taken = status ? path : UnfinishedMarkerName(path);
   if (status) status = marker.Take(path);
   switch (status.Result) {
@@ -128,8 +128,9 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     break;
   }
   // A working name that this user may open but not remove (in a sticky folder) is in the
-  // way, and the reason names its owner.
-  if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
+  // way, and so is a file the program did not leave there: the reason names its owner.
+  if (taken != path && status.Error == EEXIST) RefuseWith(status.Reason);
+  else if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
   else RefuseUnusableMarker(taken, clientFile);
   return MarkerFound::Refused;
@@ -228,9 +229,10 @@ struct MarkerContents {
 constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
 // A client file on a line of a marker, then a copy: its inode number and its birth time
-// (seconds and nanoseconds), or "-" where its file system keeps none.
+// (seconds and nanoseconds), or "-" where its file system keeps none, followed then by its
+// owner's id (an earlier version of the program wrote no owner).
 //   client 1835014 1700000000.123456789
-//   copy 1835016 -
+//   copy 1835016 - 40101
 constexpr char ClientWord[] = "client";
 constexpr char CopyWord[] = "copy";
 // A client file on a line of an earlier version's marker: its device and inode numbers. The
@@ -246,7 +248,8 @@ QString IdentityLine(const char* word, const FileIdentity& file) {
   return QLatin1String(word) + ' ' + QString::number(file.Inode) + ' ' +
          (file.Birth ? QString::number(file.Birth->first) + '.' +
                            QString::number(file.Birth->second).rightJustified(9, '0')
-                     : QStringLiteral("-"));
+                     : QStringLiteral("-")) +
+         (file.Owner ? ' ' + QString::number(*file.Owner) : QString());
 }
 
 // A number as a marker writes it: decimal digits alone, below max.
@@ -273,14 +276,19 @@ bool ParseFileLine(const QString& line, std::optional<FileIdentity>& file) {
 
 bool ParseIdentityLine(const QString& line, const char* word, std::optional<FileIdentity>& file) {
   const QStringList words = line.split(' ');
-  qulonglong inode = 0, seconds = 0, nanoseconds = 0;
-  if (words.size() != 3 || words[0] != QLatin1String(word) ||
+  qulonglong inode = 0, seconds = 0, nanoseconds = 0, owner = 0;
+  if ((words.size() != 3 && words.size() != 4) || words[0] != QLatin1String(word) ||
       !ParseNumber(words[1], std::numeric_limits<ino_t>::max(), inode))
     return false;
   file = FileIdentity{ino_t(inode)};
-  if (words[2] == QLatin1String("-")) return true;
+  if (words[2] == QLatin1String("-")) {
+    if (words.size() == 3) return true;
+    if (!ParseNumber(words[3], std::numeric_limits<uid_t>::max(), owner)) return false;
+    file->Owner = uid_t(owner);
+    return true;
+  }
   const QStringList birth = words[2].split('.');
-  if (birth.size() != 2 || birth[1].size() != 9 ||
+  if (words.size() != 3 || birth.size() != 2 || birth[1].size() != 9 ||
       !ParseNumber(birth[0], qulonglong(std::numeric_limits<std::int64_t>::max()), seconds) ||
       !ParseNumber(birth[1], 1000000000, nanoseconds))
     return false;
@@ -681,6 +689,15 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
+// Removes the lock file of the files named as file is that a command killed while it held them
+// left, where it is the program's own for the client's files: taken and let go, it goes,
+// unless a running copy holds it.
+void RemoveLeftHold(const QString& file, const QStringList& files) {
+  if (const QString lock = HoldFileName(file); IsAbsent(lock) || !LeftoverFor(lock, files)) return;
+  FileHold hold;
+  static_cast<void>(hold.Take(file));
+}
+
 // Removes the copies beside the client that a restore point kept, once no marker names them:
 // where the marker that named them recorded which files its command made (made), those very
 // files alone, else what was made for the client and shuts out nobody who may use it, as
@@ -688,7 +705,7 @@ bool RestoreHeads(const QString& clientFile) {
 // copy onto them that did not finish is ended first, and where it cannot be, they stay for
 // the next restore point, which finishes it. A copy that stays (it could not be removed) is
 // replaced by the next restore point. The lock files that a command killed while it made
-// them left go too.
+// them, or its copies in the client's Backup and Quarterly_Data folders, left go too.
 void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = nullptr) {
   const QStringList copies{BesideCopyName(SiblingFileName(clientFile, ".C21")), BesideCopyName(clientFile)};
   InterruptedCopy found;
@@ -700,12 +717,14 @@ void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = 
        {std::tuple{copies[0], recorded ? made->CompanyCopyWas : std::nullopt, files[1]},
         std::tuple{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt, files[0]}}) {
     if (recorded) static_cast<void>(RemoveIfStill(copy, was));
-    else if (NotMadeForClient({copy}, clientFile).isEmpty() && CopyServesClient(copy, file)) DeleteFileIfExists(copy);
-    if (!IsAbsent(HoldFileName(copy))) {
-      FileHold hold; // taken and let go, its lock file goes, unless a running copy holds it
-      static_cast<void>(hold.Take(copy));
-    }
+    else if (LeftoverFor(copy, QStringList{file} << files)) DeleteFileIfExists(copy);
+    RemoveLeftHold(copy, files);
   }
+  // So too the lock files of the copies a posting or a quarter closing holds in its folders.
+  const QString name = EmployeeNameOf(clientFile);
+  RemoveLeftHold(BackupFolderOf(clientFile) + name, files);
+  for (int quarter = 1; quarter <= 4; ++quarter)
+    RemoveLeftHold(QuarterlyFolderOf(clientFile) + QuarterMarkedName(name, quarter), files);
 }
 
 // The marker's record of the files of the open client and of the copies: which they are now,
@@ -821,8 +840,25 @@ QString HeadRestoreMarkerName(const QString& clientFile) { return clientFile + "
 
 QString BesideCopyName(const QString& clientFile) { return clientFile + ".qxsaved"; }
 
+void RefuseForeignWorkingFilesOrRaise() {
+  const QStringList files = ClientFiles(ClientFileName);
+  std::vector<FileCopy> beside;
+  QStringList foreign = NotLeftoversFor({UnfinishedMarkerName(RestoreMarkerName(ClientFileName))}, files);
+  for (const QString& file : files) {
+    beside.push_back({file, BesideCopyName(file)});
+    foreign << NotLeftoversFor({BesideCopyName(file)}, QStringList{file} << files);
+  }
+  for (const QString& left : ForeignLeftovers(beside))
+    if (!foreign.contains(left)) foreign << left;
+  CopyOrRaise([&](QString& reason) {
+    if (!foreign.isEmpty()) reason = ForeignWorkingFilesText(foreign);
+    return foreign.isEmpty();
+  });
+}
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
+  RefuseForeignWorkingFilesOrRaise();
   const QString clientFile = ClientFileName;
   // Copies that some user who may change the client may not read could not be put back for
   // a marker that user may write: copies beside the client carry its access.
@@ -844,6 +880,7 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
 }
 
 void RestoreClientFrom(const QString& folder) {
+  RefuseForeignWorkingFilesOrRaise();
   const QString clientFile = ClientFileName;
   MarkerContents contents{RestoreCommand, BesideCopyName(CompanyFileName), BesideCopyName(clientFile)};
   // The copies beside the client are its own working files: they get its access, whatever
@@ -870,7 +907,8 @@ void RestoreClientFrom(const QString& folder) {
   HeldMarker marker;
   CopyOrRaise([&](QString& reason) {
     QByteArray text;
-    if (!MarkerOnDisk(contents, text, reason) || !marker.Create(RestoreMarkerName(clientFile), text, {employees}, reason))
+    if (!MarkerOnDisk(contents, text, reason) ||
+        !marker.Create(RestoreMarkerName(clientFile), text, {employees}, ClientFiles(clientFile), reason))
       return false;
     MarkerWriters writers;
     PutBackResult result = PutBackResult::Refused;
@@ -900,17 +938,37 @@ bool RestoreInterruptedClient(const QString& clientFile) {
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 
+namespace {
+
+// Whether the client's copies in its Backup folder are there and each gives nobody a right
+// over the client's file of its kind (or, where that is missing, over the other one).
+bool BackupCopiesVouched(const QString& clientFile) {
+  const QString backup = BackupFolderOf(clientFile);
+  const QStringList files = ClientFiles(clientFile);
+  return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+    const QString copy = backup + QFileInfo(file).fileName();
+    const QString other = files[file == files[0] ? 1 : 0];
+    const QString like = IsPlainFile(file) ? file : other;
+    return IsPlainFile(copy) && IsPlainFile(like) && GivesNobodyARight(copy, like);
+  });
+}
+
+} // namespace
+
 QString CopyClientBackText(const QString& clientFile) {
   const QString folder = QFileInfo(clientFile).absolutePath();
   const QString company = CompanyNameOf(clientFile), employees = EmployeeNameOf(clientFile);
   const QString backup = BackupFolderOf(clientFile);
-  if (IsPlainFile(backup + company) && IsPlainFile(backup + employees))
+  if (BackupCopiesVouched(clientFile))
     return "Copy " + backup + company + " and " + backup + employees +
            ", the client as it was before its last posting, into " + folder;
   return "Copy the client's files " + company + " and " + employees + " from a backup of it into " + folder;
 }
 
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
+  if (!BackupCopiesVouched(clientFile))
+    return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore "
+           "puts a backup of the client back.";
   return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
          " alone to another folder to use the client's files as they are.";
 }

@@ -40,6 +40,14 @@ QString RestoreMarkerName(const QString& clientFile);
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change);
 
+// Raises as a failed copy does, before anything is written, where a file that is not the
+// program's own leftover for the open client (LeftoverFor) lies where a restore point or File >
+// Restore keeps its working files beside the client: its copies, their working names and the
+// marker's working name. Such a file (another client of its owner's renamed there, for one)
+// stays, and the message names it with its owner. Posting and Close Quarter ask this before
+// they copy anything.
+void RefuseForeignWorkingFilesOrRaise();
+
 // Makes the open client, closed for it and held by the caller, equal to its backup in folder
 // (ending in "/"): the backup's two files are copied beside the client (BesideCopyName), with
 // the client's access, then a marker naming them is laid and their bytes are written into the
@@ -84,12 +92,14 @@ bool RestoreInterruptedClient(const QString& clientFile);
 
 // What the user can do to have the client of clientFile back from a backup while no client
 // is open: which files to copy where ("Copy … into <folder>"), naming the copies in its
-// Backup folder, from before its last posting, where both are there.
+// Backup folder, from before its last posting, where both are there and give nobody a right
+// over the client's files (GivesNobodyARight): no other file is named for a copy by hand.
 QString CopyClientBackText(const QString& clientFile);
 
 // What the user can do about the client of clientFile while marker, which a command that did
 // not finish left beside it, keeps it closed: copy it back (CopyClientBackText) and move the
-// marker away, or move the marker away alone.
+// marker away, or move the marker away alone; where its Backup copies are not named, move the
+// marker away and restore the client with File > Restore, which judges the backup it copies.
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile);
 
 // What a command that did not finish left beside the client's files and that the next open

@@ -54,11 +54,9 @@ TButton* NewButton(TForm* form, TWinControl* parent, int left, int top, const QS
 }
 
 bool ShowFolderDialog(TBackupDirection direction, QString& folder) {
-  // Until a folder is chosen, Restore proposes the one where posting keeps its copies of the
+  // Until a folder is chosen, both propose the one where posting keeps its copies of the
   // open client; with none open, the data folder's.
-  QString path;
-  if (direction == TBackupDirection::Restore)
-    path = QDir::cleanPath(FileIsOpen ? BackupFolderOf(ClientFileName) : BackupFolder);
+  QString path = QDir::cleanPath(FileIsOpen ? BackupFolderOf(ClientFileName) : BackupFolder);
   TRegistry& reg = *AppRegistry;
   if (reg.OpenKey(SettingsRoot + "Backup", false)) {
     path = reg.ReadString("Path");

@@ -587,34 +587,43 @@ TEST_F(FileCommandsTest, RestoreFromAFolderWithAForeignJournalChangesNothing) {
   EXPECT_EQ(Contents(DataFolder + "Acme.P21"), employees);
 }
 
-// Until a folder is chosen, Restore proposes the folder where posting keeps its copies of the
-// open client, below the client's own folder: the data folder's for a client there, the other
-// folder's for a client opened from one, and the data folder's with no client open.
-TEST_F(FileCommandsTest, RestoreProposesTheFolderOfPostingsCopiesAndIgnoresABlankOne) {
+// Until a folder is chosen, Backup and Restore propose the folder where posting keeps its
+// copies of the open client, below the client's own folder: the data folder's for a client
+// there, the other folder's for a client opened from one, and the data folder's with no client
+// open. A blank folder confirmed does nothing.
+TEST_F(FileCommandsTest, BackupAndRestoreProposeTheFolderOfPostingsCopiesAndIgnoreABlankOne) {
   const QString elsewhere = test::TestHome() + "/Clerks/Jane Doe/Payroll clients kept apart from the office data";
   ASSERT_TRUE(QDir().mkpath(elsewhere));
   QStringList proposed;
-  Driver.OnModal("TFrmRestore", [&](TForm& form) {
-    auto& dlg = static_cast<TFrmBackupFolder&>(form);
-    proposed << dlg.Path->Text();
-    // QX_WINDOW_PNG names a folder for pictures of the windows, to look at.
-    if (const QString pictures = qEnvironmentVariable("QX_WINDOW_PNG"); !pictures.isEmpty()) {
-      EXPECT_TRUE(form.Widget()->grab().save(QString("%1/TFrmRestore-%2.png").arg(pictures).arg(proposed.size())));
-    }
-    dlg.Path->SetText("  ");
-    dlg.BtnOk->Click();
-  });
+  for (const char* dialog : {"TFrmBackup", "TFrmRestore"})
+    Driver.OnModal(dialog, [&, dialog](TForm& form) {
+      auto& dlg = static_cast<TFrmBackupFolder&>(form);
+      proposed << QString(dialog) + " " + dlg.Path->Text();
+      // QX_WINDOW_PNG names a folder for pictures of the windows, to look at.
+      if (const QString pictures = qEnvironmentVariable("QX_WINDOW_PNG"); !pictures.isEmpty()) {
+        EXPECT_TRUE(form.Widget()->grab().save(QString("%1/%2-%3.png").arg(pictures).arg(QString(dialog)).arg(proposed.size())));
+      }
+      dlg.Path->SetText("  ");
+      dlg.BtnOk->Click();
+    });
   NewClient("Acme");
+  Main->MnuBackupClick();
   Main->MnuRestoreClick();
   Driver.ChooseFile(elsewhere + "/Acme.P21");
   Main->MnuSaveAsClick();
   ASSERT_EQ(ClientFileName, elsewhere + "/Acme.P21");
+  Main->MnuBackupClick();
   Main->MnuRestoreClick();
   Main->MnuCloseClick();
   QString folder;
+  EXPECT_FALSE(ShowBackupDialog(folder));
   EXPECT_FALSE(ShowRestoreDialog(folder));
+  const QString data = DataFolder + "Backup", other = elsewhere + "/Backup";
   EXPECT_EQ(proposed.join(" | ").toStdString(),
-            QStringList({DataFolder + "Backup", elsewhere + "/Backup", DataFolder + "Backup"}).join(" | ").toStdString());
+            QStringList({"TFrmBackup " + data, "TFrmRestore " + data, "TFrmBackup " + other, "TFrmRestore " + other,
+                         "TFrmBackup " + data, "TFrmRestore " + data})
+                .join(" | ")
+                .toStdString());
   EXPECT_EQ(BoxTexts(), QStringList{"File save completed successfully"});
   EXPECT_FALSE(TRegistry().KeyExists(SettingsRoot + "Backup"));
 }

@@ -619,10 +619,8 @@ TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
   {
     test::AsUser clerkB(test::ClerkB);
     for (const QString& target : Targets())
-      for (const QString& path : QStringList{target, target + ".qxcopy", target + ".qxnew.qxcopy"})
-        ASSERT_TRUE(Plant(path)) << path.toStdString();
-    for (const char* name : {"ACME.txt", "OLD.Dep", "OLD.Pos", "ACME.P21.qxrestore.part"})
-      ASSERT_TRUE(Plant(DataFolder + name)) << name;
+      for (const QString& path : QStringList{target, target + ".qxcopy"}) ASSERT_TRUE(Plant(path)) << path.toStdString();
+    for (const char* name : {"ACME.txt", "OLD.Dep", "OLD.Pos"}) ASSERT_TRUE(Plant(DataFolder + name)) << name;
   }
   const mode_t umaskBefore = ::umask(022);
   {
@@ -635,6 +633,32 @@ TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
     EXPECT_EQ(told.filter("Quarter-to-date totals have been closed.").size(), 1);
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "OLD.P21"));
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "ACME.txt"));
+  }
+  ExpectNothingReachedB();
+
+  // B's files where copies together keep their new copies while they are written are no
+  // leftovers of the program's for A's client: they stay, and each command that would remove
+  // them is refused, naming them with B.
+  QStringList laid;
+  {
+    test::AsUser clerkB(test::ClerkB);
+    for (const QString& target : Targets()) {
+      laid << target + ".qxnew.qxcopy";
+      ASSERT_TRUE(Plant(laid.back())) << laid.back().toStdString();
+    }
+  }
+  {
+    test::AsUser clerkA(test::ClerkA);
+    RunCommands();
+  }
+  QStringList refusals;
+  for (const ShownBox& box : Driver.Boxes)
+    if (box.Text.contains(" where this command keeps its working files")) refusals << box.Text;
+  Driver.Boxes.clear();
+  EXPECT_EQ(refusals.size(), 3) << refusals.join(" | ").toStdString(); // File > Backup, posting, Close Quarter
+  for (const QString& path : laid) {
+    EXPECT_TRUE(IsPlainFile(path)) << path.toStdString();
+    EXPECT_TRUE(refusals.join(" ").contains(path)) << path.toStdString();
   }
   ExpectNothingReachedB();
 

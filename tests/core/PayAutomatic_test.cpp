@@ -663,9 +663,8 @@ TEST_F(AutomaticRunTest, AnUnfinishedMarkerIsRemovedAndADamagedOneKeepsTheClient
   EXPECT_EQ(Driver.Boxes[0].Text,
             TildeToLineBreak("The file " + marker + " was left by a command that did not finish, but it is damaged or "
                              "it is not this client's, so it cannot be used.~The client's files have been left as that "
-                             "command left them.~~Copy the client's files ACME.C21 and ACME.P21 from a backup of it "
-                             "into " + Dir.path() + ", then move " + marker + " to another folder; or move " + marker +
-                             " alone to another folder to use the client's files as they are."));
+                             "command left them.~~Move " + marker + " to another folder to use the client's files "
+                             "as they are; then File > Restore puts a backup of the client back."));
   EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
   EXPECT_TRUE(Marked());
   EXPECT_TRUE(Files() == Before);

@@ -424,10 +424,9 @@ TEST_F(DataModuleTest, AClientWithBothFilesGoneAndWhatACommandLeftIsNamedNotMade
     EXPECT_FALSE(QFileInfo::exists(Client("ACME.P21")));
     EXPECT_FALSE(QFileInfo::exists(Client("ACME.C21")));
     // A marker is refused as it is met, naming it; the others are named once nothing was left to finish.
+    // With neither client file there, no copy can be judged against the client, so none is named.
     if (c.Left.contains("ACME.P21.qxrestore")) continue;
-    const QString way = c.Backup ? "Copy " + backup + "ACME.C21 and " + backup +
-                                       "ACME.P21, the client as it was before its last posting, into " + folder
-                                 : "Copy the client's files ACME.C21 and ACME.P21 from a backup of it into " + folder;
+    const QString way = "Copy the client's files ACME.C21 and ACME.P21 from a backup of it into " + folder;
     EXPECT_TRUE(Driver.Boxes.back().Text.contains(way)) << Driver.Boxes.back().Text.toStdString();
   }
   clear();

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <array>
@@ -854,7 +855,9 @@ TEST_F(PostingTest, APostingAtWorkIsLeftAloneByASecondCopy) {
 // or puts back the posting just as clerk A's own next open does (the same message, the same
 // files), with nothing left behind and every file keeping the client's mode. Where what A left
 // is readable by A alone (as an earlier version made it), B is told who can finish the
-// posting and nothing changes, until A opens the client.
+// posting and nothing changes, until A opens the client; a file of that kind at a working
+// name of the posting (a marker being written) is A's to move away first, as the program
+// cannot tell it from a private file of A's renamed there.
 TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
@@ -974,7 +977,18 @@ TEST_F(PostingTest, ClerkBFinishesAPostingOfClerkAAsClerkAWould) {
                                            test::UserWithId(test::ClerkA) + ", who can open it, by opening the client"))
           << deniedB.Told[0].toStdString();
       EXPECT_TRUE(files(dirs['c']) == left);
-      EXPECT_TRUE(open(dirs['c'], test::ClerkA) == byA);
+      Outcome byAOfC = open(dirs['c'], test::ClerkA);
+      // What A alone may read at a working name of the command's may as well be a private
+      // file of A's renamed there: it stays, named, and A's open goes on once A has moved it.
+      const QRegularExpression named("^The file <dir>(\\S+) of the [^:]* where this command keeps its working files");
+      if (const QRegularExpressionMatch found = named.match(byAOfC.Told.value(0)); found.hasMatch()) {
+        EXPECT_FALSE(byAOfC.Opened);
+        EXPECT_TRUE(files(dirs['c']) == left);
+        ASSERT_TRUE(QFile::rename(dirs['c'] + found.captured(1), dirs['c'] + "/moved away"));
+        byAOfC = open(dirs['c'], test::ClerkA);
+        ASSERT_TRUE(QFile::remove(dirs['c'] + "/moved away"));
+      }
+      EXPECT_TRUE(byAOfC == byA) << byAOfC.Told.join(" | ").toStdString();
     }
   }
   EXPECT_TRUE(finished) << "the posting did not end within the steps tried";

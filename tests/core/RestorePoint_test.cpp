@@ -62,6 +62,8 @@ protected:
     for (const char* name : {"BETA.P21", "BETA.C21", "ACME.P21", "ACME.C21"})
       ASSERT_TRUE(QFile::copy(Dir.filePath(name), BackupFolder + name));
     Write(Victim, "a file that is nobody's client");
+    PrivBytes = Before.Employees;
+    PrivBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
   }
 
   static void Write(const QString& path, const QByteArray& bytes) {
@@ -154,8 +156,61 @@ protected:
                             " alone to another folder to use the client's files as they are.");
   }
 
+  // The office of the clerks' cases: the client's folder and Backup of mode folder, root's
+  // in the office's group; the client ACME and its Backup copies 0660, clerk A's; A's private
+  // client PRIV (its employees told apart by a salary, PrivBytes) 0600 in A's own group.
+  void LayOffice(mode_t folder) {
+    const test::TestUser clerkA = test::OfficeClerkA;
+    for (const QString& name : QDir(Dir.path()).entryList({"ACME.*", "PRIV.*"}, QDir::Files | QDir::Hidden))
+      ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
+    ASSERT_TRUE(test::GiveTo(Dir.path(), {0, clerkA.Gid}, folder));
+    ASSERT_TRUE(test::GiveTo(BackupFolder, {0, clerkA.Gid}, folder));
+    Write(EmployeeFile, Before.Employees);
+    Write(CompanyFile, Before.Company);
+    Write(BackupFolder + "ACME.P21", Before.Employees);
+    Write(BackupFolder + "ACME.C21", Before.Company);
+    Write(Priv, PrivBytes);
+    Write(PrivCompany, Before.Company);
+    for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21"})
+      ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+    for (const QString& file : {Priv, PrivCompany})
+      ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
+  }
+
+  // Every file under the client's folder, by inode: its bytes and status.
+  using FilesByInode = std::map<ino_t, std::pair<QByteArray, struct stat>>;
+  FilesByInode Snapshot() const {
+    FilesByInode files;
+    for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      struct stat st {};
+      EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+      files[st.st_ino] = {Contents(path), st};
+    }
+    return files;
+  }
+  // That every file of before is as it was (bytes, owner, mode), a new one holds none of
+  // PRIV's employees, and PRIV's own file is still there.
+  void ExpectUnchanged(const FilesByInode& before, ino_t privInode) const {
+    bool privThere = false;
+    for (const auto& [inode, now] : Snapshot()) {
+      privThere = privThere || inode == privInode;
+      const auto was = before.find(inode);
+      if (was == before.end()) {
+        EXPECT_NE(now.first, PrivBytes) << "a new file holds PRIV's bytes";
+        continue;
+      }
+      EXPECT_EQ(now.first, was->second.first) << "inode " << inode;
+      EXPECT_EQ(now.second.st_uid, was->second.second.st_uid) << "inode " << inode;
+      EXPECT_EQ(now.second.st_mode, was->second.second.st_mode) << "inode " << inode;
+    }
+    EXPECT_TRUE(privThere) << "PRIV was removed";
+  }
+
   const QString Outside = QDir::cleanPath(Dir.filePath("../" + QFileInfo(Dir.path()).fileName() + "-outside"));
   const QString Victim = Outside + "/victim.P21";
+  const QString Priv = Dir.filePath("PRIV.P21"), PrivCompany = Dir.filePath("PRIV.C21");
+  QByteArray PrivBytes;
 };
 
 // Each journal or marker below is refused: the client does not open, the user is told which
@@ -502,13 +557,8 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
   const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
-  const QString priv = Dir.filePath("PRIV.P21"), privCompany = Dir.filePath("PRIV.C21");
+  const QString &priv = Priv, &privCompany = PrivCompany;
   const QString companyCopy = BesideCopyName(CompanyFile), employeeCopy = BesideCopyName(EmployeeFile);
-  const auto statOf = [](const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st;
-  };
   const auto ids = [](const QByteArray& word, const QString& company, const QString& employees) {
     return test::IdentityLine(word, company) + "\n" + test::IdentityLine(word, employees) + "\n";
   };
@@ -579,27 +629,13 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
                 ids("copy", companyCopy, employeeCopy);
        }},
   };
-  QByteArray privBytes = Before.Employees;
-  privBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
   for (const mode_t folder : {mode_t(02770), mode_t(02775), mode_t(03775)})
     for (const test::TestUser& opener : {clerkA, root})
       for (const Case& c : cases) {
         if (c.RenamesAsFiles && (folder & S_ISVTX)) continue; // B may not rename A's files there
         SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by clerk A") +
                      (folder & S_ISVTX ? ", in a sticky folder" : ""));
-        for (const QString& name : QDir(Dir.path()).entryList({"ACME.*", "PRIV.*"}, QDir::Files | QDir::Hidden))
-          ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
-        ASSERT_TRUE(test::GiveTo(Dir.path(), {0, clerkA.Gid}, folder));
-        ASSERT_TRUE(test::GiveTo(BackupFolder, {0, clerkA.Gid}, folder));
-        Write(EmployeeFile, Before.Employees);
-        Write(CompanyFile, Before.Company);
-        Write(BackupFolder + "ACME.P21", Before.Employees);
-        Write(BackupFolder + "ACME.C21", Before.Company);
-        Write(priv, privBytes);
-        Write(privCompany, Before.Company);
-        for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21"})
-          ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
-        for (const QString& file : {priv, privCompany}) ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, clerkA.Uid}, 0600));
+        LayOffice(folder);
         const QString marker = RestoreMarkerName(EmployeeFile);
         if (c.MarkerOfA) {
           // A's posting laid it with its copies beside the client, as the program does.
@@ -627,29 +663,10 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
           ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
         }
         // What every file holds now, by inode: the open changes none of it.
-        std::map<ino_t, std::pair<QByteArray, struct stat>> before;
-        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-          const QString path = it.next();
-          const struct stat st = statOf(path);
-          before[st.st_ino] = {Contents(path), st};
-        }
+        const FilesByInode before = Snapshot();
         Driver.Boxes.clear();
         OpenClientAs(opener);
-        bool privThere = false;
-        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-          const QString path = it.next();
-          const struct stat st = statOf(path);
-          privThere = privThere || st.st_ino == privInode;
-          const auto was = before.find(st.st_ino);
-          if (was == before.end()) {
-            EXPECT_NE(Contents(path), privBytes) << path.toStdString() << " holds PRIV's bytes";
-            continue;
-          }
-          EXPECT_EQ(Contents(path), was->second.first) << path.toStdString();
-          EXPECT_EQ(st.st_uid, was->second.second.st_uid) << path.toStdString();
-          EXPECT_EQ(st.st_mode, was->second.second.st_mode) << path.toStdString();
-        }
-        EXPECT_TRUE(privThere) << "PRIV was removed";
+        ExpectUnchanged(before, privInode);
         // A marker of A's that B rewrote is named by who may write it, B among the office; one
         // only A may write names the file B put at the client's name.
         ASSERT_FALSE(Driver.Boxes.empty());
@@ -659,10 +676,288 @@ TEST_F(ForeignMarkerTest, AMarkerAnotherClerkMayWriteMakesTheProgramDoNoMoreThan
         ASSERT_TRUE(QFile::rename(marker, Outside + "/marker moved away"));
         OpenClientAs(opener);
         ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
-        privThere = false;
-        for (QDirIterator it(Dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-          if (statOf(it.next()).st_ino == privInode) privThere = true;
-        EXPECT_TRUE(privThere) << "PRIV was removed once the marker was moved away";
+        EXPECT_EQ(Snapshot().count(privInode), 1u) << "PRIV was removed once the marker was moved away";
+      }
+}
+
+// In the office's folders, by clerk A and by root: File > Restore from a Backup folder into
+// which clerk B moved A's private client, an earlier version's marker whose copies B swapped
+// for an office client holding B's bytes, and the way out a refusal gives, followed as
+// written. No byte of PRIV reaches a file B may read, none of B's reaches a file B may not
+// write, and nothing is removed.
+TEST_F(ForeignMarkerTest, NoCopyGivesAClerkAReadOrWriteTheyLacked) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
+  const QString marker = RestoreMarkerName(EmployeeFile);
+  const auto rename = [](const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0)
+        << from.toStdString() << " to " << to.toStdString();
+  };
+  const auto asB = [&](const std::function<void()>& act) {
+    const test::InGroupsOf groups(clerkB);
+    const test::AsUser as(clerkB);
+    ASSERT_TRUE(groups.Taken && as.Taken);
+    act();
+  };
+  const auto privIntoBackup = [&] {
+    asB([&] {
+      rename(PrivCompany, BackupFolder + "ACME.C21");
+      rename(Priv, BackupFolder + "ACME.P21");
+    });
+  };
+  // File > Restore of the client from Backup as user: what it raised, or nothing.
+  const auto restoreAs = [&](const test::TestUser& user) {
+    std::optional<test::InGroupsOf> groups;
+    std::optional<test::AsUser> as;
+    if (user.Uid != 0) {
+      groups.emplace(user);
+      as.emplace(user);
+    }
+    ClientFileName = EmployeeFile;
+    CompanyFileName = CompanyFile;
+    try {
+      RestoreClientFrom(BackupFolder);
+    } catch (const ECopyFileException& e) {
+      return e.message();
+    }
+    return QString();
+  };
+  for (const mode_t folder : {mode_t(02770), mode_t(02775)})
+    for (const test::TestUser& opener : {clerkA, root}) {
+      SCOPED_TRACE(std::string(opener.Uid == 0 ? "by root" : "by clerk A") + ", folder " + std::to_string(folder));
+      {
+        SCOPED_TRACE("the office's own backup restored, then PRIV moved into Backup and restored");
+        LayOffice(folder);
+        QByteArray changed = Before.Employees;
+        changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x11;
+        Write(EmployeeFile, changed);
+        EXPECT_EQ(restoreAs(opener), QString());
+        EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
+        const ino_t privInode = FileIdentityAt(Priv)->Inode;
+        privIntoBackup();
+        const FilesByInode before = Snapshot();
+        const QString told = restoreAs(opener);
+        ExpectUnchanged(before, privInode);
+        EXPECT_TRUE(told.contains("the members of the group qxtestoffice may read " + BesideCopyName(EmployeeFile) +
+                                  " and may not read " + BackupFolder + "ACME.P21"))
+            << told.toStdString();
+        EXPECT_FALSE(MarkerLeft(marker));
+      }
+      for (const bool withFiles : {false, true}) {
+        SCOPED_TRACE(withFiles ? "an earlier version's marker with files" : "an earlier version's marker");
+        LayOffice(folder);
+        // ACME is A's private client here, and OTHER an office client of A's that B may write.
+        for (const QString& file : {EmployeeFile, CompanyFile})
+          ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
+        const QString other = Dir.filePath("ACME.P21.qxsaved"), otherCompany = Dir.filePath("ACME.C21.qxsaved");
+        const QString staged = Outside + "/OTHER.P21", stagedCompany = Outside + "/OTHER.C21";
+        Write(staged, Before.Employees);
+        Write(stagedCompany, Before.Company);
+        for (const QString& file : {staged, stagedCompany}) ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+        rename(staged, other);
+        rename(stagedCompany, otherCompany);
+        QByteArray text = "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n";
+        if (withFiles)
+          text += "file 1 " + QByteArray::number(qulonglong(FileIdentityAt(CompanyFile)->Inode)) + "\nfile 1 " +
+                  QByteArray::number(qulonglong(FileIdentityAt(EmployeeFile)->Inode)) + "\n";
+        Write(marker, text);
+        ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
+        QByteArray bytesOfB = Before.Employees;
+        bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
+        asB([&] { Write(other, bytesOfB); });
+        const FilesByInode before = Snapshot();
+        Driver.Boxes.clear();
+        OpenClientAs(opener);
+        ExpectUnchanged(before, FileIdentityAt(Priv)->Inode);
+        ASSERT_FALSE(Driver.Boxes.empty());
+        EXPECT_TRUE(Driver.Boxes[0].Text.contains(opener.Uid == 0 ? "is not this user's" : "qxtestoffice may write"))
+            << Driver.Boxes[0].Text.toStdString();
+        ASSERT_TRUE(QFile::remove(marker));
+      }
+      {
+        SCOPED_TRACE("a damaged marker, with PRIV moved into Backup, and its way out followed as written");
+        LayOffice(folder);
+        Write(marker, "Posting\nnot a copy\n");
+        ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
+        const ino_t privInode = FileIdentityAt(Priv)->Inode;
+        privIntoBackup();
+        const FilesByInode before = Snapshot();
+        Driver.Boxes.clear();
+        OpenClientAs(opener);
+        ASSERT_EQ(Driver.Boxes.size(), 1u);
+        const QString told = Driver.Boxes[0].Text;
+        EXPECT_FALSE(told.contains("Copy " + BackupFolder)) << told.toStdString();
+        EXPECT_TRUE(told.contains("Move " + marker + " to another folder to use the client's files as they are; then "
+                                  "File > Restore puts a backup of the client back."))
+            << told.toStdString();
+        rename(marker, Outside + "/marker moved away");
+        EXPECT_FALSE(restoreAs(opener).isEmpty());
+        ExpectUnchanged(before, privInode);
+        ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
+      }
+    }
+}
+
+// Office clerk B renames clerk A's private client PRIV (0600, A's own) in the office's 2770
+// folders to a name where a command on A's office client ACME (0660) keeps a working file.
+// File > Restore, posting, Close Quarter and the open, by A and by root, refuse before
+// anything is written, naming PRIV with its owner: PRIV stays byte for byte, and so does
+// every other file. The program's own leftover at that name (a copy readable by all who may
+// use ACME, left by a killed command) is removed as before.
+TEST_F(ForeignMarkerTest, AFileAtAWorkingNameGoesOnlyWhereItIsTheProgramsOwnLeftover) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, root{0, 0};
+  const auto quarterly = [&](const char* name) {
+    return QuarterlyFolder + QuarterMarkedName(name, StoredCompany().CurrentQuarter);
+  };
+  const auto restore = [&] {
+    const FileHold hold = HoldOrRaise(ClientFileName);
+    Close();
+    std::exception_ptr failure;
+    try {
+      RestoreClientFrom(BackupFolder);
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+    Module->OpenClientFile(EmployeeFile);
+    if (failure) std::rethrow_exception(failure);
+  };
+  const auto post = [] { MnuPostingClick(nullptr); };
+  const auto closeQuarter = [&] {
+    Driver.Answer(IDOK);
+    MnuCloseQuarterClick(nullptr);
+  };
+  struct Case {
+    const char* Command;
+    std::function<QString()> Name; // where PRIV is put
+    std::function<void()> Run;     // on the open client; none: the open itself
+    // false: the command leaves the program's own leftover there: a file kept aside for a
+    // missing copy (its only copy), or a copy beside the client that Close Quarter does not
+    // make where every clerk who may rename in Quarterly_Data may change the client
+    bool OwnGoes = true;
+  };
+  const auto at = [](const QString& path) { return [path] { return path; }; };
+  const std::vector<Case> cases = {
+      {"File restore", at(BesideCopyName(EmployeeFile)), restore},
+      {"File restore", at(BesideCopyName(CompanyFile)), restore},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxnew"), restore},
+      {"File restore", at(BesideCopyName(CompanyFile) + ".qxold"), restore, false},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxnew.qxcopy"), restore},
+      {"File restore", at(BesideCopyName(EmployeeFile) + ".qxreplace.part"), restore},
+      {"File restore", at(RestoreMarkerName(EmployeeFile) + ".part"), restore},
+      {"Posting", at(BackupFolder + "ACME.C21.qxold"), post},
+      {"Posting", at(BackupFolder + "ACME.P21.qxnew"), post},
+      {"Posting", at(BackupFolder + "ACME.C21.qxnew.qxcopy"), post},
+      {"Posting", at(BackupFolder + "ACME.C21.qxreplace.part"), post},
+      {"Posting", at(BesideCopyName(EmployeeFile)), post},
+      {"Posting", at(RestoreMarkerName(EmployeeFile) + ".part"), post},
+      {"Close Quarter", [&] { return quarterly("ACME.C21") + ".qxold"; }, closeQuarter},
+      {"Close Quarter", [&] { return quarterly("ACME.P21") + ".qxnew"; }, closeQuarter},
+      {"Close Quarter", [&] { return quarterly("ACME.C21") + ".qxreplace.part"; }, closeQuarter},
+      {"Close Quarter", at(BesideCopyName(CompanyFile)), closeQuarter, false},
+      {"Open", at(RestoreMarkerName(EmployeeFile) + ".part"), nullptr},
+      {"Open", at(HeadRestoreMarkerName(EmployeeFile) + ".part"), nullptr},
+  };
+  // The tables, where the clerks may read them.
+  const QString program = Dir.filePath("program");
+  ASSERT_TRUE(QDir().mkpath(program) && test::GiveTo(program, {0, clerkA.Gid}, 02770));
+  for (auto [table, name] : {std::pair{&StateFileName, "/QUILLEX.ST"}, std::pair{&CityFileName, "/QUILLEX.CIT"}}) {
+    ASSERT_TRUE(QFile::copy(*table, program + name) && test::GiveTo(program + name, {0, clerkA.Gid}, 0660));
+    *table = program + name;
+  }
+  Module->RSState->FileName = StateFileName;
+  Module->RSCity->FileName = CityFileName;
+  QByteArray privBytes = Contents(EmployeeFile);
+  privBytes[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
+  for (const bool own : {false, true})
+    for (const test::TestUser& user : {clerkA, root})
+      for (const Case& c : cases) {
+        for (const QString& folder : {Dir.path(), BackupFolder, QuarterlyFolder})
+          ASSERT_TRUE(test::GiveTo(folder, {0, clerkA.Gid}, 02770));
+        for (const QString& name : QDir(Dir.path()).entryList({"ACME.*.*", ".*.lock"}, QDir::Files | QDir::Hidden))
+          ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
+        for (const QString& folder : {BackupFolder, QuarterlyFolder})
+          for (const QString& name : QDir(folder).entryList({"ACME*", ".*.lock"}, QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(folder + name));
+        Write(EmployeeFile, Before.Employees);
+        Write(CompanyFile, Before.Company);
+        Write(BackupFolder + "ACME.P21", Before.Employees);
+        Write(BackupFolder + "ACME.C21", Before.Company);
+        Write(quarterly("ACME.P21"), Before.Employees);
+        Write(quarterly("ACME.C21"), Before.Company);
+        for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21",
+                                    quarterly("ACME.P21"), quarterly("ACME.C21")})
+          ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+        if (own && !c.OwnGoes) continue;
+        const QString path = c.Name();
+        SCOPED_TRACE(std::string(c.Command) + ", " + path.toStdString() + (user.Uid == 0 ? ", by root" : ", by clerk A") +
+                     (own ? ", the program's own leftover" : ", PRIV"));
+        std::optional<test::InGroupsOf> groups;
+        std::optional<test::AsUser> as;
+        const auto become = [&](bool opener) {
+          as.reset();
+          groups.reset();
+          if (!opener || user.Uid == 0) return;
+          groups.emplace(user);
+          as.emplace(user);
+          ASSERT_TRUE(groups->Taken && as->Taken);
+        };
+        if (c.Run) {
+          become(true);
+          Module->OpenClientFile(EmployeeFile);
+          ASSERT_TRUE(FileIsOpen);
+          become(false);
+        }
+        // Put there once the client is open. The program's leftover is a copy with the
+        // client's access; PRIV is A's alone, and B renames it there.
+        const QString laid = own ? path : Dir.filePath("PRIV.P21");
+        Write(laid, own ? Before.Employees : privBytes);
+        ASSERT_TRUE(own ? test::GiveTo(laid, clerkA, 0660) : test::GiveTo(laid, {clerkA.Uid, clerkA.Uid}, 0600));
+        if (!own) {
+          const test::InGroupsOf groupsOfB(clerkB);
+          const test::AsUser asB(clerkB);
+          ASSERT_TRUE(groupsOfB.Taken && asB.Taken);
+          ASSERT_EQ(::rename(QFile::encodeName(laid).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        const ino_t inode = FileIdentityAt(path)->Inode;
+        become(true);
+        // The client's lock file comes and goes with the client.
+        const auto withoutLock = [&] {
+          auto tree = Tree();
+          tree.erase(Dir.filePath(".ACME.lock"));
+          return tree;
+        };
+        const auto before = withoutLock();
+        Driver.Boxes.clear();
+        QString told;
+        if (c.Run) {
+          try {
+            c.Run();
+          } catch (const Exception& e) {
+            told = e.message();
+          }
+        } else {
+          Module->OpenClientFile(EmployeeFile);
+          if (!Driver.Boxes.empty()) told = Driver.Boxes[0].Text;
+        }
+        const auto after = withoutLock();
+        if (FileIsOpen) Close();
+        become(false);
+        if (own) {
+          EXPECT_EQ(told.toStdString(), "");
+          EXPECT_TRUE(IsAbsent(path) || FileIdentityAt(path)->Inode != inode);
+          continue;
+        }
+        EXPECT_TRUE(told.contains("The file " + path + " of qxtestclerka lies where this command keeps its working "
+                                  "files, but it is no leftover of the program's for this client"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("nothing has been changed")) << told.toStdString();
+        EXPECT_TRUE(after == before);
+        const std::optional<FileIdentity> now = FileIdentityAt(path);
+        EXPECT_TRUE(now && now->Inode == inode) << "PRIV was removed or replaced";
+        EXPECT_EQ(Contents(path), privBytes);
       }
 }
 
@@ -726,7 +1021,9 @@ TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
 // The client of folder, as a posting that died half-way leaves it with copies beside it: the
 // copies hold company and employees, the marker names them and the client's files, and the
 // client's files hold the same but for one salary.
-void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QByteArray& employees) {
+// Where owner is given, every file is theirs alone (0600), as a private client's.
+void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QByteArray& employees,
+                     const std::optional<test::TestUser>& owner = std::nullopt) {
   const QString employeeFile = folder + "/ACME.P21", companyFile = folder + "/ACME.C21";
   for (const auto& [file, bytes] : {std::pair{employeeFile, employees}, std::pair{companyFile, company}}) {
     test::WriteFile(file, bytes);
@@ -735,11 +1032,18 @@ void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QBy
   QByteArray changed = employees;
   changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x5a;
   test::WriteFile(employeeFile, changed);
+  if (owner) {
+    for (const QString& file : {employeeFile, companyFile, BesideCopyName(employeeFile), BesideCopyName(companyFile)})
+      ASSERT_TRUE(test::GiveTo(file, *owner, 0600));
+  }
   test::WriteFile(RestoreMarkerName(employeeFile),
                   "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) + "\n" +
                       test::IdentityLine("client", employeeFile) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(companyFile)) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(employeeFile)) + "\n");
+  if (owner) {
+    ASSERT_TRUE(test::GiveTo(RestoreMarkerName(employeeFile), *owner, 0600));
+  }
 }
 
 // ---- A disk that comes back under another number, and a folder copied to another disk ----
@@ -843,8 +1147,9 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
   EXPECT_TRUE(told.startsWith("The file " + copied + "/ACME.C21 of root stands where the client's file was when the "
                               "command began, but it is another file"))
       << told.toStdString();
-  EXPECT_TRUE(told.endsWith("copy the client's files back from a backup of it and move " + marker +
-                            " to another folder, then try again."))
+  EXPECT_TRUE(told.endsWith("copy " + copied + "/ACME.C21.qxsaved over " + copied + "/ACME.C21 and " + copied +
+                            "/ACME.P21.qxsaved over " + copied + "/ACME.P21, then move " + marker +
+                            " to another folder and try again."))
       << told.toStdString();
   EXPECT_EQ(Contents(copiedClient), changed);
   for (const char* name : {"/ACME.C21", "/ACME.P21"}) CopyOver(copied + name + ".qxsaved", copied + name);
@@ -855,6 +1160,69 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
   if (FileIsOpen) Close();
   EXPECT_EQ(Contents(copiedClient), Before.Employees);
   EXPECT_EQ(Contents(copied + "/ACME.C21"), Before.Company);
+}
+
+// On a disk whose file system keeps no birth time (ext4 made with 128-byte inodes), a posting
+// of clerk A's private client dies. Clerk B, who may remove and make files in the office's
+// folder, removes the client's files and makes new ones, which get the freed inode numbers,
+// with the company's identity, open to every user. The open, by A and by root, writes none of
+// A's copies into B's files, and leaves everything as it lies.
+TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhereNoBirthTimeIsKept) {
+  if (::geteuid() != 0 || !test::OfficeClerksKnown()) GTEST_SKIP() << "only root can make and mount a disk";
+  ASSERT_TRUE(QDir().mkpath(Disk));
+  {
+    QFile image(Image);
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(16 << 20));
+  }
+  if (QProcess::execute("mkfs.ext4", {"-q", "-F", "-I", "128", Image}) != 0) GTEST_SKIP() << "no mkfs.ext4 here";
+  const QString device = Attach();
+  if (device.isEmpty() || !MountOn(device)) GTEST_SKIP() << "this system gives the test no loop device to mount";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB;
+  ASSERT_EQ(::chmod(QFile::encodeName(Root.path()).constData(), 0755), 0); // the clerks reach the disk
+  ASSERT_TRUE(test::GiveTo(Disk, {0, clerkA.Gid}, 02770));
+  const QString client = Disk + "/ACME.P21", company = Disk + "/ACME.C21";
+  QByteArray bytesOfB = Before.Employees;
+  bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
+  for (const test::TestUser& opener : {clerkA, test::TestUser{0, 0}}) {
+    SCOPED_TRACE(opener.Uid == 0 ? "opened by root" : "opened by clerk A");
+    for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(QFile::remove(Disk + "/" + name));
+    LeaveHalfPosted(Disk, Before.Company, Before.Employees, test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA});
+    ASSERT_FALSE(FileIdentityAt(client)->Birth) << "the file system keeps birth times";
+    const ino_t clientInode = FileIdentityAt(client)->Inode, companyInode = FileIdentityAt(company)->Inode;
+    {
+      const test::InGroupsOf groups(clerkB);
+      const test::AsUser as(clerkB);
+      ASSERT_TRUE(groups.Taken && as.Taken);
+      ASSERT_TRUE(QFile::remove(client) && QFile::remove(company));
+      // Made in the order of their inode numbers, lowest first, as the file system hands them out.
+      for (const auto& [file, bytes] : clientInode < companyInode
+                                           ? std::vector{std::pair{client, bytesOfB}, std::pair{company, Before.Company}}
+                                           : std::vector{std::pair{company, Before.Company}, std::pair{client, bytesOfB}}) {
+        Write(file, bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+      }
+    }
+    if (FileIdentityAt(client)->Inode != clientInode || FileIdentityAt(company)->Inode != companyInode)
+      GTEST_SKIP() << "the file system gave the new files other inode numbers";
+    std::map<QString, QByteArray> before;
+    for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden)) before[name] = Contents(Disk + "/" + name);
+    Driver.Boxes.clear();
+    {
+      std::optional<test::InGroupsOf> groups;
+      std::optional<test::AsUser> as;
+      if (opener.Uid != 0) {
+        groups.emplace(opener);
+        as.emplace(opener);
+      }
+      Module->OpenClientFile(client);
+      if (FileIsOpen) Close();
+    }
+    ASSERT_FALSE(Driver.Boxes.empty());
+    EXPECT_TRUE(Driver.Boxes[0].Text.contains("stands where the client's file was when the command began, but it is "
+                                              "another file"))
+        << Driver.Boxes[0].Text.toStdString();
+    for (const auto& [name, bytes] : before) EXPECT_EQ(Contents(Disk + "/" + name), bytes) << name.toStdString();
+  }
 }
 
 // ---- A copy onto the client, and its finish, killed part-way ----
@@ -1234,8 +1602,8 @@ protected:
   // Opens the client of dir in this process, as the case's opening clerk, after the children
   // that were killed there: it opens for writing as it was before the command, says so once
   // while the command's marker is there (and nothing once a put-back has removed it), and
-  // leaves nothing beside the client and its copies but the lock file of the copies' hold
-  // that the killed command left; the client's files are the very files they were, with
+  // leaves nothing beside the client and its copies, the lock file of the copies' hold that
+  // the killed command left included; the client's files are the very files they were, with
   // their owner, group, mode and list, whoever put them back.
   void Settle(const QString& dir, const std::string& sequence) {
     SCOPED_TRACE(sequence);
@@ -1279,9 +1647,8 @@ protected:
     const QString copies = c.CopiesFolderOf(client);
     const QString company = QuarterMarkedName("ACME.C21", c.Quarter);
     const QString employees = QuarterMarkedName("ACME.P21", c.Quarter);
-    QStringList inCopies =
+    const QStringList inCopies =
         QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    inCopies.removeAll("." + QFileInfo(employees).completeBaseName() + ".lock");
     EXPECT_EQ(inCopies.join(" ").toStdString(), (company + " " + employees).toStdString());
     EXPECT_TRUE(ClientBytes({Contents(copies + company), Contents(copies + employees)}) == Before);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -1338,8 +1705,8 @@ protected:
               ("The file " + dir + "/ACME.C21 of qxtestclerkb stands where the client's file was when the command "
                "began, but it is another file, so nothing of the client is written into it: nothing has been "
                "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, or "
-               "copy the client's files back from a backup of it and move " + marker + " to another folder, then "
-               "try again.")
+               "move " + marker + " to another folder, then open the client and restore it from a backup of it "
+               "with File > Restore.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);

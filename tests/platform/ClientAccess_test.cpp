@@ -438,7 +438,7 @@ TEST_F(ClientAccessTest, NothingWrittenFromAClientGrantsAnyoneMoreThanTheClient)
          ClientAccess access;
          HeldMarker marker;
          QString error;
-         return ReadClientAccess(client, true, access) && marker.Create(target, "Posting\n", {access}, error);
+         return ReadClientAccess(client, true, access) && marker.Create(target, "Posting\n", {access}, {client}, error);
        }, Made::Marker, true, false},
       {"a W-2 PDF", [](const QString& client, const QString& target) {
          return bool(ReplaceFileWith(target, "%PDF-1.4", client));

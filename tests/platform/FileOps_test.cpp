@@ -45,7 +45,7 @@ QByteArray ReadFile(const QString& path) {
 
 // What the program makes for a client, it makes with the client's permissions whatever the
 // umask of the user who makes it (077 here): a copy takes those of the file it replaces, as
-// far as its source grants them, or else of its source, a marker can be read and written by
+// far as its source grants them (a copy kept from some readers stays so), or else of its source, a marker can be read and written by
 // whoever may change the files it stands for, a whole file written anew takes those of its
 // client file, and a folder beside the clients those of the folder it is made in, its
 // setgid bit included. As root, the owner and group go with them.
@@ -76,21 +76,21 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
          return ok(CopyFileTo(made("s1", 0664), dir.filePath("new.P21"), false, error), error, dir.filePath("new.P21"));
        }, 0664},
       {"a copy over a file", [&](QString& error) {
-         const QString target = made("old.P21", 0646);
+         const QString target = made("old.P21", 0626);
          return ok(CopyFileTo(made("s2", 0666), target, false, error), error, target);
-       }, 0646},
+       }, 0626},
       {"copies together, a new file", [&](QString& error) {
          const QString target = dir.filePath("pair/new.C21");
-         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0666), made("pair/old.P21", 0606)}};
+         const std::vector<FileCopy> copies{{made("s3", 0640), target}, {made("s4", 0666), made("pair/old.P21", 0622)}};
          return ok(CopyFilesAllOrNone(copies, error), error, target);
        }, 0640},
       {"copies together, a file replaced", [&](QString& error) { return ok(true, error, dir.filePath("pair/old.P21")); },
-       0606},
+       0622},
       {"a marker", [&](QString& error) {
          HeldMarker marker;
          ClientAccess client;
          return ok(ReadClientAccess(made("m", 0444), false, client) &&
-                       marker.Create(dir.filePath("m.qxrestore"), "mark", {client}, error),
+                       marker.Create(dir.filePath("m.qxrestore"), "mark", {client}, {dir.filePath("m")}, error),
                    error, dir.filePath("m.qxrestore"));
        }, 0644}, // its maker may always remove what it wrote
       {"a whole file written anew", [&](QString& error) {
@@ -127,7 +127,9 @@ TEST(FileOps, WhatIsMadeForAClientTakesItsPermissionsWhateverTheUmask) {
 // where the commands of the clerk who works on a client of A's (0600) write: at the
 // targets and at their working names. Nothing the clerk writes reaches B's files, what is
 // written is no wider than the client and never becomes B's, and where B's file cannot be
-// removed (a sticky folder) the command is refused with a text that names B.
+// removed (a sticky folder) the command is refused with a text that names B. B's files at the
+// working names of copies together and of markers are no leftovers of the program's for A's
+// client: they stay, and the command is refused naming B wherever it could remove them.
 struct Neighbourhood {
   const char* Name;
   mode_t Folder;
@@ -168,6 +170,7 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
     QStringList Planted;
     std::function<bool(QString& error)> Write;
     const char* Written; // the file the command writes, in the shared folder
+    bool AtWorkingNames = false; // B's files lie where the command keeps its working files
   };
   const auto copy = [&](const QString& target) {
     return [&, target](QString& error) { return CopyFileTo(client, shared + "/" + target, false, error); };
@@ -180,7 +183,7 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
        [&](QString& error) {
          return CopyFilesAllOrNone({{client, shared + "/Q.C21"}, {client, shared + "/Q.P21"}}, error);
        },
-       "Q.P21"},
+       "Q.P21", true},
       {"a whole file written over B's",
        {"ACME.txt"},
        [&](QString& error) {
@@ -193,9 +196,9 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
        {"ACME.P21.qxrestore.part"},
        [&](QString& error) {
          HeldMarker marker;
-         return marker.Create(shared + "/ACME.P21.qxrestore", "Posting\n", {clientAccess}, error);
+         return marker.Create(shared + "/ACME.P21.qxrestore", "Posting\n", {clientAccess}, {shared + "/ACME.P21"}, error);
        },
-       "ACME.P21.qxrestore"},
+       "ACME.P21.qxrestore", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -207,9 +210,16 @@ TEST_P(UntrustedNeighbour, NothingIsWrittenIntoItsFilesNorWiderThanTheClient) {
       test::AsUser a(test::ClerkA);
       written = c.Write(error);
     }
-    if (refused) {
+    const QString b = test::UserWithId(test::ClerkB);
+    if (!refused && c.AtWorkingNames) {
       EXPECT_FALSE(written);
-      const QString b = test::UserWithId(test::ClerkB);
+      EXPECT_TRUE(error.contains(QRegularExpression("of the " + b + " lies? where this command keeps its working files")))
+          << error.toStdString();
+      EXPECT_TRUE(error.contains(QRegularExpression((GetParam().ClerkIsRoot ? "Move" : "Ask the " + b + " to move") +
+                                                    QString(" (it|them) to another folder, then try again."))))
+          << error.toStdString();
+    } else if (refused) {
+      EXPECT_FALSE(written);
       EXPECT_TRUE(error.contains(QRegularExpression("of the " + b + " stands? where this command writes")))
           << error.toStdString();
       EXPECT_TRUE(error.contains(QRegularExpression("Ask the " + b + " to remove (it|them), then try again.")))
@@ -276,7 +286,7 @@ TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
   HeldMarker held;
   QString error;
   const ClientAccess clerkAOnly{test::ClerkA.Uid, test::ClerkA.Gid, ReadAndWrite, 0, 0, {}};
-  EXPECT_FALSE(held.Create(marker, "Posting\n", {clerkAOnly}, error));
+  EXPECT_FALSE(held.Create(marker, "Posting\n", {clerkAOnly}, {dir.filePath("ACME.P21")}, error));
   EXPECT_EQ(error.toStdString(),
             ("The file " + UnfinishedMarkerName(marker) + " of the " + test::UserWithId(test::ClerkB) +
              " stands where this command writes, and this user may not open it (" + SystemErrorText(EACCES) +
@@ -290,7 +300,7 @@ TEST(FileOps, AMarkersWorkingNameThisUserMayNotOpenIsNamedAsSuch) {
 // Clerk B's files in the way of clerk A's copies: each refusal names every one of them with
 // B, asks for what is needed (their removal, not leave to read them), calls a folder a
 // folder, and never offers B's file as A's kept copy. A kept file of B's whose target is
-// missing is no copy of A's: it is removed like any leftover, where the folder allows.
+// missing is no copy of A's, nor a leftover of the program's for A's client: it stays, named.
 TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   QTemporaryDir dir;
@@ -301,7 +311,7 @@ TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
     mode_t Folder;
     std::vector<std::pair<const char*, mode_t>> Planted; // B's files (a mode of 0: a folder)
     bool Pair;                                           // a copy of the pair, else of one file
-    std::function<QString(const QString& folder)> Told;  // empty: the copy goes through
+    std::function<QString(const QString& folder)> Told;
   };
   const Case cases[] = {
       {"several names of a pair in a sticky folder",
@@ -323,7 +333,12 @@ TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
          return "The folder " + f + "/Q.P21.qxnew of the " + b + " stands where a plain file is needed. Ask the " +
                 b + ", who owns it, or an administrator to remove it, then try again.";
        }},
-      {"a kept file whose target is missing", 0777, {{"Q.P21.qxold", 0666}}, true, {}},
+      {"a kept file whose target is missing", 0777, {{"Q.P21.qxold", 0666}}, true, [&](const QString& f) {
+         return "The file " + f + "/Q.P21.qxold of the " + b + " lies where this command keeps its working files, "
+                "but it is no leftover of the program's for this client (those are made by a user who may change the "
+                "client, and everyone who may use the client may read them), so it is left as it is: nothing has "
+                "been changed. Ask the " + b + " to move it to another folder, then try again.";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -346,12 +361,6 @@ TEST(FileOps, RefusalsOverAnotherUsersFilesNameThemAllWithTheirOwner) {
       copied = c.Pair ? CopyFilesAllOrNone({{client, folder + "/Q.C21"}, {client, folder + "/Q.P21"}}, error)
                       : CopyFileTo(client, folder + "/Q.P21", false, error);
     }
-    if (!c.Told) {
-      EXPECT_TRUE(copied) << error.toStdString();
-      EXPECT_EQ(ReadFile(folder + "/Q.P21"), "the client's records");
-      EXPECT_TRUE(IsAbsent(folder + "/Q.P21.qxold"));
-      continue;
-    }
     EXPECT_FALSE(copied);
     EXPECT_EQ(error.toStdString(), c.Told(folder).toStdString());
     for (const auto& [name, mode] : c.Planted) {
@@ -373,6 +382,50 @@ TEST(FileOps, CopyReplacesTargetUnlessFailIfExists) {
   ASSERT_TRUE(CopyFileTo(a, b, false, error)) << error.toStdString();
   EXPECT_EQ(ReadFile(b), "new contents");
   EXPECT_FALSE(QFile::exists(b + ".qxcopy"));
+}
+
+// A copy gives nobody a right its source does not: where the access it is to have would let
+// someone read it who may not read the source, or leaves someone who may write the source
+// unable to write it, nothing is written, the target stays as it was, and the refusal names
+// both files and who would gain what.
+TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
+  struct Case {
+    const char* Name;
+    mode_t Source, Target, Access; // Access: the access the copy is given (0: its source's)
+    const char* Told;              // none: copied
+  };
+  const Case cases[] = {
+      {"a copy with its source's access", 0640, 0640, 0, nullptr},
+      {"a copy over a file that keeps it private", 0644, 0600, 0, nullptr},
+      {"a copy of a private file given a client's wider access", 0600, 0640, 0660,
+       "may read %2 and may not read %1, so they would read what it holds"},
+      {"a copy of a file everyone may write given a client's access that lets them not write it", 0666, 0644, 0644,
+       "every user may write %1 and may not write %2, so they would write into it whatever they put in %1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.P21"), target = dir.filePath("target.P21");
+    WriteFile(source, "the source");
+    WriteFile(target, "the target");
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.Source), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.Target), 0);
+    std::optional<ClientAccess> access;
+    if (c.Access) {
+      const QString like = dir.filePath("client.P21");
+      WriteFile(like, "a client");
+      ASSERT_EQ(::chmod(QFile::encodeName(like).constData(), c.Access), 0);
+      ASSERT_TRUE(ReadClientAccess(like, false, access.emplace()));
+    }
+    QString error;
+    const bool copied = CopyFilesAllOrNone({{source, target, access}}, error);
+    EXPECT_EQ(copied, !c.Told) << error.toStdString();
+    EXPECT_EQ(ReadFile(target), c.Told ? "the target" : "the source");
+    if (c.Told) {
+      EXPECT_TRUE(error.contains(QString(c.Told).arg(source, target))) << error.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
 }
 
 TEST(FileOps, CopyOntoItselfIsRefusedWhateverTheSpelling) {
@@ -690,6 +743,31 @@ TEST(FileOps, AWorkingNameLinkedToAnotherFileIsRemovedNotWrittenThrough) {
   EXPECT_EQ(ReadFile(f.Path("other/victim")), "someone else's");
   EXPECT_EQ(ReadFile(f.Path("client/ACME.P21")), "backup employees");
   EXPECT_FALSE(QFileInfo::exists(f.Path("client/ACME.P21.qxcopy")));
+}
+
+// Another user or program who may rename files in the marker's folder puts another file at
+// its name, or takes it away, while a command holds it: the command's removal leaves what
+// stands there and says so.
+TEST(FileOps, AHeldMarkerRemovesOnlyTheFileItHolds) {
+  QTemporaryDir dir;
+  const QString marker = dir.filePath("ACME.P21.qxrestore"), other = dir.filePath("other");
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "another file at its name" : "nothing at its name");
+    WriteFile(marker, "Posting\n");
+    HeldMarker held;
+    ASSERT_TRUE(held.Take(marker));
+    WriteFile(other, "someone else's");
+    ASSERT_TRUE(replaced ? ::rename(QFile::encodeName(other).constData(), QFile::encodeName(marker).constData()) == 0
+                         : QFile::remove(marker));
+    QString error;
+    EXPECT_FALSE(held.Remove(error));
+    EXPECT_TRUE(error.startsWith("The file " + marker + ", which this command left to finish its work, " +
+                                 (replaced ? "was replaced meanwhile by a file of " : "was removed or moved meanwhile")))
+        << error.toStdString();
+    EXPECT_EQ(ReadFile(replaced ? marker : other), "someone else's");
+    QFile::remove(marker);
+    QFile::remove(other);
+  }
 }
 
 // The child half of the next test: restores the pair of its folder from the folder's "usb",

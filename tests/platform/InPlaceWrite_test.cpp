@@ -73,6 +73,12 @@ TEST_F(InPlaceWriteTest, TheClientBecomesTheCopyInItsOwnFileOrIsLeftAsItWas) {
        "has a second name"},
       {"a client file that is another than the command began with",
        [&](InPlaceCopy& c) { c.Was->Inode += 1000; }, "it is another file"},
+      {"a client file at the inode number recorded, of another owner, where no birth time is kept",
+       [&](InPlaceCopy& c) {
+         c.Was->Birth.reset();
+         c.Was->Owner = FileSystemUser() + 1;
+       },
+       "it is another file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -96,28 +102,39 @@ TEST_F(InPlaceWriteTest, TheClientBecomesTheCopyInItsOwnFileOrIsLeftAsItWas) {
   }
 }
 
-// The marker's writers, readers of the client and the copy, as another user may set them:
-// the client is written only where everyone who may write the marker may read the copy and
-// write the client, and everyone who may read the client may read the copy.
-TEST_F(InPlaceWriteTest, AMarkerOthersMayWriteMakesTheWriteNoMoreThanTheyMay) {
+// The marker's writers, readers and writers of the client and the copy, as another user may
+// set them: the client is written only where everyone who may write the marker may read the
+// copy and write the client, everyone who may read the client may read the copy, and everyone
+// who may write the copy may write the client. The one exception, the owner's own recorded
+// copy, holds only where the copy and the client are told apart from files made later and
+// nobody but that owner may write the copy or the marker.
+TEST_F(InPlaceWriteTest, TheWriteGivesNobodyARightTheyLacked) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users";
   const test::TestUser a{40201, 40200};
+  enum class Recorded { Told, InodeOnly, None }; // how the marker records the copy
   struct Case {
     const char* Name;
     mode_t MarkerMode, CopyMode, ClientMode;
-    bool Recorded; // the marker records which file the copy is
+    Recorded Files;
     const char* Told; // none: written
   };
   const Case cases[] = {
-      {"the office's marker, copy and client, as the program makes them", 0660, 0660, 0660, true, nullptr},
-      {"a copy the office may not read, named by a marker it may write", 0660, 0600, 0660, true,
+      {"the office's marker, copy and client, as the program makes them", 0660, 0660, 0660, Recorded::Told, nullptr},
+      {"a copy the office may not read, named by a marker it may write", 0660, 0600, 0660, Recorded::Told,
        "may write that marker"},
-      {"a client the office may not write, named by a marker it may write", 0660, 0660, 0640, true, "may not write"},
+      {"a client the office may not write, named by a marker it may write", 0660, 0660, 0640, Recorded::Told,
+       "may not write"},
       {"a file the office may not read, at the name of a copy no marker recorded, into a client it may read", 0600,
-       0600, 0640, false, "may read the client's file"},
+       0600, 0640, Recorded::None, "so they would read what it holds"},
       {"A's own recorded copy, by a marker A alone may write, into a client the office may read", 0600, 0600, 0640,
-       true, nullptr},
-      {"A's private copy into A's private client by A's own marker", 0600, 0600, 0600, true, nullptr},
+       Recorded::Told, nullptr},
+      {"A's own copy recorded by its inode alone, into a client the office may read", 0600, 0600, 0640,
+       Recorded::InodeOnly, "so they would read what it holds"},
+      {"A's recorded copy that the office may write, into a client it may read and not write", 0600, 0620, 0640,
+       Recorded::Told, "so they would read what it holds"},
+      {"a copy the office may write, into a client it may not write, by a marker A alone may write", 0600, 0660, 0600,
+       Recorded::Told, "so they would write into it"},
+      {"A's private copy into A's private client by A's own marker", 0600, 0600, 0600, Recorded::Told, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -130,7 +147,8 @@ TEST_F(InPlaceWriteTest, AMarkerOthersMayWriteMakesTheWriteNoMoreThanTheyMay) {
     const QByteArray before = Read(Client);
     QString error;
     InPlaceCopy pair = Pair();
-    if (!c.Recorded) pair.SourceWas.reset();
+    if (c.Files == Recorded::None) pair.SourceWas.reset();
+    if (c.Files == Recorded::InodeOnly) pair.SourceWas = FileIdentity{pair.SourceWas->Inode};
     const InPlaceResult result = WriteFilesInPlace({pair}, Marker, error);
     if (!c.Told) {
       EXPECT_EQ(result, InPlaceResult::Done) << error.toStdString();

@@ -2,7 +2,6 @@
 
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FilePermissions.h"
-#include "platform/sys/InPlaceWrite.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -739,6 +738,56 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
   return found;
 }
 
+bool LeftoverFor(const QString& path, const QStringList& files) {
+  const auto file = std::find_if(files.begin(), files.end(), [](const QString& f) { return !IsAbsent(f); });
+  struct stat st {};
+  return file != files.end() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
+         MadeForTheFile(st.st_uid, *file, files) && CopyServesClient(path, *file);
+}
+
+QString ForeignWorkingFilesText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+  // Root may move them wherever they lie; another user's are theirs to move.
+  if (FileSystemUser() == 0) owners.clear();
+  owners.removeAll(UserName(FileSystemUser()));
+  return named + (one ? " lies" : " lie") + " where this command keeps its working files, but " +
+         (one ? "it is no leftover" : "they are no leftovers") +
+         " of the program's for this client (those are made by a user who may change the client, and everyone who "
+         "may use the client may read them), so " + (one ? "it is" : "they are") + " left as " +
+         (one ? "it is" : "they are") + ": nothing has been changed. " +
+         (owners.isEmpty() ? "Move " + them + " to another folder"
+                           : "Ask " + JoinedWith(owners, "or") + " to move " + them + " to another folder") +
+         ", then try again.";
+}
+
+QStringList ForeignLeftovers(const std::vector<FileCopy>& copies) {
+  // Beside a copy that did not finish, its journal tells what its files are.
+  const bool journal = std::any_of(copies.begin(), copies.end(), [](const FileCopy& c) {
+    return !IsAbsent(JournalOf(c.Target));
+  });
+  QStringList foreign;
+  for (const FileCopy& c : copies) {
+    const QStringList files{c.Source, c.Target};
+    QStringList names{UnfinishedName(JournalOf(c.Source)), UnfinishedName(JournalOf(c.Target))};
+    if (!journal) names << Staged(c.Target) << Partial(Staged(c.Target)) << Kept(c.Target);
+    for (const QString& name : NotLeftoversFor(names, files))
+      if (!foreign.contains(name)) foreign << name;
+  }
+  return foreign;
+}
+
+QStringList NotLeftoversFor(const QStringList& paths, const QStringList& files) {
+  QStringList found;
+  // What this user may not remove anyway is named as such where a command would remove it
+  // (OthersFilesInTheWay); what is not a plain file, as such where it would be used.
+  for (const QString& path : paths)
+    if (IsPlainFile(path) && RemoveError(path) == 0 && !LeftoverFor(path, files)) found << path;
+  return found;
+}
+
 QString UntrustedFilesText(const QStringList& paths, const QStringList& files) {
   QStringList owners;
   const bool one = paths.size() == 1;
@@ -826,9 +875,10 @@ namespace {
 // Copies source onto target as CopyFileTo does. The copy takes the access of written's
 // client, else of its source, the client file it comes from, as far as written (the file it
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
-// made, where given, gets the status of the file it made.
+// made, where given, gets the status of the file it made. The copy is named as the file it is
+// to become (becomes, where that is not target) where the bytes would give somebody a right.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error, MadeCopy* made = nullptr) {
+              QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -859,6 +909,18 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     static_cast<void>(RemoveIfStill(partial, working));
     return false;
   };
+  // The copy, with the access it now has, gives nobody a right that the source does not. On a
+  // disk that keeps no permission bits of its files, its access is the disk's own. A new
+  // client (Save As) is given to the group of the folder its maker chose, as its maker, who
+  // reads it, may give it by hand: the office's way to take a client in.
+  if (QString refused; written.What != Made::NewClient &&
+      !MayMoveBytes(in.fd, source, out.fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
+                    &*written.Client) &&
+      KeepsPermissionBits(out.fd)) {
+    error = refused;
+    static_cast<void>(RemoveIfStill(partial, working));
+    return false;
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
@@ -907,6 +969,18 @@ QString TakenMeanwhileText(const QString& path, const QString& which) {
          ": keep the clients in a folder only those who work on them may change, then try again.";
 }
 
+// Why the marker at path, which this command holds, is not removed: another file stands at
+// its name, or none does.
+QString MarkerTakenText(const QString& path) {
+  uid_t owner = 0;
+  const bool there = OwnerOf(path, owner);
+  return "The file " + path + ", which this command left to finish its work, " +
+         (there ? "was replaced meanwhile by a file of " + UserName(owner) + ", which is left as it is"
+                : QStringLiteral("was removed or moved meanwhile")) +
+         " by another user or program. Other users may remove and rename files in the folder " + FolderOf(path) +
+         ": keep the clients in a folder only those who work on them may change.";
+}
+
 } // namespace
 
 namespace {
@@ -952,7 +1026,8 @@ bool SyncFolder(const QString& folder, QString& error) {
 
 // ---- Markers ----
 
-bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error) {
+bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAccess access, const QStringList& files,
+                        QString& error) {
   const QString unfinished = UnfinishedName(path);
   access.What = Made::Marker;
   const auto make = [&] { return File.Create(unfinished, FileSharing::Exclusive, access); };
@@ -960,7 +1035,7 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAcce
   // A working name left by a command that died before its marker was whole goes first;
   // one that another user keeps there is never written into.
   if (status.Error == EEXIST) {
-    if (const FileStatus removed = RemoveUnfinishedMarker(path); !removed) {
+    if (const FileStatus removed = RemoveUnfinishedMarker(path, files); !removed) {
       error = removed.Reason;
       return false;
     }
@@ -990,16 +1065,18 @@ bool HeldMarker::Create(const QString& path, const QByteArray& data, WrittenAcce
 }
 
 FileStatus HeldMarker::Take(const QString& path) {
-  switch (KindOf(path)) {
-  case PathKind::Absent:
-    return {FileResult::Missing, SystemErrorText(ENOENT)};
-  case PathKind::Other:
-    return {FileResult::Failed, NotPlainFileText(path)};
-  case PathKind::Plain:
-    break;
+  // Opened once, no link followed, and judged through what was opened: a name checked first
+  // could lead elsewhere by the time it is opened.
+  FileStatus status = File.Open(path, FileAccess::ReadWrite, FileSharing::Exclusive, FileCreation::OpenExisting,
+                                FileKind::Plain);
+  struct stat st {};
+  if (status) status = File.Stat(st);
+  if (status && KindOf(st) != PathKind::Plain) status = {FileResult::Failed, NotPlainFileText(path)};
+  if (!status) {
+    static_cast<void>(File.Close()); // nothing was read or written through it
+    return status;
   }
-  const FileStatus status = File.Open(path, FileAccess::ReadWrite, FileSharing::Exclusive);
-  if (status) MarkerPath = path;
+  MarkerPath = path;
   return status;
 }
 
@@ -1061,6 +1138,14 @@ bool HeldMarker::MayRemove(const QString& client, QString& error) const {
 }
 
 bool HeldMarker::Remove(QString& error) {
+  // Only the marker held goes: another user who may rename files in its folder may have put
+  // another file at its name, which stays.
+  struct stat held {}, named {};
+  if (!File.Stat(held) || ::lstat(QFile::encodeName(Path()).constData(), &named) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    error = MarkerTakenText(Path());
+    return false;
+  }
   if (!RemoveFile(Path())) {
     error = SystemErrorText(errno);
     return false;
@@ -1089,7 +1174,7 @@ QStringList CopyLeftoverNames(const QString& target) {
 
 QString UnfinishedMarkerName(const QString& marker) { return UnfinishedName(marker); }
 
-FileStatus RemoveUnfinishedMarker(const QString& marker) {
+FileStatus RemoveUnfinishedMarker(const QString& marker, const QStringList& files) {
   const QString unfinished = UnfinishedName(marker);
   switch (KindOf(unfinished)) {
   case PathKind::Absent:
@@ -1098,9 +1183,12 @@ FileStatus RemoveUnfinishedMarker(const QString& marker) {
     break;
   case PathKind::Plain: {
     // A command still writing it holds it: taking it tells. One that this user may not
-    // open may be another user's command at work, and stays.
+    // open may be another user's command at work, and stays; so does a file the program did
+    // not make there.
     SharedFile writing;
     FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
+    if (status && !NotLeftoversFor({unfinished}, files).isEmpty())
+      return {FileResult::Failed, ForeignWorkingFilesText({unfinished}), EEXIST};
     if (status || status.Result == FileResult::Missing) break;
     if (status.Result == FileResult::Failed) {
       const QString why = "this user may not open it (" + SystemErrorText(status.Error) +
@@ -1158,7 +1246,7 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   }
   for (const QString& file : files) {
     const QString journal = JournalOf(file);
-    if (const FileStatus status = RemoveUnfinishedMarker(journal); !status) {
+    if (const FileStatus status = RemoveUnfinishedMarker(journal, QStringList{file} << files << copiedWith); !status) {
       found = Untaken(status, UnfinishedName(journal), error);
       return false;
     }
@@ -1196,6 +1284,11 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (const FileCopy& c : copies)
     names << c.Target << Staged(c.Target) << Partial(Staged(c.Target)) << Kept(c.Target);
   if (error = OthersFilesInTheWay(names); !error.isEmpty()) return false;
+  // Nor is anything removed there that the program did not leave for these files.
+  if (const QStringList foreign = ForeignLeftovers(copies); !foreign.isEmpty()) {
+    error = ForeignWorkingFilesText(foreign);
+    return false;
+  }
   const QString folder = QFileInfo(copies.front().Target).absolutePath();
   std::vector<SharedFile> holds(copies.size());
   std::vector<std::optional<FilePermissions>> replaced;
@@ -1232,7 +1325,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   // The journal is held from before anything is written, so that no other process takes
   // this running copy for one that died.
   HeldMarker marker;
-  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), {source, replaced.front()}, error))
+  if (!marker.Create(JournalOf(copies.front().Target), JournalText(journal), {source, replaced.front()}, files, error))
     return false;
   // Until the copy is recorded as to be completed no target is touched: a failure records
   // that it is undone and removes the copies made so far.
@@ -1247,7 +1340,8 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
     MadeCopy copy;
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy)) return undo();
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy, copies[i].Target))
+      return undo();
     staged.push_back(SeenIn(copy.Status));
     journal.Entries[i].Made = copy.Identity;
   }

@@ -5,7 +5,8 @@
 // same-file test behind them.
 
 #include "platform/sys/ClientAccess.h"
-#include "platform/sys/InPlaceWrite.h"
+#include "platform/sys/AccessRule.h"
+#include "platform/sys/FileIdentity.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
@@ -62,7 +63,9 @@ enum class CopyKind {
 // (MakeFileWithAccess), as kind says.
 // What is replaced is what stood at each target when the copy began, and each new copy is
 // the file the copy made: where another user or program put something else at either name
-// before the first target is touched, nothing is replaced and error says so.
+// before the first target is touched, nothing is replaced and error says so. So too where a
+// file that is no leftover of the program's lies at a working name of the copy
+// (ForeignLeftovers): it stays, and error names it.
 // made, where given, gets the identity of each new copy, in the order of copies.
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy,
                         std::vector<FileIdentity>* made = nullptr);
@@ -124,6 +127,25 @@ bool MadeForTheFile(uid_t maker, const QString& file, const QStringList& files);
 // Those of paths, beside file, where something lies that was not made for it (MadeForTheFile).
 QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStringList& files);
 
+// Whether what lies at path, where a command on files keeps a working file of its own, is the
+// program's own leftover for them, which it may remove: made for the first of files that is
+// there (MadeForTheFile), and readable by every user who may read or write that file
+// (CopyServesClient), so that it shuts out nobody who may use them. Anything else there (a
+// private file of the client's owner renamed to that name, for one) is not the program's to
+// remove.
+bool LeftoverFor(const QString& path, const QStringList& files);
+// Those of paths where a plain file lies that is no leftover of the program's for files
+// (LeftoverFor) and that this user may remove: a command that would remove it does not go on.
+QStringList NotLeftoversFor(const QStringList& paths, const QStringList& files);
+// Why a command does not go on while files at paths, where it keeps its working files, are
+// not the program's own leftovers (LeftoverFor): each named with its owner, left as they are,
+// and what to do. Said before anything is changed.
+QString ForeignWorkingFilesText(const QStringList& paths);
+// What lies at the working names of copies (a journal's, the new copy's and the kept
+// target's, where no journal tells what they are) and is not the program's own leftover for
+// the copy's source and target (LeftoverFor).
+QStringList ForeignLeftovers(const std::vector<FileCopy>& copies);
+
 // Why a copy onto or from files cannot go on while a journal lies beside one of them and
 // something a copy leaves beside them was not made for them, or for copiedWith where they
 // are missing, or by another user where makers is ThisUser (as FinishInterruptedCopy refuses
@@ -162,7 +184,10 @@ public:
   // Creates the marker path holding data, with the access of a file written from the client
   // it marks (MakeFileWithAccess), which its maker may always read and write. On failure
   // nothing is left and error says why.
-  bool Create(const QString& path, const QByteArray& data, WrittenAccess access, QString& error);
+  // A working name left there goes first where it is the program's own for files, the files
+  // the marker stands for (RemoveUnfinishedMarker).
+  bool Create(const QString& path, const QByteArray& data, WrittenAccess access, const QStringList& files,
+              QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
   // of one link (a link is never followed) or that cannot be opened (Error tells why:
@@ -185,7 +210,8 @@ public:
   // maker, the folder's owner and root); where not, error says so, naming its maker, who is
   // asked to open client.
   bool MayRemove(const QString& client, QString& error) const;
-  // Removes the marker and waits until its removal has reached the disk, then lets go.
+  // Removes the marker and waits until its removal has reached the disk, then lets go. Where
+  // its name no longer leads to the file held, whatever stands there stays, and error says so.
   bool Remove(QString& error);
   const QString& Path() const { return MarkerPath; }
 
@@ -213,11 +239,12 @@ QStringList CopyLeftoverNames(const QString& target);
 // The working name of a marker while it is written: "<marker>.part".
 QString UnfinishedMarkerName(const QString& marker);
 
-// Removes "<marker>.part", the marker of a command that died while it wrote the marker,
-// before it changed anything. InUse while a running command is writing it; Failed, with a
-// reason that names the file (and its owner, when it is another user's), when it cannot be
-// removed, or cannot be opened to tell whether a command is still writing it.
-FileStatus RemoveUnfinishedMarker(const QString& marker);
+// Removes "<marker>.part", the marker of a command on files that died while it wrote the
+// marker, before it changed anything. InUse while a running command is writing it; Failed,
+// with a reason that names the file (and its owner, when it is another user's), when it cannot
+// be removed, or cannot be opened to tell whether a command is still writing it, or (with
+// EEXIST) is no leftover of the program's for files (LeftoverFor), which stays.
+FileStatus RemoveUnfinishedMarker(const QString& marker, const QStringList& files);
 
 // True when path is a file of its own: neither missing nor a link, a folder, a device or
 // a pipe, and no other name leads to it (a single link).

@@ -40,6 +40,15 @@ bool GivePermissions(int fd, const FilePermissions& permissions) {
   return (errno == EPERM && st.st_uid == FileSystemUser()) || errno == EOPNOTSUPP;
 }
 
+bool KeepsPermissionBits(int fd) {
+  struct stat before {}, tried {};
+  if (::fstat(fd, &before) != 0) return true;
+  const mode_t mode = before.st_mode & 07777;
+  const bool kept = ::fchmod(fd, mode ^ S_IROTH) == 0 && ::fstat(fd, &tried) == 0 && (tried.st_mode & 07777) != mode;
+  if (kept) static_cast<void>(::fchmod(fd, mode)); // the bits it had, which it took before
+  return kept;
+}
+
 int MakeFolder(const QString& path) {
   // Made and opened through the parent's descriptor, never through a link somebody put at its
   // name meanwhile.

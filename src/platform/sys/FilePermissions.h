@@ -50,6 +50,12 @@ bool PermissionsLikeItsFolder(const QString& path, FilePermissions& permissions)
 // given otherwise.
 bool GivePermissions(int fd, const FilePermissions& permissions);
 
+// Whether the file system of the open file fd, a file of this user's that nobody else has
+// opened yet, keeps the permission bits given to it: a FAT stick or a share keeps bits of its
+// own, the same for every file, which only the one who mounted it chose. It is tried by
+// taking away everyone's read bit, which the file gets back.
+bool KeepsPermissionBits(int fd);
+
 // The permission bits a new file gets from the umask: 0666 less the umask.
 mode_t NewFileMode();
 // The permission bits a new folder gets from the umask: 0777 less the umask.

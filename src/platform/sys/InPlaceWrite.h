@@ -5,56 +5,29 @@
 // The marker lies beside the client, where other users may make or rename files, and may be
 // writable by all who may change the client. Whatever it says, a put-back does nothing that
 // each user who may have written it could not do themselves: it reads only copies every one
-// of them may read, writes only files every one of them may write, and writes a copy into a
-// client only where every user who may read the client may read that copy (but for the very
-// copy the marker recorded, where nobody but that copy's owner may write the marker: the
-// owner may put their own copy back). Everything is
+// of them may read and writes only files every one of them may write. And as every copy the
+// program makes, it gives nobody a right by the bytes it moves (MayMoveBytes). Everything is
 // judged through the opened files, never by their names twice. The program's own copies
-// carry the client's access, so that a marker of its own never meets that refusal.
+// carry the client's access, so that a marker of its own never meets a refusal.
 
-#include "platform/sys/ClientAccess.h"
+#include "platform/sys/AccessRule.h"
+#include "platform/sys/FileIdentity.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
 
 namespace qx {
-
-// Which file a name led to, as it stays when the disk it lies on is numbered anew (a second
-// disk, a USB disk, a loop device, a subvolume): its inode within the file system of its
-// folder and, where that file system keeps one, its birth time.
-struct FileIdentity {
-  ino_t Inode = 0;
-  std::optional<std::pair<std::int64_t, std::uint32_t>> Birth = std::nullopt; // seconds, nanoseconds
-
-  // Whether a file seen now is the one recorded: the same inode, born at the same moment
-  // where both know when.
-  bool Matches(const FileIdentity& now) const { return Inode == now.Inode && (!Birth || !now.Birth || *Birth == *now.Birth); }
-};
-// The identity of what is at path, a link not followed; none when nothing can be seen there.
-std::optional<FileIdentity> FileIdentityAt(const QString& path);
-// The identity of the open file fd; none when it cannot be read.
-std::optional<FileIdentity> FileIdentityOf(int fd);
-
-// The marker of the command whose copies are put back, as it was opened: the users who may
-// write it may have written what it says.
-struct MarkerWriters {
-  QString Path;
-  ClientAccess Access;
-  uid_t Maker = 0; // its owner
-};
 
 // A client file to be made equal to a copy of it, in place.
 struct InPlaceCopy {
   QString Source;
   QString Target;
   // The file Target named when the command that took the copy began; none where an earlier
-  // version of the program recorded nothing: then only a file of this user's own is written.
+  // version of the program recorded nothing, or nothing that tells it from a file made later
+  // at its inode number (FileIdentity::Tells): then only a file of this user's own is written.
   std::optional<FileIdentity> Was;
   // The copy the command made at Source; none where that was not recorded.
   std::optional<FileIdentity> SourceWas;
@@ -76,16 +49,13 @@ enum class InPlaceResult {
 // through that open file before any byte is written: plain files of one link in the file
 // system of their folders; a source that is the copy recorded and a whole client file; a
 // target this user may write that is the file Was names (or, without one, this user's own);
-// and the rule above for the users who may write marker. Each target is then written, cut to
+// the rule above for the users who may write marker; and MayMoveBytes from each source into
+// its target, for which the copy recorded (SourceWas) of the file recorded (Was) under marker
+// is a RecordedCopy. Each target is then written, cut to
 // its source's length and synced in turn, and each name must still lead to the file written.
 // Every step can be taken again: one killed part-way is ended by the next call. Unless Done,
 // error says why, naming the file with its owner and, where the rule forbids it, the marker
 // with its maker.
 InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const MarkerWriters& marker, QString& error);
-
-// Whether every user who may read or write the client file at client may read the copy at
-// copy: a marker written from the client may then name that copy. False too when either
-// cannot be read.
-bool CopyServesClient(const QString& copy, const QString& client);
 
 } // namespace qx
