@@ -61,7 +61,9 @@ while IFS= read -r line; do
 done <"$source_folder/README.md"
 ((${#blocks[@]} == 4)) || fail "the README's office section has ${#blocks[@]} shell blocks, not 4 (as root, as each clerk, the start, a clerk who leaves)"
 
-run=qx$$
+# The names carry the mark of the suite's run (tests/CMakeLists.txt), whose check of what it
+# left judges them, and this check's own.
+run=qx${QX_TEST_RUN:-0}-$$
 group=${run}pay alice=${run}alice bob=${run}bob outsider=${run}out
 work=""
 
@@ -135,7 +137,7 @@ as() {
   local user=$1 text=$2 home
   home=$(getent passwd "$user" | cut -d: -f6)
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text" {users}>&-
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 QX_TEST_RUN="${QX_TEST_RUN:-}" bash -e -c "cd; $text" {users}>&-
 }
 
 # Runs the disabled OfficeClerk test named of the program's tests as user, a clerk at work in
