@@ -201,11 +201,10 @@ TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAWorkingN
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"QUILLEX.ST"});
 }
 
-// A new working file that another start's removal of working files left behind takes (locks
-// and removes) once it is made and before it is held, the making stopped there in a child
-// process, is not taken for the maker's: making the file alone says another opener took it
-// and leaves nothing, and a replacing write makes another working file, which it puts in place
-// whole.
+// A new working file that another start takes for one left behind, locks and removes after it
+// is made and before it is held (the making stopped there in a child process), is not the
+// maker's: making the file alone says that another opener took it and leaves nothing, and a
+// replacing write makes another working file, which it puts in place whole.
 TEST_F(ReplacingFileTest, ANewFileTakenBeforeItIsHeldIsNotTheMakersAndTheWriteMakesAnother) {
   const struct {
     const char* Command;
@@ -214,9 +213,9 @@ TEST_F(ReplacingFileTest, ANewFileTakenBeforeItIsHeldIsNotTheMakersAndTheWriteMa
   } cases[] = {{"create", Old, 1}, {"replace", "new report", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Command);
-    const auto child = test::StartChildTest("ReplacingFileTest.DISABLED_ChildMakesAWorkingFile",
-                                            {{"QX_NEW_FILE_CHILD_TARGET", Target}, {"QX_NEW_FILE_CHILD_COMMAND", c.Command}},
-                                            true);
+    const auto child = test::StartChildTest(
+        "ReplacingFileTest.DISABLED_ChildMakesAWorkingFile",
+        {{"QX_NEW_FILE_CHILD_TARGET", Target}, {"QX_NEW_FILE_CHILD_COMMAND", c.Command}}, true);
     for (int stop = 1; stop <= c.Stops; ++stop) {
       ASSERT_TRUE(test::WaitUntilStopped(*child)) << "stop " << stop << "\n" << child->readAll().toStdString();
       if (stop == 1) {
