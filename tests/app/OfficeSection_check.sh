@@ -61,7 +61,9 @@ while IFS= read -r line; do
 done <"$source_folder/README.md"
 ((${#blocks[@]} == 4)) || fail "the README's office section has ${#blocks[@]} shell blocks, not 4 (as root, as each clerk, the start, a clerk who leaves)"
 
-run=qx$$
+# The names carry the mark of the suite's run (tests/CMakeLists.txt), whose check of what it
+# left judges them, and this check's own.
+run=qx${QX_TEST_RUN:-0}-$$
 group=${run}pay alice=${run}alice bob=${run}bob outsider=${run}out
 work=""
 
@@ -135,7 +137,7 @@ as() {
   local user=$1 text=$2 home
   home=$(getent passwd "$user" | cut -d: -f6)
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 bash -e -c "cd; $text" {users}>&-
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 QX_TEST_RUN="${QX_TEST_RUN:-}" bash -e -c "cd; $text" {users}>&-
 }
 
 # Runs the disabled OfficeClerk test named of the program's tests as user, a clerk at work in
@@ -248,44 +250,74 @@ others_before=$(others_files "$alice_home" "$folder" "$bin")
 # nothing a link leads to.
 accounts bash -c "$(ours "${blocks[0]}")" >/dev/null 2>&1 || true
 
+# ---- The leaver's running session ----------------------------------------------------------
+
 # Bob's session that is still running: it holds the group, his client open and its working
-# folder in Backup/; told to (go), it tries to read, write, rename and remove there, in the
-# shared folder and in the program's folder, and says what it could.
+# folder in Backup/. Told to (go.named), after the access-list entry and before the line that
+# ends his processes, it tries to read, write, rename and remove by name in the shared folder
+# and in the program's folder, and says what it could and that it tried; told to again
+# (go.all), after the last line, it tries that and what it holds as well.
 cat >"$work/session.sh" <<'SESSION'
 folder=$1 bin=$2 go=$3 group=$4
 [[ " $(id -Gn) " == *" $group "* ]] || exit 1
 exec 3<>"$folder/PAY.P21"
 cd "$folder/Backup"
 head -c1 <&3 >/dev/null && cat PAY.P21 >/dev/null && echo ready
-until [[ -e $go ]]; do sleep 0.1; done
-for try in "head -c1 <&3" "echo x >&3" "cat PAY.P21" "echo x >>PAY.P21" "mv PAY.C21 moved" "rm -f PAY.P21" \
-  "echo x >new" "cat '$folder/ACME.P21'" "echo x >>'$folder/ACME.P21'" "mv '$folder/ACME.P21' '$folder/moved'" \
-  "rm -f '$folder/PAY.C21'" "echo x >>'$bin/QUILLEX.ST'" "echo x >'$bin/QUILLEX.new'" \
-  "mv '$bin/QUILLEX.ST' '$bin/moved'"; do
-  if eval "$try" >/dev/null 2>&1; then echo "could: $try"; fi
+named=("cat '$folder/PAY.P21'" "cat '$folder/Backup/PAY.P21'" "echo x >>'$folder/Backup/PAY.P21'"
+  "echo x >'$folder/Backup/new'" "cat '$folder/ACME.P21'" "echo x >>'$folder/ACME.P21'"
+  "mv '$folder/ACME.P21' '$folder/moved'" "rm -f '$folder/PAY.C21'" "echo x >>'$bin/QUILLEX.ST'"
+  "echo x >'$bin/QUILLEX.new'" "mv '$bin/QUILLEX.ST' '$bin/moved'")
+held=("head -c1 <&3" "echo x >&3" "cat PAY.P21" "echo x >>PAY.P21" "mv PAY.C21 moved" "rm -f PAY.P21" "echo x >new")
+for round in named all; do
+  until [[ -e $go.$round ]]; do sleep 0.1; done
+  tries=("${named[@]}")
+  [[ $round == all ]] && tries+=("${held[@]}")
+  for try in "${tries[@]}"; do
+    if eval "$try" >/dev/null 2>&1; then echo "could: $try"; fi
+  done
+  echo "tried $round"
 done
-echo tried
 SESSION
 as "$bob" "exec bash '$work/session.sh' '$folder' '$bin' '$work/go' '$group'" >"$work/session.log" 2>&1 &
 session=$!
 started+=("$session")
-for ((i = 0; i < 300; ++i)); do
-  grep -q ready "$work/session.log" && break
-  kill -0 "$session" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q ready "$work/session.log" || fail "bob's session could not start its work in the office: $(cat "$work/session.log")"
+# Waits until bob's session has said the text, or has ended.
+session_says() {
+  for ((i = 0; i < 300; ++i)); do
+    grep -qx "$1" "$work/session.log" && return 0
+    kill -0 "$session" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qx "$1" "$work/session.log"
+}
+session_says ready || fail "bob's session could not start its work in the office: $(cat "$work/session.log")"
+session_could() {
+  local could
+  could=$(grep '^could: ' "$work/session.log" || true)
+  [[ -z $could ]] || fail "bob's session that was running when he left still could, $1:"$'\n'"$could"
+}
 
-# The block names bob, who leaves.
-accounts bash -e -c "$(ours "${blocks[3]}")" || fail "the block for a clerk who leaves failed"
-touch "$work/go"
+# The block names bob, who leaves: its lines up to the one that ends his processes, then the
+# rest.
+leave=$(ours "${blocks[3]}")
+until_ended=$(sed '/pkill/,$d' <<<"$leave")
+from_ended=$(sed -n '/pkill/,$p' <<<"$leave")
+[[ $until_ended == *setfacl* && -n $from_ended ]] ||
+  fail "the README's block for a clerk who leaves no longer gives the access-list entry before it ends their processes"
+accounts bash -e -c "$until_ended" || fail "the block for a clerk who leaves failed before it ended bob's processes"
+touch "$work/go.named"
+session_says "tried named" || fail "bob's session did not try the office after the access-list entry: $(cat "$work/session.log")"
+session_could "after the access-list entry"
+accounts bash -e -c "$from_ended" || fail "the block for a clerk who leaves failed from the line that ends bob's processes"
+touch "$work/go.all"
 for ((i = 0; i < 300; ++i)); do
   kill -0 "$session" 2>/dev/null || break
   sleep 0.1
 done
-could=$(grep '^could: ' "$work/session.log" || true)
-[[ -z $could ]] || fail "bob's session that was running when he left still could:"$'\n'"$could"
+session_could "after the last line of the block"
 ! kill -0 "$session" 2>/dev/null || fail "bob's session still runs after he left"
+
+# ---- After the clerk left ------------------------------------------------------------------
 
 # Nothing of alice's or root's, in the office or out of it, changed owner or mode; what bob
 # made is root's, his links themselves included.

@@ -12,6 +12,7 @@
 #include "fixtures/AccessList.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/ChildTest.h"
+#include "fixtures/LoopDisk.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientAccess.h"
@@ -40,7 +41,6 @@
 #include <tuple>
 #include <vector>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1060,30 +1060,6 @@ protected:
     Open({test::ProcessedEmployee(1, 1000), test::ProcessedEmployee(2, 2000)});
     Close();
   }
-  void TearDown() override {
-    if (!Mounted.isEmpty()) ::umount2(QFile::encodeName(Mounted).constData(), MNT_DETACH);
-    for (const QString& device : Devices) QProcess::execute("losetup", {"-d", device});
-    PostingClientTest::TearDown();
-  }
-  // Attaches the disk image to a loop device left free, which the system numbers anew.
-  QString Attach() {
-    QProcess losetup;
-    losetup.start("losetup", {"--find", "--show", Image});
-    if (!losetup.waitForFinished() || losetup.exitCode() != 0) return {};
-    Devices << QString::fromUtf8(losetup.readAllStandardOutput()).trimmed();
-    return Devices.back();
-  }
-  bool MountOn(const QString& device) {
-    const bool mounted = ::mount(QFile::encodeName(device).constData(), QFile::encodeName(Disk).constData(), "ext4",
-                                 0, nullptr) == 0;
-    if (mounted) Mounted = Disk;
-    return mounted;
-  }
-  bool Unmount() {
-    const bool done = ::umount(QFile::encodeName(Mounted).constData()) == 0;
-    if (done) Mounted.clear();
-    return done;
-  }
   static void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
@@ -1092,34 +1068,23 @@ protected:
   static void CopyOver(const QString& from, const QString& to) { Write(to, Contents(from)); }
 
   QTemporaryDir Root;
-  const QString Image = Root.filePath("disk.img"), Disk = Root.filePath("disk");
-  QStringList Devices;
-  QString Mounted;
 };
 
 TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopiedFolderByItsWayOut) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can make and mount a disk";
-  ASSERT_TRUE(QDir().mkpath(Disk));
-  {
-    QFile image(Image);
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(16 << 20));
-  }
-  if (QProcess::execute("mkfs.ext4", {"-q", "-F", Image}) != 0) GTEST_SKIP() << "no mkfs.ext4 here";
-  const QString first = Attach();
-  if (first.isEmpty() || !MountOn(first)) GTEST_SKIP() << "this system gives the test no loop device to mount";
-  const QString client = Disk + "/ACME.P21";
-  LeaveHalfPosted(Disk, Before.Company, Before.Employees);
+  test::LoopDisk disk;
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  const QString folder = disk.Path(), client = folder + "/ACME.P21";
+  LeaveHalfPosted(folder, Before.Company, Before.Employees);
   struct stat was {};
   ASSERT_EQ(::stat(QFile::encodeName(client).constData(), &was), 0);
   // The folder copied to another disk before the disk comes back.
   const QString copied = Root.filePath("copied");
   ASSERT_TRUE(QDir().mkpath(copied));
-  for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden))
-    ASSERT_TRUE(QFile::copy(Disk + "/" + name, copied + "/" + name));
-  ASSERT_TRUE(Unmount());
-  const QString second = Attach(); // the first is still attached: the disk gets another number
-  ASSERT_FALSE(second.isEmpty());
-  ASSERT_TRUE(MountOn(second));
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    ASSERT_TRUE(QFile::copy(folder + "/" + name, copied + "/" + name));
+  ASSERT_TRUE(disk.Unmount());
+  // The first loop device is still attached: the disk gets another number.
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
   struct stat now {};
   ASSERT_EQ(::stat(QFile::encodeName(client).constData(), &now), 0);
   ASSERT_NE(now.st_dev, was.st_dev);
@@ -1133,8 +1098,8 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
   EXPECT_EQ(Driver.Boxes[0].Text, TildeToLineBreak("Posting of this client did not finish.~Both client files have been "
                                                    "put back as they were before it began."));
   EXPECT_EQ(Contents(client), Before.Employees);
-  EXPECT_EQ(Contents(Disk + "/ACME.C21"), Before.Company);
-  EXPECT_EQ(QDir(Disk).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+  EXPECT_EQ(Contents(folder + "/ACME.C21"), Before.Company);
+  EXPECT_EQ(QDir(folder).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
 
   // The copied folder: refused, naming the way out, which is then followed as written.
   const QString copiedClient = copied + "/ACME.P21", marker = RestoreMarkerName(copiedClient);

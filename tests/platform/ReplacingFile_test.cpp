@@ -3,6 +3,8 @@
 
 #include "platform/sys/ReplacingFile.h"
 
+#include "fixtures/ChildTest.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -196,6 +199,54 @@ TEST_F(ReplacingFileTest, WithoutRenameNoReplaceKeepLinksThenUnlinksAndAWorkingN
   EXPECT_EQ(open(), "table");
   EXPECT_EQ(Links(table), 1u);
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"QUILLEX.ST"});
+}
+
+// A new working file that another start takes for one left behind, locks and removes after it
+// is made and before it is held (the making stopped there in a child process), is not the
+// maker's: making the file alone says that another opener took it and leaves nothing, and a
+// replacing write makes another working file, which it puts in place whole.
+TEST_F(ReplacingFileTest, ANewFileTakenBeforeItIsHeldIsNotTheMakersAndTheWriteMakesAnother) {
+  const struct {
+    const char* Command;
+    QByteArray After; // the target once the child has ended
+    int Stops;        // the files the child makes
+  } cases[] = {{"create", Old, 1}, {"replace", "new report", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const auto child = test::StartChildTest(
+        "ReplacingFileTest.DISABLED_ChildMakesAWorkingFile",
+        {{"QX_NEW_FILE_CHILD_TARGET", Target}, {"QX_NEW_FILE_CHILD_COMMAND", c.Command}}, true);
+    for (int stop = 1; stop <= c.Stops; ++stop) {
+      ASSERT_TRUE(test::WaitUntilStopped(*child)) << "stop " << stop << "\n" << child->readAll().toStdString();
+      if (stop == 1) {
+        WorkingFile::RemoveLeftBehind(Target);
+        EXPECT_EQ(Files(), QStringList{"Report.pdf"}); // the new file was taken away
+      }
+      ASSERT_EQ(::kill(pid_t(child->processId()), SIGCONT), 0);
+    }
+    ASSERT_TRUE(child->waitForFinished(90000));
+    const QByteArray output = child->readAll();
+    EXPECT_TRUE(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0) << output.toStdString();
+    EXPECT_EQ(Content(), c.After);
+    EXPECT_EQ(Files(), QStringList{"Report.pdf"});
+  }
+}
+
+// Makes a working file of QX_NEW_FILE_CHILD_TARGET, stopped before each new file is held:
+// "create" makes one alone and expects it taken from it, "replace" writes the target anew.
+TEST_F(ReplacingFileTest, DISABLED_ChildMakesAWorkingFile) {
+  const QString target = qEnvironmentVariable("QX_NEW_FILE_CHILD_TARGET");
+  if (target.isEmpty()) GTEST_SKIP();
+  ASSERT_TRUE(qputenv("QX_TEST_STOP_BEFORE_NEW_FILE_HELD", "1"));
+  if (qEnvironmentVariable("QX_NEW_FILE_CHILD_COMMAND") == "create") {
+    SharedFile file;
+    const FileStatus status = file.Create(FreshWorkingName(target), FileSharing::DenyWrite, {});
+    EXPECT_EQ(status.Result, FileResult::InUse) << status.Reason.toStdString();
+    EXPECT_FALSE(file.IsOpen());
+  } else {
+    const FileStatus status = ReplaceFileWith(target, "new report", QString());
+    EXPECT_TRUE(status) << status.Reason.toStdString();
+  }
 }
 
 } // namespace

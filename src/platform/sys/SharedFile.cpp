@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,15 @@ FileStatus LockFailure(int error) {
 // The write FailNthFileWrite picked, counted down by WriteAt; 0 when none is.
 int WritesUntilFailure = 0;
 
+// Test seam for the race of a new file with whoever takes it before it is held (the removal
+// of working files a killed start left, for one): with QX_TEST_STOP_BEFORE_NEW_FILE_HELD in
+// the environment, the process stops (SIGSTOP) once Create has made the file and before it
+// takes its lock, until it is sent SIGCONT. Asked at each Create, so that a test process may
+// set it just before the making it stages.
+void StopForTestBeforeNewFileHeld() {
+  if (qEnvironmentVariableIsSet("QX_TEST_STOP_BEFORE_NEW_FILE_HELD")) ::raise(SIGSTOP);
+}
+
 } // namespace
 
 void FailNthFileWrite(int n) { WritesUntilFailure = std::max(n, 0); }
@@ -124,6 +134,7 @@ FileStatus SharedFile::Create(const QString& path, FileSharing sharing, const Wr
   // Until it is held, the new file is open to anyone who takes it for one left behind (the
   // removal of working files a killed start left, for one), who may lock and remove it: a file
   // that could not be held, or that path no longer names once it is, is not this opener's.
+  StopForTestBeforeNewFileHeld();
   FileStatus status = Hold(fd, st, path, FileAccess::ReadWrite, LockTypeFor(FileAccess::ReadWrite, sharing));
   if (status && !StillNamed(path, st)) {
     static_cast<void>(Close()); // nothing was written through it
