@@ -10,8 +10,8 @@
 # reads nothing of them, and no clerk may remove the program. Bob makes a client, backs it up
 # and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays links in
 # the folders to alice's private client and to a file in her home, and setuid programs, puts a
-# file on a disk of his mounted in the shared folder, and keeps a session running that holds the group,
-# a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
+# file on a disk of his mounted in the shared folder, and keeps a session running that holds the
+# group, a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
 # nothing of alice's or root's, in the office or out of it, changes owner or mode, nor the disk
 # mounted below; what he made is root's, and runs as nobody else; his running session reads,
 # writes, renames and removes nothing there any more; alice posts, closes the quarter, backs up,
@@ -152,8 +152,8 @@ as() {
 clerk_runs() {
   local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log office=${3:-$folder}
   if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$office' QX_OFFICE_PROGRAM='$bin' \
-      QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' '$clerk_tests' --gtest_also_run_disabled_tests \
-      --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+      QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' \
+      '$clerk_tests' --gtest_also_run_disabled_tests --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
     cat "$log" >&2
     fail "$test, run as $user, failed"
   fi
