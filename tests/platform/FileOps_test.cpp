@@ -658,7 +658,8 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
     if (!disk.Mounted || !homes.Mounted)
       GTEST_SKIP() << "this system mounts no file system for the test: " << disk.Refusal.toStdString()
                    << homes.Refusal.toStdString();
-    for (const char* folder : {"client", "other", "other/deep", "home"}) ASSERT_TRUE(QDir().mkdir(disk.FilePath(folder)));
+    for (const char* folder : {"client", "other", "other/deep", "home"})
+      ASSERT_TRUE(QDir().mkdir(disk.FilePath(folder)));
     const QString file = disk.FilePath("client/A [1]'s*.P21");
     WriteFile(file, "client");
     WriteFile(disk.FilePath("other/unrelated"), "unrelated");
@@ -674,7 +675,8 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
     }
     const QString path = folder + "/A [1]'s*.P21";
     const QString text = NotPlainFileText(path);
-    EXPECT_TRUE(text.startsWith("The file " + path + " has a second name, " + folder + "/second, ")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("The file " + path + " has a second name, " + folder + "/second, "))
+        << text.toStdString();
     const qsizetype from = text.indexOf("(find "), to = text.lastIndexOf("), then try again.");
     ASSERT_TRUE(from > 0 && to > from) << text.toStdString();
     const QString command = text.mid(from + 1, to - from - 1);
