@@ -88,9 +88,10 @@ done
 
 # ---- The office -----------------------------------------------------------------------------
 
-# Changes to the accounts: one run of this check at a time, when several run at once (they
-# lock this file; the account tools replace /etc/passwd, so it cannot be the lock).
-accounts() { flock "${BASH_SOURCE[0]}" "$@"; }
+# Changes to the accounts: one at a time, of this check's runs and of the tests that make their
+# accounts alike (the lock of TwoUsers.h; the account tools refuse to work while another holds
+# /etc/group, and replace /etc/passwd, so it cannot be the lock).
+accounts() { flock /tmp/qx-test-accounts.lock "$@"; }
 # The users this run makes carry this mark, and while it runs it holds the tests' accounts
 # (a shared lock), so that what a killed run left is removed after the tests, and only then
 # (tests/fixtures/RemoveTestAccounts.sh). What it starts does not keep the lock.
