@@ -10,21 +10,27 @@
 # reads nothing of them, and no clerk may remove the program. Bob makes a client, backs it up
 # and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays links in
 # the folders to alice's private client and to a file in her home, and setuid programs, puts a
-# file on a disk mounted in the shared folder, and keeps a session running that holds the group,
-# a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
+# file on a disk of his mounted in the shared folder, and keeps a session running that holds the
+# group, a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
 # nothing of alice's or root's, in the office or out of it, changes owner or mode, nor the disk
 # mounted below; what he made is root's, and runs as nobody else; his running session reads,
 # writes, renames and removes nothing there any more; alice posts, closes the quarter, backs up,
 # restores and prints W-2s on what he made, and bob in a new login reads nothing of the office.
+# Root's blocks, run again while alice swaps Backup with a link, change nothing the link leads
+# to; the command the program gives for a client with a second name, which alice reaches
+# through her data folder, removes only the other name; and a program bob made his group's
+# keeps no right of the group once he has left.
 # Only root can make users: elsewhere the check skips (exit 77).
-# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN
+# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN SWAPPER
 # (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests; PLANTED_PLUGIN:
-# a Qt platform theme "planted" that makes the file QX_PLANTED_MARKER names when it is loaded)
+# a Qt platform theme "planted" that makes the file QX_PLANTED_MARKER names when it is loaded;
+# SWAPPER: qx_swap_names, which swaps two names again and again)
 set -euo pipefail
 source_folder=$1
 program_file=$2
 clerk_tests=$3
 planted_plugin=$4
+swapper=$5
 
 skip() {
   echo "skipped: $1"
@@ -73,18 +79,21 @@ ours() {
   local text=$1
   text=${text//\/srv\/payroll/$folder}
   text=${text//\/opt\/quillex/$program}
+  # The machine's disks are the run's own folders, which a leaver's programs lie in.
+  text=${text//"df -l --output=target"/"printf '%s\\n' Mounted '$bob_home' '$work'"}
   printf '%s' "$text" | sed -E "s/\\bpayroll\\b/$group/g; s/\\balice\\b/$alice/g; s/\\bbob\\b/$bob/g"
 }
 all_blocks=$(printf '%s' "${blocks[@]}")
-for example in /srv/payroll /opt/quillex payroll alice bob; do
+for example in /srv/payroll /opt/quillex payroll alice bob "df -l --output=target"; do
   grep -q -- "$example" <<<"$all_blocks" || fail "the README's office section no longer names $example"
 done
 
 # ---- The office -----------------------------------------------------------------------------
 
-# Changes to the accounts: one run of this check at a time, when several run at once (they
-# lock this file; the account tools replace /etc/passwd, so it cannot be the lock).
-accounts() { flock "${BASH_SOURCE[0]}" "$@"; }
+# Changes to the accounts: one at a time, of this check's runs and of the tests that make their
+# accounts alike (the lock of TwoUsers.h; the account tools refuse to work while another holds
+# /etc/group, and replace /etc/passwd, so it cannot be the lock).
+accounts() { flock /tmp/qx-test-accounts.lock "$@"; }
 # The users this run makes carry this mark, and while it runs it holds the tests' accounts
 # (a shared lock), so that what a killed run left is removed after the tests, and only then
 # (tests/fixtures/RemoveTestAccounts.sh). What it starts does not keep the lock.
@@ -141,13 +150,13 @@ as() {
 }
 
 # Runs the disabled OfficeClerk test named of the program's tests as user, a clerk at work in
-# the office through the start block's umask, with the screen and fonts ctest gives the tests;
-# its output is kept for a failure's message.
+# the office (the shared folder, or the path to it given) through the start block's umask,
+# with the screen and fonts ctest gives the tests; its output is kept for a failure's message.
 clerk_runs() {
-  local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log
-  if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$folder' QX_OFFICE_PROGRAM='$bin' QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' \
-      QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' '$clerk_tests' --gtest_also_run_disabled_tests \
-      --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
+  local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log office=${3:-$folder}
+  if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$office' QX_OFFICE_PROGRAM='$bin' \
+      QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' \
+      '$clerk_tests' --gtest_also_run_disabled_tests --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
     cat "$log" >&2
     fail "$test, run as $user, failed"
   fi
@@ -171,6 +180,28 @@ start_until() {
 stop() {
   kill "$1"
   while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
+}
+
+# Alice swaps Backup with a link of hers (swap) to the target given, again and again, until
+# stop_swapping; the link is then gone and Backup where it was.
+swapping=""
+swap_backup_with_link_to() {
+  rm -f "$work/stop"
+  as "$alice" "ln -sfT '$1' '$folder/swap' && exec '$swapper' '$folder/Backup' '$folder/swap' '$work/stop'" \
+    >"$work/swaps.log" 2>&1 &
+  swapping=$!
+  started+=("$swapping")
+  for ((i = 0; i < 300; ++i)); do
+    grep -q '^swapping' "$work/swaps.log" && return
+    kill -0 "$swapping" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "alice could not swap Backup with a link: $(cat "$work/swaps.log")"
+}
+stop_swapping() {
+  touch "$work/stop"
+  wait "$swapping" || fail "alice's swapping of Backup failed: $(cat "$work/swaps.log")"
+  rm "$folder/swap"
 }
 
 bob_home=$(getent passwd "$bob" | cut -d: -f6)
@@ -225,6 +256,26 @@ for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P2
   if as "$outsider" "$what" >/dev/null 2>&1; then fail "the outsider may run: $what"; fi
 done
 
+# ---- A client with a second name ------------------------------------------------------------
+
+# Bob gives his client a second name in his home (in the shared folder, where his home lies on
+# another disk). Alice, who posts it through her data folder, is refused with the command an
+# administrator runs: run as printed (what find says of other files on the disk, which come
+# and go meanwhile, aside), it removes the other name and leaves the client's own.
+second=$bob_home/PAY.second
+as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
+  second=$folder/Quarterly_Data/PAY.second
+  as "$bob" "ln '$folder/PAY.P21' '$second'"
+}
+clerk_runs "$alice" IsRefusedPostingAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
+refusal=$work/$alice-IsRefusedPostingAClientWithASecondName.log
+command=$(sed -n 's/^Refused: .*(\(find .*\)), then try again\.$/\1/p' "$refusal")
+[[ -n $command ]] || fail "alice's refusal of the client with a second name gives no command"
+bash -c "$command" >/dev/null 2>&1 || true
+names=$(stat -c %h "$folder/PAY.P21" 2>&1) || true
+[[ ! -e $second && $names == 1 ]] ||
+  fail "the command given for a client with a second name, run as printed, left the client $names, $second: $command"
+
 # ---- A clerk who leaves ---------------------------------------------------------------------
 
 # Alice's private client in the office and a file in her home, and bob's links to them, in the
@@ -238,7 +289,8 @@ as "$bob" "cp /bin/true '$folder/tool'; cp /bin/true '$bin/QUILLEX.tool'; chmod 
 # A disk mounted in the shared folder (a memory disk here, where root may mount one), with a
 # file of bob's on it: it is no part of the folder, and root's blocks leave it as it was.
 mkdir "$folder/stick"
-if mount -t tmpfs -o size=1m,mode=0770,gid="$(getent group "$group" | cut -d: -f3)" qx-office-stick "$folder/stick"; then
+owners=uid=$(id -u "$bob"),gid=$(getent group "$group" | cut -d: -f3)
+if mount -t tmpfs -o "size=1m,mode=0770,$owners" qx-office-stick "$folder/stick"; then
   stick=$folder/stick
   as "$bob" "echo copy >'$stick/PAY.P21'"
 fi
@@ -249,6 +301,16 @@ others_before=$(others_files "$alice_home" "$folder" "$bin")
 # Root runs its block again (its accounts are there already, so some lines fail): it changes
 # nothing a link leads to.
 accounts bash -c "$(ours "${blocks[0]}")" >/dev/null 2>&1 || true
+# And again and again while alice swaps Backup with a link to a file of root's: the file keeps
+# its group and mode.
+echo secret >"$work/root-file"
+chmod 600 "$work/root-file"
+setup=$(ours "${blocks[0]}")
+swap_backup_with_link_to "$work/root-file"
+for ((run = 0; run < 100; ++run)); do accounts bash -c "$setup" >/dev/null 2>&1 || true; done
+stop_swapping
+[[ $(stat -c %a:%U:%G "$work/root-file") == 600:root:root ]] ||
+  fail "root's block, run while alice swapped Backup with a link, made root's file $(stat -c %a:%U:%G "$work/root-file")"
 
 # ---- The leaver's running session ----------------------------------------------------------
 
@@ -297,6 +359,21 @@ session_could() {
   [[ -z $could ]] || fail "bob's session that was running when he left still could, $1:"$'\n'"$could"
 }
 
+# A program bob copies into his home and makes his group's (set-group-ID), which reads an export
+# alice keeps for the group outside the two folders.
+echo export >"$work/export.txt"
+chown "$alice:$group" "$work/export.txt"
+chmod 640 "$work/export.txt"
+as "$bob" "cp /bin/cat reader && chgrp '$group' reader && chmod 2755 reader && ./reader '$work/export.txt'" \
+  >/dev/null || fail "bob cannot make a program of his group's"
+# Alice's folder with a file at each name in Backup/ (where bob keeps twenty files more), which
+# she swaps Backup with, again and again, while the block that names bob, who leaves, runs.
+# Find meets the link in place of Backup/ at random, so the block runs so ten times, bob's
+# twenty files given back to him before each run after the first, and then once more after
+# she stops, for what find passed over.
+as "$bob" "for n in \$(seq 20); do echo copy >'$folder/Backup/copy'\$n; done"
+as "$alice" "mkdir decoy && for name in \$(ls '$folder/Backup'); do echo mine >\"decoy/\$name\"; done"
+decoy_before=$(others_files "$alice_home/decoy")
 # The block names bob, who leaves: its lines up to the one that ends his processes, then the
 # rest.
 leave=$(ours "${blocks[3]}")
@@ -308,7 +385,15 @@ accounts bash -e -c "$until_ended" || fail "the block for a clerk who leaves fai
 touch "$work/go.named"
 session_says "tried named" || fail "bob's session did not try the office after the access-list entry: $(cat "$work/session.log")"
 session_could "after the access-list entry"
-accounts bash -e -c "$from_ended" || fail "the block for a clerk who leaves failed from the line that ends bob's processes"
+# The rest of the block, from the line that ends bob's processes, runs with the whole block
+# below, under alice's swaps: its first lines, run again, change nothing.
+for ((run = 0; run < 10; ++run)); do
+  ((run == 0)) || chown -h "$bob" "$folder/Backup"/copy*
+  swap_backup_with_link_to "$alice_home/decoy"
+  accounts bash -c "$(ours "${blocks[3]}")" >>"$work/leave.log" 2>&1 || true
+  stop_swapping
+done
+accounts bash -c "$(ours "${blocks[3]}")" >>"$work/leave.log" 2>&1 || true
 touch "$work/go.all"
 for ((i = 0; i < 300; ++i)); do
   kill -0 "$session" 2>/dev/null || break
@@ -323,11 +408,14 @@ session_could "after the last line of the block"
 # made is root's, his links themselves included.
 changed=$(comm -23 <(printf '%s\n' "$others_before") <(others_files "$alice_home" "$folder" "$bin"))
 [[ -z $changed ]] || fail "root's blocks changed what was not bob's:"$'\n'"$changed"
-left=$(find "$folder" "$bin" -xdev -user "$bob")
+left=$(find "$folder" "$bin" -xdev -user "$bob" ! -path "${stick:-/}")
 [[ -z $left ]] || fail "bob still owns after he left:"$'\n'"$left"
 setuid=$(find "$folder" "$bin" -xdev -type f -user root -perm /6000)
 [[ -z $setuid ]] || fail "programs bob left run as root's after he left:"$'\n'"$setuid"
 [[ -z $stick || $(stat -c %U "$stick/PAY.P21") == "$bob" ]] || fail "the leave step changed a file on a disk mounted below"
+[[ -z $stick || $(stat -c %U "$stick") == "$bob" ]] || fail "the leave step changed the top of a disk mounted below"
+changed=$(comm -23 <(printf '%s\n' "$decoy_before") <(others_files "$alice_home/decoy"))
+[[ -z $changed ]] || fail "the leave step, while alice swapped Backup with a link, changed what it leads to:"$'\n'"$changed"
 for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
   [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
 done
@@ -339,4 +427,7 @@ clerk_runs "$alice" PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
   if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done
+if as "$bob" "./reader '$work/export.txt'" >/dev/null 2>&1; then
+  fail "a program bob made his group's reads the office's export after he left"
+fi
 echo "The README's office section works as written."

@@ -44,10 +44,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <exception>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <stop_token>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -763,6 +766,23 @@ TEST_F(OfficeClerk, DISABLED_PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s) {
   EXPECT_EQ(told.filter("successfully"),
             (QStringList{"Backup completed successfully", "File restore completed successfully"}));
   EXPECT_EQ(told.filter("Quarter-to-date totals have been closed.").size(), 1);
+}
+
+// A client that another clerk gave a second name, opened through this clerk's data folder (the
+// link to the shared folder): posting it is refused with the command that an administrator
+// runs, which the office check runs as root; the refusal is written on the test's output.
+TEST_F(OfficeClerk, DISABLED_IsRefusedPostingAClientWithASecondName) {
+  StartProgram();
+  Open(Client);
+  std::string refusal;
+  try {
+    Post();
+  } catch (const std::exception& error) {
+    refusal = error.what();
+  }
+  Main->MnuCloseClick();
+  ASSERT_NE(refusal.find("has a second name"), std::string::npos) << refusal;
+  std::printf("Refused: %s\n", refusal.c_str());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <optional>
 #include <utility>
 #include <sys/acl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,13 +289,15 @@ std::pair<uid_t, mode_t> OwnerAndMode(const QString& path) {
 // the office) is refused naming them, with what an administrator does, and, where this clerk
 // may rename it in the folder above, what the clerk may do. The administrator's command, run
 // as given, makes root the owner of the folder and of what the clerk made in it, links
-// included, and leaves what those links lead to (the client, a file outside) as it was.
+// included, and leaves what those links lead to (the client, a file outside) as it was, and
+// a disk of the clerk's mounted in the folder, its top included.
 TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheStepThatMendsIt) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
   const test::TestUser a = test::OfficeClerkA, b = test::OfficeClerkB;
   const QString administrator = "ask an administrator to give it and what qxtestclerkb owns in it to root (find '%1' "
-                                "-xdev -user qxtestclerkb -exec chown -h root {} +), then try again.";
+                                "-xdev -user 'qxtestclerkb' ! \\( -type d -execdir mountpoint -q {} \\; \\) "
+                                "-execdir chown -h --from='qxtestclerkb' root {} +), then try again.";
   struct Case {
     const char* Name;
     mode_t Office;
@@ -321,6 +324,17 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     const QStringList links{made + "/client", made + "/notes"};
     for (const auto& [link, target] : {std::pair{links[0], client}, std::pair{links[1], outside}})
       ASSERT_TRUE(QFile::link(target, link) && ::lchown(QFile::encodeName(link).constData(), b.Uid, b.Gid) == 0);
+    // A disk of the clerk's mounted in the folder, where root may mount one.
+    const QString disk = made + "/stick";
+    ASSERT_TRUE(QDir().mkdir(disk));
+    const QByteArray options = "size=64k,uid=" + QByteArray::number(b.Uid);
+    const bool mounted = ::mount("qxtest", QFile::encodeName(disk).constData(), "tmpfs", 0, options.constData()) == 0;
+    const struct Unmount {
+      QByteArray Path;
+      ~Unmount() {
+        if (!Path.isEmpty()) ::umount2(Path.constData(), MNT_DETACH);
+      }
+    } unmount{mounted ? QFile::encodeName(disk) : QByteArray()};
     const auto targetsBefore = std::pair{OwnerAndMode(client), OwnerAndMode(outside)};
     QString error;
     {
@@ -340,6 +354,9 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     for (const QString& path : QStringList{made, copy} + links)
       EXPECT_EQ(OwnerAndMode(path).first, 0u) << path.toStdString();
     EXPECT_EQ(std::pair(OwnerAndMode(client), OwnerAndMode(outside)), targetsBefore);
+    if (mounted) {
+      EXPECT_EQ(OwnerAndMode(disk).first, b.Uid);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/SmallDisk.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ReplacingFile.h"
@@ -27,7 +28,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -697,40 +697,53 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
 
 // The way out that a refusal of a file with a second name gives, run as printed by an
 // administrator, removes the other names of the file alone, wherever in its file system they
-// lie, and no link's target: the file is then one of a single name again. Its own file
-// system (a small one mounted for the test) keeps the search short.
+// lie, and no link's target: the file is then one of a single name again. So it does whether
+// the clerk reached the file by its real path or through a link to its folder, as a data
+// folder of the README's office is, and whether that link lies on the file's disk or on one
+// of its own, as homes may. Small file systems mounted for the test keep the search short.
 TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system for the search";
-  const QTemporaryDir root;
-  const QByteArray mount = QFile::encodeName(root.path());
-  if (::mount("qxtest", mount.constData(), "tmpfs", 0, "size=1m") != 0)
-    GTEST_SKIP() << "this system mounts no file system for the test: " << std::strerror(errno);
-  struct Unmount {
-    QByteArray Path;
-    ~Unmount() { ::umount2(Path.constData(), MNT_DETACH); }
-  } unmount{mount};
-  for (const char* folder : {"client", "other", "other/deep"}) ASSERT_TRUE(QDir(root.path()).mkdir(folder));
-  const QString file = root.filePath("client/A [1]'s*.P21");
-  WriteFile(file, "client");
-  WriteFile(root.filePath("other/unrelated"), "unrelated");
-  for (const char* name : {"client/second", "other/deep/third"})
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(root.filePath(name)).constData()), 0);
-  ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(root.filePath("other/link")).constData()), 0);
-  const QString text = NotPlainFileText(file);
-  EXPECT_TRUE(text.startsWith("The file " + file + " has a second name, " + root.filePath("client/second") + ", "))
-      << text.toStdString();
-  const qsizetype from = text.indexOf("(find "), to = text.lastIndexOf("), then try again.");
-  ASSERT_TRUE(from > 0 && to > from) << text.toStdString();
-  const QString command = text.mid(from + 1, to - from - 1);
-  ASSERT_EQ(QProcess::execute("bash", {"-c", command}), 0) << command.toStdString();
-  struct stat st {};
-  ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
-  EXPECT_EQ(st.st_nlink, 1u);
-  EXPECT_EQ(ReadFile(file), "client");
-  EXPECT_FALSE(QFileInfo::exists(root.filePath("client/second")));
-  EXPECT_FALSE(QFileInfo::exists(root.filePath("other/deep/third")));
-  EXPECT_TRUE(QFileInfo(root.filePath("other/link")).isSymLink());
-  EXPECT_EQ(ReadFile(root.filePath("other/unrelated")), "unrelated");
+  enum class Reached { ByItsRealPath, ThroughALinkOnItsDisk, ThroughALinkOnAnotherDisk };
+  for (const Reached reached :
+       {Reached::ByItsRealPath, Reached::ThroughALinkOnItsDisk, Reached::ThroughALinkOnAnotherDisk}) {
+    SCOPED_TRACE(int(reached));
+    const test::SmallDisk disk(1024), homes(64);
+    if (!disk.Mounted || !homes.Mounted)
+      GTEST_SKIP() << "this system mounts no file system for the test: " << disk.Refusal.toStdString()
+                   << homes.Refusal.toStdString();
+    for (const char* folder : {"client", "other", "other/deep", "home"})
+      ASSERT_TRUE(QDir().mkdir(disk.FilePath(folder)));
+    const QString file = disk.FilePath("client/A [1]'s*.P21");
+    WriteFile(file, "client");
+    WriteFile(disk.FilePath("other/unrelated"), "unrelated");
+    for (const char* name : {"client/second", "other/deep/third"})
+      ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(disk.FilePath(name)).constData()), 0);
+    ASSERT_TRUE(QFile::link(file, disk.FilePath("other/link")));
+    QString folder = disk.FilePath("client");
+    if (reached != Reached::ByItsRealPath) {
+      const QString data =
+          reached == Reached::ThroughALinkOnItsDisk ? disk.FilePath("home/Data") : homes.FilePath("Data");
+      ASSERT_TRUE(QFile::link(folder, data));
+      folder = data;
+    }
+    const QString path = folder + "/A [1]'s*.P21";
+    const QString text = NotPlainFileText(path);
+    EXPECT_TRUE(text.startsWith("The file " + path + " has a second name, " + folder + "/second, "))
+        << text.toStdString();
+    const qsizetype from = text.indexOf("(find "), to = text.lastIndexOf("), then try again.");
+    ASSERT_TRUE(from > 0 && to > from) << text.toStdString();
+    const QString command = text.mid(from + 1, to - from - 1);
+    ASSERT_EQ(QProcess::execute("bash", {"-c", command}), 0) << command.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(file), "client");
+    EXPECT_FALSE(QFileInfo::exists(disk.FilePath("client/second")));
+    EXPECT_FALSE(QFileInfo::exists(disk.FilePath("other/deep/third")));
+    EXPECT_TRUE(QFileInfo(disk.FilePath("other/link")).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder).isSymLink() || reached == Reached::ByItsRealPath);
+    EXPECT_EQ(ReadFile(disk.FilePath("other/unrelated")), "unrelated");
+  }
 }
 
 // A working name of a copy that leads to another file (a link somebody left there) is

@@ -146,8 +146,11 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
 // command keeps its copies of it: the folder may serve the other clients of the folder above
 // (a clerk who left the office made it), so it is no more removed than the client is moved.
 // An administrator gives it, and what its owner made in it, to root: the links themselves,
-// never what they lead to, and nothing on a disk mounted below it. Where this user may
-// rename it in the folder above, doing so lets the command make a new one.
+// never what they lead to, and nothing on a disk mounted below it, the top of that disk
+// included. The command finds the folder by its real path and changes each file from within
+// the folder it found it in, only while the owner still owns it, so that nothing a clerk
+// renames or links meanwhile leads it elsewhere. Where this user may rename the folder in
+// the folder above, doing so lets the command make a new one.
 QString StrangersFolderWayOut(const QString& path, uid_t owner) {
   const QString above = QFileInfo(path).absolutePath();
   struct stat st {};
@@ -156,9 +159,12 @@ QString StrangersFolderWayOut(const QString& path, uid_t owner) {
                          (!(st.st_mode & S_ISVTX) || st.st_uid == user || user == 0);
   const struct passwd* account = ::getpwuid(owner);
   const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
+  const QString real = QFileInfo(path).canonicalFilePath();
   const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
-                                " owns in it to root (find " + ShellQuoted(path) + " -xdev -user " + who +
-                                " -exec chown -h root {} +), then try again.";
+                                " owns in it to root (find " + ShellQuoted(real.isEmpty() ? path : real) +
+                                " -xdev -user " + ShellQuoted(who) +
+                                " ! \\( -type d -execdir mountpoint -q {} \\; \\) -execdir chown -h --from=" +
+                                ShellQuoted(who) + " root {} +), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);
 }

@@ -661,15 +661,19 @@ QString OtherNameBeside(const QString& path, const struct stat& st) {
 }
 
 // Why the file at path (st), which another name leads to, is refused, and the way out that
-// works: moving it takes the other name along, so an administrator removes that name.
+// works: moving it takes the other name along, so an administrator removes that name. The
+// command names the file by its real path, the one find walks to it by: a path through a
+// link (a clerk's data folder) would neither be passed over nor lead find to the right disk.
 QString SecondNameText(const QString& path, const struct stat& st) {
   const bool own = st.st_uid == FileSystemUser();
   const QString other = OtherNameBeside(path, st);
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  const QString real = canonical.isEmpty() ? path : canonical;
   return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
          (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
          "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-         "them (find " + ShellQuoted(MountPointOf(path)) + " -xdev -samefile " + ShellQuoted(path) + " ! -path " +
-         ShellQuoted(PathPattern(path)) + " -execdir rm -f {} +), then try again.";
+         "them (find " + ShellQuoted(MountPointOf(real)) + " -xdev -samefile " + ShellQuoted(real) + " ! -path " +
+         ShellQuoted(PathPattern(real)) + " -execdir rm -f {} +), then try again.";
 }
 
 } // namespace
