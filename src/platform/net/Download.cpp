@@ -2,7 +2,6 @@
 
 #include "platform/ui/TestDriver.h"
 
-
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>

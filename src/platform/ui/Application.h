@@ -40,7 +40,8 @@ public:
   QString Title;
   QString HelpFile;
   // Opens the help topic of that context number in the browser: the page
-  // Help/<context>.html in the program folder. A missing page is reported in a stop box.
+  // Help/<context>.html in the program folder, where it is the program's own
+  // (OpenProgramDocument). A missing page, or one that is not, is reported in a stop box.
   void HelpContext(int context);
 
   // The first form created through CreateForm; closing it ends Run.
