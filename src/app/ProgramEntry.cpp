@@ -34,8 +34,8 @@ int RunProgram(TApplication& app) {
   app.Initialize();
   // The checks' MICR line is set in the font "MICR" that the program ships beside itself.
   // Without it the line falls back to another face, which the preview shows.
-  if (!app.AddFont(ProgramFolderPath() + "/MICR.ttf"))
-    qWarning("Quillex: the font MICR.ttf is missing beside the program");
+  if (QString refusal; !app.AddProgramFont(ProgramFolderPath(), "MICR.ttf", refusal))
+    qWarning("Quillex: %s", refusal.isEmpty() ? "the font MICR.ttf is missing beside the program" : qPrintable(refusal));
   ApplyWindowTheme("Cyan Dusk");
   app.Title = AppTitle;
   app.HelpFile = HelpFileName;

@@ -7,6 +7,7 @@
 #include "core/RecordSet.h"
 #include "platform/net/Download.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/ProgramFiles.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -21,6 +22,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -459,13 +461,11 @@ const QString UpdateSection = QStringLiteral("Quillex2021");
 double CurrentVersion() { return LeftChars(VersionText, 7).toDouble(); }
 
 // The value of key in section of an INI text, both names compared without regard to case
-// as the Windows profile reader does; empty when the file cannot be read or has none.
-QString ReadIniValue(const QString& path, const QString& section, const QString& key) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+// as the Windows profile reader does; empty when the text has none.
+QString IniValue(const QByteArray& text, const QString& section, const QString& key) {
   bool inSection = false;
-  while (!file.atEnd()) {
-    const QString line = QString::fromLatin1(file.readLine()).trimmed();
+  for (const QByteArray& raw : text.split('\n')) {
+    const QString line = QString::fromLatin1(raw).trimmed();
     if (line.startsWith(u'[') && line.endsWith(u']')) {
       inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
       continue;
@@ -477,21 +477,32 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
   return {};
 }
 
-QString Sha256OfFile(const QString& path) {
-  QFile file(path);
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return {};
-  return QString::fromLatin1(hash.result().toHex());
+// Downloads the update server's file at address into the program folder as name, made anew for
+// this user alone (MakeOwnFileInProgramFolder), and leaves file open on it at its start, so
+// that it is read through the very file this run wrote. Raises failure where the file cannot
+// be made or the download fails (what was written is then gone), and a message naming what
+// another user put at the name.
+void DownloadUpdateFile(const QString& address, const QString& name, const QString& failure, QFile& file) {
+  QString refusal;
+  const int fd = MakeOwnFileInProgramFolder(ProgramFolder, name, refusal);
+  if (fd < 0) throw EDownloadException(refusal.isEmpty() ? failure : refusal);
+  const bool opened = file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+  if (!opened) ::close(fd);
+  if (!opened || !DownloadUrlToFile(UpdateServerAddress() + address, file) || !file.flush() || !file.seek(0)) {
+    file.close();
+    DeleteFileIfExists(ProgramFolder + name);
+    throw EDownloadException(failure);
+  }
 }
 
 } // namespace
 
 bool IsInternetConnected() { return InternetConnected(); }
 
-bool DownloadUrlToFile(const QString& url, const QString& file) {
+bool DownloadUrlToFile(const QString& url, QIODevice& file) {
   try {
     QString error;
-    return DownloadToFile(url, file, error);
+    return DownloadTo(url, file, error);
   } catch (...) {
     return false;
   }
@@ -508,32 +519,28 @@ QString UpdateServerAddress() {
   return server;
 }
 
-bool IsUpdateAvailable() {
-  const QString versionFile = ProgramFolder + UpdateVersionFileName;
-  if (!DownloadUrlToFile(UpdateServerAddress() + "/public/update.txt", versionFile))
-    throw EDownloadException("Unable to contact server.");
+bool IsUpdateAvailable(WebUpdate& update) {
+  QFile file;
+  DownloadUpdateFile("/public/update.txt", UpdateVersionFileName, "Unable to contact server.", file);
+  const QByteArray text = file.readAll();
+  update.Sha256 = IniValue(text, UpdateSection, "SHA256");
   bool isNumber = false;
-  const double offered = ReadIniValue(versionFile, UpdateSection, "Version").toDouble(&isNumber);
+  const double offered = IniValue(text, UpdateSection, "Version").toDouble(&isNumber);
   return isNumber && CurrentVersion() < offered;
 }
 
-bool DownloadUpdate() {
-  const QString target = ProgramFolder + UpdateProgramName;
-  const QString partial = target + ".download";
-  if (!DownloadUrlToFile(UpdateServerAddress() + "/public/" + UpdateProgramName, partial)) {
-    DeleteFileIfExists(partial);
-    throw EDownloadException("Unable to download update.");
-  }
-  const QString expected = ReadIniValue(ProgramFolder + UpdateVersionFileName, UpdateSection, "SHA256");
-  const QString actual = Sha256OfFile(partial);
-  if (expected.isEmpty() || actual.isEmpty() || expected.compare(actual, Qt::CaseInsensitive) != 0) {
-    DeleteFileIfExists(partial);
+bool DownloadUpdate(WebUpdate& update) {
+  QFile file;
+  DownloadUpdateFile("/public/" + UpdateProgramName, UpdateProgramName, "Unable to download update.", file);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const bool hashed = hash.addData(&file);
+  const QString actual = QString::fromLatin1(hash.result().toHex());
+  update.Program = FileIdentityOf(file.handle());
+  file.close();
+  if (!hashed || !update.Program || update.Sha256.isEmpty() || update.Sha256.compare(actual, Qt::CaseInsensitive) != 0) {
+    update.Program.reset();
+    DeleteFileIfExists(ProgramFolder + UpdateProgramName);
     throw EDownloadException("The downloaded update could not be verified and was not started.");
-  }
-  DeleteFileIfExists(target);
-  if (!QFile::rename(partial, target)) {
-    DeleteFileIfExists(partial);
-    throw EDownloadException("Unable to download update.");
   }
   return true;
 }

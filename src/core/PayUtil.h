@@ -8,8 +8,10 @@
 
 #include "common/ToolBox.h"
 #include "core/ShortString.h"
+#include "platform/sys/InPlaceWrite.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QString>
 
 #include <array>
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace qx {
 
@@ -169,24 +172,35 @@ inline const QString UpdateProgramName = QStringLiteral("QUILLEX21-X64.EXE");
 // The version file saved from the server, in the program folder; shutdown deletes it.
 inline const QString UpdateVersionFileName = QStringLiteral("update.ini");
 
+// What one web update has learnt and written: the digest its version file gives the new
+// program, and the program file as this run made it, so that only that file is opened.
+struct WebUpdate {
+  QString Sha256;
+  std::optional<FileIdentity> Program;
+};
+
 // The machine has a network connection.
 bool IsInternetConnected();
-// Downloads the address into the file; true only on success (any failure gives false).
-bool DownloadUrlToFile(const QString& url, const QString& file);
+// Downloads the address into file, open for writing; true only on success (any failure
+// gives false).
+bool DownloadUrlToFile(const QString& url, QIODevice& file);
 // The update server: the "Server" value under the settings key "Update", else the
 // publisher's own, without a trailing "/".
 QString UpdateServerAddress();
+// The update's files are made anew in the program folder, for this user alone, never
+// through a link nor into a file another user put there: such a file is named, with its
+// owner, in the EDownloadException raised for it, and nothing is written.
 // Downloads the version file into the program folder and tells whether its version is
-// newer than this program's. A version file that is no INI text, or whose version is no
-// number, offers nothing newer. Raises EDownloadException "Unable to contact server." when
-// the download fails.
-bool IsUpdateAvailable();
-// Downloads the new program file under a temporary name and keeps it as UpdateProgramName
-// only when its SHA-256 digest matches the "SHA256" value of the version file. Raises
+// newer than this program's, keeping its digest in update. A version file that is no INI
+// text, or whose version is no number, offers nothing newer. Raises EDownloadException
+// "Unable to contact server." when the download fails.
+bool IsUpdateAvailable(WebUpdate& update);
+// Downloads the new program file and keeps it as UpdateProgramName only when its SHA-256
+// digest matches the "SHA256" value of the version file, recording it in update. Raises
 // EDownloadException "Unable to download update." when the download fails, and "The
 // downloaded update could not be verified and was not started." when the digest is missing
 // or differs; the file is then gone.
-bool DownloadUpdate();
+bool DownloadUpdate(WebUpdate& update);
 
 // ---- Direct deposit ----------------------------------------------------------------------
 

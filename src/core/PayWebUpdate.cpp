@@ -4,11 +4,15 @@
 #include "core/MsgWin.h"
 #include "core/PayGlobals.h"
 #include "core/PayUtil.h"
+#include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 
+#include <QFile>
 #include <QScopeGuard>
+
+#include <sys/stat.h>
 
 
 namespace qx {
@@ -25,6 +29,21 @@ template <class Step> auto WhileWaiting(const QString& text, Step step) {
   return step();
 }
 
+// Hands the program file of update to the desktop, where it is still the file that update
+// downloaded and checked; raises EDownloadException naming what is there otherwise.
+void OpenUpdate(const WebUpdate& update) {
+  const QString path = ProgramFolder + UpdateProgramName;
+  const std::optional<FileIdentity> now = FileIdentityAt(path);
+  if (!update.Program || !now || !update.Program->Matches(*now)) {
+    struct stat st {};
+    const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    throw EDownloadException("The downloaded update " + path +
+                             (there ? " was replaced by a file of " + UserName(st.st_uid) : QStringLiteral(" is gone")) +
+                             " after it was checked, so it was not started.");
+  }
+  OpenDocument(path);
+}
+
 } // namespace
 
 bool MnuWebUpdateClick() {
@@ -32,16 +51,17 @@ bool MnuWebUpdateClick() {
       ShowAppMessage("An internet connection was not detected. Proceed anyway?", AppTitle,
                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
-  if (!WhileWaiting("Checking for Update... Please Wait", IsUpdateAvailable)) {
+  WebUpdate update;
+  if (!WhileWaiting("Checking for Update... Please Wait", [&update] { return IsUpdateAvailable(update); })) {
     ShowAppMessage("Your current version is up-to-date.", AppTitle, MB_ICONINFORMATION);
     return true;
   }
   if (ShowAppMessage("There is an update available.~Would you like to download and install it?", AppTitle,
                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
-  WhileWaiting("Downloading Update... Please Wait", DownloadUpdate);
+  WhileWaiting("Downloading Update... Please Wait", [&update] { return DownloadUpdate(update); });
   ShowAppMessage("The program must shut down in order to install the update.", AppTitle, MB_OK);
-  OpenDocument(ProgramFolder + UpdateProgramName);
+  OpenUpdate(update);
   if (Application->MainForm) Application->MainForm->Close();
   return false;
 }

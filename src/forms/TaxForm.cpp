@@ -14,6 +14,7 @@
 #include "common/DollarEdit.h"
 #include "forms/TaxFormBoxes.h"
 #include "forms/TaxFormProject.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Keys.h"
@@ -22,7 +23,7 @@
 #include "reports/ReportForms.h"
 #include "report/engine/windows/RpSystem.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <algorithm>
 #include <memory>
@@ -279,8 +280,9 @@ void TTaxForm::BindFinalDate(TCheckBoxEdit& mark, TDateEdit& date) {
 }
 
 void TTaxForm::OpenInstructions(const QString& path, const QString& missingMessage) {
-  if (QFileInfo(path).isFile()) OpenDocument(path);
-  else ShowAppMessage(missingMessage, Application->Title, MB_ICONSTOP);
+  QString refusal;
+  if (!OpenProgramDocument(ProgramFolder, QDir(ProgramFolder).relativeFilePath(path), refusal))
+    ShowAppMessage(refusal.isEmpty() ? missingMessage : refusal, Application->Title, MB_ICONSTOP);
 }
 
 void TTaxForm::BindProject() { TaxFormProject().SetEngine(Rpt); }

@@ -141,7 +141,8 @@ protected:
   // message ("~" for line breaks).
   [[noreturn]] void Fail(int scroll, TWinControl* box, const QString& message);
   int LastPosition() const { return ScrollRange() - 1; }
-  // Opens the IRS instruction file at path when it is there, else says missingMessage.
+  // Opens the IRS instruction file at path (in the program folder) where it is the program's
+  // own (OpenProgramDocument); says missingMessage where it is missing, else why it is not.
   static void OpenInstructions(const QString& path, const QString& missingMessage);
   // Makes the form's report-run component the engine of the report project.
   void BindProject();

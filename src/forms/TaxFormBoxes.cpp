@@ -8,10 +8,10 @@
 #include "core/FormFields.h"
 #include "core/PayGlobals.h"
 #include "core/PayRecords.h"
+#include "platform/sys/ProgramFiles.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/StdCtrls.h"
 
-#include <QFileInfo>
 #include <QWidget>
 
 namespace qx {
@@ -137,10 +137,9 @@ TPanel* AddCover(TComponent* owner, TWinControl* parent, const QString& name, TP
 
 TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& name, const QString& fileName,
                        TPlace at) {
-  const QString path = ProgramFolder + fileName;
-  if (!QFileInfo(path).isFile()) return nullptr;
+  if (!CheckProgramFile(ProgramFolder, fileName)) return nullptr;
   auto* image = Place(new TImage(owner), parent, name, at);
-  image->SetPicture(path);
+  image->SetPicture(ProgramFolder + fileName);
   return image;
 }
 

@@ -52,7 +52,8 @@ TShape* AddFrame(TComponent* owner, TWinControl* parent, TPlace at);
 // A silver rectangle covering a box the form leaves out.
 TPanel* AddCover(TComponent* owner, TWinControl* parent, const QString& name, TPlace at);
 // The picture of a page of the printed form from the image file fileName in the program
-// folder; null, adding nothing, when the file is not there.
+// folder; null, adding nothing, when the file is not there or not the program's own
+// (CheckProgramFile).
 TImage* AddPagePicture(TComponent* owner, TWinControl* parent, const QString& name, const QString& fileName,
                        TPlace at);
 

@@ -10,6 +10,8 @@
 #include "core/PayUtil.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/TestHome.h"
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "platform/sys/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -23,6 +25,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace {
@@ -132,6 +137,11 @@ TEST_F(WebUpdateTest, TheSameVersionIsUpToDateAndAnythingButANewerNumberToo) {
 
 TEST_F(WebUpdateTest, ANewerVersionIsOfferedDownloadedVerifiedAndOpened) {
   ServeVersion("2021.06");
+  // Links this user left at the update's names are replaced, not written through.
+  const QString victim = Dir.filePath("private");
+  test::WriteFile(victim, "private");
+  for (const QString& name : {UpdateVersionFileName, UpdateProgramName})
+    ASSERT_TRUE(QFile::link(victim, ProgramFolder + name));
   TForm main(Application); // stands in for the main window, which the update closes
   main.Show();
   Application->MainForm = &main;
@@ -153,6 +163,58 @@ TEST_F(WebUpdateTest, ANewerVersionIsOfferedDownloadedVerifiedAndOpened) {
   EXPECT_FALSE(QFileInfo::exists(ProgramFile() + ".download"));
   EXPECT_EQ(Screen.Cursor(), TCursor::crDefault);
   EXPECT_EQ(FrmMsgWin, nullptr);
+  // Both files are plain files of this user's that no other user may change.
+  for (const QString& name : {UpdateVersionFileName, UpdateProgramName}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ProgramFolder + name).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name.toStdString();
+    EXPECT_EQ(st.st_uid, ::geteuid()) << name.toStdString();
+  }
+  QFile kept(victim);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "private");
+}
+
+// Another clerk's link or file at either name of the update's files: the update writes
+// neither through it nor into it, opens nothing, and names it with its owner.
+TEST_F(WebUpdateTest, AnotherClerksLinkOrFileAtAnUpdatesNameIsNamedAndNotWrittenThrough) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users here";
+  ServeVersion("2021.06");
+  const QString victim = Dir.filePath("private");
+  struct Case {
+    QString Name;
+    bool Link;
+  };
+  const Case cases[] = {{UpdateVersionFileName, true}, {UpdateVersionFileName, false}, {UpdateProgramName, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString() + (c.Link ? " link" : " file"));
+    test::WriteFile(victim, "private");
+    const QString path = ProgramFolder + c.Name;
+    const QByteArray name = QFile::encodeName(path);
+    if (c.Link) ASSERT_TRUE(QFile::link(victim, path));
+    else test::WriteFile(path, "bob's");
+    ASSERT_EQ(::lchown(name.constData(), test::ClerkB.Uid, test::ClerkB.Gid), 0);
+    Driver.Boxes.clear();
+    if (c.Name == UpdateProgramName) Driver.Answer(MsgOk);
+    try {
+      MnuWebUpdateClick();
+      ADD_FAILURE() << "no failure";
+    } catch (const EDownloadException& e) {
+      EXPECT_EQ(e.message(), (c.Link ? "The link " : "The file ") + path + " of the " + test::UserWithId(test::ClerkB) +
+                                 " stands where the program saves a file of its own, which it only makes anew for the "
+                                 "user who runs it. Ask the " + test::UserWithId(test::ClerkB) +
+                                 " or an administrator to remove it, then try again.");
+    }
+    EXPECT_TRUE(Driver.OpenedAddresses.empty());
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "private");
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, test::ClerkB.Uid);
+    ASSERT_TRUE(QFile::remove(path));
+  }
 }
 
 TEST_F(WebUpdateTest, DecliningTheOfferOrAMissingConnectionDownloadsNothing) {

@@ -15,6 +15,8 @@
 #include "core/FormFields.h"
 #include "core/PayDataModule.h"
 #include "core/RecordSet.h"
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
 #include "forms/TaxFormFixture.h"
 #include "report/engine/windows/RpSystem.h"
 #include "platform/ui/ButtonControls.h"
@@ -326,6 +328,27 @@ TEST_F(Form941Test, HelpOpensTheInstructionsWhenPresent) {
     TestDriver::Click(*f.BtnHelp);
     EXPECT_EQ(Driver.OpenedAddresses, std::vector<QString>({ProgramFolder + "Inst 941.pdf"}));
   });
+}
+
+// Every clerk may put files in the program's folder: instructions and a page picture another
+// clerk put there are neither opened nor shown, and the instructions' refusal names their owner.
+TEST_F(Form941Test, InstructionsAndPagePicturesOfAnotherClerkAreNotTaken) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users here";
+  const QString instructions = ProgramFolder + "Inst 941.pdf", picture = ProgramFolder + "F941P1.png";
+  for (const QString& path : {instructions, picture}) {
+    test::WriteFile(path, "bob's");
+    ASSERT_TRUE(test::GiveTo(path, test::ClerkB, 0644));
+  }
+  Open(test::SmallCompany(), {EmployeeData{}});
+  Show([&](TFrm941& f) {
+    EXPECT_EQ(f.FindComponent("ImgForm941Pg1"), nullptr);
+    TestDriver::Click(*f.BtnHelp);
+    EXPECT_EQ(Messages(), QStringList({"The file " + instructions + " of the " + test::UserWithId(test::ClerkB) +
+                                       " is not used as part of the program: from its folder the program takes only "
+                                       "plain files and folders that root made and no other user may change."}));
+    EXPECT_TRUE(Driver.OpenedAddresses.empty());
+  });
+  for (const QString& path : {instructions, picture}) ASSERT_TRUE(QFile::remove(path));
 }
 
 TEST_F(Form941Test, EscapeSavesAndPostsLikeClose) {

@@ -2,8 +2,6 @@
 
 #include "platform/ui/TestDriver.h"
 
-#include <QSaveFile>
-
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -28,10 +26,10 @@ struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
+size_t WriteToDevice(char* data, size_t size, size_t count, void* out) {
   const qint64 bytes = qint64(size * count);
   // Anything but the whole block makes curl end the transfer with a write error.
-  return static_cast<QSaveFile*>(file)->write(data, bytes) == bytes ? size * count : 0;
+  return static_cast<QIODevice*>(out)->write(data, bytes) == bytes ? size * count : 0;
 }
 
 } // namespace
@@ -50,7 +48,7 @@ bool InternetConnected() {
   return connected;
 }
 
-bool DownloadToFile(const QString& url, const QString& path, QString& error) {
+bool DownloadTo(const QString& url, QIODevice& out, QString& error) {
   if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
     error = QStringLiteral("Only secure (https) addresses are downloaded: ") + url;
     return false;
@@ -59,11 +57,6 @@ bool DownloadToFile(const QString& url, const QString& path, QString& error) {
   const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) {
     error = QStringLiteral("The download could not be prepared.");
-    return false;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString();
     return false;
   }
   const QByteArray address = url.toUtf8();
@@ -82,17 +75,12 @@ bool DownloadToFile(const QString& url, const QString& path, QString& error) {
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, StallSeconds);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, message);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &file);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteToDevice);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
   if (!certificates.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, certificates.constData());
   const CURLcode result = curl_easy_perform(c);
   if (result != CURLE_OK) {
-    file.cancelWriting();
     error = QString::fromUtf8(*message ? message : curl_easy_strerror(result));
-    return false;
-  }
-  if (!file.commit()) {
-    error = file.errorString();
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Downloads over HTTPS with libcurl, and whether the machine has a network connection at all.
 
+#include <QIODevice>
 #include <QString>
 
 namespace qx {
@@ -9,10 +10,11 @@ namespace qx {
 // Connected, that answer.
 bool InternetConnected();
 
-// Downloads url into the file at path, replacing it only once the whole body has arrived;
-// a failed download leaves the file as it was. Only "https:" addresses are fetched, and a
-// redirect may only lead to another; the server's certificate must verify. False, with a
-// reason in error, on any failure (an HTTP error status among them).
-bool DownloadToFile(const QString& url, const QString& path, QString& error);
+// Downloads url into out, open for writing, from where it stands: the caller makes the file
+// and decides what becomes of it (a failed download may have written part of the body).
+// Only "https:" addresses are fetched, and a redirect may only lead to another; the server's
+// certificate must verify. False, with a reason in error, on any failure (an HTTP error
+// status among them).
+bool DownloadTo(const QString& url, QIODevice& out, QString& error);
 
 } // namespace qx

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Exception.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/ProgramFiles.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,6 +61,13 @@ bool TApplication::AddFont(const QString& fileName) {
   return QFontDatabase::addApplicationFont(fileName) >= 0;
 }
 
+bool TApplication::AddProgramFont(const QString& folder, const QString& name, QString& refusal) {
+  QByteArray font;
+  const ProgramFileStatus found = ReadProgramFile(folder, name, font);
+  refusal = found.Refusal;
+  return found && QFontDatabase::addApplicationFontFromData(font) >= 0;
+}
+
 void TApplication::Run() {
   TerminateRequested = false;
   if (MainForm && !MainForm->Widget()->isVisible()) MainForm->Show();
@@ -79,9 +86,12 @@ void TApplication::HelpContext(int context) {
     driver->HelpContexts.push_back(context);
     return;
   }
-  const QString page = ProgramFolderPath() + "/Help/" + QString::number(context) + ".html";
-  if (!QFileInfo(page).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-    MessageBox("Unable to open the help topic " + page + ".", Title, MB_ICONSTOP);
+  const QString name = "Help/" + QString::number(context) + ".html";
+  QString refusal;
+  if (!OpenProgramDocument(ProgramFolderPath(), name, refusal))
+    MessageBox("Unable to open the help topic " + ProgramFolderPath() + "/" + name + "." +
+                   (refusal.isEmpty() ? QString() : " " + refusal),
+               Title, MB_ICONSTOP);
 }
 
 bool OpenDocument(const QString& address) {
@@ -90,6 +100,12 @@ bool OpenDocument(const QString& address) {
     return true;
   }
   return QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+bool OpenProgramDocument(const QString& folder, const QString& name, QString& refusal) {
+  const ProgramFileStatus found = CheckProgramFile(folder, name);
+  refusal = found.Refusal;
+  return found && OpenDocument(QDir(folder).filePath(name));
 }
 
 void TApplication::HandleException(const std::exception& e) {

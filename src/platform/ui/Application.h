@@ -32,11 +32,16 @@ public:
   // Makes the faces of a font file available to the program by their family names; false
   // when the file is missing or holds no font.
   bool AddFont(const QString& fileName);
+  // The same for the font file name in the program's folder folder, where it is the program's
+  // own (ReadProgramFile): false where it is not, with refusal naming it and its owner where
+  // something foreign lies there (empty where it is missing), or where it holds no font.
+  bool AddProgramFont(const QString& folder, const QString& name, QString& refusal);
 
   QString Title;
   QString HelpFile;
   // Opens the help topic of that context number in the browser: the page
-  // Help/<context>.html in the program folder. A missing page is reported in a stop box.
+  // Help/<context>.html in the program folder, where it is the program's own
+  // (OpenProgramDocument). A missing page, or one that is not, is reported in a stop box.
   void HelpContext(int context);
 
   // The first form created through CreateForm; closing it ends Run.
@@ -119,6 +124,11 @@ void BlockFor(int milliseconds);
 // Hands a web address or document to the desktop's "open" action (the web browser for an
 // address); false when the desktop cannot open it. The test driver records it instead.
 bool OpenDocument(const QString& address);
+// Hands the file name (relative) below the program's folder folder to the desktop where it is
+// the program's own (CheckProgramFile). False where it is not, with refusal naming it and its
+// owner where something foreign lies there (empty where it is missing), or where the desktop
+// cannot open it.
+bool OpenProgramDocument(const QString& folder, const QString& name, QString& refusal);
 
 // Sounds the warning beep (the test driver counts it instead).
 void Beep();

@@ -2,6 +2,7 @@
 
 #include "platform/sys/DynamicLibrary.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/ProgramFiles.h"
 
 #include <cstring>
 #include <string>
@@ -244,8 +245,9 @@ void DataResultSetSetSort(void*);
 }
 
 void TDLBaseDriver::ResultSetConfigure(TDLResultSetConfigure& params) {
-  if (!ConfigureQuery && !QueryConfigLibraryName.isEmpty() &&
-      QueryConfigLibrary.Load(ProgramFolderPath() + QStringLiteral("/DataLinks/") + QueryConfigLibraryName))
+  const QString library = QStringLiteral("DataLinks/") + QueryConfigLibraryName;
+  if (!ConfigureQuery && !QueryConfigLibraryName.isEmpty() && CheckProgramFile(ProgramFolderPath(), library) &&
+      QueryConfigLibrary.Load(ProgramFolderPath() + u'/' + library))
     ConfigureQuery = reinterpret_cast<TConfigureQueryProc>(QueryConfigLibrary.FindProc("ConfigureQuery"));
   ConfigureQueryParams query{};
   query.ConnectionHandle = params.ConnectionHandle;

@@ -174,6 +174,8 @@ extern TDLResultSetManager DLResultSetManager;
 extern std::unique_ptr<TDLBaseDriver> DataLinkDriver;
 extern std::vector<TDLDriverClass> DriverClassList;
 extern QString DLErrorText;
+// A library in DataLinks/ beside the program that configures queries; loaded only where it is
+// the program's own (CheckProgramFile).
 extern QString QueryConfigLibraryName;
 extern TDLConfigForm DriverConfigFormClass;
 

@@ -4,10 +4,11 @@
 #include "report/project/RvDefine.h"
 
 #include "platform/sys/Folders.h"
+#include "platform/sys/ProgramFiles.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,8 +33,9 @@ void ReleaseFromItems(TComponent& owner, TDuzoModule* module) {
 QString FindModuleFile(const QString& moduleName) {
   const QString wanted = moduleName + QStringLiteral(".rvc");
   const QDir folder(ProgramFolderPath());
-  for (const QString& entry : folder.entryList(QDir::Files))
-    if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::System))
+    if (entry.compare(wanted, Qt::CaseInsensitive) == 0 && CheckProgramFile(folder.path(), entry))
+      return folder.filePath(entry);
   return {};
 }
 
@@ -60,11 +62,8 @@ TDuzoModule* TDuzoModuleManager::GetModule(const QString& moduleName) {
 int TDuzoModuleManager::LoadModuleFile(const QString& moduleName) {
   const QString path = FindModuleFile(moduleName);
   if (path.isEmpty()) return -1;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
   QBuffer stream;
-  stream.setData(file.readAll());
-  if (file.error() != QFileDevice::NoError) return -1;
+  if (!ReadProgramFile(ProgramFolderPath(), QFileInfo(path).fileName(), stream.buffer())) return -1;
   stream.open(QIODevice::ReadOnly);
   std::unique_ptr<TDuzoModule> module = CreateItemModule(&stream, FProjectManager, nullptr);
   if (!module) return -1;

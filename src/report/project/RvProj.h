@@ -37,7 +37,7 @@ private:
 };
 
 // The module file of that name in the program folder ("NAME.RVC", the case of the file's
-// name ignored); empty when there is none.
+// name ignored) that is the program's own (CheckProgramFile); empty when there is none.
 QString FindModuleFile(const QString& moduleName);
 
 } // namespace qx

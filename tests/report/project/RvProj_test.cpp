@@ -2,6 +2,9 @@
 
 #include "ProjectFixture.h"
 
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
+
 #include "report/project/RvDefine.h"
 
 #include "platform/sys/Folders.h"
@@ -80,6 +83,30 @@ TEST_F(ModuleFixture, AModuleFileBesideTheProgramReplacesTheProjectsCopy) {
   EXPECT_EQ(Made, 3); // the file once, the project's report module twice
   EXPECT_EQ(StubModule::Alive, 2);
   ASSERT_TRUE(QFile::remove(file.fileName()));
+}
+
+// Every clerk may put files in the program's folder: a module file there that another user
+// made, or that others may change, is passed over, and the project's own module is taken.
+TEST_F(ModuleFixture, AModuleFileThatIsNotTheProgramsOwnIsPassedOver) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users here";
+  const QString path = QDir(ProgramFolderPath()).filePath("sysfunc.rvc");
+  struct Case {
+    test::TestUser Owner;
+    mode_t Mode;
+  };
+  for (const Case& c : {Case{test::ClerkB, 0644}, Case{{0, 0}, 0666}}) {
+    test::WriteFile(path, "SYSFUNC:file");
+    ASSERT_TRUE(test::GiveTo(path, c.Owner, c.Mode));
+    EXPECT_TRUE(FindModuleFile("SysFunc").isEmpty());
+    TDuzoModuleManager manager{&Project};
+    QBuffer buffer;
+    buffer.setData(Section({"SYSFUNC:project"}));
+    buffer.open(QIODevice::ReadOnly);
+    TStreamHelper helper(buffer);
+    manager.LoadModules(helper);
+    EXPECT_EQ(Text(manager.FindModule("SysFunc")), "SYSFUNC:project") << c.Owner.Uid;
+    ASSERT_TRUE(QFile::remove(path));
+  }
 }
 
 TEST_F(ModuleFixture, ModulesTheFactoryDoesNotMakeAreSkippedAndMissingOnesRaise) {
