@@ -600,8 +600,9 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                                          : "a user who may not change the client") +
                          ": nothing has been written there. Give it another name, so that this command makes a new "
                          "one, or ask an administrator to give it and what the " + b + " owns in it to root (find '" +
-                         folder + "' -xdev -user " + QString::number(test::ClerkB.Uid) +
-                         " -exec chown -h root {} +), then try again."))
+                         folder + "' -xdev -user '" + QString::number(test::ClerkB.Uid) +
+                         "' ! \\( -type d -execdir mountpoint -q {} \\; \\) -execdir chown -h --from='" +
+                         QString::number(test::ClerkB.Uid) + "' root {} +), then try again."))
                   .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());

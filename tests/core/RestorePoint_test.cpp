@@ -1133,25 +1133,21 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
 // with the company's identity, open to every user. The open, by A and by root, writes none of
 // A's copies into B's files, and leaves everything as it lies.
 TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhereNoBirthTimeIsKept) {
-  if (::geteuid() != 0 || !test::OfficeClerksKnown()) GTEST_SKIP() << "only root can make and mount a disk";
-  ASSERT_TRUE(QDir().mkpath(Disk));
-  {
-    QFile image(Image);
-    ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(16 << 20));
-  }
-  if (QProcess::execute("mkfs.ext4", {"-q", "-F", "-I", "128", Image}) != 0) GTEST_SKIP() << "no mkfs.ext4 here";
-  const QString device = Attach();
-  if (device.isEmpty() || !MountOn(device)) GTEST_SKIP() << "this system gives the test no loop device to mount";
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "only root can act as the office's clerks";
+  test::LoopDisk disk({"-I", "128"});
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  const QString folder = disk.Path();
   const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB;
-  ASSERT_EQ(::chmod(QFile::encodeName(Root.path()).constData(), 0755), 0); // the clerks reach the disk
-  ASSERT_TRUE(test::GiveTo(Disk, {0, clerkA.Gid}, 02770));
-  const QString client = Disk + "/ACME.P21", company = Disk + "/ACME.C21";
+  // The clerks reach the disk.
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0755), 0);
+  ASSERT_TRUE(test::GiveTo(folder, {0, clerkA.Gid}, 02770));
+  const QString client = folder + "/ACME.P21", company = folder + "/ACME.C21";
   QByteArray bytesOfB = Before.Employees;
   bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
   for (const test::TestUser& opener : {clerkA, test::TestUser{0, 0}}) {
     SCOPED_TRACE(opener.Uid == 0 ? "opened by root" : "opened by clerk A");
-    for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(QFile::remove(Disk + "/" + name));
-    LeaveHalfPosted(Disk, Before.Company, Before.Employees, test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA});
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(QFile::remove(folder + "/" + name));
+    LeaveHalfPosted(folder, Before.Company, Before.Employees, test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA});
     ASSERT_FALSE(FileIdentityAt(client)->Birth) << "the file system keeps birth times";
     const ino_t clientInode = FileIdentityAt(client)->Inode, companyInode = FileIdentityAt(company)->Inode;
     {
@@ -1170,7 +1166,7 @@ TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhe
     if (FileIdentityAt(client)->Inode != clientInode || FileIdentityAt(company)->Inode != companyInode)
       GTEST_SKIP() << "the file system gave the new files other inode numbers";
     std::map<QString, QByteArray> before;
-    for (const QString& name : QDir(Disk).entryList(QDir::Files | QDir::Hidden)) before[name] = Contents(Disk + "/" + name);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) before[name] = Contents(folder + "/" + name);
     Driver.Boxes.clear();
     {
       std::optional<test::InGroupsOf> groups;
@@ -1186,7 +1182,7 @@ TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhe
     EXPECT_TRUE(Driver.Boxes[0].Text.contains("stands where the client's file was when the command began, but it is "
                                               "another file"))
         << Driver.Boxes[0].Text.toStdString();
-    for (const auto& [name, bytes] : before) EXPECT_EQ(Contents(Disk + "/" + name), bytes) << name.toStdString();
+    for (const auto& [name, bytes] : before) EXPECT_EQ(Contents(folder + "/" + name), bytes) << name.toStdString();
   }
 }
 
