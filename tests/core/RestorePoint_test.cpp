@@ -723,80 +723,88 @@ TEST_F(ForeignMarkerTest, NoCopyGivesAClerkAReadOrWriteTheyLacked) {
     }
     return QString();
   };
+  // The client shared with clerk B alone, by an access list, in place of the office's group.
+  const std::string sharedByList = "u::rw-,u:" + std::to_string(clerkB.Uid) + ":rw-,g::---,m::rw-,o::---";
   for (const mode_t folder : {mode_t(02770), mode_t(02775)})
-    for (const test::TestUser& opener : {clerkA, root}) {
-      SCOPED_TRACE(std::string(opener.Uid == 0 ? "by root" : "by clerk A") + ", folder " + std::to_string(folder));
-      {
-        SCOPED_TRACE("the office's own backup restored, then PRIV moved into Backup and restored");
-        LayOffice(folder);
-        QByteArray changed = Before.Employees;
-        changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x11;
-        Write(EmployeeFile, changed);
-        EXPECT_EQ(restoreAs(opener), QString());
-        EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
-        const ino_t privInode = FileIdentityAt(Priv)->Inode;
-        privIntoBackup();
-        const FilesByInode before = Snapshot();
-        const QString told = restoreAs(opener);
-        ExpectUnchanged(before, privInode);
-        EXPECT_TRUE(told.contains("the members of the group qxtestoffice may read " + BesideCopyName(EmployeeFile) +
-                                  " and may not read " + BackupFolder + "ACME.P21"))
-            << told.toStdString();
-        EXPECT_FALSE(MarkerLeft(marker));
+    for (const test::TestUser& opener : {clerkA, root})
+      for (const bool byList : {false, true}) {
+        SCOPED_TRACE(std::string(opener.Uid == 0 ? "by root" : "by clerk A") + ", folder " + std::to_string(folder) +
+                     (byList ? ", the client shared by an access list" : ""));
+        {
+          SCOPED_TRACE("the office's own backup restored, then PRIV moved into Backup and restored");
+          LayOffice(folder);
+          for (const QString& file : {EmployeeFile, CompanyFile, BackupFolder + "ACME.P21", BackupFolder + "ACME.C21"})
+            if (byList && !test::GiveAccessList(file, sharedByList.c_str())) GTEST_SKIP() << "no access lists here";
+          QByteArray changed = Before.Employees;
+          changed[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x11;
+          Write(EmployeeFile, changed);
+          EXPECT_EQ(restoreAs(opener), QString());
+          EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
+          const ino_t privInode = FileIdentityAt(Priv)->Inode;
+          privIntoBackup();
+          const FilesByInode before = Snapshot();
+          const QString told = restoreAs(opener);
+          ExpectUnchanged(before, privInode);
+          EXPECT_TRUE(told.contains((byList ? "qxtestclerkb" : "the members of the group qxtestoffice") +
+                                    QString(" may read ") + BesideCopyName(EmployeeFile) + " and may not read " +
+                                    BackupFolder + "ACME.P21"))
+              << told.toStdString();
+          EXPECT_FALSE(MarkerLeft(marker));
+        }
+        if (byList) continue; // what follows is judged by the files' bits alike
+        for (const bool withFiles : {false, true}) {
+          SCOPED_TRACE(withFiles ? "an earlier version's marker with files" : "an earlier version's marker");
+          LayOffice(folder);
+          // ACME is A's private client here, and OTHER an office client of A's that B may write.
+          for (const QString& file : {EmployeeFile, CompanyFile})
+            ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
+          const QString other = Dir.filePath("ACME.P21.qxsaved"), otherCompany = Dir.filePath("ACME.C21.qxsaved");
+          const QString staged = Outside + "/OTHER.P21", stagedCompany = Outside + "/OTHER.C21";
+          Write(staged, Before.Employees);
+          Write(stagedCompany, Before.Company);
+          for (const QString& file : {staged, stagedCompany}) ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
+          rename(staged, other);
+          rename(stagedCompany, otherCompany);
+          QByteArray text = "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n";
+          if (withFiles)
+            text += "file 1 " + QByteArray::number(qulonglong(FileIdentityAt(CompanyFile)->Inode)) + "\nfile 1 " +
+                    QByteArray::number(qulonglong(FileIdentityAt(EmployeeFile)->Inode)) + "\n";
+          Write(marker, text);
+          ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
+          QByteArray bytesOfB = Before.Employees;
+          bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
+          asB([&] { Write(other, bytesOfB); });
+          const FilesByInode before = Snapshot();
+          Driver.Boxes.clear();
+          OpenClientAs(opener);
+          ExpectUnchanged(before, FileIdentityAt(Priv)->Inode);
+          ASSERT_FALSE(Driver.Boxes.empty());
+          EXPECT_TRUE(Driver.Boxes[0].Text.contains(opener.Uid == 0 ? "is not this user's" : "qxtestoffice may write"))
+              << Driver.Boxes[0].Text.toStdString();
+          ASSERT_TRUE(QFile::remove(marker));
+        }
+        {
+          SCOPED_TRACE("a damaged marker, with PRIV moved into Backup, and its way out followed as written");
+          LayOffice(folder);
+          Write(marker, "Posting\nnot a copy\n");
+          ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
+          const ino_t privInode = FileIdentityAt(Priv)->Inode;
+          privIntoBackup();
+          const FilesByInode before = Snapshot();
+          Driver.Boxes.clear();
+          OpenClientAs(opener);
+          ASSERT_EQ(Driver.Boxes.size(), 1u);
+          const QString told = Driver.Boxes[0].Text;
+          EXPECT_FALSE(told.contains("Copy " + BackupFolder)) << told.toStdString();
+          EXPECT_TRUE(told.contains("Move " + marker + " to another folder to use the client's files as they are; then "
+                                    "File > Restore puts a backup of the client back."))
+              << told.toStdString();
+          rename(marker, Outside + "/marker moved away");
+          EXPECT_FALSE(restoreAs(opener).isEmpty());
+          ExpectUnchanged(before, privInode);
+          ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
+        }
       }
-      for (const bool withFiles : {false, true}) {
-        SCOPED_TRACE(withFiles ? "an earlier version's marker with files" : "an earlier version's marker");
-        LayOffice(folder);
-        // ACME is A's private client here, and OTHER an office client of A's that B may write.
-        for (const QString& file : {EmployeeFile, CompanyFile})
-          ASSERT_TRUE(test::GiveTo(file, {clerkA.Uid, test::OwnGroupOfOfficeClerkA}, 0600));
-        const QString other = Dir.filePath("ACME.P21.qxsaved"), otherCompany = Dir.filePath("ACME.C21.qxsaved");
-        const QString staged = Outside + "/OTHER.P21", stagedCompany = Outside + "/OTHER.C21";
-        Write(staged, Before.Employees);
-        Write(stagedCompany, Before.Company);
-        for (const QString& file : {staged, stagedCompany}) ASSERT_TRUE(test::GiveTo(file, clerkA, 0660));
-        rename(staged, other);
-        rename(stagedCompany, otherCompany);
-        QByteArray text = "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n";
-        if (withFiles)
-          text += "file 1 " + QByteArray::number(qulonglong(FileIdentityAt(CompanyFile)->Inode)) + "\nfile 1 " +
-                  QByteArray::number(qulonglong(FileIdentityAt(EmployeeFile)->Inode)) + "\n";
-        Write(marker, text);
-        ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
-        QByteArray bytesOfB = Before.Employees;
-        bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
-        asB([&] { Write(other, bytesOfB); });
-        const FilesByInode before = Snapshot();
-        Driver.Boxes.clear();
-        OpenClientAs(opener);
-        ExpectUnchanged(before, FileIdentityAt(Priv)->Inode);
-        ASSERT_FALSE(Driver.Boxes.empty());
-        EXPECT_TRUE(Driver.Boxes[0].Text.contains(opener.Uid == 0 ? "is not this user's" : "qxtestoffice may write"))
-            << Driver.Boxes[0].Text.toStdString();
-        ASSERT_TRUE(QFile::remove(marker));
-      }
-      {
-        SCOPED_TRACE("a damaged marker, with PRIV moved into Backup, and its way out followed as written");
-        LayOffice(folder);
-        Write(marker, "Posting\nnot a copy\n");
-        ASSERT_TRUE(test::GiveTo(marker, clerkA, 0600));
-        const ino_t privInode = FileIdentityAt(Priv)->Inode;
-        privIntoBackup();
-        const FilesByInode before = Snapshot();
-        Driver.Boxes.clear();
-        OpenClientAs(opener);
-        ASSERT_EQ(Driver.Boxes.size(), 1u);
-        const QString told = Driver.Boxes[0].Text;
-        EXPECT_FALSE(told.contains("Copy " + BackupFolder)) << told.toStdString();
-        EXPECT_TRUE(told.contains("Move " + marker + " to another folder to use the client's files as they are; then "
-                                  "File > Restore puts a backup of the client back."))
-            << told.toStdString();
-        rename(marker, Outside + "/marker moved away");
-        EXPECT_FALSE(restoreAs(opener).isEmpty());
-        ExpectUnchanged(before, privInode);
-        ASSERT_TRUE(QFile::remove(Outside + "/marker moved away"));
-      }
-    }
 }
 
 // Office clerk B renames clerk A's private client PRIV (0600, A's own) in the office's 2770
