@@ -2,6 +2,7 @@
 
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
+#include "fixtures/LoopDisk.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TwoUsers.h"
@@ -426,6 +427,23 @@ TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
   }
+}
+
+// A disk that keeps no permission bits of its files (an exFAT or FAT stick) gives a copy written
+// there the bits it gives every file, which its owner chose when they mounted it: the backup of
+// a private client is written there all the same, whole.
+TEST(FileOps, ACopyOntoADiskWithoutPermissionBitsHasTheDisksOwn) {
+  test::LoopDisk disk("mkfs.exfat", {}, "exfat-fuse");
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  QTemporaryDir dir;
+  const QString source = dir.filePath("ACME.P21"), target = disk.Path() + "/ACME.P21";
+  WriteFile(source, "a private client");
+  ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0600), 0);
+  QString error;
+  ASSERT_TRUE(CopyFilesAllOrNone({{source, target}}, error)) << error.toStdString();
+  EXPECT_EQ(ReadFile(target), "a private client");
+  EXPECT_NE(QFileInfo(target).permissions() & QFileDevice::ReadOther, 0) << "the disk keeps permission bits";
+  EXPECT_EQ(QDir(disk.Path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(FileOps, CopyOntoItselfIsRefusedWhateverTheSpelling) {
