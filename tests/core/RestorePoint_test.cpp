@@ -130,12 +130,7 @@ protected:
   // Opens the client as user, in the groups the system gives them (root as this process is),
   // and closes it again.
   void OpenClientAs(const test::TestUser& user) {
-    std::optional<test::InGroupsOf> groups;
-    std::optional<test::AsUser> as;
-    if (user.Uid != 0) {
-      groups.emplace(user);
-      as.emplace(user);
-    }
+    const test::AsUserInGroups as(user);
     Module->OpenClientFile(EmployeeFile);
     if (FileIsOpen) Close();
   }
@@ -708,12 +703,7 @@ TEST_F(ForeignMarkerTest, NoCopyGivesAClerkAReadOrWriteTheyLacked) {
   };
   // File > Restore of the client from Backup as user: what it raised, or nothing.
   const auto restoreAs = [&](const test::TestUser& user) {
-    std::optional<test::InGroupsOf> groups;
-    std::optional<test::AsUser> as;
-    if (user.Uid != 0) {
-      groups.emplace(user);
-      as.emplace(user);
-    }
+    const test::AsUserInGroups as(user);
     ClientFileName = EmployeeFile;
     CompanyFileName = CompanyFile;
     try {
@@ -1177,12 +1167,7 @@ TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhe
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) before[name] = Contents(folder + "/" + name);
     Driver.Boxes.clear();
     {
-      std::optional<test::InGroupsOf> groups;
-      std::optional<test::AsUser> as;
-      if (opener.Uid != 0) {
-        groups.emplace(opener);
-        as.emplace(opener);
-      }
+      const test::AsUserInGroups as(opener);
       Module->OpenClientFile(client);
       if (FileIsOpen) Close();
     }

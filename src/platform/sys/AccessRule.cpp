@@ -68,6 +68,22 @@ bool VouchedFor(const std::optional<RecordedCopy>& recorded, const ClientAccess&
          (RightsOf(to, owner) & WriteRight) != 0;
 }
 
+// Who would gain a right by the bytes of a file of access read written into a file of access
+// written, whose writers are those of writers: someone who may read it and may not read the
+// file read (Right ReadRight), unless readVouched, or else someone who may write the file read
+// and may not write it (Right WriteRight). None where nobody would.
+struct Gain {
+  Someone Who;
+  Rights Right;
+};
+std::optional<Gain> Gained(const ClientAccess& read, const ClientAccess& written, const ClientAccess& writers,
+                           bool readVouched) {
+  if (const auto reader = readVouched ? std::nullopt : FirstRefused(written, ReadRight, read, ReadRight))
+    return Gain{*reader, ReadRight};
+  if (const auto writer = FirstRefused(read, WriteRight, writers, WriteRight)) return Gain{*writer, WriteRight};
+  return std::nullopt;
+}
+
 // The file at path of access, as a message names it.
 QString OwnedFile(const QString& path, const ClientAccess& access) {
   return "the file " + path + " of " + UserName(access.Owner);
@@ -103,17 +119,15 @@ bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPa
               "), so nothing is copied into " + toPath + ".";
       return false;
     }
-  QString gained;
-  if (const auto reader = VouchedFor(recorded, read, written) ? std::nullopt
-                                                              : FirstRefused(written, ReadRight, read, ReadRight))
-    gained = Described(*reader) + " may read " + toPath + " and may not read " + fromPath +
-             ", so they would read what it holds. Use a copy that they may read";
-  else if (const auto writer = FirstRefused(read, WriteRight, client ? *client : written, WriteRight))
-    gained = Described(*writer) + " may write " + fromPath + " and may not write " + toPath +
-             ", so they would write into it whatever they put in " + fromPath +
-             ". Use a copy that nobody may write who may not write " + toPath;
-  else
-    return true;
+  const std::optional<Gain> gain =
+      Gained(read, written, client ? *client : written, VouchedFor(recorded, read, written));
+  if (!gain) return true;
+  const QString gained = gain->Right == ReadRight
+                             ? Described(gain->Who) + " may read " + toPath + " and may not read " + fromPath +
+                                   ", so they would read what it holds. Use a copy that they may read"
+                             : Described(gain->Who) + " may write " + fromPath + " and may not write " + toPath +
+                                   ", so they would write into it whatever they put in " + fromPath +
+                                   ". Use a copy that nobody may write who may not write " + toPath;
   QString named = OwnedFile(fromPath, read);
   named[0] = named[0].toUpper();
   error = named + " is not copied into " + OwnedFile(toPath, written) + ": " + gained + ", then try again. Nothing " +
@@ -124,7 +138,7 @@ bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPa
 bool GivesNobodyARight(const QString& from, const QString& to) {
   ClientAccess read, written;
   return ReadClientAccess(from, false, read) && ReadClientAccess(to, false, written) &&
-         !FirstRefused(written, ReadRight, read, ReadRight) && !FirstRefused(read, WriteRight, written, WriteRight);
+         !Gained(read, written, written, false);
 }
 
 bool CopyServesClient(const QString& copy, const QString& client) {

@@ -1,6 +1,7 @@
 #include "platform/sys/FileOps.h"
 
 #include "platform/sys/ClientAccess.h"
+#include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
 
@@ -25,16 +26,6 @@
 
 namespace qx {
 namespace {
-
-struct FileDescriptor {
-  int fd = -1;
-  explicit FileDescriptor(int f) : fd(f) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -890,14 +881,14 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   if (error = OthersFilesInTheWay({target, Partial(target)}); !error.isEmpty()) return false;
   struct stat st {};
   FileDescriptor in(OpenPlainFile(source, O_RDONLY, st, error));
-  if (in.fd < 0) return false;
+  if (in.Fd < 0) return false;
   if (failIfExists && QFileInfo::exists(target)) {
     error = SystemErrorText(EEXIST);
     return false;
   }
   SharedFile hold;
   if (!HoldTarget(hold, target, error)) return false;
-  if (!written.Client && !ReadClientAccess(in.fd, written.Client.emplace())) {
+  if (!written.Client && !ReadClientAccess(in.Fd, written.Client.emplace())) {
     error = FileRefusalText(source, FileNeed::Read, errno);
     return false;
   }
@@ -905,9 +896,9 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   // open before it has the copy's access.
   const QString partial = Partial(target);
   FileDescriptor out(MakeWorkingFile(partial, written, error));
-  if (out.fd < 0) return false;
+  if (out.Fd < 0) return false;
   // Only the file made here is removed on failure: another user may rename in the folder.
-  const std::optional<FileIdentity> working = FileIdentityOf(out.fd);
+  const std::optional<FileIdentity> working = FileIdentityOf(out.Fd);
   const auto fail = [&](int cause) {
     error = FileRefusalText(target, FileNeed::Write, cause);
     static_cast<void>(RemoveIfStill(partial, working));
@@ -918,16 +909,16 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   // client (Save As) is given to the group of the folder its maker chose, as its maker, who
   // reads it, may give it by hand: the office's way to take a client in.
   if (QString refused; written.What != Made::NewClient &&
-      !MayMoveBytes(in.fd, source, out.fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
+      !MayMoveBytes(in.Fd, source, out.Fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
                     &*written.Client) &&
-      KeepsPermissionBits(out.fd)) {
+      KeepsPermissionBits(out.Fd)) {
     error = refused;
     static_cast<void>(RemoveIfStill(partial, working));
     return false;
   }
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(in.Fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -935,15 +926,14 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
       static_cast<void>(RemoveIfStill(partial, working));
       return false;
     }
-    if (!WriteAll(out.fd, buffer, std::size_t(n))) return fail(errno);
+    if (!WriteAll(out.Fd, buffer, std::size_t(n))) return fail(errno);
     FileStepTaken();
   }
   // The copy is closed whether or not it reached the disk; the first failure is reported.
-  int failure = ::fsync(out.fd) == 0 ? 0 : errno;
-  if (failure == 0 && made && ::fstat(out.fd, &made->Status) != 0) failure = errno;
+  int failure = ::fsync(out.Fd) == 0 ? 0 : errno;
+  if (failure == 0 && made && ::fstat(out.Fd, &made->Status) != 0) failure = errno;
   if (made) made->Identity = working;
-  if (::close(out.fd) != 0 && failure == 0) failure = errno;
-  out.fd = -1;
+  if (::close(out.Release()) != 0 && failure == 0) failure = errno;
   if (failure != 0) return fail(failure);
   if (!RenameFile(partial, target)) {
     const int cause = errno;
@@ -1021,7 +1011,7 @@ bool CopyFileTo(const QString& source, const QString& target, bool failIfExists,
 
 bool SyncFolder(const QString& folder, QString& error) {
   FileDescriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0 || ::fsync(dir.fd) != 0) {
+  if (dir.Fd < 0 || ::fsync(dir.Fd) != 0) {
     error = SystemErrorText(errno);
     return false;
   }
@@ -1144,9 +1134,8 @@ bool HeldMarker::MayRemove(const QString& client, QString& error) const {
 bool HeldMarker::Remove(QString& error) {
   // Only the marker held goes: another user who may rename files in its folder may have put
   // another file at its name, which stays.
-  struct stat held {}, named {};
-  if (!File.Stat(held) || ::lstat(QFile::encodeName(Path()).constData(), &named) != 0 ||
-      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+  struct stat held {};
+  if (!File.Stat(held) || !StillAsSeen(SeenIn(held), Path())) {
     error = MarkerTakenText(Path());
     return false;
   }

@@ -1,5 +1,6 @@
 #include "platform/sys/ProgramFiles.h"
 
+#include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FilePermissions.h"
 
 #include <QDir>
@@ -16,25 +17,6 @@
 
 namespace qx {
 namespace {
-
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-  explicit Descriptor(int fd = -1) : Fd(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  void Reset(int fd = -1) {
-    if (Fd >= 0) ::close(Fd);
-    Fd = fd;
-  }
-  int Release() {
-    const int fd = Fd;
-    Fd = -1;
-    return fd;
-  }
-  int Fd;
-};
 
 // The owner of the program file itself; root where it cannot be seen.
 uid_t ProgramOwner() {
@@ -98,7 +80,7 @@ ProgramFileStatus Unopened(int dirfd, const QByteArray& name, const QString& pat
 }
 
 // Opens name below folder where it is the program's own: fd then holds it, open for reading.
-ProgramFileStatus OpenProgramFile(const QString& folder, const QString& name, Descriptor& fd) {
+ProgramFileStatus OpenProgramFile(const QString& folder, const QString& name, FileDescriptor& fd) {
   const QStringList steps = QDir::cleanPath(name).split(u'/', Qt::SkipEmptyParts);
   if (steps.isEmpty() || steps.contains(QStringLiteral(".."))) return {};
   fd.Reset(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -110,7 +92,7 @@ ProgramFileStatus OpenProgramFile(const QString& folder, const QString& name, De
     const QByteArray step = QFile::encodeName(steps[i]);
     path += u'/' + steps[i];
     const int flags = last ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY | O_DIRECTORY;
-    Descriptor next(::openat(fd.Fd, step.constData(), flags | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor next(::openat(fd.Fd, step.constData(), flags | O_NOFOLLOW | O_CLOEXEC));
     if (next.Fd < 0) return Unopened(fd.Fd, step, path);
     struct stat st {};
     if (::fstat(next.Fd, &st) != 0) return {};
@@ -124,13 +106,13 @@ ProgramFileStatus OpenProgramFile(const QString& folder, const QString& name, De
 } // namespace
 
 ProgramFileStatus CheckProgramFile(const QString& folder, const QString& name) {
-  Descriptor fd;
+  FileDescriptor fd;
   return OpenProgramFile(folder, name, fd);
 }
 
 ProgramFileStatus ReadProgramFile(const QString& folder, const QString& name, QByteArray& bytes) {
   bytes.clear();
-  Descriptor fd;
+  FileDescriptor fd;
   ProgramFileStatus status = OpenProgramFile(folder, name, fd);
   if (!status) return status;
   QFile file;
@@ -146,7 +128,7 @@ ProgramFileStatus ReadProgramFile(const QString& folder, const QString& name, QB
 int MakeOwnFileInProgramFolder(const QString& folder, const QString& name, QString& refusal) {
   const QString path = QDir(folder).filePath(name);
   const QByteArray bare = QFile::encodeName(name);
-  const Descriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   refusal.clear();
   auto failed = [](int error) {
     errno = error;
@@ -158,7 +140,7 @@ int MakeOwnFileInProgramFolder(const QString& folder, const QString& name, QStri
   if (::fstatat(dir.Fd, bare.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == FileSystemUser() &&
       !S_ISDIR(st.st_mode) && ::unlinkat(dir.Fd, bare.constData(), 0) != 0 && errno != ENOENT)
     return failed(errno);
-  Descriptor made(::openat(dir.Fd, bare.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  FileDescriptor made(::openat(dir.Fd, bare.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (made.Fd < 0) {
     const int error = errno;
     if (error != EEXIST || ::fstatat(dir.Fd, bare.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failed(error);
