@@ -446,6 +446,34 @@ TEST(FileOps, ACopyOntoADiskWithoutPermissionBitsHasTheDisksOwn) {
   EXPECT_EQ(QDir(disk.Path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// What lies at a command's working name is the program's own leftover, which the next command
+// removes, where it shuts out nobody who may use the client, or where it is empty: a command
+// killed right after it made a working file, before it gave it the client's access, leaves one
+// that only its maker may read. A file of the same owner with bytes in it, kept from others,
+// is not the program's.
+TEST(FileOps, AnEmptyWorkingFileIsALeftoverAndAPrivateFileWithBytesIsNot) {
+  QTemporaryDir dir;
+  const QString client = dir.filePath("ACME.P21"), left = client + ".qxrestore.part";
+  WriteFile(client, "the client");
+  ASSERT_EQ(::chmod(QFile::encodeName(client).constData(), 0644), 0);
+  const struct {
+    const char* Name;
+    QByteArray Bytes;
+    mode_t Mode;
+    bool Leftover;
+  } cases[] = {
+      {"a working file with the client's access", "marker", 0644, true},
+      {"an empty working file its maker alone may read", "", 0600, true},
+      {"a file with bytes its owner alone may read", "private", 0600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(left, c.Bytes);
+    ASSERT_EQ(::chmod(QFile::encodeName(left).constData(), c.Mode), 0);
+    EXPECT_EQ(LeftoverFor(left, {client}), c.Leftover);
+  }
+}
+
 TEST(FileOps, CopyOntoItselfIsRefusedWhateverTheSpelling) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.P21");

@@ -736,8 +736,10 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
 bool LeftoverFor(const QString& path, const QStringList& files) {
   const auto file = std::find_if(files.begin(), files.end(), [](const QString& f) { return !IsAbsent(f); });
   struct stat st {};
+  // An empty file holds nothing to lose: a command killed right after it made a working file,
+  // before giving it the client's access, leaves one that only its maker may read.
   return file != files.end() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 &&
-         MadeForTheFile(st.st_uid, *file, files) && CopyServesClient(path, *file);
+         MadeForTheFile(st.st_uid, *file, files) && (st.st_size == 0 || CopyServesClient(path, *file));
 }
 
 QString ForeignWorkingFilesText(const QStringList& paths) {

@@ -129,7 +129,7 @@ QStringList NotMadeFor(const QStringList& paths, const QString& file, const QStr
 
 // Whether what lies at path, where a command on files keeps a working file of its own, is the
 // program's own leftover for them, which it may remove: made for the first of files that is
-// there (MadeForTheFile), and readable by every user who may read or write that file
+// there (MadeForTheFile), and empty or readable by every user who may read or write that file
 // (CopyServesClient), so that it shuts out nobody who may use them. Anything else there (a
 // private file of the client's owner renamed to that name, for one) is not the program's to
 // remove.
