@@ -1,5 +1,6 @@
 #include "platform/sys/FileOps.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/LoopDisk.h"
@@ -426,6 +427,53 @@ TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
       EXPECT_TRUE(error.contains(QString(c.Told).arg(source, target))) << error.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+}
+
+// A clerk who is not the client's owner writes its copy twice, the second over the first: the
+// second keeps what the client grants its owner and its group as the first does, whether the
+// owner is outside the client's group or the client's list lets in the office, whose clerk
+// writes it with a group of their own. The first copy names them in its list, whose mask its
+// group bits are.
+TEST(FileOps, ACopyOverAnEarlierOneKeepsTheClientsOwnerAndGroupIn) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const gid_t office = test::OfficeClerkA.Gid, own = test::OwnGroupOfOfficeClerkA, writersOwn = 40120;
+  const struct {
+    const char* Name;
+    test::TestUser Owner; // of the client, with the client's group
+    const char* List;
+    test::TestUser Writer; // with the group their files are made in
+    std::vector<gid_t> WriterGroups;
+  } cases[] = {
+      {"an owner outside the client's group", {test::OfficeClerkB.Uid, own}, "u::rw-,g::rw-,o::---",
+       test::OfficeClerkA, {office, own}},
+      {"the office let in by the client's list", {test::OfficeClerkA.Uid, own},
+       "u::rw-,g::rw-,g:40100:rw-,m::rw-,o::---", {test::OfficeClerkB.Uid, writersOwn}, {writersOwn, office}},
+  };
+  ASSERT_EQ(office, 40100u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString client = dir.filePath("ACME.P21"), copy = dir.filePath("Backup.P21");
+    WriteFile(client, "the client's records");
+    ASSERT_TRUE(test::GiveTo(client, c.Owner, 0660));
+    if (!test::GiveAccessList(client, c.List)) GTEST_SKIP() << "this file system keeps no access lists";
+    for (const int round : {1, 2}) {
+      SCOPED_TRACE(round);
+      {
+        const test::InGroupsOf groups(c.WriterGroups);
+        const test::AsUser writer(c.Writer);
+        ASSERT_TRUE(groups.Taken && writer.Taken);
+        QString error;
+        ASSERT_TRUE(CopyFilesAllOrNone({{client, copy}}, error)) << error.toStdString();
+      }
+      ClientAccess written;
+      ASSERT_TRUE(ReadClientAccess(copy, false, written));
+      EXPECT_EQ(written.RightsOf(c.Owner.Uid, *KnownGroups(c.Owner.Uid)) & ReadAndWrite, ReadAndWrite);
+      EXPECT_TRUE(written.EveryMemberMayReadAndWrite(own));
+      EXPECT_FALSE(written.MayReadAndWrite(test::ClerkA.Uid, {test::ClerkA.Gid})) << "a stranger";
+    }
   }
 }
 
