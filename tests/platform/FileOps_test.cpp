@@ -852,6 +852,46 @@ TEST(FileOps, AWorkingNameLinkedToAnotherFileIsRemovedNotWrittenThrough) {
   EXPECT_FALSE(QFileInfo::exists(f.Path("client/ACME.P21.qxcopy")));
 }
 
+// A command removes a file it made only while the name still leads to that very file: a link
+// to it put at the name, or another file renamed over it, stays.
+TEST(FileOps, AFileACommandMadeIsRemovedOnlyWhileItsNameLeadsToIt) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ACME.P21.qxcopy"), aside = dir.filePath("aside");
+  const auto renamed = [](const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Then;
+    bool Removed;
+  } cases[] = {
+      {"as made", [] {}, true},
+      {"a link to it at its name",
+       [&] {
+         renamed(path, aside);
+         ASSERT_TRUE(QFile::link(aside, path));
+       },
+       false},
+      {"another file renamed over it",
+       [&] {
+         WriteFile(aside, "another");
+         renamed(aside, path);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(path, "made");
+    const std::optional<FileIdentity> made = FileIdentityAt(path);
+    ASSERT_TRUE(made);
+    c.Then();
+    EXPECT_EQ(RemoveIfStill(path, made), c.Removed);
+    EXPECT_EQ(IsAbsent(path), c.Removed);
+    QFile::remove(path);
+    QFile::remove(aside);
+  }
+}
+
 // Another user or program who may rename files in the marker's folder puts another file at
 // its name, or takes it away, while a command holds it: the command's removal leaves what
 // stands there and says so.
