@@ -473,6 +473,18 @@ Rights ClientAccess::EveryoneLeast() const {
   return least;
 }
 
+OtherWriters OtherWritersOf(const ClientAccess& access) {
+  OtherWriters writers;
+  writers.Everyone = (access.OtherRights & WriteRight) != 0;
+  if (access.GroupRights & WriteRight) writers.Groups.push_back(access.Group);
+  for (const NamedAccess& named : access.Named) {
+    if (!(named.Granted & WriteRight)) continue;
+    if (named.IsGroup) writers.Groups.push_back(gid_t(named.Id));
+    else writers.Users.push_back(uid_t(named.Id));
+  }
+  return writers;
+}
+
 bool ReadClientAccess(int fd, ClientAccess& access) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -483,11 +495,15 @@ bool ReadClientAccess(int fd, ClientAccess& access) {
   return ReadAccess(fd, st, access);
 }
 
+bool ReadAccessOf(int fd, ClientAccess& access) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && ReadAccess(fd, st, access);
+}
+
 bool ReadFolderAccess(const QString& path, ClientAccess& access) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool read = ::fstat(fd, &st) == 0 && ReadAccess(fd, st, access);
+  const bool read = ReadAccessOf(fd, access);
   const int error = errno;
   ::close(fd);
   errno = error;
