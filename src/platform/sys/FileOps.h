@@ -7,6 +7,8 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/AccessRule.h"
 #include "platform/sys/FileIdentity.h"
+#include "platform/sys/FileRefusal.h"
+#include "platform/sys/PlainFile.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
@@ -257,32 +259,6 @@ QString JoinedWith(QStringList items, const QString& word);
 // owners gets each owner once, in the order first met.
 QString NamedWithOwners(const QStringList& paths, QStringList& owners);
 
-// What OpenPlain opened, or why it did not.
-struct PlainFileOpen {
-  int Fd = -1;           // the open file, or -1
-  int Error = 0;         // the system's error of an open that failed, or 0
-  bool NotPlain = false; // something other than a plain file is at the path
-};
-// What OpenPlain takes besides a plain file.
-enum class LeftWorkingName {
-  NotLookedFor, // none: a file with two names is refused whatever its other name
-  Taken,        // a file whose one other name is a working name beside it (FreshWorkingName),
-                // the leftover of a putting in place that died between its two steps or
-                // could not take its working name away (WorkingFile::PutInPlace): that name
-                // is removed where this user may
-};
-// Opens path with flags (a new file made with the bits made, less the umask), never
-// following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile), or one that left takes; st is then its status.
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
-                        LeftWorkingName left = LeftWorkingName::NotLookedFor);
-
-// A working name beside target, fresh each time, under which a file is made whole before it
-// is put in place (WorkingFile): "<target>.<8 hex digits>.part".
-QString FreshWorkingName(const QString& target);
-// Whether name is a working name of the file named target in the same folder (FreshWorkingName).
-bool IsWorkingNameOf(const QString& name, const QString& target);
-
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
 
@@ -302,35 +278,6 @@ bool FileExists(const QString& path);
 // such step; with QX_TEST_STOP_AFTER_FILE_STEP=n it stops there instead, as a copy of the
 // program that is still at work, until it is sent SIGCONT.
 void FileStepTaken();
-
-// Text of a POSIX error number, as the platform describes it.
-QString SystemErrorText(int error);
-
-// What a command needed of a file when the system refused it.
-enum class FileNeed {
-  Read,  // to read the file
-  Write, // to read and write it
-  Make,  // to make it in its folder
-};
-// Why the file at path could not be read, written or made, with the system's reason for
-// error, followed by what the user can do about that cause (FileWayOut), where there is
-// something: the file or its folder is named.
-QString FileRefusalText(const QString& path, FileNeed need, int error);
-// What the user can do when the file at path could not be read, written or made for error,
-// said of the file or of "that folder" (its own, named before); empty when nothing fits.
-QString FileWayOut(const QString& path, FileNeed need, int error);
-// True for the errors of a user who lacks a permission (and not of a disk that is read-only).
-bool IsPermissionError(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused ("has a
-// second name" for the last), and what the user can do (move it, when it is this user's;
-// else ask its owner or an administrator to remove it); for what this user cannot even look
-// at, why its folder cannot be read.
-QString NotPlainFileText(const QString& path);
-// The text as a shell reads it, as one word, in an administrator's command the program prints.
-QString ShellQuoted(const QString& text);
-// The same of a file at path that cannot be used for another fault, said of it ("is empty"):
-// the file named with its owner where that is another user, then what the user can do.
-QString UnusableFileText(const QString& path, const QString& fault);
 
 // Makes the working file path for writing: a new file, which no link leads to, with the
 // access before its first byte (MakeFileWithAccess). A leftover at path (of a command that died, or put there by somebody else) is
