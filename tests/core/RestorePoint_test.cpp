@@ -429,8 +429,8 @@ TEST_F(ForeignMarkerTest, DISABLED_ChildOpensTheClientNamed) {
 TEST_F(ForeignMarkerTest, AKilledPayRunIsPutBackIntoTheClientsOwnFilesAlone) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB, privateOfA{clerkA.Uid,
-                                                                                             test::OwnGroupOfOfficeClerkA};
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB;
+  const test::TestUser privateOfA{clerkA.Uid, test::OwnGroupOfOfficeClerkA};
   const QString roots = Outside + "/roots";
   enum class Put { LinkToPriv, LinkToRoots, OwnFile };
   struct Case {
@@ -1143,8 +1143,8 @@ void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QBy
       ASSERT_TRUE(test::GiveTo(file, *owner, 0600));
   }
   test::WriteFile(RestoreMarkerName(employeeFile),
-                  command + "\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) + "\n" +
-                      test::IdentityLine("client", employeeFile) + "\n" +
+                  command + "\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) +
+                      "\n" + test::IdentityLine("client", employeeFile) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(companyFile)) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(employeeFile)) + "\n");
   if (owner) {
@@ -1266,8 +1266,8 @@ TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhe
       SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by clerk A"));
       for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         ASSERT_TRUE(QFile::remove(folder + "/" + name));
-      LeaveHalfPosted(folder, Before.Company, Before.Employees, test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA},
-                      c.Command);
+      LeaveHalfPosted(folder, Before.Company, Before.Employees,
+                      test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA}, c.Command);
       ASSERT_FALSE(FileIdentityAt(client)->Birth) << "the file system keeps birth times";
       const ino_t clientInode = FileIdentityAt(client)->Inode, companyInode = FileIdentityAt(company)->Inode;
       {
