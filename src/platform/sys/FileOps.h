@@ -216,6 +216,9 @@ public:
   // its name no longer leads to the file held, whatever stands there stays, and error says so.
   bool Remove(QString& error);
   const QString& Path() const { return MarkerPath; }
+  // The open marker's descriptor, to judge and read it through; -1 when none is held. It
+  // stays the marker's to close.
+  int Descriptor() const { return File.Descriptor(); }
 
 private:
   SharedFile File;
