@@ -1,0 +1,71 @@
+#include "office/Accounts.h"
+#include "office/Descriptors.h"
+#include "office/Mounts.h"
+#include "office/Steps.h"
+#include "office/Walk.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qx::office {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+} // namespace
+
+void RemoveSecondNames(const Arguments& args, Outcome& out) {
+  const std::string& path = args[0];
+  if (args[1].empty() || args[1].find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("INODE is a number");
+  const ino_t inode = std::stoull(args[1]);
+  const auto [folderPath, name] = SplitPath(path);
+  if (name.empty() || name == "." || name == ".." || name == "/") throw UsageError("FILE is the path of a file");
+  FileDescriptor folder(OpenGivenFolder(folderPath));
+  if (folder.Fd < 0) return out.Refused(path, std::string("its folder cannot be opened: ") + std::strerror(errno));
+  // The file is pinned twice: it is the file open at the name now, and it is the file the
+  // refusal saw (its inode); a name a clerk moved meanwhile, or a second name of another file
+  // put at the client's name, is refused.
+  FileDescriptor file(OpenEntryIn(folder.Fd, name));
+  const auto st = file.Fd >= 0 ? StatOf(file.Fd) : std::nullopt;
+  const auto folderSt = StatOf(folder.Fd);
+  if (!st || !folderSt) return out.Refused(path, std::string("it cannot be opened: ") + std::strerror(errno));
+  if (!S_ISREG(st->st_mode)) return out.Refused(path, KindOf(*st) + " of " + Whose(st->st_uid) + ", not a plain file");
+  if (st->st_ino != inode)
+    return out.Refused(path, "it is not the file of inode " + args[1] + " any more (what is there now is " +
+                                 Whose(st->st_uid) + ", of inode " + std::to_string(st->st_ino) + ")",
+                       "nothing was removed: open the client again to see what it is now");
+  if (st->st_nlink == 1) return;
+  // The other names are looked for in the mount that holds the file, from its top, and in no
+  // other mount: a bind mount of the same disk (which shows the client's own name again) or
+  // another disk mounted below is passed over.
+  const auto mountId = MountOf(file.Fd);
+  const auto mount = mountId ? MountById(*mountId) : std::nullopt;
+  if (!mount) return out.Refused(path, "the mount that holds it cannot be found");
+  FileDescriptor top(OpenGivenFolder(mount->Top));
+  if (top.Fd < 0 || MountOf(top.Fd) != *mountId || MountOf(folder.Fd) != *mountId)
+    return out.Refused(path, "the top of the mount that holds it, " + mount->Top + ", cannot be reached",
+                       "another disk may be mounted over it");
+  WalkMount(top.Fd, mount->Top, *mountId, out, [&](const Found& found) {
+    if (!S_ISREG(found.Seen.st_mode) || !SameFile(found.Seen, *st)) return;
+    const auto here = StatOf(found.Folder);
+    if (!here || (SameFile(*here, *folderSt) && found.Name == name)) return; // the client's own name
+    // Between fstatat's look at the name and unlinkat, only a user who may write in that
+    // folder can put another entry at the name, and in a folder with the sticky bit only an
+    // entry of their own: what is removed is then a name that user could remove, or rename
+    // away, themselves. Nothing at the client's own name is ever removed.
+    if (::unlinkat(found.Folder, found.Name.c_str(), 0) != 0)
+      out.Refused(found.Path, std::string("it cannot be removed: ") + std::strerror(errno));
+    else
+      out.Changed(found.Path + " removed, another name of " + path);
+  });
+  const auto after = StatOf(file.Fd);
+  if (after && after->st_nlink > 1)
+    out.Refused(path, "it still has " + std::to_string(after->st_nlink - 1) + " other names outside " + mount->Top,
+                "they lie in another mount; run the step with the file's path in a mount of the whole disk");
+}
+
+} // namespace qx::office
