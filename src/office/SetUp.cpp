@@ -82,9 +82,10 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
 // path) that is a plain file of root's with one name, and lets the group write it.
 void SetUpTables(int program, const std::string& path, gid_t group, const std::string& groupName,
                  std::uint64_t mount, Outcome& out) {
-  const auto names = NamesIn(program);
-  if (!names) return out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
-  for (const std::string& name : *names) {
+  const auto entries = EntriesIn(program);
+  if (!entries) return out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
+  for (const Listed& entry : *entries) {
+    const std::string& name = entry.Name;
     if (name.rfind("QUILLEX.", 0) != 0) continue;
     const std::string at = path + "/" + name;
     FileDescriptor table(OpenFileIn(program, name));

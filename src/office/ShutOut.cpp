@@ -88,14 +88,15 @@ void ShutOut(const Arguments& args, Outcome& out) {
   for (const char* name : {"Backup", "Quarterly_Data"}) {
     const auto copies = CopiesFolder(office, name, copiesFolder, out);
     if (!copies) continue;
-    const auto names = NamesIn(copies->Folder);
-    if (!names) {
+    const auto entries = EntriesIn(copies->Folder);
+    if (!entries) {
       out.Refused(copies->Path, std::string("its entries cannot be read: ") + std::strerror(errno));
       continue;
     }
-    for (const std::string& copy : *names) {
-      const bool ofClient = std::string(name) == "Backup" ? copy.rfind(client + ".", 0) == 0 : QuarterCopy(copy, client);
-      if (ofClient) ShutOutOfFile(*copies, copy, false, *user, userName, out);
+    for (const Listed& copy : *entries) {
+      const bool ofClient =
+          std::string(name) == "Backup" ? copy.Name.rfind(client + ".", 0) == 0 : QuarterCopy(copy.Name, client);
+      if (ofClient) ShutOutOfFile(*copies, copy.Name, false, *user, userName, out);
     }
   }
 }
