@@ -66,9 +66,7 @@ void RemoveOtherName(const Found& found, const Client& client, Outcome& out) {
 
 void RemoveSecondNames(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
-  if (args[1].empty() || args[1].find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("INODE is a number");
-  const ino_t inode = std::stoull(args[1]);
+  const ino_t inode = InodeArgument(args[1]);
   const auto [folderPath, name] = SplitPath(path);
   if (name.empty() || name == "." || name == ".." || name == "/") throw UsageError("FILE is the path of a file");
   FileDescriptor folder(OpenGivenFolder(folderPath));

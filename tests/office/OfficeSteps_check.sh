@@ -222,7 +222,8 @@ case $step in
     as_alice "mv '$office/Backup' '$office/Backup.hers' && ln -s '$roots' '$office/Backup'"
     : >"$log"
     ! office_step set-up "$office" "$group" "$bin" || fail "set-up took a link of alice's for Backup"
-    way=$(sed -n "s|^left as it was: $office/Backup, a link of $alice's, not a folder; move it aside (\(.*\)) and run set-up again.*|\1|p" "$log")
+    refusal="left as it was: $office/Backup, a link of $alice's, not a folder; move it aside"
+    way=$(sed -n "s|^$refusal (\(.*\)) and run set-up again.*|\1|p" "$log")
     [[ -n $way ]] || fail "set-up gave no way on for a link at Backup: $(cat "$log")"
     eval "$way" >>"$log" || fail "the way on set-up gave failed: $(cat "$log")"
     office_step set-up "$office" "$group" "$bin" || true
