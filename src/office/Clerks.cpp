@@ -1,0 +1,70 @@
+#include "office/AccessList.h"
+#include "office/Accounts.h"
+#include "office/Descriptors.h"
+#include "office/GroupPrograms.h"
+#include "office/Ownership.h"
+#include "office/Processes.h"
+#include "office/Steps.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace qx::office {
+
+namespace {
+
+// Opens the folder at path, as root names it, and gives it the entry u:user:--- (name); the
+// folder's descriptor, or -1 where it cannot be opened.
+int OpenShutOut(const std::string& path, uid_t user, const std::string& name, Outcome& out) {
+  const int fd = OpenGivenFolder(path);
+  std::string error;
+  if (fd < 0) {
+    out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));
+    return fd;
+  }
+  switch (ShutOutOf(fd, user, error)) {
+  case EntryGiven::Added: out.Changed(path + " given the entry u:" + name + ":---"); break;
+  case EntryGiven::AlreadyThere: break;
+  case EntryGiven::Failed: out.Refused(path, error); break;
+  }
+  return fd;
+}
+
+} // namespace
+
+void AddClerk(const Arguments& args, Outcome& out) {
+  const std::string &group = args[0], &user = args[1];
+  if (!GroupId(group)) return out.Refused(user, "there is no group " + group, "make it (groupadd " + group + ")");
+  if (!UserId(user)) return out.Refused(user, "there is no such user");
+  if (ListedInGroup(user, group)) return;
+  std::string error;
+  if (RunGpasswd("-a", user, group, error))
+    out.Changed(user + " put in " + group + " (they log out and in again)");
+  else
+    out.Refused(user, error);
+}
+
+void Leave(const Arguments& args, Outcome& out) {
+  const std::string &groupName = args[0], &name = args[1];
+  const auto user = UserId(name);
+  const auto group = GroupId(groupName);
+  if (!user || !group) return out.Refused(name, "there is no user " + name + " or no group " + groupName);
+  if (*user == 0) throw UsageError("root does not leave");
+  std::string error;
+  if (ListedInGroup(name, groupName)) {
+    if (RunGpasswd("-d", name, groupName, error))
+      out.Changed(name + " taken out of " + groupName);
+    else
+      out.Refused(name, error);
+  }
+  // The entries keep a session of the leaver's that still runs, and still holds the group,
+  // from reaching anything in the folders by name before its processes are ended.
+  const FileDescriptor office(OpenShutOut(args[2], *user, name, out));
+  const FileDescriptor program(OpenShutOut(args[3], *user, name, out));
+  EndProcessesOf(*user, name, out);
+  if (office.Fd >= 0) GiveToRootIn(office.Fd, args[2], *user, name, out);
+  if (program.Fd >= 0) GiveToRootIn(program.Fd, args[3], *user, name, out);
+  TakeGroupBitOff({args.begin() + 4, args.end()}, *user, *group, out);
+}
+
+} // namespace qx::office

@@ -1,0 +1,43 @@
+#pragma once
+// Root's steps for an office, each run from the command line with its arguments (those after
+// the step's name) and saying in out what it changed and what it left as it was. A step run
+// again changes nothing it changed before.
+
+#include "office/Outcome.h"
+
+#include <stdexcept>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qx::office {
+
+using Arguments = std::vector<std::string>;
+
+// An argument the step cannot take (a number that is none, a name that is a path).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// OFFICE GROUP PROGRAM_FOLDER: the shared folder and its copies' folders, the program's
+// folder and its tables, made the group's.
+void SetUp(const Arguments& args, Outcome& out);
+// OFFICE NAME INODE: moves what a clerk left at a name set-up keeps for a folder aside.
+void MoveAside(const Arguments& args, Outcome& out);
+// GROUP USER: puts the user in the group.
+void AddClerk(const Arguments& args, Outcome& out);
+// GROUP USER OFFICE PROGRAM_FOLDER [DISK...]: a clerk leaves.
+void Leave(const Arguments& args, Outcome& out);
+// USER FOLDER NAME: shuts the user out of one client and its copies.
+void ShutOut(const Arguments& args, Outcome& out);
+// FOLDER USER: gives the folder and what the user owns in it to root.
+void GiveToRoot(const Arguments& args, Outcome& out);
+// FILE INODE: removes the other names of a client.
+void RemoveSecondNames(const Arguments& args, Outcome& out);
+
+// The command line that runs step with args, as a refusal gives it to root.
+std::string Invocation(const std::string& step, const Arguments& args);
+// The inode number an argument gives; UsageError where it is no number.
+ino_t InodeArgument(const std::string& text);
+
+} // namespace qx::office
