@@ -195,8 +195,8 @@ QString UpdateServerAddress();
 // through a link nor into a file another user put there: such a file is named, with its
 // owner, in the EDownloadException raised for it, and nothing is written.
 // Downloads the version file into the program folder and tells whether its version is
-// newer than this program's, keeping its digest and the file's identity in update. A version file that is no INI
-// text, or whose version is no number, offers nothing newer. Raises EDownloadException
+// newer than this program's, keeping its digest and the file's identity in update. A version
+// file that is no INI text, or whose version is no number, offers nothing newer. Raises EDownloadException
 // "Unable to contact server." when the download fails.
 bool IsUpdateAvailable(WebUpdate& update);
 // Downloads the new program file and keeps it as UpdateProgramName only when its SHA-256

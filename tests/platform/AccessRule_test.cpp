@@ -63,7 +63,8 @@ TEST_F(AccessRule, WhatVouchesForARecordedCopyAndWhatItsOwnerMayGiveThemself) {
       {"a file its owner's bits keep from writing", {ClerkA, 0400}, std::nullopt, {}},
       {"a copy that is not recorded", {ClerkA, 0660}, std::nullopt, group + " may read %2 and may not read %1"},
       {"a marker only the copy's maker may write", {ClerkA, 0660}, OwnedFile{ClerkA, 0600}, {}},
-      {"a marker the group may write", {ClerkA, 0660}, OwnedFile{ClerkA, 0660}, group + " may read %2 and may not read %1"},
+      {"a marker the group may write", {ClerkA, 0660}, OwnedFile{ClerkA, 0660},
+       group + " may read %2 and may not read %1"},
       {"a file written that the copy's maker may not write", {ClerkB, 0640}, OwnedFile{ClerkA, 0600},
        b + " may read %2 and may not read %1"},
   };

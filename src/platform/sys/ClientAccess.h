@@ -87,7 +87,7 @@ struct OtherWriters {
   std::vector<uid_t> Users;
   std::vector<gid_t> Groups;
   bool Everyone = false;
-  // Whether nobody but the owner may write (root aside only where no entry names it).
+  // Whether no entry lets anyone but the owner write.
   bool None() const { return Users.empty() && Groups.empty() && !Everyone; }
 };
 OtherWriters OtherWritersOf(const ClientAccess& access);

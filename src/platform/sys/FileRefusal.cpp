@@ -84,7 +84,8 @@ namespace {
 
 // The path as find's -path matches it alone, its pattern characters escaped.
 QString PathPattern(QString path) {
-  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')}) path.replace(special, QString("\\") + special);
+  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')})
+    path.replace(special, QString("\\") + special);
   return path;
 }
 
