@@ -517,9 +517,10 @@ TEST_F(ForeignMarkerTest, AKilledPayRunIsPutBackIntoTheClientsOwnFilesAlone) {
 
 // A marker of an earlier version of the program records no files, with or without its lines
 // of access, and nor does a pay run's marker of the version before: the put-back writes only
-// into files at the client's names that are this user's own, whatever access the marker names. Another user's files there are named, their owner
-// asked to open the client, and nothing is changed. The files at the names are open to
-// everyone, as another clerk's files put there would be.
+// into files at the client's names that are this user's own, whatever access the marker
+// names. Another user's files there are named, their owner asked to open the client, and
+// nothing is changed. The files at the names are open to everyone, as another clerk's files
+// put there would be.
 TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
   const test::TestUser root{0, 0};
