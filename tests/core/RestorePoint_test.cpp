@@ -516,19 +516,22 @@ TEST_F(ForeignMarkerTest, AKilledPayRunIsPutBackIntoTheClientsOwnFilesAlone) {
 }
 
 // A marker of an earlier version of the program records no files, with or without its lines
-// of access: the put-back writes only into files at the client's names that are this user's
-// own, whatever access the marker names. Another user's files there are named, their owner
-// asked to open the client, and nothing is changed. The files at the names are open to
-// everyone, as another clerk's files put there would be.
+// of access, and nor does a pay run's marker of the version before: the put-back writes only
+// into files at the client's names that are this user's own, whatever access the marker
+// names. Another user's files there are named, their owner asked to open the client, and
+// nothing is changed. The files at the names are open to everyone, as another clerk's files
+// put there would be.
 TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
   const test::TestUser root{0, 0};
   struct Case {
     const char* Name;
-    const char* Marker;
+    const char* Marker; // a posting's; none: a pay run's that records no files
     test::TestUser FilesOf;
   };
   const Case cases[] = {
+      {"this user's files, by a pay run's marker", nullptr, root},
+      {"another clerk's files, by a pay run's marker", nullptr, test::ClerkB},
       {"this user's files", "Posting\nACME.C21\nACME.P21\n", root},
       {"this user's files, with lines of access", "Posting\nACME.C21\nACME.P21\naccess 0 0 666\naccess 0 0 666\n",
        root},
@@ -544,9 +547,19 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles
     Write(CompanyFile, Before.Company);
     Write(BackupFolder + "ACME.P21", copied);
     Write(BackupFolder + "ACME.C21", Before.Company);
+    QByteArray company = Before.Company; // as the command left it
+    const QString marker = c.Marker ? RestoreMarkerName(EmployeeFile) : HeadRestoreMarkerName(EmployeeFile);
+    if (c.Marker) {
+      Write(marker, c.Marker);
+    } else {
+      Heads own;
+      own.From = "ACME";
+      Write(marker, HeadsMarker(own));
+      company[qsizetype(offsetof(CompanyData, LastChkNum))] ^= 0x5a; // the run's change
+      Write(CompanyFile, company);
+    }
     for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, c.FilesOf, 0666));
     const ino_t inode = FileIdentityAt(EmployeeFile)->Inode;
-    Write(RestoreMarkerName(EmployeeFile), c.Marker);
     Driver.Boxes.clear();
     Module->OpenClientFile(EmployeeFile);
     const bool opened = FileIsOpen;
@@ -560,19 +573,22 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles
     EXPECT_EQ(st.st_uid, c.FilesOf.Uid);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     if (own) {
-      EXPECT_EQ(Contents(EmployeeFile), copied);
-      EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
+      EXPECT_EQ(Contents(EmployeeFile), c.Marker ? copied : Before.Employees);
+      EXPECT_EQ(Contents(CompanyFile), Before.Company);
+      EXPECT_FALSE(QFileInfo::exists(marker));
       continue;
     }
     const QString user = UserName(c.FilesOf.Uid);
+    // The first file the put-back writes is named.
     EXPECT_EQ(Driver.Boxes[0].Text,
-              "The file " + CompanyFile + " of " + user +
+              "The file " + (c.Marker ? CompanyFile : EmployeeFile) + " of " + user +
                   " is not this user's, and the command that did not finish was left by an earlier version of the "
-                  "program, whose marker " + RestoreMarkerName(EmployeeFile) + " of root does not record which files "
-                  "the client's are, so nothing of the client is written into it: nothing has been changed. Ask " +
-                  user + " to open the client in the program, which puts it back, then try again.");
+                  "program, whose marker " + marker + " of root does not record which files the client's are, so "
+                  "nothing of the client is written into it: nothing has been changed. Ask " + user + " to open the "
+                  "client in the program, which puts it back, then try again.");
     EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
-    ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
+    EXPECT_EQ(Contents(CompanyFile), company);
+    ASSERT_TRUE(QFile::remove(marker));
   }
 }
 

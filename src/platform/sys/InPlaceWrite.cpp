@@ -172,7 +172,7 @@ bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, const PutBack
     return false;
   }
   const std::optional<FileIdentity> now = FileIdentityOf(file.Descriptor());
-  if (c.Was && !(now && InItsFolder(c.Target, st) && c.Was->Matches(*now)))
+  if (!now || !InItsFolder(c.Target, st) || (c.Was && !c.Was->Matches(*now)))
     error = NotTheClientsFileText(c.Target, QStringLiteral("it is another file"), put);
   else if (!(c.Was && c.Was->Tells()) && st.st_uid != FileSystemUser())
     error = NotOwnFileText(c.Target, put.Marker);
