@@ -56,6 +56,8 @@ cleanup() {
   [[ -z $work ]] || rm -rf "$work"
 }
 trap cleanup EXIT
+# A check stopped by a signal cleans up as well.
+trap 'exit 1' TERM INT HUP
 work=$(mktemp -d /tmp/qx-office.XXXXXX)
 chmod 755 "$work"
 umask 022
@@ -141,30 +143,29 @@ swap() {
     shift 2
   done
   rm -f "$work/stop"
-  touch "$work/stop.pause"
   coproc swapping {
     exec setpriv --reuid="$alice" --regid="$alice" --init-groups -- "$swapper" "${pairs[0]}" "${pairs[1]}" \
       "$work/stop" "${pairs[@]:2}" 2>&1
   }
   swapper_pid=$swapping_PID
   started+=("$swapper_pid")
-  swapper_says paused
+  swapper_says swapping
+  pause_swapping
 }
 swapper_says() {
   local line
   read -r line <&"${swapping[0]}" && [[ $line == $1 ]] || fail "alice's exchanges failed: $line"
 }
 resume_swapping() {
-  rm "$work/stop.pause"
   echo go >&"${swapping[1]}"
   swapper_says swapping
 }
 pause_swapping() {
-  touch "$work/stop.pause"
+  echo pause >&"${swapping[1]}"
   swapper_says paused
 }
 stop_swapping() {
-  touch "$work/stop"
+  : >"$work/stop"
   echo go >&"${swapping[1]}"
   swapper_says "* exchanges"
   wait "$swapper_pid" || fail "alice's exchanges failed"
