@@ -76,7 +76,7 @@ office=$disk/srv/office bin=$disk/opt/bin roots=$disk/root
 mkdir -p "$bin" "$roots/inner" "$disk/other" "$disk/export/office"
 echo table >"$bin/QUILLEX.FTT"
 echo secret >"$roots/secret"
-for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name" 2>/dev/null || true; done
+for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name"; done
 chmod 600 "$roots/secret" "$roots/ACME.P21"
 setfacl -m u:nobody:r "$roots/ACME.C21"
 echo his >"$roots/bobs"
