@@ -4,17 +4,17 @@
 // It writes "swapping" once the first exchange is made. A name missing for a moment (a
 // command it races moved it aside, to put it back), or a folder on the way that another
 // exchange has made a link to a file or elsewhere, is tried again.
-// Further pairs of names are swapped in turn with the first. While the file STOP.pause exists
-// it puts each name back, writes "paused" and waits for a line on its input, then goes on
-// (and writes "swapping" again), so that a check may prepare each run of a command with the
-// names in place without starting the swapping anew.
+// Further pairs of names are swapped in turn with the first. A line on its input pauses it:
+// it puts each name back, writes "paused" and waits for the next line, then goes on (and
+// writes "swapping" again), so that a check may prepare each run of a command with the names
+// in place without starting the swapping anew. An input that ends is read no further.
 // Usage: qx_swap_names FIRST SECOND STOP [FIRST SECOND]...
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +50,12 @@ int Failed(int error) {
   return 1;
 }
 
+// Reads a line of the input; false where it has ended.
+bool Line() {
+  char text[16];
+  return std::fgets(text, sizeof text, stdin) != nullptr;
+}
+
 void Say(const char* text) {
   std::printf("%s\n", text);
   std::fflush(stdout);
@@ -65,15 +71,17 @@ int main(int argc, char** argv) {
   std::vector<Pair> pairs = {{argv[1], argv[2]}};
   for (int i = 4; i < argc; i += 2) pairs.push_back({argv[i], argv[i + 1]});
   const char* stop = argv[3];
-  const std::string pause = std::string(stop) + ".pause";
-  bool swapping = false;
+  bool swapping = false, input = true;
   while (::access(stop, F_OK) != 0) {
-    if (::access(pause.c_str(), F_OK) == 0) {
-      if (const int error = PutBack(pairs)) return Failed(error);
-      Say("paused");
-      char line[16];
-      if (!std::fgets(line, sizeof line, stdin)) break;
-      swapping = false;
+    struct pollfd line = {STDIN_FILENO, POLLIN, 0};
+    if (input && ::poll(&line, 1, 0) == 1) {
+      input = Line();
+      if (input) {
+        if (const int error = PutBack(pairs)) return Failed(error);
+        Say("paused");
+        input = Line();
+        swapping = false;
+      }
       continue;
     }
     for (Pair& pair : pairs) {

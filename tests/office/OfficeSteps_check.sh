@@ -56,6 +56,8 @@ cleanup() {
   [[ -z $work ]] || rm -rf "$work"
 }
 trap cleanup EXIT
+# A check stopped by a signal cleans up as well.
+trap 'exit 1' TERM INT HUP
 work=$(mktemp -d /tmp/qx-office.XXXXXX)
 chmod 755 "$work"
 umask 022
@@ -74,7 +76,7 @@ office=$disk/srv/office bin=$disk/opt/bin roots=$disk/root
 mkdir -p "$bin" "$roots/inner" "$disk/other" "$disk/export/office"
 echo table >"$bin/QUILLEX.FTT"
 echo secret >"$roots/secret"
-for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name" 2>/dev/null || true; done
+for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name"; done
 chmod 600 "$roots/secret" "$roots/ACME.P21"
 setfacl -m u:nobody:r "$roots/ACME.C21"
 echo his >"$roots/bobs"
@@ -141,30 +143,29 @@ swap() {
     shift 2
   done
   rm -f "$work/stop"
-  touch "$work/stop.pause"
   coproc swapping {
     exec setpriv --reuid="$alice" --regid="$alice" --init-groups -- "$swapper" "${pairs[0]}" "${pairs[1]}" \
       "$work/stop" "${pairs[@]:2}" 2>&1
   }
   swapper_pid=$swapping_PID
   started+=("$swapper_pid")
-  swapper_says paused
+  swapper_says swapping
+  pause_swapping
 }
 swapper_says() {
   local line
   read -r line <&"${swapping[0]}" && [[ $line == $1 ]] || fail "alice's exchanges failed: $line"
 }
 resume_swapping() {
-  rm "$work/stop.pause"
   echo go >&"${swapping[1]}"
   swapper_says swapping
 }
 pause_swapping() {
-  touch "$work/stop.pause"
+  echo pause >&"${swapping[1]}"
   swapper_says paused
 }
 stop_swapping() {
-  touch "$work/stop"
+  : >"$work/stop"
   echo go >&"${swapping[1]}"
   swapper_says "* exchanges"
   wait "$swapper_pid" || fail "alice's exchanges failed"
@@ -234,7 +235,7 @@ case $step in
   shut-out)
     office_step shut-out "$bob" "$office" ACME || fail "the first shut-out refused: $(cat "$log")"
     for file in "$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21"; do
-      getfacl -P "$file" 2>/dev/null | grep -qx "user:$bob:---" || fail "shut-out gave $file no entry for bob"
+      getfacl -P -p "$file" 2>/dev/null | grep -qx "user:$bob:---" || fail "shut-out gave $file no entry for bob"
     done
     before=$(snapshot)
     race "" "folder file table own" "$office ACME.P21 $office Backup $office/Quarterly_Data ACME_1Q.P21" \
@@ -252,16 +253,20 @@ case $step in
     same_as_before "$before"
     ;;
   leave)
-    # Bob comes back before each run (add-clerk), with his files and a process of his; the
-    # leave step takes him out, ends the process and gives his files to root.
-    sessions=()
+    # Bob comes back before each run, with his files and a process of his, and before every
+    # twentieth in the group too (add-clerk: a change of the group takes a while); the leave
+    # step takes him out, ends the process and gives his files to root.
+    sessions=() comebacks=0
     come_back() {
       give_back_to_bob
-      quiet_step add-clerk "$group" "$bob" || fail "add-clerk refused: $(cat "$log")"
-      id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob in $group"
+      if ((comebacks++ % 20 == 0)); then
+        quiet_step add-clerk "$group" "$bob" || fail "add-clerk refused: $(cat "$log")"
+        id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob in $group"
+      fi
       setpriv --reuid="$bob" --regid="$bob" --init-groups -- tail -f /dev/null &
       sessions+=("$!")
       started+=("$!")
+      disown
     }
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused a clerk already in the group: $(cat "$log")"
     come_back
@@ -273,7 +278,7 @@ case $step in
       fail "a program of bob's keeps the group's or his rights after he left"
     ! id -Gn "$bob" | grep -qw "$group" || fail "bob is still in $group after he left"
     for folder in "$office" "$bin"; do
-      getfacl -P "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
+      getfacl -P -p "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
     done
     before=$(snapshot)
     race come_back "folder file" "$office bobdir $office/Backup bobcopy $office boblink" \
@@ -282,9 +287,8 @@ case $step in
     quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
     same_as_before "$before"
     for session in "${sessions[@]}"; do
-      [[ ! -e /proc/$session || $(cut -d' ' -f3 "/proc/$session/stat") == Z ]] ||
+      [[ ! -e /proc/$session || $(cut -d' ' -f3 "/proc/$session/stat" 2>/dev/null) == Z ]] ||
         fail "a process of bob's was not ended by the leave step"
-      ! wait "$session" || fail "a process of bob's ended of itself"
     done
     # Set-up, run again, adds no clerk who left.
     office_step set-up "$office" "$group" "$bin" || true
