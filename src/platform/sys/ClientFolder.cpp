@@ -113,19 +113,30 @@ bool MakeCopiesFolderIfMissing(const QString& dir) {
 }
 
 bool UseClientFolder(const QString& folder, const QString& client, QString& error) {
+  OpenFolder opened;
+  return UseClientFolder(folder, client, opened, error);
+}
+
+bool UseClientFolder(const QString& folder, const QString& client, OpenFolder& opened, QString& error) {
   const QString path = QDir::cleanPath(QDir(folder).absolutePath());
   if (!MakeClientFolderIfMissing(path, client)) {
     error = FileRefusalText(path, FileNeed::Make, errno);
     return false;
   }
-  // Looked at through a descriptor opened without following a link (which needs no
-  // permission to read the folder), so that what is checked is the folder itself.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Looked at through the descriptor it is held by, opened without following a link (which
+  // needs no permission to read the folder), so that what is checked is the folder itself.
+  OpenFolder above;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  if (!above.Open(QFileInfo(path).absolutePath())) {
+    error = FileRefusalText(path, FileNeed::Read, errno);
+    return false;
+  }
   struct stat st {};
-  const bool folderThere = fd >= 0 && ::fstat(fd, &st) == 0;
-  if (fd >= 0) ::close(fd);
+  const bool folderThere =
+      opened.OpenBelow(above, QFileInfo(path).fileName()) && ::fstat(opened.Descriptor(), &st) == 0;
   if (folderThere && TrustedOwner(st.st_uid, client)) return true;
-  if (!folderThere && ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+  opened = OpenFolder(); // nothing is written there
+  if (!folderThere && ::fstatat(above.Descriptor(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     error = FileRefusalText(path, FileNeed::Read, errno);
     return false;
   }

@@ -674,8 +674,9 @@ namespace {
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
 // made, where given, gets the status of the file it made. The copy is named as the file it is
 // to become (becomes, where that is not target) where the bytes would give somebody a right.
+// into is the folder of target, held open; target is spelled through it.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
+              const OpenFolder& into, QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -707,16 +708,19 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     return false;
   };
   // The copy, with the access it now has, gives nobody a right that the source does not. On a
-  // disk that keeps no permission bits of its files, its access is the disk's own. A new
-  // client (Save As) is given to the group of the folder its maker chose, as its maker, who
-  // reads it, may give it by hand: the office's way to take a client in.
+  // disk that keeps no permission bits of its files, its access is the disk's own, which the
+  // user chose by naming the folder, where the program reached it by no way another user may
+  // change. A new client (Save As) is given to the group of the folder its maker chose, as its
+  // maker, who reads it, may give it by hand: the office's way to take a client in.
   if (QString refused; written.What != Made::NewClient &&
       !MayMoveBytes(in.Fd, source, out.Fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
-                    &*written.Client) &&
-      KeepsPermissionBits(out.Fd)) {
-    error = refused;
-    static_cast<void>(RemoveIfStill(partial, working));
-    return false;
+                    &*written.Client)) {
+    if (!KeepsPermissionBits(out.Fd)) refused = into.UnsafeReach(source);
+    if (!refused.isEmpty()) {
+      error = refused;
+      static_cast<void>(RemoveIfStill(partial, working));
+      return false;
+    }
   }
   char buffer[1 << 16];
   for (;;) {
@@ -807,8 +811,46 @@ QString UntrustedLeftoversText(const QStringList& files, const QStringList& copi
   return others.isEmpty() ? QString() : OthersCopyText(others);
 }
 
+namespace {
+
+// The folders of a copy's sources and of its targets, each opened once, through which every
+// step of the copy goes (OpenFolder).
+struct CopyFolders {
+  OpenFolder From, Opened;
+  const OpenFolder* Into = nullptr;
+
+  // Opens the folder of source, and that of target unless given (held by the caller, who
+  // checked it); false with the reason.
+  bool Open(const QString& source, const QString& target, const OpenFolder* given, QString& error) {
+    if (!From.Open(FolderOf(source))) {
+      error = FileRefusalText(source, FileNeed::Read, errno);
+      return false;
+    }
+    if (given && QDir::cleanPath(FolderOf(target)) != given->Path()) {
+      error = QStringLiteral("The files to replace together are not in one folder.");
+      return false;
+    }
+    if (!given && !Opened.Open(FolderOf(target))) {
+      error = FileRefusalText(target, FileNeed::Make, errno);
+      return false;
+    }
+    Into = given ? given : &Opened;
+    return true;
+  }
+  // text with the paths through the folders named as the user gave them.
+  QString Shown(const QString& text) const { return From.Shown(Into->Shown(text)); }
+};
+
+} // namespace
+
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
-  return CopyOnto(source, target, failIfExists, {std::nullopt, ReplacedPermissions(target)}, error);
+  CopyFolders folders;
+  if (!folders.Open(source, target, nullptr, error)) return false;
+  const QString onto = folders.Into->Reached(target);
+  const bool copied = CopyOnto(folders.From.Reached(source), onto, failIfExists,
+                               {std::nullopt, ReplacedPermissions(onto)}, *folders.Into, error);
+  if (!copied) error = folders.Shown(error);
+  return copied;
 }
 
 bool SyncFolder(const QString& folder, QString& error) {
@@ -1055,9 +1097,27 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind,
-                        std::vector<FileIdentity>* madeCopies) {
-  if (copies.empty()) return true;
+namespace {
+
+// Why copies of the client do not replace the files at paths, at their names: another user
+// made them who may not change the client, so they are no copies of the program's. Each is
+// named with its owner and left as it is.
+QString ForeignCopiesText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  return named + (one ? " stands" : " stand") + " where this command writes its copies of the client, but " +
+         (one ? "it was" : "they were") + " made by a user who may not change the client, so " +
+         (one ? "it is no copy of the program's and is left as it is" :
+              "they are no copies of the program's and are left as they are") +
+         ": nothing has been changed. Ask " + JoinedWith(owners, "or") + " to move " + (one ? "it" : "them") +
+         " to another folder, then try again.";
+}
+
+// CopyFilesAllOrNone with its sources and targets spelled through the folders held, into the
+// targets'.
+bool CopyWithin(const std::vector<FileCopy>& copies, const OpenFolder& into, QString& error, CopyKind kind,
+                std::vector<FileIdentity>* madeCopies) {
   QStringList sources, targets;
   for (const FileCopy& c : copies) {
     sources << c.Source;
@@ -1079,6 +1139,18 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (const FileCopy& c : copies)
     names << c.Target << Staged(c.Target) << Partial(Staged(c.Target)) << Kept(c.Target);
   if (error = OthersFilesInTheWay(names); !error.isEmpty()) return false;
+  // A backup replaces only what the program made for the client.
+  QStringList foreignCopies;
+  for (const FileCopy& c : copies) {
+    struct stat st {};
+    if (kind == CopyKind::Backup && ::lstat(QFile::encodeName(c.Target).constData(), &st) == 0 &&
+        S_ISREG(st.st_mode) && !MadeForTheFile(st.st_uid, c.Source, sources))
+      foreignCopies << c.Target;
+  }
+  if (!foreignCopies.isEmpty()) {
+    error = ForeignCopiesText(foreignCopies);
+    return false;
+  }
   // Nor is anything removed there that the program did not leave for these files.
   if (const QStringList foreign = ForeignLeftovers(copies); !foreign.isEmpty()) {
     error = ForeignWorkingFilesText(foreign);
@@ -1135,7 +1207,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
     MadeCopy copy;
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy, copies[i].Target))
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, into, error, &copy, copies[i].Target))
       return undo();
     staged.push_back(SeenIn(copy.Status));
     journal.Entries[i].Made = copy.Identity;
@@ -1160,6 +1232,21 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   if (madeCopies)
     for (const JournalEntry& e : journal.Entries) madeCopies->push_back(e.Made.value_or(FileIdentity{}));
   return true;
+}
+
+} // namespace
+
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind,
+                        std::vector<FileIdentity>* madeCopies, const OpenFolder* into) {
+  if (copies.empty()) return true;
+  CopyFolders folders;
+  if (!folders.Open(copies.front().Source, copies.front().Target, into, error)) return false;
+  std::vector<FileCopy> through;
+  for (const FileCopy& c : copies)
+    through.push_back({folders.From.Reached(c.Source), folders.Into->Reached(c.Target), c.Access});
+  const bool copied = CopyWithin(through, *folders.Into, error, kind, madeCopies);
+  if (!copied) error = folders.Shown(error);
+  return copied;
 }
 
 } // namespace qx

@@ -8,6 +8,7 @@
 #include "platform/sys/AccessRule.h"
 #include "platform/sys/FileIdentity.h"
 #include "platform/sys/FileRefusal.h"
+#include "platform/sys/OpenFolder.h"
 #include "platform/sys/PlainFile.h"
 #include "platform/sys/SharedFile.h"
 
@@ -30,8 +31,10 @@ bool IsSameFile(const QString& a, const QString& b);
 // sharing violation. The source, an existing target and the copy's working file must each
 // be a plain file of one link (no link is followed, no pipe waited on): anything else is
 // refused with a reason naming it. The target is written under a temporary name and
-// renamed, so a failed copy leaves an existing target as it was. The copy takes the access
-// of its source, narrowed by the target it replaces, whatever the umask (MakeFileWithAccess). On failure returns false and sets error to the reason, which names
+// renamed, so a failed copy leaves an existing target as it was; both folders are opened once
+// and every step goes through them (OpenFolder), as CopyFilesAllOrNone's. The copy takes the
+// access of its source, narrowed by the target it replaces, whatever the umask
+// (MakeFileWithAccess). On failure returns false and sets error to the reason, which names
 // the file and what the user can do (FileRefusalText).
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
@@ -46,6 +49,10 @@ struct FileCopy {
 // What the copies of a CopyFilesAllOrNone are.
 enum class CopyKind {
   Copy,      // copies of a client: each takes its source's access
+  Backup,    // copies of a client kept apart from it (its backups, its quarterly copies): as
+             // Copy, and a file at a target that another user made, who may not change the
+             // client (MadeForTheFile), is no copy of the program's: it stays, and nothing is
+             // copied
   NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
              // folder's group, as the system gives it
 };
@@ -69,8 +76,14 @@ enum class CopyKind {
 // file that is no leftover of the program's lies at a working name of the copy
 // (ForeignLeftovers): it stays, and error names it.
 // made, where given, gets the identity of each new copy, in the order of copies.
+// Every step goes through the folders of the sources and of the targets as they were opened
+// once (OpenFolder): into, where given, is the targets' folder as the caller checked it;
+// otherwise the targets' folder is opened as the user named it. On a disk that keeps no
+// permission bits, a copy that would give a right its source does not is written only in a
+// folder the program reached without a link or a folder other users may rename in
+// (OpenFolder::UnsafeReach).
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy,
-                        std::vector<FileIdentity>* made = nullptr);
+                        std::vector<FileIdentity>* made = nullptr, const OpenFolder* into = nullptr);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
