@@ -273,7 +273,8 @@ enum class LeftWorkingName {
 };
 // Opens path with flags (a new file made with the bits made, less the umask), never
 // following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile), or one that left takes; st is then its status.
+// a plain file (IsPlainFile), or one that left takes; st is then its status, and that of what
+// it opened and refused (NotPlain with no Error), else untouched.
 PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
                         LeftWorkingName left = LeftWorkingName::NotLookedFor);
 
@@ -326,8 +327,16 @@ bool IsPermissionError(int error);
 // else ask its owner or an administrator to remove it); for what this user cannot even look
 // at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
+// The same of what an open of path that refused it found there (opened, its status through
+// that open; zeroed where the open found nothing to look at): a second name is told of that
+// very file, whose inode the administrator's command names, whatever lies at path by now.
+QString NotPlainFileText(const QString& path, const struct stat& opened);
 // The text as a shell reads it, as one word, in an administrator's command the program prints.
 QString ShellQuoted(const QString& text);
+// The office program's step with its arguments, as an administrator runs it: the program lies
+// beside this one, in the program folder, and is named by its absolute path; each argument is
+// quoted (ShellQuoted).
+QString OfficeCommandText(const QString& step, const QStringList& arguments);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);
