@@ -40,7 +40,7 @@ std::optional<struct stat> StatOf(int fd) {
   return st;
 }
 
-std::optional<std::vector<std::string>> NamesIn(int folder) {
+std::optional<std::vector<Listed>> EntriesIn(int folder) {
   const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (own < 0) return std::nullopt;
   DIR* dir = ::fdopendir(own);
@@ -50,11 +50,11 @@ std::optional<std::vector<std::string>> NamesIn(int folder) {
     errno = error;
     return std::nullopt;
   }
-  std::vector<std::string> names;
+  std::vector<Listed> entries;
   errno = 0;
   while (const struct dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name != "." && name != "..") entries.push_back({name, entry->d_ino, entry->d_type});
     errno = 0;
   }
   const int error = errno;
@@ -63,7 +63,7 @@ std::optional<std::vector<std::string>> NamesIn(int folder) {
     errno = error;
     return std::nullopt;
   }
-  return names;
+  return entries;
 }
 
 std::string KindOf(const struct stat& st) {

@@ -33,9 +33,16 @@ std::optional<std::uint64_t> MountOf(int fd);
 std::optional<struct stat> EntryIn(int folder, const std::string& name);
 // What the open file fd is; none where it cannot be read.
 std::optional<struct stat> StatOf(int fd);
-// The names of the entries of the open folder ("." and ".." left out), read through a
-// descriptor of its own; none with errno where it cannot be read.
-std::optional<std::vector<std::string>> NamesIn(int folder);
+// An entry of a folder as the folder lists it: its name, and the inode and type (DT_REG, ...,
+// DT_UNKNOWN where the file system does not say) of what was there when it was listed.
+struct Listed {
+  std::string Name;
+  ino_t Inode;
+  unsigned char Type;
+};
+// The entries of the open folder ("." and ".." left out), read through a descriptor of its
+// own; none with errno where it cannot be read.
+std::optional<std::vector<Listed>> EntriesIn(int folder);
 
 // "a link", "a folder", "a plain file", ... for what st describes.
 std::string KindOf(const struct stat& st);

@@ -51,19 +51,26 @@ bool LocalDisk(const Mount& mount) {
       "9p", "fuse.sshfs", "lustre", "gfs2", "ocfs2"};
   if (notDisks.count(mount.Type) || mount.Source.find(':') != std::string::npos || mount.Source.rfind("//", 0) == 0)
     return false;
+  // A file system that shows no room at all is one of the kernel's own that the list above
+  // does not name.
   struct statfs st {};
-  return ::statfs(mount.Top.c_str(), &st) == 0 && st.f_blocks > 0;
+  return ::statfs(mount.Top.c_str(), &st) != 0 || st.f_blocks > 0;
 }
 
 } // namespace
 
-std::optional<std::vector<Mount>> Mounts() {
-  std::ifstream list("/proc/self/mountinfo");
-  if (!list) return std::nullopt;
+std::vector<Mount> ParsedMounts(std::istream& list) {
   std::vector<Mount> mounts;
   std::string line;
   while (std::getline(list, line))
     if (const auto mount = Parsed(line)) mounts.push_back(*mount);
+  return mounts;
+}
+
+std::optional<std::vector<Mount>> Mounts() {
+  std::ifstream list("/proc/self/mountinfo");
+  if (!list) return std::nullopt;
+  std::vector<Mount> mounts = ParsedMounts(list);
   if (list.bad()) return std::nullopt;
   return mounts;
 }

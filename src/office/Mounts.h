@@ -3,6 +3,7 @@
 // top lies, and which mounts are the machine's local disks.
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +21,13 @@ struct Mount {
 
 // Every mount, as the kernel lists them; none where the list cannot be read.
 std::optional<std::vector<Mount>> Mounts();
+// The mounts of a list in the kernel's form (/proc/self/mountinfo).
+std::vector<Mount> ParsedMounts(std::istream& list);
 // The mount of that id; none where there is none.
 std::optional<Mount> MountById(std::uint64_t id);
 // The mounts of the local disks, as df -l counts them (no network share, no file system of
-// the kernel's own), each disk once where it is mounted whole, by the shortest path.
+// the kernel's own, none that shows no room at all), each disk once where it is mounted
+// whole, by the shortest path.
 std::vector<Mount> LocalDisks(const std::vector<Mount>& mounts);
 
 } // namespace qx::office

@@ -12,9 +12,7 @@ namespace qx::office {
 void MoveAside(const Arguments& args, Outcome& out) {
   const std::string &path = args[0], &name = args[1];
   if (name != "Backup" && name != "Quarterly_Data") throw UsageError("NAME is Backup or Quarterly_Data");
-  if (args[2].empty() || args[2].find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("INODE is a number");
-  const ino_t inode = std::stoull(args[2]);
+  const ino_t inode = InodeArgument(args[2]);
   const std::string at = path + "/" + name;
   FileDescriptor office(OpenGivenFolder(path));
   if (office.Fd < 0) return out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));

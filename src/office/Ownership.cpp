@@ -87,6 +87,7 @@ void GiveToRoot(const Arguments& args, Outcome& out) {
     out.Refused(path, "there is no user " + name);
     return;
   }
+  if (*user == 0) throw UsageError("what is root's is root's already");
   FileDescriptor folder(OpenGivenFolder(path));
   if (folder.Fd < 0) {
     out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));

@@ -43,12 +43,13 @@ bool RunsAs(const std::string& pid, uid_t user) {
 std::list<FileDescriptor> KillFound(uid_t user, int& failed) {
   std::list<FileDescriptor> killed;
   FileDescriptor proc(OpenGivenFolder("/proc"));
-  const auto names = proc.Fd < 0 ? std::nullopt : NamesIn(proc.Fd);
-  if (!names) {
+  const auto entries = proc.Fd < 0 ? std::nullopt : EntriesIn(proc.Fd);
+  if (!entries) {
     ++failed;
     return killed;
   }
-  for (const std::string& name : *names) {
+  for (const Listed& entry : *entries) {
+    const std::string& name = entry.Name;
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(name), 0)));
     if (process.Fd < 0 || !RunsAs(name, user)) continue;

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace qx::office {
@@ -15,13 +17,56 @@ namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The client as the step pinned it: the folder it was found in, its name there (and path, for
+// messages), what that folder and the client's file are.
+struct Client {
+  int Folder;
+  const std::string& Name;
+  const std::string& Path;
+  struct stat FolderSeen;
+  struct stat File;
+};
+
+// Whether name in folder is a name of the file.
+bool NameOf(int folder, const std::string& name, const struct stat& file) {
+  const auto st = EntryIn(folder, name);
+  return st && SameFile(*st, file);
+}
+
+// Removes found, another name of the client's file. It is first moved aside, within its
+// folder, to a name of the step's own, and removed only where that name is the client's and
+// the client's own name still holds the client; else it is moved back. So a clerk who
+// exchanges the client's name with another meanwhile (with a second name of a file of
+// root's, say) never has the client lose the name it was given through the step.
+void RemoveOtherName(const Found& found, const Client& client, Outcome& out) {
+  const auto here = StatOf(found.Folder);
+  if (!here || (SameFile(*here, client.FolderSeen) && found.Name == client.Name)) return; // the client's own name
+  if (!NameOf(client.Folder, client.Name, client.File))
+    return out.Refused(client.Path, "its name was moved while the step ran", "run the step again");
+  const std::string aside = ".qxoffice." + std::to_string(::getpid()) + "." + std::to_string(client.File.st_ino);
+  if (::renameat2(found.Folder, found.Name.c_str(), found.Folder, aside.c_str(), RENAME_NOREPLACE) != 0)
+    return out.Refused(found.Path, std::string("it cannot be removed: ") + std::strerror(errno));
+  if (NameOf(found.Folder, aside, client.File) && NameOf(client.Folder, client.Name, client.File)) {
+    // Between the look at the name aside and unlinkat, only a user who may write in that
+    // folder can put another entry at that name, and in a folder with the sticky bit only an
+    // entry of their own: what is removed is then a name that user could remove themselves.
+    if (::unlinkat(found.Folder, aside.c_str(), 0) != 0)
+      out.Refused(found.Path, std::string("it cannot be removed: ") + std::strerror(errno));
+    else
+      out.Changed(found.Path + " removed, another name of " + client.Path);
+  } else if (::renameat2(found.Folder, aside.c_str(), found.Folder, found.Name.c_str(), RENAME_NOREPLACE) != 0) {
+    out.Refused(found.Path, "it was moved aside to " + aside + " while the client's name was moved, and cannot be "
+                "put back: " + std::strerror(errno), "move it back by hand");
+  } else {
+    out.Refused(client.Path, "its name was moved while the step ran", "run the step again");
+  }
+}
+
 } // namespace
 
 void RemoveSecondNames(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
-  if (args[1].empty() || args[1].find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("INODE is a number");
-  const ino_t inode = std::stoull(args[1]);
+  const ino_t inode = InodeArgument(args[1]);
   const auto [folderPath, name] = SplitPath(path);
   if (name.empty() || name == "." || name == ".." || name == "/") throw UsageError("FILE is the path of a file");
   FileDescriptor folder(OpenGivenFolder(folderPath));
@@ -49,19 +94,13 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
   if (top.Fd < 0 || MountOf(top.Fd) != *mountId || MountOf(folder.Fd) != *mountId)
     return out.Refused(path, "the top of the mount that holds it, " + mount->Top + ", cannot be reached",
                        "another disk may be mounted over it");
-  WalkMount(top.Fd, mount->Top, *mountId, out, [&](const Found& found) {
-    if (!S_ISREG(found.Seen.st_mode) || !SameFile(found.Seen, *st)) return;
-    const auto here = StatOf(found.Folder);
-    if (!here || (SameFile(*here, *folderSt) && found.Name == name)) return; // the client's own name
-    // Between fstatat's look at the name and unlinkat, only a user who may write in that
-    // folder can put another entry at the name, and in a folder with the sticky bit only an
-    // entry of their own: what is removed is then a name that user could remove, or rename
-    // away, themselves. Nothing at the client's own name is ever removed.
-    if (::unlinkat(found.Folder, found.Name.c_str(), 0) != 0)
-      out.Refused(found.Path, std::string("it cannot be removed: ") + std::strerror(errno));
-    else
-      out.Changed(found.Path + " removed, another name of " + path);
-  });
+  const Client client{folder.Fd, name, path, *folderSt, *st};
+  WalkMount(
+      top.Fd, mount->Top, *mountId, out,
+      [&](const Found& found) {
+        if (S_ISREG(found.Seen.st_mode) && SameFile(found.Seen, *st)) RemoveOtherName(found, client, out);
+      },
+      [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; });
   const auto after = StatOf(file.Fd);
   if (after && after->st_nlink > 1)
     out.Refused(path, "it still has " + std::to_string(after->st_nlink - 1) + " other names outside " + mount->Top,

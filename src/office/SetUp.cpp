@@ -71,7 +71,8 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
   FileDescriptor folder(OpenFolderIn(office, name));
   const auto seen = folder.Fd >= 0 ? StatOf(folder.Fd) : EntryIn(office, name);
   if (!seen) return out.Refused(at, std::string("it cannot be read: ") + std::strerror(errno));
-  const std::string moveAside = "move it aside (" + Invocation("move-aside", {path, name, std::to_string(seen->st_ino)}) +
+  const std::string moveAside = "move it aside (" +
+                                Invocation("move-aside", {path, name, std::to_string(seen->st_ino)}) +
                                 ") and run set-up again, which makes a new folder";
   if (folder.Fd < 0)
     return out.Refused(at, KindOf(*seen) + " of " + Whose(seen->st_uid) + ", not a folder", moveAside);
@@ -82,9 +83,10 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
 // path) that is a plain file of root's with one name, and lets the group write it.
 void SetUpTables(int program, const std::string& path, gid_t group, const std::string& groupName,
                  std::uint64_t mount, Outcome& out) {
-  const auto names = NamesIn(program);
-  if (!names) return out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
-  for (const std::string& name : *names) {
+  const auto entries = EntriesIn(program);
+  if (!entries) return out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
+  for (const Listed& entry : *entries) {
+    const std::string& name = entry.Name;
     if (name.rfind("QUILLEX.", 0) != 0) continue;
     const std::string at = path + "/" + name;
     FileDescriptor table(OpenFileIn(program, name));
@@ -110,7 +112,8 @@ void SetUpTables(int program, const std::string& path, gid_t group, const std::s
 void SetUp(const Arguments& args, Outcome& out) {
   const std::string &path = args[0], &groupName = args[1], &programPath = args[2];
   const auto group = GroupId(groupName);
-  if (!group) return out.Refused("the office", "there is no group " + groupName, "make it (groupadd " + groupName + ")");
+  if (!group)
+    return out.Refused("the office", "there is no group " + groupName, "make it (groupadd " + groupName + ")");
   FileDescriptor office(OpenOrMakeFolder(path, out));
   const auto mount = office.Fd >= 0 ? MountOf(office.Fd) : std::nullopt;
   if (!mount) {

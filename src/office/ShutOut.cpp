@@ -34,9 +34,11 @@ void ShutOutOfFile(const Place& place, const std::string& name, bool required, u
   if (file.Fd < 0 || !S_ISREG(st->st_mode))
     return out.Refused(at, KindOf(*st) + " of " + Whose(st->st_uid) + ", not a plain file",
                        "the step passes over anything else");
-  if (st->st_nlink != 1)
-    return out.Refused(at, "a file with another name", "remove its other names (" +
-                       Invocation("remove-second-names", {at, std::to_string(st->st_ino)}) + ") and run the step again");
+  if (st->st_nlink != 1) {
+    const std::string removal = Invocation("remove-second-names", {at, std::to_string(st->st_ino)});
+    return out.Refused(at, "a file with another name",
+                       "remove its other names (" + removal + ") and run the step again");
+  }
   if (MountOf(file.Fd) != place.Mount)
     return out.Refused(at, "another disk is mounted there", "the step changes nothing on another disk");
   std::string error;
@@ -88,14 +90,15 @@ void ShutOut(const Arguments& args, Outcome& out) {
   for (const char* name : {"Backup", "Quarterly_Data"}) {
     const auto copies = CopiesFolder(office, name, copiesFolder, out);
     if (!copies) continue;
-    const auto names = NamesIn(copies->Folder);
-    if (!names) {
+    const auto entries = EntriesIn(copies->Folder);
+    if (!entries) {
       out.Refused(copies->Path, std::string("its entries cannot be read: ") + std::strerror(errno));
       continue;
     }
-    for (const std::string& copy : *names) {
-      const bool ofClient = std::string(name) == "Backup" ? copy.rfind(client + ".", 0) == 0 : QuarterCopy(copy, client);
-      if (ofClient) ShutOutOfFile(*copies, copy, false, *user, userName, out);
+    for (const Listed& copy : *entries) {
+      const bool ofClient =
+          std::string(name) == "Backup" ? copy.Name.rfind(client + ".", 0) == 0 : QuarterCopy(copy.Name, client);
+      if (ofClient) ShutOutOfFile(*copies, copy.Name, false, *user, userName, out);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qx::office {
@@ -36,5 +37,7 @@ void RemoveSecondNames(const Arguments& args, Outcome& out);
 
 // The command line that runs step with args, as a refusal gives it to root.
 std::string Invocation(const std::string& step, const Arguments& args);
+// The inode number an argument gives; UsageError where it is no number.
+ino_t InodeArgument(const std::string& text);
 
 } // namespace qx::office

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 
 namespace qx::office {
 
@@ -16,19 +17,23 @@ std::string Below(const std::string& path, const std::string& name) {
 } // namespace
 
 void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-               const std::function<void(const Found&)>& visit) {
-  const auto names = NamesIn(top);
-  if (!names) {
+               const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted) {
+  const auto entries = EntriesIn(top);
+  if (!entries) {
     out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
     return;
   }
-  for (const std::string& name : *names) {
-    const auto seen = EntryIn(top, name);
-    if (!seen) continue; // removed meanwhile
-    const std::string entryPath = Below(path, name);
-    visit(Found{top, name, entryPath, *seen});
-    if (!S_ISDIR(seen->st_mode)) continue;
-    FileDescriptor folder(OpenFolderIn(top, name));
+  for (const Listed& entry : *entries) {
+    const std::string entryPath = Below(path, entry.Name);
+    if (entry.Type == DT_UNKNOWN || !wanted || wanted(entry)) {
+      const auto seen = EntryIn(top, entry.Name);
+      if (!seen) continue; // removed meanwhile
+      visit(Found{top, entry.Name, entryPath, *seen});
+      if (!S_ISDIR(seen->st_mode)) continue;
+    } else if (entry.Type != DT_DIR) {
+      continue;
+    }
+    FileDescriptor folder(OpenFolderIn(top, entry.Name));
     if (folder.Fd < 0) {
       if (errno != ENOENT)
         out.Refused(entryPath, std::string("it changed while the step went through it (") + std::strerror(errno) + ")",
@@ -36,7 +41,7 @@ void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& o
       continue;
     }
     if (MountOf(folder.Fd) != mount) continue;
-    WalkMount(folder.Fd, entryPath, mount, out, visit);
+    WalkMount(folder.Fd, entryPath, mount, out, visit, wanted);
   }
 }
 

@@ -4,6 +4,7 @@
 // never followed, and only where it is in the same mount (a disk mounted below, and a bind
 // mount of the same disk, are passed over, their tops included).
 
+#include "office/Descriptors.h"
 #include "office/Outcome.h"
 
 #include <cstdint>
@@ -24,9 +25,13 @@ struct Found {
 };
 
 // Calls visit for each entry below the open folder top (at path) that lies in mount, each
-// folder before what it holds. A folder that changed into something else while the walk
-// went through it, or that cannot be read, is named in out, so that the step is run again.
+// folder before what it holds; where wanted is given, only for the entries its folder's
+// listing shows wanted (and those whose type it does not show), so that a walk through a
+// whole disk for a few files looks at no other. A folder that changed into something else
+// while the walk went through it, or that cannot be read, is named in out, so that the step
+// is run again.
 void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-               const std::function<void(const Found&)>& visit);
+               const std::function<void(const Found&)>& visit,
+               const std::function<bool(const Listed&)>& wanted = nullptr);
 
 } // namespace qx::office

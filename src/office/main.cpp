@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     const Arguments args(argv + 2, argv + argc);
     if (args.size() < step.Count || (args.size() > step.Count && !step.MoreDisks))
       return Usage(("qxoffice " + std::string(step.Name) + " takes " + step.Usage).c_str());
+    for (const std::string& arg : args)
+      if (arg.empty()) return Usage("an argument is empty");
     Outcome out;
     try {
       step.Run(args, out);

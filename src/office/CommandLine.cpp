@@ -31,4 +31,10 @@ std::string Invocation(const std::string& step, const Arguments& args) {
   return line;
 }
 
+ino_t InodeArgument(const std::string& text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw UsageError("INODE is a number");
+  return std::stoull(text);
+}
+
 } // namespace qx::office
