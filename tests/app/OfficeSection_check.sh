@@ -1,36 +1,42 @@
 #!/usr/bin/env bash
 # The README's section "Clerks, clients and folders", followed as written on this machine: its
-# four shell blocks (as root; as each clerk; the clerk's start; as root when a clerk leaves) are
-# taken from the README and run through bash with real users and a group made for the run, the
-# example names and folders replaced by the run's own. Clerk bob has started the program once
-# before (so his data folder exists), alice never has, and her desktop names another documents
-# folder. Then: the program alice starts through the link, asking Qt for a plugin that bob put
+# six shell blocks (root's set-up; root putting the clerks in the group; as each clerk; the
+# clerk's start; as root when a clerk leaves; root shutting a clerk out of one client), which
+# run the office program, are taken from the README and run through bash with real users and a
+# group made for the run, the example names and folders replaced by the run's own. Clerk bob
+# has started the program once before (so his data folder exists), alice never has, and her
+# desktop names another documents folder. Then: the program alice starts through the link, asking Qt for a plugin that bob put
 # in the program's folder with a qt.conf, reads and loads neither, and finds the folders for the
 # copies that root made, bob may write them and a client alice's program makes, an outsider
-# reads nothing of them, and no clerk may remove the program. Bob makes a client, backs it up
+# reads nothing of them, and no clerk may remove the program. Root shuts bob out of alice's
+# client, again and again while alice exchanges its name with a link to a file of root's, which
+# stays as it was, and then bob reads nothing of the client. Bob makes a client, backs it up
 # and posts it (the program's OfficeClerk tests, run as him), and before he leaves lays links in
 # the folders to alice's private client and to a file in her home, and setuid programs, puts a
 # file on a disk of his mounted in the shared folder, and keeps a session running that holds the
-# group, a client open, and its working folder in Backup/; root runs its block again. Then bob leaves:
-# nothing of alice's or root's, in the office or out of it, changes owner or mode, nor the disk
-# mounted below; what he made is root's, and runs as nobody else; his running session reads,
-# writes, renames and removes nothing there any more; alice posts, closes the quarter, backs up,
-# restores and prints W-2s on what he made, and bob in a new login reads nothing of the office.
-# Root's blocks, run again while alice swaps Backup with a link, change nothing the link leads
-# to; the command the program gives for a client with a second name, which alice reaches
-# through her data folder, removes only the other name; and a program bob made his group's
-# keeps no right of the group once he has left.
+# group, a client open, and its working folder in Backup/; root runs its set-up again. Then bob
+# leaves: nothing of alice's or root's, in the office or out of it, changes owner or mode, nor
+# the disk mounted below; what he made is root's, and runs as nobody else; his running session
+# reads, writes, renames and removes nothing there any more; alice posts, closes the quarter,
+# backs up, restores and prints W-2s on what he made, bob in a new login reads nothing of the
+# office, and root's set-up, run again, does not put him back in the group. Root's blocks, run
+# again while alice swaps Backup with a link to a folder or a file of root's or of hers, change
+# nothing the link leads to; the command the program gives for a client with a second name,
+# which alice reaches through her data folder, removes only the other name; and a program bob
+# made his group's keeps no right of the group once he has left.
 # Only root can make users: elsewhere the check skips (exit 77).
-# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN SWAPPER
+# Usage: OfficeSection_check.sh SOURCE_FOLDER PROGRAM_FILE CLERK_TESTS PLANTED_PLUGIN SWAPPER OFFICE_PROGRAM
 # (CLERK_TESTS: the program's test executable that holds the OfficeClerk tests; PLANTED_PLUGIN:
 # a Qt platform theme "planted" that makes the file QX_PLANTED_MARKER names when it is loaded;
-# SWAPPER: qx_swap_names, which swaps two names again and again)
+# SWAPPER: qx_swap_names, which swaps two names again and again; OFFICE_PROGRAM: the office
+# program root's blocks run, which the build puts beside the program file)
 set -euo pipefail
 source_folder=$1
 program_file=$2
 clerk_tests=$3
 planted_plugin=$4
 swapper=$5
+office_program=$6
 
 skip() {
   echo "skipped: $1"
@@ -41,7 +47,7 @@ fail() {
   exit 1
 }
 [[ $(id -u) == 0 ]] || skip "only root can make the office's users and group"
-for tool in useradd userdel groupadd groupdel usermod gpasswd runuser pgrep pkill flock setfacl; do
+for tool in useradd userdel groupadd groupdel runuser pgrep flock getfacl unshare; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -65,7 +71,8 @@ while IFS= read -r line; do
     block+="$line"$'\n'
   fi
 done <"$source_folder/README.md"
-((${#blocks[@]} == 4)) || fail "the README's office section has ${#blocks[@]} shell blocks, not 4 (as root, as each clerk, the start, a clerk who leaves)"
+((${#blocks[@]} == 6)) ||
+  fail "the README's office section has ${#blocks[@]} shell blocks, not 6 (set-up, clerks, link, start, leave, shut-out)"
 
 # The names carry the mark of the suite's run (tests/CMakeLists.txt), whose check of what it
 # left judges them, and this check's own.
@@ -79,12 +86,10 @@ ours() {
   local text=$1
   text=${text//\/srv\/payroll/$folder}
   text=${text//\/opt\/quillex/$program}
-  # The machine's disks are the run's own folders, which a leaver's programs lie in.
-  text=${text//"df -l --output=target"/"printf '%s\\n' Mounted '$bob_home' '$work'"}
   printf '%s' "$text" | sed -E "s/\\bpayroll\\b/$group/g; s/\\balice\\b/$alice/g; s/\\bbob\\b/$bob/g"
 }
 all_blocks=$(printf '%s' "${blocks[@]}")
-for example in /srv/payroll /opt/quillex payroll alice bob "df -l --output=target"; do
+for example in /srv/payroll /opt/quillex/build/release/bin/qxoffice payroll alice bob ACME; do
   grep -q -- "$example" <<<"$all_blocks" || fail "the README's office section no longer names $example"
 done
 
@@ -135,8 +140,8 @@ for user in "$alice" "$bob" "$outsider"; do accounts useradd -m -c "$mark" -s /b
 bin=$program/build/release/bin
 mkdir -p "$bin" "$program/scripts" "$work/srv"
 cp "$source_folder/scripts/start" "$program/scripts/start"
-# The program file is linked where it can be (nothing here changes it), the tables copied.
-ln "$program_file" "$bin/" 2>/dev/null || cp "$program_file" "$bin/"
+# The program files are linked where they can be (nothing here changes them), the tables copied.
+for file in "$program_file" "$office_program"; do ln "$file" "$bin/" 2>/dev/null || cp "$file" "$bin/"; done
 for file in "$(dirname "$program_file")"/{QUILLEX.FTT,MICR.ttf,TAXFORMS.ZUV}; do
   [[ -e $file ]] && cp "$file" "$bin/"
 done
@@ -167,7 +172,7 @@ clerk_runs() {
 pid=""
 start_until() {
   local user=$1 made=$2 before=${3:-}
-  as "$user" "$before$(ours "${blocks[2]}")" >/dev/null 2>&1 &
+  as "$user" "$before$(ours "${blocks[3]}")" >/dev/null 2>&1 &
   started+=("$!")
   for ((i = 0; i < 600; ++i)); do
     pid=$(pgrep -u "$user" -x quillex || true)
@@ -182,12 +187,13 @@ stop() {
   while kill -0 "$1" 2>/dev/null; do sleep 0.1; done
 }
 
-# Alice swaps Backup with a link of hers (swap) to the target given, again and again, until
-# stop_swapping; the link is then gone and Backup where it was.
+# Alice swaps the name given in the shared folder with a link of hers (swap) to the target
+# given, again and again, until stop_swapping; the link is then gone and the name's file where
+# it was.
 swapping=""
-swap_backup_with_link_to() {
+swap_with_link_to() {
   rm -f "$work/stop"
-  as "$alice" "ln -sfT '$1' '$folder/swap' && exec '$swapper' '$folder/Backup' '$folder/swap' '$work/stop'" \
+  as "$alice" "ln -sfT '$2' '$folder/swap' && exec '$swapper' '$folder/$1' '$folder/swap' '$work/stop'" \
     >"$work/swaps.log" 2>&1 &
   swapping=$!
   started+=("$swapping")
@@ -196,11 +202,11 @@ swap_backup_with_link_to() {
     kill -0 "$swapping" 2>/dev/null || break
     sleep 0.1
   done
-  fail "alice could not swap Backup with a link: $(cat "$work/swaps.log")"
+  fail "alice could not swap $1 with a link: $(cat "$work/swaps.log")"
 }
 stop_swapping() {
   touch "$work/stop"
-  wait "$swapping" || fail "alice's swapping of Backup failed: $(cat "$work/swaps.log")"
+  wait "$swapping" || fail "alice's swapping with a link failed: $(cat "$work/swaps.log")"
   rm "$folder/swap"
 }
 
@@ -212,8 +218,9 @@ stop "$pid"
 # Alice's desktop names another documents folder, as a German one does.
 as "$alice" 'mkdir -p .config && echo "XDG_DOCUMENTS_DIR=\"\$HOME/Dokumente\"" >.config/user-dirs.dirs'
 
-accounts bash -e -c "$(ours "${blocks[0]}")" || fail "the block for root failed"
-for user in "$alice" "$bob"; do as "$user" "$(ours "${blocks[1]}")" || fail "the block for each clerk failed for $user"; done
+accounts bash -e -c "$(ours "${blocks[0]}")" || fail "root's set-up failed"
+accounts bash -e -c "$(ours "${blocks[1]}")" || fail "root's block that puts the clerks in the group failed"
+for user in "$alice" "$bob"; do as "$user" "$(ours "${blocks[2]}")" || fail "the block for each clerk failed for $user"; done
 
 # ---- What it gives --------------------------------------------------------------------------
 
@@ -256,12 +263,38 @@ for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P2
   if as "$outsider" "$what" >/dev/null 2>&1; then fail "the outsider may run: $what"; fi
 done
 
+# A file and a folder of root's outside the office, which clerks put links to in its place, and
+# all that tells whether a step changed them: owner, group, mode and access list.
+echo secret >"$work/root-file"
+mkdir "$work/root-folder"
+chmod 600 "$work/root-file"
+chmod 700 "$work/root-folder"
+roots_state() { stat -c '%n %a %U:%G' "$work/root-file" "$work/root-folder" && getfacl -cp "$work/root-file" "$work/root-folder"; }
+roots_before=$(roots_state)
+
+# ---- A clerk shut out of one client ---------------------------------------------------------
+
+# Root shuts bob out of alice's client ACME, 100 times while alice exchanges the client's name
+# with a link to root's file, which stays as it was; run once more, bob reads none of the
+# client's files (its copy in Backup/ is his own, which no entry keeps him out of).
+as "$alice" "umask $mask; for kind in C21 Dep Pos; do echo \$kind >'$folder/ACME.'\$kind; done"
+shut_out=$(ours "${blocks[5]}")
+swap_with_link_to ACME.P21 "$work/root-file"
+for ((run = 0; run < 100; ++run)); do bash -c "$shut_out" >/dev/null 2>&1 || true; done
+stop_swapping
+[[ $(roots_state) == "$roots_before" ]] ||
+  fail "the shut-out, run while alice swapped the client's name with a link, changed root's file:"$'\n'"$(roots_state)"
+bash -e -c "$shut_out" >"$work/shut-out.log" 2>&1 || fail "the shut-out failed: $(cat "$work/shut-out.log")"
+for file in ACME.P21 ACME.C21 ACME.Dep ACME.Pos; do
+  if as "$bob" "cat '$folder/$file'" >/dev/null 2>&1; then fail "bob, shut out of the client, reads $file"; fi
+done
+
 # ---- A client with a second name ------------------------------------------------------------
 
 # Bob gives his client a second name in his home (in the shared folder, where his home lies on
 # another disk). Alice, who posts it through her data folder, is refused with the command an
-# administrator runs: run as printed (what find says of other files on the disk, which come
-# and go meanwhile, aside), it removes the other name and leaves the client's own.
+# administrator runs, the office program's step for the client's real path and inode: run as
+# printed, it removes the other name and leaves the client's own.
 second=$bob_home/PAY.second
 as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
   second=$folder/Quarterly_Data/PAY.second
@@ -269,9 +302,10 @@ as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
 }
 clerk_runs "$alice" IsRefusedPostingAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
 refusal=$work/$alice-IsRefusedPostingAClientWithASecondName.log
-command=$(sed -n 's/^Refused: .*(\(find .*\)), then try again\.$/\1/p' "$refusal")
-[[ -n $command ]] || fail "alice's refusal of the client with a second name gives no command"
-bash -c "$command" >/dev/null 2>&1 || true
+command=$(sed -n "s/^Refused: .*(\('[^']*' remove-second-names .*\)), then try again\.\$/\1/p" "$refusal")
+[[ $command == "'$bin/qxoffice' remove-second-names '$folder/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
+  fail "alice's refusal of the client with a second name gives no command for the client: $(cat "$refusal")"
+bash -c "$command" >"$work/second.log" 2>&1 || fail "the command given for a client with a second name failed: $(cat "$work/second.log")"
 names=$(stat -c %h "$folder/PAY.P21" 2>&1) || true
 [[ ! -e $second && $names == 1 ]] ||
   fail "the command given for a client with a second name, run as printed, left the client $names, $second: $command"
@@ -298,27 +332,27 @@ fi
 # (a link's own, not its target's).
 others_files() { find "$@" ! -user "$bob" -printf '%p %u:%g %m\n' | sort; }
 others_before=$(others_files "$alice_home" "$folder" "$bin")
-# Root runs its block again (its accounts are there already, so some lines fail): it changes
+# Root runs the set-up again (it leaves bob's tables as they are, and says so): it changes
 # nothing a link leads to.
-accounts bash -c "$(ours "${blocks[0]}")" >/dev/null 2>&1 || true
-# And again and again while alice swaps Backup with a link to a file of root's: the file keeps
-# its group and mode.
-echo secret >"$work/root-file"
-chmod 600 "$work/root-file"
 setup=$(ours "${blocks[0]}")
-swap_backup_with_link_to "$work/root-file"
-for ((run = 0; run < 100; ++run)); do accounts bash -c "$setup" >/dev/null 2>&1 || true; done
-stop_swapping
-[[ $(stat -c %a:%U:%G "$work/root-file") == 600:root:root ]] ||
-  fail "root's block, run while alice swapped Backup with a link, made root's file $(stat -c %a:%U:%G "$work/root-file")"
+accounts bash -c "$setup" >/dev/null 2>&1 || true
+# And again and again while alice swaps Backup with a link to a file of root's, then to a
+# folder of root's: neither changes.
+for target in "$work/root-file" "$work/root-folder"; do
+  swap_with_link_to Backup "$target"
+  for ((run = 0; run < 100; ++run)); do accounts bash -c "$setup" >/dev/null 2>&1 || true; done
+  stop_swapping
+done
+[[ $(roots_state) == "$roots_before" ]] ||
+  fail "root's set-up, run while alice swapped Backup with a link, changed what it leads to:"$'\n'"$(roots_state)"
 
 # ---- The leaver's running session ----------------------------------------------------------
 
 # Bob's session that is still running: it holds the group, his client open and its working
-# folder in Backup/. Told to (go.named), after the access-list entry and before the line that
-# ends his processes, it tries to read, write, rename and remove by name in the shared folder
-# and in the program's folder, and says what it could and that it tried; told to again
-# (go.all), after the last line, it tries that and what it holds as well.
+# folder in Backup/. Told to (go.named), after a leave step that did not see it, it tries to
+# read, write, rename and remove by name in the shared folder and in the program's folder, and
+# says what it could and that it tried; told to again (go.all), after the leave step that saw
+# it, it tries that and what it holds as well.
 cat >"$work/session.sh" <<'SESSION'
 folder=$1 bin=$2 go=$3 group=$4
 [[ " $(id -Gn) " == *" $group "* ]] || exit 1
@@ -367,39 +401,46 @@ chmod 640 "$work/export.txt"
 as "$bob" "cp /bin/cat reader && chgrp '$group' reader && chmod 2755 reader && ./reader '$work/export.txt'" \
   >/dev/null || fail "bob cannot make a program of his group's"
 # Alice's folder with a file at each name in Backup/ (where bob keeps twenty files more), which
-# she swaps Backup with, again and again, while the block that names bob, who leaves, runs.
-# Find meets the link in place of Backup/ at random, so the block runs so ten times, bob's
-# twenty files given back to him before each run after the first, and then once more after
-# she stops, for what find passed over.
+# she swaps Backup with, again and again, while the leave step, which names bob, runs. The step
+# meets the link in place of Backup/ at random, so it runs so ten times, bob's twenty files
+# given back to him before each run after the first, and then once more after she stops, for
+# what it passed over.
 as "$bob" "for n in \$(seq 20); do echo copy >'$folder/Backup/copy'\$n; done"
 as "$alice" "mkdir decoy && for name in \$(ls '$folder/Backup'); do echo mine >\"decoy/\$name\"; done"
 decoy_before=$(others_files "$alice_home/decoy")
-# The block names bob, who leaves: its lines up to the one that ends his processes, then the
-# rest.
-leave=$(ours "${blocks[3]}")
-until_ended=$(sed '/pkill/,$d' <<<"$leave")
-from_ended=$(sed -n '/pkill/,$p' <<<"$leave")
-[[ $until_ended == *setfacl* && -n $from_ended ]] ||
-  fail "the README's block for a clerk who leaves no longer gives the access-list entry before it ends their processes"
-accounts bash -e -c "$until_ended" || fail "the block for a clerk who leaves failed before it ended bob's processes"
+# The leave step runs first where it sees none of bob's processes (in a process namespace of
+# its own, with its own /proc), so that his session outlives it: it then reaches nothing by
+# name, the access-list entry and the group taken from him alone keeping it out. (The step
+# leaves the disk mounted below as it was, and says so.)
+# The step walks the disks it is given for the leaver's programs, else every local disk: the
+# machine's disks are the run's own folders here, which his programs lie in.
+leave=$(ours "${blocks[4]}")
+[[ $leave == *"/qxoffice leave "* && $leave != *$'\n'* ]] || fail "the README's block for a clerk who leaves is no one leave step"
+leave+=" '$bob_home' '$work'"
+accounts unshare --pid --fork --mount-proc bash -c "$leave" >"$work/leave.log" 2>&1 || true
+[[ " $(id -Gn "$bob") " != *" $group "* ]] || fail "the leave step left bob in the group: $(cat "$work/leave.log")"
+for office_folder in "$folder" "$bin"; do
+  getfacl -cp "$office_folder" | grep -qx "user:$bob:---" ||
+    fail "the leave step gave bob no access-list entry on $office_folder: $(cat "$work/leave.log")"
+done
 touch "$work/go.named"
-session_says "tried named" || fail "bob's session did not try the office after the access-list entry: $(cat "$work/session.log")"
-session_could "after the access-list entry"
-# The rest of the block, from the line that ends bob's processes, runs with the whole block
-# below, under alice's swaps: its first lines, run again, change nothing.
+session_says "tried named" || fail "bob's session did not try the office after the leave step: $(cat "$work/session.log")"
+session_could "after a leave step that did not end it"
+# Then it runs again, seeing his processes, under alice's swaps: what it did before, done
+# again, changes nothing.
 for ((run = 0; run < 10; ++run)); do
   ((run == 0)) || chown -h "$bob" "$folder/Backup"/copy*
-  swap_backup_with_link_to "$alice_home/decoy"
-  accounts bash -c "$(ours "${blocks[3]}")" >>"$work/leave.log" 2>&1 || true
+  swap_with_link_to Backup "$alice_home/decoy"
+  accounts bash -c "$leave" >>"$work/leave.log" 2>&1 || true
   stop_swapping
 done
-accounts bash -c "$(ours "${blocks[3]}")" >>"$work/leave.log" 2>&1 || true
+accounts bash -c "$leave" >>"$work/leave.log" 2>&1 || true
 touch "$work/go.all"
 for ((i = 0; i < 300; ++i)); do
   kill -0 "$session" 2>/dev/null || break
   sleep 0.1
 done
-session_could "after the last line of the block"
+session_could "after the leave step"
 ! kill -0 "$session" 2>/dev/null || fail "bob's session still runs after he left"
 
 # ---- After the clerk left ------------------------------------------------------------------
@@ -424,6 +465,9 @@ done
 as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||
   fail "alice cannot work on in the folders after bob left"
 clerk_runs "$alice" PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s
+# Root's set-up, run again, does not put him back in the group.
+accounts bash -c "$setup" >/dev/null 2>&1 || true
+[[ " $(id -Gn "$bob") " != *" $group "* ]] || fail "root's set-up, run again, put bob, who left, back in the group"
 for what in "cat '$folder/ACME.P21'" "ls '$folder'" "cat '$folder/Backup/ACME.P21'" "echo x >>'$bin/QUILLEX.ST'"; do
   if as "$bob" "$what" >/dev/null 2>&1; then fail "bob, who left, may run: $what"; fi
 done

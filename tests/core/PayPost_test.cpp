@@ -14,6 +14,7 @@
 #include "fixtures/PostingClient.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
+#include "platform/sys/Folders.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -604,10 +605,9 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                          (c.GroupsClient ? "a user the system cannot look up to tell whether they may change the client"
                                          : "a user who may not change the client") +
                          ": nothing has been written there. Give it another name, so that this command makes a new "
-                         "one, or ask an administrator to give it and what the " + b + " owns in it to root (find '" +
-                         folder + "' -xdev -user '" + QString::number(test::ClerkB.Uid) +
-                         "' ! \\( -type d -execdir mountpoint -q {} \\; \\) -execdir chown -h --from='" +
-                         QString::number(test::ClerkB.Uid) + "' root {} +), then try again."))
+                         "one, or ask an administrator to give it and what the " + b + " owns in it to root ('" +
+                         ProgramFolderPath() + "/qxoffice' give-to-root '" + folder + "' '" +
+                         QString::number(test::ClerkB.Uid) + "'), then try again."))
                   .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());

@@ -4,9 +4,11 @@
 #include "platform/sys/ClientFolder.h"
 
 #include "fixtures/AccessList.h"
+#include "fixtures/OfficeProgram.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,14 +292,14 @@ std::pair<uid_t, mode_t> OwnerAndMode(const QString& path) {
 // may rename it in the folder above, what the clerk may do. The administrator's command, run
 // as given, makes root the owner of the folder and of what the clerk made in it, links
 // included, and leaves what those links lead to (the client, a file outside) as it was, and
-// a disk of the clerk's mounted in the folder, its top included.
+// a disk of the clerk's mounted in the folder, its top included, which it says it passed over.
 TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheStepThatMendsIt) {
   if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
     GTEST_SKIP() << "only root can act as the clerks, whose accounts must be made here";
   const test::TestUser a = test::OfficeClerkA, b = test::OfficeClerkB;
-  const QString administrator = "ask an administrator to give it and what qxtestclerkb owns in it to root (find '%1' "
-                                "-xdev -user 'qxtestclerkb' ! \\( -type d -execdir mountpoint -q {} \\; \\) "
-                                "-execdir chown -h --from='qxtestclerkb' root {} +), then try again.";
+  ASSERT_TRUE(test::OfficeProgramInProgramFolder());
+  const QString administrator = "ask an administrator to give it and what qxtestclerkb owns in it to root ('" +
+                                ProgramFolderPath() + "/qxoffice' give-to-root '%1' 'qxtestclerkb'), then try again.";
   struct Case {
     const char* Name;
     mode_t Office;
@@ -348,9 +350,10 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
                "by a user who may not change the client: nothing has been written there. " + c.WayOut.arg(made))
                   .toStdString());
 
-    const qsizetype from = error.indexOf("(find "), to = error.lastIndexOf("), then try again.");
+    const qsizetype from = error.indexOf("('"), to = error.lastIndexOf("), then try again.");
     ASSERT_TRUE(from > 0 && to > from);
-    ASSERT_EQ(QProcess::execute("bash", {"-c", error.mid(from + 1, to - from - 1)}), 0);
+    // The command says it passed over the disk mounted below, and so ends with 1.
+    ASSERT_EQ(QProcess::execute("bash", {"-c", error.mid(from + 1, to - from - 1)}), mounted ? 1 : 0);
     for (const QString& path : QStringList{made, copy} + links)
       EXPECT_EQ(OwnerAndMode(path).first, 0u) << path.toStdString();
     EXPECT_EQ(std::pair(OwnerAndMode(client), OwnerAndMode(outside)), targetsBefore);

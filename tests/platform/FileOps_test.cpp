@@ -4,11 +4,13 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/LoopDisk.h"
+#include "fixtures/OfficeProgram.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 
@@ -19,7 +21,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -884,14 +885,16 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
   };
   const auto notPlain = [&](const char* name) { return refused(name, "is not a plain file"); };
   // The other name lies in another folder, which the text cannot tell; the administrator's
-  // command searches the file system of the file's folder.
+  // command names the office program beside this one, the file and the inode the refusal saw.
   const auto secondName = [](const char* name) {
     return [=](const Folders& f) {
       const QString path = f.Path(name);
+      struct stat st {};
+      EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
       return "The file " + path + " has a second name, through which whoever made that name may reach it, so it is "
              "not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-             "them (find '" + QStorageInfo(path).rootPath() + "' -xdev -samefile '" + path + "' ! -path '" + path +
-             "' -execdir rm -f {} +), then try again.";
+             "them ('" + ProgramFolderPath() + "/qxoffice' remove-second-names '" + path + "' '" +
+             QString::number(st.st_ino) + "'), then try again.";
     };
   };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
@@ -976,12 +979,15 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
 // lie, and no link's target: the file is then one of a single name again. So it does whether
 // the clerk reached the file by its real path or through a link to its folder, as a data
 // folder of the README's office is, and whether that link lies on the file's disk or on one
-// of its own, as homes may. Small file systems mounted for the test keep the search short.
+// of its own, as homes may. Where whoever made the second name puts at the file's name, after
+// the refusal, a second name of another file, the command changes no name of either. Small
+// file systems mounted for the test keep the search short.
 TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system for the search";
-  enum class Reached { ByItsRealPath, ThroughALinkOnItsDisk, ThroughALinkOnAnotherDisk };
-  for (const Reached reached :
-       {Reached::ByItsRealPath, Reached::ThroughALinkOnItsDisk, Reached::ThroughALinkOnAnotherDisk}) {
+  ASSERT_TRUE(test::OfficeProgramInProgramFolder());
+  enum class Reached { ByItsRealPath, ThroughALinkOnItsDisk, ThroughALinkOnAnotherDisk, ReplacedAfterTheRefusal };
+  for (const Reached reached : {Reached::ByItsRealPath, Reached::ThroughALinkOnItsDisk,
+                                Reached::ThroughALinkOnAnotherDisk, Reached::ReplacedAfterTheRefusal}) {
     SCOPED_TRACE(int(reached));
     const test::SmallDisk disk(1024), homes(64);
     if (!disk.Mounted || !homes.Mounted)
@@ -996,7 +1002,7 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
       ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(disk.FilePath(name)).constData()), 0);
     ASSERT_TRUE(QFile::link(file, disk.FilePath("other/link")));
     QString folder = disk.FilePath("client");
-    if (reached != Reached::ByItsRealPath) {
+    if (reached == Reached::ThroughALinkOnItsDisk || reached == Reached::ThroughALinkOnAnotherDisk) {
       const QString data =
           reached == Reached::ThroughALinkOnItsDisk ? disk.FilePath("home/Data") : homes.FilePath("Data");
       ASSERT_TRUE(QFile::link(folder, data));
@@ -1006,20 +1012,51 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
     const QString text = NotPlainFileText(path);
     EXPECT_TRUE(text.startsWith("The file " + path + " has a second name, " + folder + "/second, "))
         << text.toStdString();
-    const qsizetype from = text.indexOf("(find "), to = text.lastIndexOf("), then try again.");
+    const qsizetype from = text.indexOf("('"), to = text.lastIndexOf("), then try again.");
     ASSERT_TRUE(from > 0 && to > from) << text.toStdString();
     const QString command = text.mid(from + 1, to - from - 1);
-    ASSERT_EQ(QProcess::execute("bash", {"-c", command}), 0) << command.toStdString();
+    const bool replaced = reached == Reached::ReplacedAfterTheRefusal;
+    const QString table = disk.FilePath("other/table");
+    if (replaced) {
+      WriteFile(table, "table");
+      ASSERT_EQ(::link(QFile::encodeName(table).constData(), QFile::encodeName(file + ".new").constData()), 0);
+      ASSERT_EQ(::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()), 0);
+    }
+    EXPECT_EQ(QProcess::execute("bash", {"-c", command}) == 0, !replaced) << command.toStdString();
+    const QString client = replaced ? disk.FilePath("client/second") : file;
     struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
-    EXPECT_EQ(st.st_nlink, 1u);
-    EXPECT_EQ(ReadFile(file), "client");
-    EXPECT_FALSE(QFileInfo::exists(disk.FilePath("client/second")));
-    EXPECT_FALSE(QFileInfo::exists(disk.FilePath("other/deep/third")));
+    ASSERT_EQ(::lstat(QFile::encodeName(client).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, replaced ? 2u : 1u);
+    EXPECT_EQ(ReadFile(client), "client");
+    EXPECT_EQ(QFileInfo::exists(disk.FilePath("client/second")), replaced);
+    EXPECT_EQ(QFileInfo::exists(disk.FilePath("other/deep/third")), replaced);
+    if (replaced) {
+      ASSERT_EQ(::lstat(QFile::encodeName(table).constData(), &st), 0);
+      EXPECT_EQ(st.st_nlink, 2u);
+      EXPECT_EQ(ReadFile(file), "table");
+    }
     EXPECT_TRUE(QFileInfo(disk.FilePath("other/link")).isSymLink());
-    EXPECT_TRUE(QFileInfo(folder).isSymLink() || reached == Reached::ByItsRealPath);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink() || folder == disk.FilePath("client"));
     EXPECT_EQ(ReadFile(disk.FilePath("other/unrelated")), "unrelated");
   }
+}
+
+// A second name is told of the file the refusing open found, whatever stands at its name by
+// the time the text is made: the command pins that file's inode, not the other file's.
+TEST(FileOps, ASecondNameIsToldOfTheFileTheRefusingOpenFound) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ACME.P21"), other = dir.filePath("table");
+  WriteFile(path, "client");
+  WriteFile(other, "table");
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("second")).constData()), 0);
+  struct stat opened {}, now {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &opened), 0);
+  ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path + ".new").constData()), 0);
+  ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &now), 0);
+  const QString command = "remove-second-names '" + path + "' '";
+  EXPECT_TRUE(NotPlainFileText(path, opened).contains(command + QString::number(opened.st_ino) + "')"));
+  EXPECT_TRUE(NotPlainFileText(path).contains(command + QString::number(now.st_ino) + "')"));
 }
 
 // A working name of a copy that leads to another file (a link somebody left there) is

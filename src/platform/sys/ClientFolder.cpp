@@ -76,12 +76,12 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
 // What to do about the folder path of owner, a user who may not change the client, where a
 // command keeps its copies of it: the folder may serve the other clients of the folder above
 // (a clerk who left the office made it), so it is no more removed than the client is moved.
-// An administrator gives it, and what its owner made in it, to root: the links themselves,
-// never what they lead to, and nothing on a disk mounted below it, the top of that disk
-// included. The command finds the folder by its real path and changes each file from within
-// the folder it found it in, only while the owner still owns it, so that nothing a clerk
-// renames or links meanwhile leads it elsewhere. Where this user may rename the folder in
-// the folder above, doing so lets the command make a new one.
+// An administrator gives it, and what its owner made in it, to root with the office program,
+// which changes the links themselves, never what they lead to, nothing on a disk mounted below
+// it, the top of that disk included, and each file only while the owner still owns it, so that
+// nothing a clerk renames or links meanwhile leads it elsewhere. The command names the folder by
+// its real path. Where this user may rename the folder in the folder above, doing so lets the
+// command make a new one.
 QString StrangersFolderWayOut(const QString& path, uid_t owner) {
   const QString above = QFileInfo(path).absolutePath();
   struct stat st {};
@@ -92,10 +92,9 @@ QString StrangersFolderWayOut(const QString& path, uid_t owner) {
   const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
   const QString real = QFileInfo(path).canonicalFilePath();
   const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
-                                " owns in it to root (find " + ShellQuoted(real.isEmpty() ? path : real) +
-                                " -xdev -user " + ShellQuoted(who) +
-                                " ! \\( -type d -execdir mountpoint -q {} \\; \\) -execdir chown -h --from=" +
-                                ShellQuoted(who) + " root {} +), then try again.";
+                                " owns in it to root (" +
+                                OfficeCommandText("give-to-root", {real.isEmpty() ? path : real, who}) +
+                                "), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);
 }

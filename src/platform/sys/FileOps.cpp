@@ -95,12 +95,13 @@ bool StillAsSeen(const Seen& seen, const QString& path) {
 // OpenPlain with a new file made for this user alone; on failure returns -1 with the reason,
 // which names the file.
 int OpenPlainFile(const QString& path, int flags, struct stat& st, QString& error) {
+  st = {}; // what a refused open found there, if anything
   const PlainFileOpen opened = OpenPlain(path, flags, 0600, st);
   if (opened.Fd >= 0) return opened.Fd;
   const FileNeed need = flags & O_CREAT                     ? FileNeed::Make
                         : (flags & O_ACCMODE) == O_RDONLY ? FileNeed::Read
                                                           : FileNeed::Write;
-  error = opened.NotPlain ? NotPlainFileText(path) : FileRefusalText(path, need, opened.Error);
+  error = opened.NotPlain ? NotPlainFileText(path, st) : FileRefusalText(path, need, opened.Error);
   return -1;
 }
 

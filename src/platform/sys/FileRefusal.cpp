@@ -1,6 +1,7 @@
 #include "platform/sys/FileRefusal.h"
 
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,25 +83,6 @@ QString FileRefusalText(const QString& path, FileNeed need, int error) {
 
 namespace {
 
-// The path as find's -path matches it alone, its pattern characters escaped.
-QString PathPattern(QString path) {
-  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')})
-    path.replace(special, QString("\\") + special);
-  return path;
-}
-
-// The folder at which the file system of the folder holding path begins (its mount point).
-QString MountPointOf(const QString& path) {
-  QString folder = QFileInfo(path).absolutePath();
-  struct stat here {}, above {};
-  if (::stat(QFile::encodeName(folder).constData(), &here) != 0) return folder;
-  for (QString up = QFileInfo(folder).absolutePath(); up != folder; up = QFileInfo(folder).absolutePath()) {
-    if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev) break;
-    folder = up;
-  }
-  return folder;
-}
-
 // Another name of the file st, at path, that lies in its own folder; empty when none does.
 QString OtherNameBeside(const QString& path, const struct stat& st) {
   const QFileInfo file(path);
@@ -114,10 +96,11 @@ QString OtherNameBeside(const QString& path, const struct stat& st) {
   return {};
 }
 
-// Why the file at path (st), which another name leads to, is refused, and the way out that
-// works: moving it takes the other name along, so an administrator removes that name. The
-// command names the file by its real path, the one find walks to it by: a path through a
-// link (a clerk's data folder) would neither be passed over nor lead find to the right disk.
+// Why the file at path (st, as the refusing open found it), which another name leads to, is
+// refused, and the way out that works: moving it takes the other name along, so an
+// administrator removes that name with the office program, which pins the file by its inode
+// and removes only other names of that very file. The command names the file by its real path:
+// a path through a link (a clerk's data folder) may lead elsewhere by the time it runs.
 QString SecondNameText(const QString& path, const struct stat& st) {
   const bool own = st.st_uid == FileSystemUser();
   const QString other = OtherNameBeside(path, st);
@@ -126,19 +109,29 @@ QString SecondNameText(const QString& path, const struct stat& st) {
   return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
          (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
          "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-         "them (find " + ShellQuoted(MountPointOf(real)) + " -xdev -samefile " + ShellQuoted(real) + " ! -path " +
-         ShellQuoted(PathPattern(real)) + " -execdir rm -f {} +), then try again.";
+         "them (" + OfficeCommandText("remove-second-names", {real, QString::number(st.st_ino)}) +
+         "), then try again.";
 }
 
 } // namespace
 
 QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
 
+QString OfficeCommandText(const QString& step, const QStringList& arguments) {
+  QString command = ShellQuoted(ProgramFolderPath() + "/qxoffice") + " " + step;
+  for (const QString& argument : arguments) command += " " + ShellQuoted(argument);
+  return command;
+}
+
+QString NotPlainFileText(const QString& path, const struct stat& opened) {
+  if (S_ISREG(opened.st_mode) && opened.st_nlink > 1) return SecondNameText(path, opened);
+  return UnusableFileText(path, QStringLiteral("is not a plain file"));
+}
+
 QString NotPlainFileText(const QString& path) {
   struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
-    return SecondNameText(path, st);
-  return UnusableFileText(path, QStringLiteral("is not a plain file"));
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st = {};
+  return NotPlainFileText(path, st);
 }
 
 QString UnusableFileText(const QString& path, const QString& fault) {

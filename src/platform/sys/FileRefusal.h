@@ -3,7 +3,9 @@
 // its owner, the system's reason, and what the user can do about it.
 
 #include <QString>
+#include <QStringList>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace qx {
@@ -31,8 +33,16 @@ bool IsPermissionError(int error);
 // else ask its owner or an administrator to remove it); for what this user cannot even look
 // at, why its folder cannot be read.
 QString NotPlainFileText(const QString& path);
+// The same of what an open of path that refused it found there (opened, its status through
+// that open; zeroed where the open found nothing to look at): a second name is told of that
+// very file, whose inode the administrator's command names, whatever lies at path by now.
+QString NotPlainFileText(const QString& path, const struct stat& opened);
 // The text as a shell reads it, as one word, in an administrator's command the program prints.
 QString ShellQuoted(const QString& text);
+// The office program's step with its arguments, as an administrator runs it: the program lies
+// beside this one, in the program folder, and is named by its absolute path; each argument is
+// quoted (ShellQuoted).
+QString OfficeCommandText(const QString& step, const QStringList& arguments);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);

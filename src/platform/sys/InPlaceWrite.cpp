@@ -120,7 +120,7 @@ bool OpenCopySource(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames
   struct stat st {};
   const PlainFileOpen source = OpenPlain(c.Source, O_RDONLY, 0, st);
   if (source.Fd < 0) {
-    error = source.NotPlain ? NotPlainFileText(c.Source) : FileRefusalText(c.Source, FileNeed::Read, source.Error);
+    error = source.NotPlain ? NotPlainFileText(c.Source, st) : FileRefusalText(c.Source, FileNeed::Read, source.Error);
     return false;
   }
   opened.Copy.Reset(source.Fd);

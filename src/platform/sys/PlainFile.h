@@ -29,7 +29,8 @@ enum class LeftWorkingName {
 };
 // Opens path with flags (a new file made with the bits made, less the umask), never
 // following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile), or one that left takes; st is then its status.
+// a plain file (IsPlainFile), or one that left takes; st is then its status, and that of what
+// it opened and refused (NotPlain with no Error), else untouched.
 PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
                         LeftWorkingName left = LeftWorkingName::NotLookedFor);
 

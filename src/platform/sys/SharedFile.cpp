@@ -52,7 +52,7 @@ FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(erro
 int OpenOfKind(const QString& path, int flags, mode_t made, FileKind kind, struct stat& st, FileStatus& failure) {
   if (kind == FileKind::Plain) {
     const PlainFileOpen opened = OpenPlain(path, flags, made, st, LeftWorkingName::Taken);
-    if (opened.NotPlain) failure = {FileResult::Failed, NotPlainFileText(path), opened.Error};
+    if (opened.NotPlain) failure = {FileResult::Failed, NotPlainFileText(path, st), opened.Error};
     else if (opened.Fd < 0) failure = Failure(opened.Error);
     return opened.Fd;
   }
