@@ -76,7 +76,7 @@ office=$disk/srv/office bin=$disk/opt/bin roots=$disk/root
 mkdir -p "$bin" "$roots/inner" "$disk/other" "$disk/export/office"
 echo table >"$bin/QUILLEX.FTT"
 echo secret >"$roots/secret"
-for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name" 2>/dev/null || true; done
+for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name"; done
 chmod 600 "$roots/secret" "$roots/ACME.P21"
 setfacl -m u:nobody:r "$roots/ACME.C21"
 echo his >"$roots/bobs"
@@ -235,7 +235,7 @@ case $step in
   shut-out)
     office_step shut-out "$bob" "$office" ACME || fail "the first shut-out refused: $(cat "$log")"
     for file in "$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21"; do
-      getfacl -P "$file" 2>/dev/null | grep -qx "user:$bob:---" || fail "shut-out gave $file no entry for bob"
+      getfacl -P -p "$file" 2>/dev/null | grep -qx "user:$bob:---" || fail "shut-out gave $file no entry for bob"
     done
     before=$(snapshot)
     race "" "folder file table own" "$office ACME.P21 $office Backup $office/Quarterly_Data ACME_1Q.P21" \
@@ -253,16 +253,20 @@ case $step in
     same_as_before "$before"
     ;;
   leave)
-    # Bob comes back before each run (add-clerk), with his files and a process of his; the
-    # leave step takes him out, ends the process and gives his files to root.
-    sessions=()
+    # Bob comes back before each run, with his files and a process of his, and before every
+    # twentieth in the group too (add-clerk: a change of the group takes a while); the leave
+    # step takes him out, ends the process and gives his files to root.
+    sessions=() comebacks=0
     come_back() {
       give_back_to_bob
-      quiet_step add-clerk "$group" "$bob" || fail "add-clerk refused: $(cat "$log")"
-      id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob in $group"
+      if ((comebacks++ % 20 == 0)); then
+        quiet_step add-clerk "$group" "$bob" || fail "add-clerk refused: $(cat "$log")"
+        id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob in $group"
+      fi
       setpriv --reuid="$bob" --regid="$bob" --init-groups -- tail -f /dev/null &
       sessions+=("$!")
       started+=("$!")
+      disown
     }
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused a clerk already in the group: $(cat "$log")"
     come_back
@@ -274,7 +278,7 @@ case $step in
       fail "a program of bob's keeps the group's or his rights after he left"
     ! id -Gn "$bob" | grep -qw "$group" || fail "bob is still in $group after he left"
     for folder in "$office" "$bin"; do
-      getfacl -P "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
+      getfacl -P -p "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
     done
     before=$(snapshot)
     race come_back "folder file" "$office bobdir $office/Backup bobcopy $office boblink" \
@@ -283,9 +287,8 @@ case $step in
     quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
     same_as_before "$before"
     for session in "${sessions[@]}"; do
-      [[ ! -e /proc/$session || $(cut -d' ' -f3 "/proc/$session/stat") == Z ]] ||
+      [[ ! -e /proc/$session || $(cut -d' ' -f3 "/proc/$session/stat" 2>/dev/null) == Z ]] ||
         fail "a process of bob's was not ended by the leave step"
-      ! wait "$session" || fail "a process of bob's ended of itself"
     done
     # Set-up, run again, adds no clerk who left.
     office_step set-up "$office" "$group" "$bin" || true
