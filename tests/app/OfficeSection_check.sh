@@ -5,9 +5,9 @@
 # run the office program, are taken from the README and run through bash with real users and a
 # group made for the run, the example names and folders replaced by the run's own. Clerk bob
 # has started the program once before (so his data folder exists), alice never has, and her
-# desktop names another documents folder. Then: the program alice starts through the link, asking Qt for a plugin that bob put
-# in the program's folder with a qt.conf, reads and loads neither, and finds the folders for the
-# copies that root made, bob may write them and a client alice's program makes, an outsider
+# desktop names another documents folder. Then: the program alice starts through the link,
+# asking Qt for a plugin that bob put in the program's folder with a qt.conf, reads and loads
+# neither, and finds the folders for the copies that root made, bob may write them and a client alice's program makes, an outsider
 # reads nothing of them, and no clerk may remove the program. Root shuts bob out of alice's
 # client, again and again while alice exchanges its name with a link to a file of root's, which
 # stays as it was, and then bob reads nothing of the client. Bob makes a client, backs it up
@@ -72,7 +72,7 @@ while IFS= read -r line; do
   fi
 done <"$source_folder/README.md"
 ((${#blocks[@]} == 6)) ||
-  fail "the README's office section has ${#blocks[@]} shell blocks, not 6 (set-up, clerks, link, start, leave, shut-out)"
+  fail "the README's office section has ${#blocks[@]} sh blocks, not 6 (set-up, clerks, link, start, leave, shut-out)"
 
 # The names carry the mark of the suite's run (tests/CMakeLists.txt), whose check of what it
 # left judges them, and this check's own.
@@ -220,7 +220,9 @@ as "$alice" 'mkdir -p .config && echo "XDG_DOCUMENTS_DIR=\"\$HOME/Dokumente\"" >
 
 accounts bash -e -c "$(ours "${blocks[0]}")" || fail "root's set-up failed"
 accounts bash -e -c "$(ours "${blocks[1]}")" || fail "root's block that puts the clerks in the group failed"
-for user in "$alice" "$bob"; do as "$user" "$(ours "${blocks[2]}")" || fail "the block for each clerk failed for $user"; done
+for user in "$alice" "$bob"; do
+  as "$user" "$(ours "${blocks[2]}")" || fail "the block for each clerk failed for $user"
+done
 
 # ---- What it gives --------------------------------------------------------------------------
 
@@ -269,7 +271,9 @@ echo secret >"$work/root-file"
 mkdir "$work/root-folder"
 chmod 600 "$work/root-file"
 chmod 700 "$work/root-folder"
-roots_state() { stat -c '%n %a %U:%G' "$work/root-file" "$work/root-folder" && getfacl -cp "$work/root-file" "$work/root-folder"; }
+roots_state() {
+  stat -c '%n %a %U:%G' "$work/root-file" "$work/root-folder" && getfacl -cp "$work/root-file" "$work/root-folder"
+}
 roots_before=$(roots_state)
 
 # ---- A clerk shut out of one client ---------------------------------------------------------
@@ -305,7 +309,8 @@ refusal=$work/$alice-IsRefusedPostingAClientWithASecondName.log
 command=$(sed -n "s/^Refused: .*(\('[^']*' remove-second-names .*\)), then try again\.\$/\1/p" "$refusal")
 [[ $command == "'$bin/qxoffice' remove-second-names '$folder/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
   fail "alice's refusal of the client with a second name gives no command for the client: $(cat "$refusal")"
-bash -c "$command" >"$work/second.log" 2>&1 || fail "the command given for a client with a second name failed: $(cat "$work/second.log")"
+bash -c "$command" >"$work/second.log" 2>&1 ||
+  fail "the command given for a client with a second name failed: $(cat "$work/second.log")"
 names=$(stat -c %h "$folder/PAY.P21" 2>&1) || true
 [[ ! -e $second && $names == 1 ]] ||
   fail "the command given for a client with a second name, run as printed, left the client $names, $second: $command"
@@ -415,7 +420,8 @@ decoy_before=$(others_files "$alice_home/decoy")
 # The step walks the disks it is given for the leaver's programs, else every local disk: the
 # machine's disks are the run's own folders here, which his programs lie in.
 leave=$(ours "${blocks[4]}")
-[[ $leave == *"/qxoffice leave "* && $leave != *$'\n'* ]] || fail "the README's block for a clerk who leaves is no one leave step"
+[[ $leave == *"/qxoffice leave "* && $leave != *$'\n'* ]] ||
+  fail "the README's block for a clerk who leaves is no one leave step"
 leave+=" '$bob_home' '$work'"
 accounts unshare --pid --fork --mount-proc bash -c "$leave" >"$work/leave.log" 2>&1 || true
 [[ " $(id -Gn "$bob") " != *" $group "* ]] || fail "the leave step left bob in the group: $(cat "$work/leave.log")"
@@ -424,7 +430,8 @@ for office_folder in "$folder" "$bin"; do
     fail "the leave step gave bob no access-list entry on $office_folder: $(cat "$work/leave.log")"
 done
 touch "$work/go.named"
-session_says "tried named" || fail "bob's session did not try the office after the leave step: $(cat "$work/session.log")"
+session_says "tried named" ||
+  fail "bob's session did not try the office after the leave step: $(cat "$work/session.log")"
 session_could "after a leave step that did not end it"
 # Then it runs again, seeing his processes, under alice's swaps: what it did before, done
 # again, changes nothing.
