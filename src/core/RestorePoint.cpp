@@ -24,7 +24,10 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
+#include <vector>
 
 namespace qx {
 namespace {
