@@ -17,6 +17,12 @@ std::optional<uid_t> UserId(const std::string& name) {
   return account->pw_uid;
 }
 
+std::optional<gid_t> OwnGroupOf(const std::string& user) {
+  const struct passwd* account = ::getpwnam(user.c_str());
+  if (!account) return std::nullopt;
+  return account->pw_gid;
+}
+
 std::optional<gid_t> GroupId(const std::string& name) {
   const struct group* found = ::getgrnam(name.c_str());
   if (!found) return std::nullopt;

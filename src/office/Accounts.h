@@ -18,6 +18,8 @@ std::string Whose(uid_t user);
 // Whether user is listed as a member of group (a user's own group, given by the account and
 // not by the group's list, is not).
 bool ListedInGroup(const std::string& user, const std::string& group);
+// The user's own group, which the account gives; none where there is no such user.
+std::optional<gid_t> OwnGroupOf(const std::string& user);
 // Runs gpasswd flag user group (-a puts the user in, -d takes them out), its report
 // silenced; true when it succeeds, else false with error saying why.
 bool RunGpasswd(const char* flag, const std::string& user, const std::string& group, std::string& error);

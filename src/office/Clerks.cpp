@@ -57,6 +57,10 @@ void Leave(const Arguments& args, Outcome& out) {
     else
       out.Refused(name, error);
   }
+  // The group the account gives its user is no list's to take away.
+  if (OwnGroupOf(name) == group)
+    out.Refused(name, groupName + " is their own group, which their account gives them",
+                "give them another (usermod -g OTHER_GROUP " + name + ") and run the step again");
   // The entries keep a session of the leaver's that still runs, and still holds the group,
   // from reaching anything in the folders by name before its processes are ended.
   const FileDescriptor office(OpenShutOut(args[2], *user, name, out));

@@ -29,11 +29,11 @@ void ShutOutOfFile(const Place& place, const std::string& name, bool required, u
     if (required) out.Refused(at, "nothing is there");
     return;
   }
-  // A second name may be a file of anyone's elsewhere (a clerk may give any file they may
-  // read and write another name here), which the entry must not reach.
   if (file.Fd < 0 || !S_ISREG(st->st_mode))
     return out.Refused(at, KindOf(*st) + " of " + Whose(st->st_uid) + ", not a plain file",
                        "the step passes over anything else");
+  // A second name may be a file of anyone's elsewhere (a clerk may give any file they may
+  // read and write another name here), which the entry must not reach.
   if (st->st_nlink != 1) {
     const std::string removal = Invocation("remove-second-names", {at, std::to_string(st->st_ino)});
     return out.Refused(at, "a file with another name",

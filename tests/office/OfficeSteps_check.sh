@@ -27,7 +27,7 @@ fail() {
   exit 1
 }
 [[ $(id -u) == 0 ]] || skip "only root can make the office's users and mount its disk"
-for tool in useradd userdel groupadd groupdel gpasswd setpriv flock setfacl getfacl mount umount; do
+for tool in useradd userdel usermod groupadd groupdel gpasswd setpriv flock setfacl getfacl mount umount; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 
@@ -290,6 +290,12 @@ case $step in
       [[ ! -e /proc/$session || $(cut -d' ' -f3 "/proc/$session/stat" 2>/dev/null) == Z ]] ||
         fail "a process of bob's was not ended by the leave step"
     done
+    # A leaver whose own group, which the account gives, is the office's is refused so.
+    accounts usermod -g "$group" "$bob"
+    : >"$log"
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
+    accounts usermod -g "$bob" "$bob"
+    grep -q "^left as it was: $bob, $group is their own group" "$log" || fail "leave did not say bob keeps $group"
     # Set-up, run again, adds no clerk who left.
     office_step set-up "$office" "$group" "$bin" || true
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
