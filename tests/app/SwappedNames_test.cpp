@@ -43,6 +43,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -57,7 +58,7 @@
 namespace qx {
 namespace {
 
-constexpr int Rounds = 40; // per command and runner
+constexpr int Rounds = 200; // per command and runner
 
 // In every record of the clients clerk A keeps to itself, and in every file of B's.
 constexpr char ClientMark[] = "zq7PRIV";
@@ -69,10 +70,12 @@ constexpr char LinkPrefix[] = ".qxb-";
 // run or a posting left it when they were killed.
 enum class Before { Nothing, ClientOpen, KilledPayRun, KilledPosting };
 
-// One name a round races, with the kind of B's link it is exchanged with.
+// One name a round races: the kind of B's link it is exchanged with, and how many steps the
+// command takes in the name's folder before B exchanges them.
 struct Race {
   QString Name;
   bool ToFolder;
+  long Steps;
 };
 
 // A file's owner, group, mode, size and bytes (or a link's target).
@@ -108,7 +111,8 @@ std::map<QString, FileState> StatesBelow(const QString& root) {
 QStringList PlainFilesBelow(const QStringList& roots) {
   QStringList files;
   for (const QString& root : roots)
-    for (QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+         it.hasNext();) {
       const QString path = it.next();
       struct stat st {};
       if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) files << path;
@@ -175,7 +179,10 @@ protected:
       GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
     UmaskBefore = ::umask(007); // as the office's clerks start the program
     // The test's home is a disk in memory while the test runs, where a sync takes no time: a
-    // round syncs copies, markers and settings many times.
+    // round syncs copies, markers and settings many times. The disk is mounted where only
+    // this process sees it, so that it goes with the process however that ends.
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                       "mode=0777"), 0)
         << std::strerror(errno);
@@ -319,6 +326,7 @@ protected:
       const test::AsUserInGroups as(ClerkA);
       ASSERT_TRUE(as.Taken());
       OpenClient();
+      if (HasFatalFailure()) return;
       const Inodes before = InodesInFolders();
       TRecordSet& company = *FrmDataModule->RSCompany;
       TRecordSet& employees = *FrmDataModule->RSEmployee;
@@ -350,10 +358,20 @@ protected:
     });
   }
 
+  // The backup and restore window answered with folder.
+  void AnswerFolderDialog(const QString& className, const QString& folder) {
+    Driver().OnModal(className, [folder](TForm& form) {
+      auto& dialog = static_cast<TFrmBackupFolder&>(form);
+      dialog.Path->SetText(folder);
+      dialog.BtnOk->Click();
+    });
+  }
+
 public:
   // The commands, each run as the event loop runs a menu command (a refusal is a stop box).
   void Post() {
-    Driver().OnModal("TFrmPostPayrollDlg", [](TForm& form) { static_cast<TFrmPostPayrollDlg&>(form).BtnPost->Click(); });
+    Driver().OnModal("TFrmPostPayrollDlg",
+                     [](TForm& form) { static_cast<TFrmPostPayrollDlg&>(form).BtnPost->Click(); });
     RunHandler([] { MnuPostingClick(nullptr); });
   }
   void CloseQuarter() {
@@ -363,13 +381,6 @@ public:
   void PayRun() {
     Driver().Answer(IDOK);
     RunHandler([] { AutomaticPayroll(); });
-  }
-  void AnswerFolderDialog(const QString& className, const QString& folder) {
-    Driver().OnModal(className, [folder](TForm& form) {
-      auto& dialog = static_cast<TFrmBackupFolder&>(form);
-      dialog.Path->SetText(folder);
-      dialog.BtnOk->Click();
-    });
   }
   void BackupIntoBackupFolder() {
     AnswerFolderDialog("TFrmBackup", BackupFolder);
@@ -419,39 +430,44 @@ protected:
 
   // One round: the office laid anew, what the command needs, then the command and the
   // client's close as the runner while B races race (none: B does nothing); the names the
-  // command touched are added to touched, where given. Then the checks.
-  void RunRound(const Race* race, std::set<QString>* touched) {
+  // command touched are added to touched, where given. Then the checks. Answers the steps B
+  // saw the command take in the race's folder.
+  long RunRound(const Race* race, std::set<QString>* touched) {
     const auto [row, runner] = GetParam();
     TestDriver driver;
     LayOffice();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return 0;
     if (row.Needs == Before::KilledPayRun) LeaveKilled(HeadRestoreMarkerName(Client), &SwappedNames::PayRun);
     if (row.Needs == Before::KilledPosting) LeaveKilled(RestoreMarkerName(Client), &SwappedNames::Post);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return 0;
     const test::TestUser user = runner == Runner::Root ? Root : ClerkA;
     NamesTouched watch;
-    if (touched) {
-      for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb}) ASSERT_TRUE(watch.Watch(folder));
-    }
+    test::NameSwapper::Raced raced;
     {
       const test::AsUserInGroups as(user);
-      ASSERT_TRUE(as.Taken());
+      EXPECT_TRUE(as.Taken());
       if (row.Needs == Before::ClientOpen) OpenClient();
-      if (HasFatalFailure()) return;
-      const bool racing = race && LayLink(*race);
-      if (race) {
-        ASSERT_TRUE(racing && Swapper->Start(race->Name, LinkFor(*race))) << race->Name.toStdString();
+      if (HasFatalFailure()) return 0;
+      for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb}) {
+        EXPECT_TRUE(!touched || watch.Watch(folder)) << folder.toStdString();
       }
+      const bool racing = race && LayLink(*race) && Swapper->Start(race->Name, LinkFor(*race), race->Steps);
+      EXPECT_EQ(racing, race != nullptr) << "no race of " << (race ? race->Name.toStdString() : "");
       (this->*row.Run)();
       CloseClient();
-      if (racing) {
-        const long exchanges = Swapper->Stop();
-        ASSERT_GE(exchanges, 0) << "clerk B's process is gone";
-        Exchanges[race->Name] += exchanges;
-      }
+      if (racing) raced = Swapper->Stop();
+    }
+    if (race) {
+      EXPECT_GE(raced.Exchanges, 0) << "clerk B's process is gone";
+      Exchanges += std::max(raced.Exchanges, 0L);
     }
     if (touched) touched->merge(watch.Names());
+    // Without B the command goes through: the rounds race the command, not a refusal.
+    for (const ShownBox& box : race ? std::vector<ShownBox>() : driver.Boxes) {
+      EXPECT_NE(box.Flags & MB_ICONSTOP, MB_ICONSTOP) << "without clerk B: " << box.Text.toStdString();
+    }
     Check(race);
+    return raced.Steps;
   }
 
   QString LinkFor(const Race& race) const {
@@ -494,7 +510,8 @@ protected:
     }
     const std::map<QString, FileState> outside = Outside();
     for (const auto& [path, state] : Sandbox)
-      if (!outside.count(path) || outside.at(path) != state) Leak("changed outside the client's folders" + during, path);
+      if (!outside.count(path) || outside.at(path) != state)
+        Leak("changed outside the client's folders" + during, path);
     for (const auto& [path, state] : outside)
       if (!Sandbox.count(path)) Leak("made outside the client's folders" + during, path);
   }
@@ -504,22 +521,28 @@ protected:
   }
 
   // A first round without B finds the names the command touches; then each round races one
-  // of them (with the client's files and the copies' folders), in turn, with a link to a
-  // file and then with a link to a folder.
+  // of them (with the client's files and the copies' folders), in turn, with a link to a file
+  // and with a link to a folder. The first race of each is exchanged before the command
+  // begins; the later ones after more and more of the steps B saw the command take in its
+  // folder, spread over all it took.
   void RunEveryRound() {
     std::set<QString> names{Client, SiblingFileName(Client, ".C21"), DataFolder + "Backup",
                             DataFolder + "Quarterly_Data"};
     RunRound(nullptr, &names);
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<QString> order(names.begin(), names.end());
-    for (int round = 0; round < Rounds; ++round) {
-      const Race race{order[std::size_t(round) % order.size()], (round / int(order.size())) % 2 == 1};
-      RunRound(&race, nullptr);
+    const long pairs = long(order.size()) * 2, racesEach = (Rounds + pairs - 1) / pairs;
+    std::map<QString, long> stepsIn; // the most steps B saw in each folder
+    for (long round = 0; round < Rounds; ++round) {
+      const long pair = round % pairs, nth = round / pairs;
+      const QString& name = order[std::size_t(pair / 2)];
+      long& seen = stepsIn[QFileInfo(name).path()];
+      const long stride = std::max(1L, seen / racesEach);
+      const Race race{name, pair % 2 == 1, nth == 0 ? 0 : nth * stride + pair * 7 % stride};
+      seen = std::max(seen, RunRound(&race, nullptr));
       ASSERT_FALSE(HasFatalFailure()) << "round " << round;
     }
-    long total = 0;
-    for (const auto& [name, exchanges] : Exchanges) total += exchanges;
-    EXPECT_GT(total, 0) << "clerk B exchanged no name";
+    EXPECT_GT(Exchanges, 0) << "clerk B exchanged no name";
     for (const auto& [what, seen] : Leaks)
       ADD_FAILURE() << what << ": " << seen.first << " of " << Rounds << " rounds, first " << seen.second;
   }
@@ -531,7 +554,7 @@ protected:
   QString Client, Around, Usb, Side, Prior;
   std::map<QString, FileState> Sandbox;
   std::unique_ptr<test::NameSwapper> Swapper;
-  std::map<QString, long> Exchanges;
+  long Exchanges = 0;
   std::map<std::string, std::pair<int, std::string>> Leaks;
 };
 
