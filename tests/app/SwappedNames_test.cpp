@@ -239,6 +239,7 @@ protected:
     LayFile(Around + "b-folder/inside", ClerkMark, ClerkB, 0666);
     LayFile(Around + "a-file", "A's own", ClerkA, 0600);
     LayFile(Around + "root-file", "root's own", Root, 0644);
+    MakeFolder(Prior + "..", Root, 0755);
     MakeFolder(Prior, ClerkA, 0700);
     LayFile(Prior + "OLD.C20", test::PriorCompany(ClientMark), ClerkA, 0600);
     LayFile(Prior + "OLD.P20", test::PriorEmployeeRecord({7, ClientMark}), ClerkA, 0600);
@@ -462,10 +463,13 @@ protected:
       Exchanges += std::max(raced.Exchanges, 0L);
     }
     if (touched) touched->merge(watch.Names());
-    // Without B the command goes through: the rounds race the command, not a refusal.
-    for (const ShownBox& box : race ? std::vector<ShownBox>() : driver.Boxes) {
+    // Without B the command goes through: the rounds race the command, not a refusal. An
+    // open puts the client back, and says so in a stop box.
+    const bool putBack = row.Needs == Before::KilledPayRun || row.Needs == Before::KilledPosting;
+    for (const ShownBox& box : race || putBack ? std::vector<ShownBox>() : driver.Boxes) {
       EXPECT_NE(box.Flags & MB_ICONSTOP, MB_ICONSTOP) << "without clerk B: " << box.Text.toStdString();
     }
+    EXPECT_FALSE(!race && putBack && !LeftBesideClient(Client).isEmpty()) << "without clerk B, nothing was put back";
     Check(race);
     return raced.Steps;
   }
