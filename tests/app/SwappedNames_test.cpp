@@ -1,11 +1,12 @@
 // Every command that works in a client's folders, run while another clerk of the office races
 // it: clerk B, who may rename every file of the office's folder (2770, not sticky) but may not
 // read clerk A's private client there (0600), exchanges one name the command touches with a
-// link of B's, to a file of B's or to a folder of B's, again and again while the command runs,
-// as the client's owner or as root. Each command may refuse; none may leak: no byte of the
-// client reaches a file B may read, no byte of B's reaches a file that is not B's, and nothing
-// outside the client's folders changes. The names raced are those the command touched in a
-// first run without B (inotify), with the client's files and the copies' folders.
+// link of B's, to a file of B's or to a folder of B's, after a chosen step of the command (each
+// round another), as the command runs as the client's owner or as root. Each command may
+// refuse; none may leak: no byte of the client reaches a file B may read, no byte of B's reaches
+// a file that is not B's, and nothing outside the client's folders changes. The names raced
+// are those the command touched in a first run without B (inotify), with the client's files
+// and the copies' folders.
 
 #include "app/PayMain.h"
 #include "core/PayAutomatic.h"
