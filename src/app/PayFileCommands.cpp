@@ -175,7 +175,8 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
-                      {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}});
+                      {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}},
+                     CopyKind::Backup);
   });
   ReopenAfterCopy();
   ShowAppMessage("Backup completed successfully", AppTitle, MB_OK);

@@ -6,6 +6,7 @@
 #include "core/PayGlobals.h"
 #include "core/PayMRU.h"
 #include "core/PayRecords.h"
+#include "core/PayWebUpdate.h"
 #include "core/RecordSet.h"
 #include "platform/sys/ClientFolder.h"
 #include "platform/sys/Exception.h"
@@ -280,10 +281,7 @@ void TFrmMain::FormClose() {
       });
     if (Progress.ScalingRead) WriteKey("Scaling", [](TRegistry& r) { r.WriteInteger("ScalingPct", ScalingPct); });
   }
-  if (!ProgramFolder.isEmpty()) {
-    DeleteFileIfExists(ProgramFolder + "QUILLEX21-X64.EXE");
-    DeleteFileIfExists(ProgramFolder + "update.ini");
-  }
+  RemoveWebUpdateFiles();
   AppRegistry.reset();
   RecentFileList.clear();
 }

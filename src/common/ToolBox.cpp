@@ -535,8 +535,10 @@ FileHold HoldOrRaise(const QString& file) {
   return hold;
 }
 
-void UseClientFolderOrRaise(const QString& folder, const QString& client) {
-  CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, reason); });
+OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client) {
+  OpenFolder opened;
+  CopyOrRaise([&](QString& reason) { return UseClientFolder(folder, client, opened, reason); });
+  return opened;
 }
 
 void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
@@ -557,7 +559,8 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   });
 }
 
-void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::vector<FileIdentity>* made) {
+void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::vector<FileIdentity>* made,
+                      const OpenFolder* into) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
@@ -570,7 +573,7 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::v
   const JournalMakers atTargets = kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted;
   CopyOrRaise([&](QString& reason) {
     return FinishInterruptedCopies({{sources, JournalMakers::ThisUser}, {targets, atTargets}}, reason) &&
-           CopyFilesAllOrNone(copies, reason, kind, made);
+           CopyFilesAllOrNone(copies, reason, kind, made, into);
   });
 }
 

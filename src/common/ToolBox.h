@@ -128,9 +128,10 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 // first file step to the last, so that no other running copy of the program changes them
 // meanwhile. An earlier copy onto the sources or the targets that did not finish is
 // finished first, and the user told (FinishInterruptedCopies). kind tells whether the copies
-// make a new client (CopyFilesAllOrNone); made, where given, gets which files the new copies are.
+// make a new client (CopyFilesAllOrNone); made, where given, gets which files the new copies are;
+// into, where given, is the targets' folder as the command checked it (UseClientFolderOrRaise).
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind = CopyKind::Copy,
-                      std::vector<FileIdentity>* made = nullptr);
+                      std::vector<FileIdentity>* made = nullptr, const OpenFolder* into = nullptr);
 // Raises as a failed copy does when copies cannot go on for what other users left beside
 // their sources or targets (UntrustedLeftoversText), or for files at their working names that
 // are not the program's own leftovers (ForeignLeftovers): a command that closes the client to
@@ -142,8 +143,8 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies);
 FileHold HoldOrRaise(const QString& file);
 // Makes the folder beside the clients where a command keeps its copies of client when it is
 // missing, and checks that it may be written into (UseClientFolder); raises as a failed copy
-// does when not.
-void UseClientFolderOrRaise(const QString& folder, const QString& client);
+// does when not. Answers the folder as checked, held open for the copies written there.
+OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client);
 // Finishes an interrupted copy onto each set of files (FinishInterruptedCopy), each of the
 // copies its makers say, and tells the user in one message what each set was left as; what
 // lies beside a missing file of one set is trusted as made for the files of every set. False

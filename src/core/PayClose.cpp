@@ -97,9 +97,9 @@ void MnuCloseQuarterClick(TComponent*) {
   const std::vector<FileCopy> pair{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
   RefuseForeignWorkingFilesOrRaise();
   RefuseUntrustedLeftoversOrRaise(pair);
-  UseClientFolderOrRaise(folder, ClientFileName);
+  const OpenFolder quarterly = UseClientFolderOrRaise(folder, ClientFileName);
   const FileHold copies = HoldOrRaise(employeeCopy);
-  CopyFilesOrRaise(pair);
+  CopyFilesOrRaise(pair, CopyKind::Backup, nullptr, &quarterly);
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.
     FrmDataModule->RSEmployee->PostRec();

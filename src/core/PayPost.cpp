@@ -109,10 +109,10 @@ void FillBox12(EmployeeData& e) {
   }
 }
 
-// Copies both client files into folder as a pair, with the client closed (and held), and
-// reopens it; a failed close or copy is raised once the client is open again. Answers the
-// copies of the company and the employee file.
-std::pair<QString, QString> TakeBackupCopies(const QString& folder) {
+// Copies both client files into folder, through held, the folder as checked, as a pair, with
+// the client closed (and held), and reopens it; a failed close or copy is raised once the
+// client is open again. Answers the copies of the company and the employee file.
+std::pair<QString, QString> TakeBackupCopies(const QString& folder, const OpenFolder& held) {
   const QString companyCopy = folder + QFileInfo(CompanyFileName).fileName();
   const QString employeeCopy = folder + QFileInfo(ClientFileName).fileName();
   const std::vector<FileCopy> copies{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
@@ -123,7 +123,7 @@ std::pair<QString, QString> TakeBackupCopies(const QString& folder) {
     const auto normalCursor = HourglassUntilDone();
     try {
       FrmDataModule->RSEmployee->CloseRecSet(); // lets go of the files even when its write-back fails
-      CopyFilesOrRaise(copies);
+      CopyFilesOrRaise(copies, CopyKind::Backup, nullptr, &held);
     } catch (const std::exception&) {
       failure = std::current_exception();
     }
@@ -267,9 +267,9 @@ void MnuPostingClick(TComponent*) {
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.
   const QString folder = BackupFolderOf(ClientFileName);
-  UseClientFolderOrRaise(folder, ClientFileName);
+  const OpenFolder backup = UseClientFolderOrRaise(folder, ClientFileName);
   const FileHold copies = HoldOrRaise(folder + QFileInfo(ClientFileName).fileName());
-  const auto [companyCopy, employeeCopy] = TakeBackupCopies(folder);
+  const auto [companyCopy, employeeCopy] = TakeBackupCopies(folder, backup);
   if (!FileIsOpen) return; // the reopen failed and has said why
   // A count outside 0..64 (65 is full; anything else is a damaged record) stores no slot.
   const bool storeHistory = CompanyRec.PPPCount >= 0 && CompanyRec.PPPCount < MaxPriorPeriods;

@@ -522,6 +522,7 @@ QString UpdateServerAddress() {
 bool IsUpdateAvailable(WebUpdate& update) {
   QFile file;
   DownloadUpdateFile("/public/update.txt", UpdateVersionFileName, "Unable to contact server.", file);
+  update.VersionFile = FileIdentityOf(file.handle());
   const QByteArray text = file.readAll();
   update.Sha256 = IniValue(text, UpdateSection, "SHA256");
   bool isNumber = false;

@@ -167,15 +167,19 @@ public:
   using Exception::Exception;
 };
 
-// The program file a downloaded update is saved as, in the program folder; shutdown deletes it.
+// The program file a downloaded update is saved as, in the program folder; shutdown deletes
+// the one this run saved (RemoveWebUpdateFiles).
 inline const QString UpdateProgramName = QStringLiteral("QUILLEX21-X64.EXE");
-// The version file saved from the server, in the program folder; shutdown deletes it.
+// The version file saved from the server, in the program folder; shutdown deletes the one
+// this run saved (RemoveWebUpdateFiles).
 inline const QString UpdateVersionFileName = QStringLiteral("update.ini");
 
 // What one web update has learnt and written: the digest its version file gives the new
-// program, and the program file as this run made it, so that only that file is opened.
+// program, and the version file and program file as this run made them, so that only that
+// program file is opened, and only those files are removed at shutdown.
 struct WebUpdate {
   QString Sha256;
+  std::optional<FileIdentity> VersionFile;
   std::optional<FileIdentity> Program;
 };
 
@@ -191,8 +195,8 @@ QString UpdateServerAddress();
 // through a link nor into a file another user put there: such a file is named, with its
 // owner, in the EDownloadException raised for it, and nothing is written.
 // Downloads the version file into the program folder and tells whether its version is
-// newer than this program's, keeping its digest in update. A version file that is no INI
-// text, or whose version is no number, offers nothing newer. Raises EDownloadException
+// newer than this program's, keeping its digest and the file's identity in update. A version
+// file that is no INI text, or whose version is no number, offers nothing newer. Raises EDownloadException
 // "Unable to contact server." when the download fails.
 bool IsUpdateAvailable(WebUpdate& update);
 // Downloads the new program file and keeps it as UpdateProgramName only when its SHA-256

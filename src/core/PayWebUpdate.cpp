@@ -4,6 +4,7 @@
 #include "core/MsgWin.h"
 #include "core/PayGlobals.h"
 #include "core/PayUtil.h"
+#include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <utility>
 
 
 namespace qx {
@@ -27,6 +29,12 @@ template <class Step> auto WhileWaiting(const QString& text, Step step) {
     CloseWaitMessage();
   });
   return step();
+}
+
+// The update files that this run's web updates made, as they made them: the last of each.
+WebUpdate& MadeThisRun() {
+  static WebUpdate made;
+  return made;
 }
 
 // Hands the program file of update to the desktop, where it is still the file that update
@@ -52,6 +60,12 @@ bool MnuWebUpdateClick() {
                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
   WebUpdate update;
+  // Kept however the command ends: a download that failed has removed its file already.
+  const auto kept = qScopeGuard([&update] {
+    WebUpdate& made = MadeThisRun();
+    if (update.VersionFile) made.VersionFile = update.VersionFile;
+    if (update.Program) made.Program = update.Program;
+  });
   if (!WhileWaiting("Checking for Update... Please Wait", [&update] { return IsUpdateAvailable(update); })) {
     ShowAppMessage("Your current version is up-to-date.", AppTitle, MB_ICONINFORMATION);
     return true;
@@ -64,6 +78,14 @@ bool MnuWebUpdateClick() {
   OpenUpdate(update);
   if (Application->MainForm) Application->MainForm->Close();
   return false;
+}
+
+void RemoveWebUpdateFiles() {
+  if (ProgramFolder.isEmpty()) return;
+  const WebUpdate& made = MadeThisRun();
+  for (const auto& [name, identity] :
+       {std::pair{UpdateVersionFileName, made.VersionFile}, std::pair{UpdateProgramName, made.Program}})
+    static_cast<void>(RemoveIfStill(ProgramFolder + name, identity)); // best effort at shutdown
 }
 
 } // namespace qx

@@ -10,4 +10,9 @@ namespace qx {
 // declined, or the update was started and the main window closed.
 bool MnuWebUpdateClick();
 
+// At shutdown: removes from the program folder the version file and the program file that
+// this run's web updates made, where they are still the files made. Whatever else stands at
+// their names (another clerk's, or one of an earlier run of this user's) stays.
+void RemoveWebUpdateFiles();
+
 } // namespace qx

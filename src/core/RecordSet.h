@@ -171,6 +171,9 @@ public:
   bool Bof() const { return FCurRec == FirstRecord(); }
   bool Eof() const { return FCurRec == FLastRec; }
   bool BrowseOnly() const { return FBrowseOnly; }
+  // The open file's descriptor, for telling which file the set holds; -1 while closed. It
+  // stays the set's to close.
+  int Descriptor() const { return FFile.Descriptor(); }
   // The notice of a file opened browse-only: its full path, why ("is already in use!" while
   // another program holds it, "is read-only!" when it cannot be written, for the system's
   // error where known), what it means, and what the user can do to record changes.

@@ -167,30 +167,54 @@ QByteArray IdentityOf(const char* company, const char* employees, std::int64_t c
   return identity;
 }
 
+// Reads size bytes at offset of the open file fd; false when it ends before them or cannot
+// be read.
+bool ReadWholeAt(int fd, std::int64_t offset, char* data, std::int64_t size) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, data, std::size_t(size), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    offset += n;
+    size -= n;
+  }
+  return true;
+}
+
+// The employee records the open employee file fd holds; -1 when its length cannot be read.
+std::int64_t EmployeeRecordsOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? std::int64_t(st.st_size) / std::int64_t(sizeof(EmployeeData)) : -1;
+}
+
+// Reads the identity of the client from its open company and employee files; false when they
+// cannot be read.
+bool IdentityInOpenFiles(int company, int employees, QByteArray& identity) {
+  QByteArray companyLead(qsizetype(CompanyIdentity.Offset + CompanyIdentity.Size), Qt::Uninitialized);
+  const std::int64_t count = EmployeeRecordsOf(employees);
+  if (count < 0 || !ReadWholeAt(company, 0, companyLead.data(), companyLead.size())) return false;
+  constexpr auto recordSize = std::int64_t(sizeof(EmployeeData)), leadSize = std::int64_t(EmployeeIdentityEnd);
+  QByteArray leads(qsizetype(count * leadSize), Qt::Uninitialized);
+  for (std::int64_t n = 0; n < count; ++n)
+    if (!ReadWholeAt(employees, n * recordSize, leads.data() + n * leadSize, leadSize)) return false;
+  identity = IdentityOf(companyLead.constData(), leads.constData(), count, EmployeeIdentityEnd);
+  return true;
+}
+
 // Reads the identity of the client whose files are companyFile and employeeFile; false when
 // they are not plain files that hold whole records, or cannot be read (denied then names
 // the one this user may not open).
 bool IdentityInFiles(const QString& companyFile, const QString& employeeFile, QByteArray& identity,
                      QString& denied) {
-  if (!IsPlainFile(companyFile) || !IsPlainFile(employeeFile)) return false;
   SharedFile company, employees;
   const auto open = [&](SharedFile& file, const QString& path) {
-    const FileStatus status = file.Open(path, FileAccess::Read, FileSharing::DenyNone);
+    const FileStatus status =
+        file.Open(path, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, FileKind::Plain);
     if (IsPermissionError(status.Error)) denied = path;
     return bool(status);
   };
-  QByteArray companyLead(qsizetype(CompanyIdentity.Offset + CompanyIdentity.Size), Qt::Uninitialized);
-  std::int64_t size = 0;
-  if (!open(company, companyFile) || !company.ReadAt(0, companyLead.data(), companyLead.size()) ||
-      !open(employees, employeeFile) || !employees.Size(size))
-    return false;
-  constexpr auto recordSize = std::int64_t(sizeof(EmployeeData)), leadSize = std::int64_t(EmployeeIdentityEnd);
-  const std::int64_t count = size / recordSize;
-  QByteArray leads(qsizetype(count * leadSize), Qt::Uninitialized);
-  for (std::int64_t n = 0; n < count; ++n)
-    if (!employees.ReadAt(n * recordSize, leads.data() + n * leadSize, leadSize)) return false;
-  identity = IdentityOf(companyLead.constData(), leads.constData(), count, EmployeeIdentityEnd);
-  return true;
+  return open(company, companyFile) && open(employees, employeeFile) &&
+         IdentityInOpenFiles(company.Descriptor(), employees.Descriptor(), identity);
 }
 
 // ---- The restore point of both files ----
@@ -230,9 +254,10 @@ constexpr std::int64_t LongestCopyMarker = 64 * 1024;
 
 // A client file on a line of a marker, then a copy: its inode number and its birth time
 // (seconds and nanoseconds), or "-" where its file system keeps none, followed then by its
-// owner's id (an earlier version of the program wrote no owner).
+// owner's id and, where the inode has one, its generation (an earlier version of the program
+// wrote no owner, and then no generation).
 //   client 1835014 1700000000.123456789
-//   copy 1835016 - 40101
+//   copy 1835016 - 40101 3436503422
 constexpr char ClientWord[] = "client";
 constexpr char CopyWord[] = "copy";
 // A client file on a line of an earlier version's marker: its device and inode numbers. The
@@ -249,7 +274,8 @@ QString IdentityLine(const char* word, const FileIdentity& file) {
          (file.Birth ? QString::number(file.Birth->first) + '.' +
                            QString::number(file.Birth->second).rightJustified(9, '0')
                      : QStringLiteral("-")) +
-         (file.Owner ? ' ' + QString::number(*file.Owner) : QString());
+         (file.Owner ? ' ' + QString::number(*file.Owner) : QString()) +
+         (file.Owner && file.Generation ? ' ' + QString::number(*file.Generation) : QString());
 }
 
 // A number as a marker writes it: decimal digits alone, below max.
@@ -276,8 +302,8 @@ bool ParseFileLine(const QString& line, std::optional<FileIdentity>& file) {
 
 bool ParseIdentityLine(const QString& line, const char* word, std::optional<FileIdentity>& file) {
   const QStringList words = line.split(' ');
-  qulonglong inode = 0, seconds = 0, nanoseconds = 0, owner = 0;
-  if ((words.size() != 3 && words.size() != 4) || words[0] != QLatin1String(word) ||
+  qulonglong inode = 0, seconds = 0, nanoseconds = 0, owner = 0, generation = 0;
+  if (words.size() < 3 || words.size() > 5 || words[0] != QLatin1String(word) ||
       !ParseNumber(words[1], std::numeric_limits<ino_t>::max(), inode))
     return false;
   file = FileIdentity{ino_t(inode)};
@@ -285,6 +311,9 @@ bool ParseIdentityLine(const QString& line, const char* word, std::optional<File
     if (words.size() == 3) return true;
     if (!ParseNumber(words[3], std::numeric_limits<uid_t>::max(), owner)) return false;
     file->Owner = uid_t(owner);
+    if (words.size() == 4) return true;
+    if (!ParseNumber(words[4], 1ULL << 32, generation)) return false;
+    file->Generation = std::uint32_t(generation);
     return true;
   }
   const QStringList birth = words[2].split('.');
@@ -453,6 +482,8 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
       marker, reason)) {
   case InPlaceResult::Done:
     return PutBackResult::Done;
+  case InPlaceResult::NotOwn:
+    return PutBackResult::NotOwn;
   case InPlaceResult::Refused:
     return PutBackResult::Refused;
   case InPlaceResult::Failed:
@@ -464,7 +495,10 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
 // ---- The head restore point ----
 
 // The head marker: this header, the command's name and the client's employee file name
-// (UTF-8), the company record, then the head of every employee record in file order.
+// (UTF-8), the lines that record which files the client's company and employee files are
+// (IdentityLine, each ending in a line end), the company record, then the head of every
+// employee record in file order. A marker of an earlier version ("QXHEADS2") has a header
+// without FilesSize and records no files.
 struct HeadMarkerHeader {
   char Magic[8];
   std::uint32_t CommandSize;
@@ -472,16 +506,22 @@ struct HeadMarkerHeader {
   std::uint32_t CompanySize;
   std::uint32_t RecordSize; // of an employee record
   std::uint32_t HeadSize;
-  std::uint32_t Count; // employee records
+  std::uint32_t Count;     // employee records
+  std::uint32_t FilesSize; // of the lines of the client's files
 };
-constexpr char HeadMarkerMagic[8] = {'Q', 'X', 'H', 'E', 'A', 'D', 'S', '2'};
+constexpr char HeadMarkerMagic[8] = {'Q', 'X', 'H', 'E', 'A', 'D', 'S', '3'};
+constexpr char EarlierHeadMarkerMagic[8] = {'Q', 'X', 'H', 'E', 'A', 'D', 'S', '2'};
+constexpr std::size_t EarlierHeadMarkerHeaderSize = offsetof(HeadMarkerHeader, FilesSize);
 
-// The saved records of a head marker, as views into its bytes.
+// The saved records of a head marker, as views into its bytes, and which files the client's
+// were when it was made (none in a marker of an earlier version).
 struct HeadMarker {
   HeadMarkerHeader Header{};
   QString Command;
   const char* Company = nullptr;
   const char* Heads = nullptr;
+  std::optional<FileIdentity> CompanyWas = std::nullopt;
+  std::optional<FileIdentity> EmployeeWas = std::nullopt;
 };
 
 // The employee records the client's employee file holds; -1 when it is not a plain file.
@@ -490,59 +530,94 @@ std::int64_t EmployeeRecordsIn(const QString& clientFile) {
   return QFileInfo(clientFile).size() / std::int64_t(sizeof(EmployeeData));
 }
 
-// Takes the marker's bytes apart; false when they are not a whole marker of this client:
-// the program's record sizes, the client's own name and as many employees as its file.
+// Takes the lines of the client's files apart: the company file's, then the employee file's.
+bool ParseHeadMarkerFiles(const QString& text, HeadMarker& marker) {
+  const QStringList lines = text.split('\n');
+  return lines.size() == 3 && lines[2].isEmpty() && ParseIdentityLine(lines[0], ClientWord, marker.CompanyWas) &&
+         ParseIdentityLine(lines[1], ClientWord, marker.EmployeeWas);
+}
+
+// Takes the marker's bytes apart; false when they are not a whole marker of this client: the
+// program's record sizes and the client's own name. Whether the client's files are the ones
+// it saved is judged through them as they are opened to be written (HeadsAreTheClients).
 bool ParseHeadMarker(const QByteArray& bytes, const QString& clientFile, HeadMarker& marker) {
   HeadMarkerHeader& h = marker.Header;
-  if (std::size_t(bytes.size()) < sizeof h) return false;
-  std::memcpy(&h, bytes.constData(), sizeof h);
-  const std::uint64_t size = sizeof h + std::uint64_t(h.CommandSize) + h.ClientNameSize + h.CompanySize +
-                             std::uint64_t(h.Count) * h.HeadSize;
-  if (std::memcmp(h.Magic, HeadMarkerMagic, sizeof h.Magic) != 0 || h.CompanySize != sizeof(CompanyData) ||
-      h.RecordSize != sizeof(EmployeeData) || h.HeadSize != PayRecordHead || size != std::uint64_t(bytes.size()) ||
-      std::int64_t(h.Count) != EmployeeRecordsIn(clientFile) || !IsPlainFile(SiblingFileName(clientFile, ".C21")))
+  if (std::size_t(bytes.size()) < EarlierHeadMarkerHeaderSize) return false;
+  std::memcpy(&h, bytes.constData(), EarlierHeadMarkerHeaderSize);
+  const bool earlier = std::memcmp(h.Magic, EarlierHeadMarkerMagic, sizeof h.Magic) == 0;
+  const std::size_t headerSize = earlier ? EarlierHeadMarkerHeaderSize : sizeof h;
+  if (!earlier && (std::memcmp(h.Magic, HeadMarkerMagic, sizeof h.Magic) != 0 || std::size_t(bytes.size()) < sizeof h))
     return false;
-  const char* at = bytes.constData() + sizeof h;
+  if (!earlier) std::memcpy(&h, bytes.constData(), sizeof h);
+  else h.FilesSize = 0;
+  const std::uint64_t size = headerSize + std::uint64_t(h.CommandSize) + h.ClientNameSize + h.FilesSize +
+                             h.CompanySize + std::uint64_t(h.Count) * h.HeadSize;
+  if (h.CompanySize != sizeof(CompanyData) || h.RecordSize != sizeof(EmployeeData) || h.HeadSize != PayRecordHead ||
+      size != std::uint64_t(bytes.size()))
+    return false;
+  const char* at = bytes.constData() + headerSize;
   marker.Command = QString::fromUtf8(at, qsizetype(h.CommandSize));
   at += h.CommandSize;
   if (QString::fromUtf8(at, qsizetype(h.ClientNameSize)) != EmployeeNameOf(clientFile)) return false;
-  marker.Company = at + h.ClientNameSize;
+  at += h.ClientNameSize;
+  if (!earlier && !ParseHeadMarkerFiles(QString::fromUtf8(at, qsizetype(h.FilesSize)), marker)) return false;
+  marker.Company = at + h.FilesSize;
   marker.Heads = marker.Company + h.CompanySize;
+  return true;
+}
+
+// Whether the client's files, opened (employees, company), are the client the marker saved:
+// as many employees, and the same company and employees in the same order.
+bool HeadsAreTheClients(const HeadMarker& marker, int employees, int company) {
+  const HeadMarkerHeader& h = marker.Header;
   QByteArray identity;
-  QString denied; // the client's own files: a user who may not read them does not open it
-  return IdentityInFiles(SiblingFileName(clientFile, ".C21"), clientFile, identity, denied) &&
+  return EmployeeRecordsOf(employees) == std::int64_t(h.Count) && IdentityInOpenFiles(company, employees, identity) &&
          identity == IdentityOf(marker.Company, marker.Heads, h.Count, h.HeadSize);
 }
 
 // The longest head marker that the client's files can need: one head for each record of its
-// employee file, and a command's and a file's name.
+// employee file, a command's and a file's name, and the lines of the client's files.
 std::int64_t LongestHeadMarker(const QString& clientFile) {
   constexpr std::int64_t names = 2 * 1024;
   return std::int64_t(sizeof(HeadMarkerHeader)) + names + std::int64_t(sizeof(CompanyData)) +
          std::max<std::int64_t>(EmployeeRecordsIn(clientFile), 0) * std::int64_t(PayRecordHead);
 }
 
+// Which file the record set holds open, or, while it is closed, the file at path. Raises when
+// it cannot be seen, as the marker that records it cannot then be written.
+FileIdentity IdentityOfClientFile(const TRecordSet& set, const QString& path, const QString& marker) {
+  const int fd = set.Active() ? set.Descriptor() : -1;
+  if (std::optional<FileIdentity> identity = fd >= 0 ? FileIdentityOf(fd) : FileIdentityAt(path)) return *identity;
+  throw EInOutError(TildeToLineBreak("Unable to write the file " + marker + "~") +
+                    FileRefusalText(path, FileNeed::Read, errno));
+}
+
 // The open client's company record and the head of each employee record, as the files hold
-// them, in a head marker for command.
+// them, in a head marker for command, with which files they are.
 QByteArray HeadMarkerOfOpenClient(const QString& command) {
   const TRecordSet& company = *FrmDataModule->RSCompany;
   const TRecordSet& employees = *FrmDataModule->RSEmployee;
+  const QString marker = HeadRestoreMarkerName(ClientFileName);
   const QByteArray name = command.toUtf8(), client = EmployeeNameOf(ClientFileName).toUtf8();
+  const QByteArray files = (IdentityLine(ClientWord, IdentityOfClientFile(company, CompanyFileName, marker)) + "\n" +
+                            IdentityLine(ClientWord, IdentityOfClientFile(employees, ClientFileName, marker)) + "\n")
+                               .toUtf8();
   HeadMarkerHeader h{};
   std::memcpy(h.Magic, HeadMarkerMagic, sizeof h.Magic);
   h.CommandSize = std::uint32_t(name.size());
   h.ClientNameSize = std::uint32_t(client.size());
+  h.FilesSize = std::uint32_t(files.size());
   h.CompanySize = std::uint32_t(company.RecSize());
   h.RecordSize = std::uint32_t(employees.RecSize());
   h.HeadSize = std::uint32_t(PayRecordHead);
   h.Count = std::uint32_t(employees.LastRecord());
-  QByteArray bytes(qsizetype(sizeof h + h.CommandSize + h.ClientNameSize + h.CompanySize +
+  QByteArray bytes(qsizetype(sizeof h + h.CommandSize + h.ClientNameSize + h.FilesSize + h.CompanySize +
                              std::size_t(h.Count) * PayRecordHead),
                    Qt::Uninitialized);
   char* at = bytes.data();
   std::memcpy(at, &h, sizeof h);
   at += sizeof h;
-  for (const QByteArray& text : {name, client}) {
+  for (const QByteArray& text : {name, client, files}) {
     std::memcpy(at, text.constData(), std::size_t(text.size()));
     at += text.size();
   }
@@ -553,29 +628,36 @@ QByteArray HeadMarkerOfOpenClient(const QString& command) {
   return bytes;
 }
 
-FileStatus WriteRecordsBack(const QString& path, std::int64_t recordSize, std::int64_t count, std::int64_t size,
-                            const char* records) {
-  SharedFile file;
-  FileStatus status = file.Open(path, FileAccess::ReadWrite, FileSharing::DenyWrite);
-  std::int64_t length = 0;
-  if (status) status = file.Size(length);
-  if (status && length / recordSize < count)
-    status = {FileResult::Failed, "The file " + path + " no longer holds the records saved before."};
-  for (std::int64_t n = 0; status && n < count; ++n) status = file.WriteAt(n * recordSize, records + n * size, size);
-  if (status) status = file.Sync();
-  if (const FileStatus closed = file.Close(); status && !closed) status = closed;
-  return status;
-}
-
-// Writes the saved employee heads and company record of the head marker back over the
-// client's files.
-bool PutBackHeads(const QString& clientFile, const HeadMarker& marker, QString& reason) {
+// Writes the saved employee heads and company record of the head marker, held open as held,
+// back over the client's files, as the both-file put-back writes its copies: into the files the
+// marker records, each opened once, and only as far as the users who may have written the
+// marker could themselves (WriteFilesInPlace).
+PutBackResult PutBackHeads(const QString& clientFile, const HeadMarker& marker, const HeldMarker& held,
+                           QString& reason) {
+  MarkerWriters writers;
+  if (!held.ReadWriters(writers, reason)) return PutBackResult::Failed;
   const HeadMarkerHeader& h = marker.Header;
-  FileStatus status = WriteRecordsBack(clientFile, h.RecordSize, h.Count, h.HeadSize, marker.Heads);
-  if (status)
-    status = WriteRecordsBack(SiblingFileName(clientFile, ".C21"), h.CompanySize, 1, h.CompanySize, marker.Company);
-  if (!status) reason = status.Reason;
-  return bool(status);
+  const int fd = held.Descriptor();
+  const std::vector<InPlaceCopy> writes = {
+      {writers.Path, clientFile, marker.EmployeeWas, std::nullopt, h.RecordSize, h.Count,
+       SavedRecords{fd, marker.Heads, h.Count, h.HeadSize}},
+      {writers.Path, SiblingFileName(clientFile, ".C21"), marker.CompanyWas, std::nullopt, h.CompanySize, 1,
+       SavedRecords{fd, marker.Company, 1, h.CompanySize}}};
+  switch (WriteFilesInPlace(writes, writers, reason, [&](const std::vector<int>& files) {
+    if (!HeadsAreTheClients(marker, files[0], files[1])) return false;
+    StopForTestAfterPutBackCheck();
+    return true;
+  })) {
+  case InPlaceResult::Done:
+    return PutBackResult::Done;
+  case InPlaceResult::NotOwn:
+    return PutBackResult::NotOwn;
+  case InPlaceResult::Refused:
+    return PutBackResult::Refused;
+  case InPlaceResult::Failed:
+    break;
+  }
+  return PutBackResult::Failed;
 }
 
 // Lets go of the client's files. Closing writes the buffers back, which may fail as the
@@ -633,8 +715,8 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
 bool RestoreFromMarker(
     const QString& clientFile, const QString& path, std::int64_t longest, const QString& commands, const QString& what,
     const std::function<QString(const QString& command)>& done,
-    const std::function<PutBackResult(const QByteArray&, const MarkerWriters&, QString& command, QString& reason)>&
-        putBack) {
+    const std::function<PutBackResult(const QByteArray&, const HeldMarker&, const MarkerWriters&, QString& command,
+                                      QString& reason)>& putBack) {
   HeldMarker held;
   if (const MarkerFound found = TakeMarker(held, path, clientFile); found != MarkerFound::Held)
     return found == MarkerFound::None;
@@ -653,7 +735,7 @@ bool RestoreFromMarker(
   MarkerWriters writers;
   if (!held.ReadWriters(writers, reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
   if (!held.MayRemove(clientFile, reason)) return RefuseWith(reason);
-  switch (putBack(bytes, writers, command, reason)) {
+  switch (putBack(bytes, held, writers, command, reason)) {
   case PutBackResult::Done:
     break;
   case PutBackResult::NotOwn:
@@ -680,12 +762,12 @@ bool RestoreHeads(const QString& clientFile) {
                              return QStringLiteral(
                                  "The employees have been put back as they were before it began.~Run it again.");
                            },
-                           [&](const QByteArray& bytes, const MarkerWriters&, QString& command, QString& reason) {
+                           [&](const QByteArray& bytes, const HeldMarker& held, const MarkerWriters&,
+                               QString& command, QString& reason) {
                              HeadMarker marker;
                              if (!ParseHeadMarker(bytes, clientFile, marker)) return PutBackResult::NotOwn;
                              command = marker.Command;
-                             return PutBackHeads(clientFile, marker, reason) ? PutBackResult::Done
-                                                                             : PutBackResult::Failed;
+                             return PutBackHeads(clientFile, marker, held, reason);
                            });
 }
 
@@ -727,16 +809,18 @@ void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = 
     RemoveLeftHold(QuarterlyFolderOf(clientFile) + QuarterMarkedName(name, quarter), files);
 }
 
-// The marker's record of the files of the open client and of the copies: which they are now,
-// or, for copies just made, made. Raises when one cannot be seen.
+// The marker's record of the files of the open client (through its record sets, where they
+// are open) and of the copies: which they are now, or, for copies just made, made. Raises when
+// one cannot be seen.
 void RecordFiles(MarkerContents& contents, const std::vector<FileIdentity>& made = {}) {
   if (made.size() == 2) {
     contents.CompanyCopyWas = made[0];
     contents.EmployeeCopyWas = made[1];
   }
-  for (auto [file, was] : {std::pair{CompanyFileName, &contents.CompanyWas},
-                           std::pair{ClientFileName, &contents.EmployeeWas},
-                           std::pair{contents.CompanyCopy, &contents.CompanyCopyWas},
+  const QString marker = RestoreMarkerName(ClientFileName);
+  contents.CompanyWas = IdentityOfClientFile(*FrmDataModule->RSCompany, CompanyFileName, marker);
+  contents.EmployeeWas = IdentityOfClientFile(*FrmDataModule->RSEmployee, ClientFileName, marker);
+  for (auto [file, was] : {std::pair{contents.CompanyCopy, &contents.CompanyCopyWas},
                            std::pair{contents.EmployeeCopy, &contents.EmployeeCopyWas}})
     if (!*was && !(*was = FileIdentityAt(file)))
       throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(ClientFileName) + "~") +
@@ -787,8 +871,8 @@ bool RestoreBothFiles(const QString& clientFile) {
                                         : QStringLiteral(
                                               "Both client files have been put back as they were before it began.");
                            },
-                           [&](const QByteArray& bytes, const MarkerWriters& writers, QString& command,
-                               QString& reason) {
+                           [&](const QByteArray& bytes, const HeldMarker&, const MarkerWriters& writers,
+                               QString& command, QString& reason) {
                              if (!ParseMarker(bytes, clientFile, contents)) return PutBackResult::NotOwn;
                              command = contents.Command;
                              return PutBack(clientFile, contents, writers, reason);
@@ -928,9 +1012,10 @@ void RestoreClientFrom(const QString& folder) {
 void RunWithHeadRestorePoint(const QString& command, const std::function<void()>& change) {
   const QString clientFile = ClientFileName;
   const QByteArray saved = HeadMarkerOfOpenClient(command);
-  RunUnderMarker(command, HeadRestoreMarkerName(clientFile), saved, [&](const HeldMarker&, QString& why) {
+  RunUnderMarker(command, HeadRestoreMarkerName(clientFile), saved, [&](const HeldMarker& held, QString& why) {
     HeadMarker parsed;
-    return ParseHeadMarker(saved, clientFile, parsed) && PutBackHeads(clientFile, parsed, why);
+    return ParseHeadMarker(saved, clientFile, parsed) &&
+           PutBackHeads(clientFile, parsed, held, why) == PutBackResult::Done;
   }, change);
 }
 

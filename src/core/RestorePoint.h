@@ -14,7 +14,8 @@
 //
 // A command that writes only the company record and the first bytes (the head) of employee
 // records (the automatic pay run) keeps just those: its marker holds the company record and
-// every employee's head as they were, and putting back writes them over the files.
+// every employee's head as they were, with which files the client's are, and putting back
+// writes them over those very files, judged as a put-back of both files judges its copies.
 
 #include <QString>
 #include <QStringList>

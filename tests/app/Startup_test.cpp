@@ -173,7 +173,9 @@ TEST_F(StartupTest, StoredSettingsAreReadAndWrittenBackAtClose) {
 
   EXPECT_FALSE(QFile::exists(ReportFileName));
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(ReportFileName).path()));
-  EXPECT_FALSE(QFile::exists(ProgramFolder + "update.ini"));
+  // A version file this run's web update did not make is not the program's to remove.
+  EXPECT_TRUE(QFile::exists(ProgramFolder + "update.ini"));
+  EXPECT_TRUE(QFile::remove(ProgramFolder + "update.ini"));
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Software\\Quillex\\2021\\Scaling", false));
   EXPECT_EQ(reg.ReadInteger("ScalingPct"), 85);

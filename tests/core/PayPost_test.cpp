@@ -9,6 +9,7 @@
 #include "core/RestorePoint.h"
 #include "core/PayCompute.h"
 #include "fixtures/ChildTest.h"
+#include "fixtures/LoopDisk.h"
 #include "fixtures/PayrollCase.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/TwoUsers.h"
@@ -22,13 +23,17 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <fcntl.h>
 
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace qx {
 namespace {
@@ -612,6 +617,65 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     ASSERT_TRUE(QFile::remove(folder) || QDir(folder).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(folder));
   }
+}
+
+// Postings of clerk A's private client while clerk B exchanges its Backup folder with a link to
+// a folder on a disk that keeps no permission bits, again and again, and looks at whatever lands
+// there: each posting copies into the folder it checked, or is refused; no byte of the client
+// reaches that disk, and nothing is left there.
+TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNothingOnTheirDisk) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  test::LoopDisk disk("mkfs.exfat", {}, "exfat-fuse",
+                      {"uid=" + QString::number(test::ClerkA.Uid), "gid=" + QString::number(test::ClerkA.Gid)});
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  const QString stolen = disk.Path() + "/stolen", backup = QDir::cleanPath(BackupFolder), link = Dir.filePath("B");
+  ASSERT_TRUE(QDir().mkpath(stolen));
+  Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
+  Close();
+  // The office's folder, where either clerk may rename; the client and its Backup are A's alone.
+  ASSERT_TRUE(QDir().mkpath(Dir.filePath("program")));
+  ASSERT_TRUE(QFile::copy(StateFileName, Dir.filePath("program/QUILLEX.ST")) &&
+              QFile::copy(CityFileName, Dir.filePath("program/QUILLEX.CIT")));
+  UseTablesOf(Dir.path());
+  ASSERT_TRUE(test::GiveTo(Dir.path(), {0, test::ClerkA.Gid}, 02770));
+  ASSERT_TRUE(test::GiveTo(backup, test::ClerkA, 0700));
+  for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
+  const auto left = [&] {
+    return QDir(stolen).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  };
+  std::atomic<bool> stop = false, read = false;
+  std::atomic<long> exchanges = 0;
+  std::thread clerkB([&] {
+    test::AsUser b(test::ClerkB);
+    if (!b.Taken || !QFile::link(stolen, link)) return;
+    const QByteArray first = QFile::encodeName(backup), second = QFile::encodeName(link);
+    const auto exchange = [&] {
+      return ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0;
+    };
+    while (!stop && exchange()) {
+      ++exchanges;
+      for (const QString& name : left())
+        if (QFileInfo(stolen + "/" + name).size() > 0) read = true;
+    }
+    if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
+  });
+  int posted = 0;
+  {
+    test::AsUser a(test::ClerkA);
+    Reopen();
+    for (int round = 0; round < 80 && FileIsOpen; ++round) {
+      CompanyRec.PayDate = QStringLiteral("03/08/2021"); // no month's-end reminder
+      const int count = CompanyRec.PPPCount;
+      posted += !Post() && CompanyRec.PPPCount == count + 1;
+    }
+    if (FileIsOpen) Close();
+  }
+  stop = true;
+  clerkB.join();
+  EXPECT_FALSE(read) << "bytes of the client reached the other clerk's disk";
+  EXPECT_EQ(left(), QStringList());
+  EXPECT_GT(exchanges, 0);
+  EXPECT_GT(posted, 0);
 }
 
 // A clerk's own copy of the office's client, under the same name in a folder of its own and

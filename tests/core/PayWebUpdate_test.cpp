@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,50 @@ TEST_F(WebUpdateTest, AnotherClerksLinkOrFileAtAnUpdatesNameIsNamedAndNotWritten
     ASSERT_EQ(::lstat(name.constData(), &st), 0);
     EXPECT_EQ(st.st_uid, test::ClerkB.Uid);
     ASSERT_TRUE(QFile::remove(path));
+  }
+}
+
+// Shutdown removes the update's files that this run made, each only while it is still the file
+// made: another clerk's file put at its name since, or another file of this user's (root's
+// program removes what it made, not what stands at the names), stays.
+TEST_F(WebUpdateTest, ShutdownRemovesOnlyTheUpdateFilesThisRunMade) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can give files to other users here";
+  struct Case {
+    const char* Name;
+    std::function<void(const QString& path)> After; // what befalls each file once made
+    bool Removed;
+  };
+  const Case cases[] = {
+      {"as made", [](const QString&) {}, true},
+      {"another clerk's file in its place",
+       [](const QString& path) {
+         ASSERT_TRUE(QFile::remove(path));
+         test::WriteFile(path, "bob's");
+         ASSERT_TRUE(test::GiveTo(path, test::ClerkB, 0644));
+       },
+       false},
+      {"another file of this user's renamed over it",
+       [](const QString& path) {
+         test::WriteFile(path + ".other", "this user's");
+         ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+       },
+       false},
+  };
+  ServeVersion("2021.06");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm main(Application); // stands in for the main window, which the update closes
+    main.Show();
+    Application->MainForm = &main;
+    Driver.Answer(MsgOk);
+    EXPECT_FALSE(MnuWebUpdateClick());
+    Application->MainForm = nullptr;
+    for (const QString& name : {UpdateVersionFileName, UpdateProgramName}) c.After(ProgramFolder + name);
+    RemoveWebUpdateFiles();
+    for (const QString& name : {UpdateVersionFileName, UpdateProgramName}) {
+      EXPECT_NE(QFileInfo::exists(ProgramFolder + name), c.Removed) << name.toStdString();
+      QFile::remove(ProgramFolder + name);
+    }
   }
 }
 

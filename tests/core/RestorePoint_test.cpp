@@ -408,20 +408,130 @@ TEST_F(ForeignMarkerTest, TheClientsOwnMarkersPutItBack) {
   EXPECT_FALSE(QFileInfo::exists(HeadRestoreMarkerName(EmployeeFile)));
 }
 
+// The child half of the next test: opens the client its parent names, as the user it names.
+TEST_F(ForeignMarkerTest, DISABLED_ChildOpensTheClientNamed) {
+  const QString client = qEnvironmentVariable("QX_OPEN_CHILD_CLIENT");
+  if (client.isEmpty()) GTEST_SKIP();
+  const QStringList user = qEnvironmentVariable("QX_OPEN_CHILD_AS").split(':');
+  ASSERT_EQ(user.size(), 2);
+  const test::AsUserInGroups as({user[0].toUInt(), user[1].toUInt()});
+  ASSERT_TRUE(as.Taken());
+  Module->OpenClientFile(client);
+}
+
+// An automatic pay run killed part-way: clerk B's on the office's client, or clerk A's on a
+// client of A's alone. Before the next open, or once that open's put-back has checked the
+// client's files and before it writes, B renames a client file aside and puts at its name a
+// link to A's private client or to a file of root's, or a file of B's own that everyone may
+// write, holding the client's bytes. The open by A and by root writes no byte into what B put
+// there, nor into what it leads to; before the open nothing changes at all, and the file at
+// the client's name is named.
+TEST_F(ForeignMarkerTest, AKilledPayRunIsPutBackIntoTheClientsOwnFilesAlone) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+  const test::TestUser clerkA = test::OfficeClerkA, clerkB = test::OfficeClerkB;
+  const test::TestUser privateOfA{clerkA.Uid, test::OwnGroupOfOfficeClerkA};
+  const QString roots = Outside + "/roots";
+  enum class Put { LinkToPriv, LinkToRoots, OwnFile };
+  struct Case {
+    const char* Name;
+    bool Private; // the client and the run are A's alone, else the office's and B's
+    const char* At;
+    Put What;
+    bool AsItWrites; // once the put-back has checked the files, else before the open
+  };
+  const Case cases[] = {
+      {"a link to A's private client at the company file", false, "ACME.C21", Put::LinkToPriv, false},
+      {"a link to root's file at the employee file", false, "ACME.P21", Put::LinkToRoots, false},
+      {"a file of B's own at the company file", false, "ACME.C21", Put::OwnFile, false},
+      {"a file of B's own at A's private employee file", true, "ACME.P21", Put::OwnFile, false},
+      {"a link to A's private client at the company file as the put-back writes", false, "ACME.C21",
+       Put::LinkToPriv, true},
+      {"a link to root's file at the employee file as the put-back writes", false, "ACME.P21", Put::LinkToRoots,
+       true},
+      {"a file of B's own at A's private company file as the put-back writes", true, "ACME.C21", Put::OwnFile, true},
+  };
+  for (const Case& c : cases) {
+    for (const test::TestUser& opener : {clerkA, test::TestUser{0, 0}}) {
+      SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by A"));
+      LayOffice(02770);
+      Write(roots, "a file of root's");
+      if (c.Private) {
+        for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, privateOfA, 0600));
+      }
+      const auto run = test::StartChildTest("AutomaticRunTest.DISABLED_ChildDiesPartWayThroughTheRun",
+                                            {{"QX_PAYRUN_CHILD_DIR", Dir.path()}, {"QX_PAYRUN_KILL_AT", "0"}});
+      ASSERT_TRUE(run->waitForFinished(120000));
+      ASSERT_EQ(run->exitStatus(), QProcess::CrashExit) << "the run was not killed";
+      // The marker as the run's clerk leaves it, with the client's access.
+      const QString marker = HeadRestoreMarkerName(EmployeeFile);
+      ASSERT_TRUE(c.Private ? test::GiveTo(marker, privateOfA, 0600) : test::GiveTo(marker, clerkB, 0660));
+      const QString at = Dir.filePath(c.At);
+      const QByteArray clientBytes = Contents(at);
+      const auto put = [&] {
+        const test::AsUserInGroups as(clerkB);
+        ASSERT_TRUE(as.Taken());
+        ASSERT_TRUE(QFile::rename(at, at + ".aside"));
+        if (c.What == Put::LinkToPriv) Link(at.endsWith(".C21") ? PrivCompany : Priv, at);
+        if (c.What == Put::LinkToRoots) Link(roots, at);
+        if (c.What == Put::OwnFile) {
+          Write(at, clientBytes);
+          ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), 0666), 0);
+        }
+      };
+      // Everything but the lock file that the killed run left, which an open removes, and,
+      // where a put-back may be under way, the client's own files, which it may write.
+      const auto others = [&](bool writing) {
+        auto tree = Tree();
+        tree.erase(Dir.filePath(".ACME.lock"));
+        if (!writing) return tree;
+        for (const QString& file : {EmployeeFile, CompanyFile}) tree.erase(file + ".aside");
+        tree.erase(QString(c.At) == "ACME.C21" ? EmployeeFile : CompanyFile);
+        return tree;
+      };
+      if (!c.AsItWrites) {
+        put();
+        const auto before = others(false);
+        Driver.Boxes.clear();
+        OpenClientAs(opener);
+        ASSERT_FALSE(Driver.Boxes.empty());
+        EXPECT_TRUE(Driver.Boxes[0].Text.contains(at + " ")) << Driver.Boxes[0].Text.toStdString();
+        EXPECT_TRUE(others(false) == before);
+        continue;
+      }
+      const auto open = test::StartChildTest(
+          "ForeignMarkerTest.DISABLED_ChildOpensTheClientNamed",
+          {{"QX_OPEN_CHILD_CLIENT", EmployeeFile},
+           {"QX_OPEN_CHILD_AS", QString::number(opener.Uid) + ":" + QString::number(opener.Gid)},
+           {"QX_TEST_STOP_AFTER_PUT_BACK_CHECK", "1"}});
+      ASSERT_TRUE(test::WaitUntilStopped(*open)) << "the put-back did not check the files";
+      put();
+      const auto before = others(true);
+      ASSERT_EQ(::kill(pid_t(open->processId()), SIGCONT), 0);
+      ASSERT_TRUE(open->waitForFinished(90000));
+      EXPECT_TRUE(others(true) == before);
+      EXPECT_TRUE(QFileInfo::exists(marker)) << "the client's own file is not at its name: the marker stays";
+    }
+  }
+}
+
 // A marker of an earlier version of the program records no files, with or without its lines
-// of access: the put-back writes only into files at the client's names that are this user's
-// own, whatever access the marker names. Another user's files there are named, their owner
-// asked to open the client, and nothing is changed. The files at the names are open to
-// everyone, as another clerk's files put there would be.
+// of access, and nor does a pay run's marker of the version before: the put-back writes only
+// into files at the client's names that are this user's own, whatever access the marker
+// names. Another user's files there are named, their owner asked to open the client, and
+// nothing is changed. The files at the names are open to everyone, as another clerk's files
+// put there would be.
 TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "needs root";
   const test::TestUser root{0, 0};
   struct Case {
     const char* Name;
-    const char* Marker;
+    const char* Marker; // a posting's; none: a pay run's that records no files
     test::TestUser FilesOf;
   };
   const Case cases[] = {
+      {"this user's files, by a pay run's marker", nullptr, root},
+      {"another clerk's files, by a pay run's marker", nullptr, test::ClerkB},
       {"this user's files", "Posting\nACME.C21\nACME.P21\n", root},
       {"this user's files, with lines of access", "Posting\nACME.C21\nACME.P21\naccess 0 0 666\naccess 0 0 666\n",
        root},
@@ -437,9 +547,19 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles
     Write(CompanyFile, Before.Company);
     Write(BackupFolder + "ACME.P21", copied);
     Write(BackupFolder + "ACME.C21", Before.Company);
+    QByteArray company = Before.Company; // as the command left it
+    const QString marker = c.Marker ? RestoreMarkerName(EmployeeFile) : HeadRestoreMarkerName(EmployeeFile);
+    if (c.Marker) {
+      Write(marker, c.Marker);
+    } else {
+      Heads own;
+      own.From = "ACME";
+      Write(marker, HeadsMarker(own));
+      company[qsizetype(offsetof(CompanyData, LastChkNum))] ^= 0x5a; // the run's change
+      Write(CompanyFile, company);
+    }
     for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, c.FilesOf, 0666));
     const ino_t inode = FileIdentityAt(EmployeeFile)->Inode;
-    Write(RestoreMarkerName(EmployeeFile), c.Marker);
     Driver.Boxes.clear();
     Module->OpenClientFile(EmployeeFile);
     const bool opened = FileIsOpen;
@@ -453,19 +573,22 @@ TEST_F(ForeignMarkerTest, AnEarlierVersionsMarkerWritesOnlyIntoThisUsersOwnFiles
     EXPECT_EQ(st.st_uid, c.FilesOf.Uid);
     EXPECT_EQ(st.st_mode & 07777, 0666u);
     if (own) {
-      EXPECT_EQ(Contents(EmployeeFile), copied);
-      EXPECT_FALSE(QFileInfo::exists(RestoreMarkerName(EmployeeFile)));
+      EXPECT_EQ(Contents(EmployeeFile), c.Marker ? copied : Before.Employees);
+      EXPECT_EQ(Contents(CompanyFile), Before.Company);
+      EXPECT_FALSE(QFileInfo::exists(marker));
       continue;
     }
     const QString user = UserName(c.FilesOf.Uid);
+    // The first file the put-back writes is named.
     EXPECT_EQ(Driver.Boxes[0].Text,
-              "The file " + CompanyFile + " of " + user +
+              "The file " + (c.Marker ? CompanyFile : EmployeeFile) + " of " + user +
                   " is not this user's, and the command that did not finish was left by an earlier version of the "
-                  "program, whose marker " + RestoreMarkerName(EmployeeFile) + " of root does not record which files "
-                  "the client's are, so nothing of the client is written into it: nothing has been changed. Ask " +
-                  user + " to open the client in the program, which puts it back, then try again.");
+                  "program, whose marker " + marker + " of root does not record which files the client's are, so "
+                  "nothing of the client is written into it: nothing has been changed. Ask " + user + " to open the "
+                  "client in the program, which puts it back, then try again.");
     EXPECT_EQ(Contents(EmployeeFile), Before.Employees);
-    ASSERT_TRUE(QFile::remove(RestoreMarkerName(EmployeeFile)));
+    EXPECT_EQ(Contents(CompanyFile), company);
+    ASSERT_TRUE(QFile::remove(marker));
   }
 }
 
@@ -1019,9 +1142,10 @@ TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {
 // The client of folder, as a posting that died half-way leaves it with copies beside it: the
 // copies hold company and employees, the marker names them and the client's files, and the
 // client's files hold the same but for one salary.
-// Where owner is given, every file is theirs alone (0600), as a private client's.
+// Where owner is given, every file is theirs alone (0600), as a private client's. The marker is
+// of command: a File > Restore leaves one alike.
 void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QByteArray& employees,
-                     const std::optional<test::TestUser>& owner = std::nullopt) {
+                     const std::optional<test::TestUser>& owner = std::nullopt, const QByteArray& command = "Posting") {
   const QString employeeFile = folder + "/ACME.P21", companyFile = folder + "/ACME.C21";
   for (const auto& [file, bytes] : {std::pair{employeeFile, employees}, std::pair{companyFile, company}}) {
     test::WriteFile(file, bytes);
@@ -1035,8 +1159,8 @@ void LeaveHalfPosted(const QString& folder, const QByteArray& company, const QBy
       ASSERT_TRUE(test::GiveTo(file, *owner, 0600));
   }
   test::WriteFile(RestoreMarkerName(employeeFile),
-                  "Posting\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) + "\n" +
-                      test::IdentityLine("client", employeeFile) + "\n" +
+                  command + "\nACME.C21.qxsaved\nACME.P21.qxsaved\n" + test::IdentityLine("client", companyFile) +
+                      "\n" + test::IdentityLine("client", employeeFile) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(companyFile)) + "\n" +
                       test::IdentityLine("copy", BesideCopyName(employeeFile)) + "\n");
   if (owner) {
@@ -1126,10 +1250,12 @@ TEST_F(AnotherDiskTest, APostingCutShortIsPutBackOnItsDiskUnderAnyNumberAndACopi
 }
 
 // On a disk whose file system keeps no birth time (ext4 made with 128-byte inodes), a posting
-// of clerk A's private client dies. Clerk B, who may remove and make files in the office's
-// folder, removes the client's files and makes new ones, which get the freed inode numbers,
-// with the company's identity, open to every user. The open, by A and by root, writes none of
-// A's copies into B's files, and leaves everything as it lies.
+// or a File > Restore of clerk A's private client dies. New files get the client's freed inode
+// numbers and its names: clerk B, who may remove and make files in the office's folder, removes
+// the client's files and makes files of B's own with the company's identity, open to every
+// user; or removes them as A's File > Save As of another client makes its two files, A's and
+// the office's (0660), and renames those to the client's names. The open, by A and by root,
+// writes none of A's copies into them, and leaves everything as it lies.
 TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhereNoBirthTimeIsKept) {
   if (!test::OfficeClerksKnown()) GTEST_SKIP() << "only root can act as the office's clerks";
   test::LoopDisk disk({"-I", "128"});
@@ -1142,40 +1268,64 @@ TEST_F(AnotherDiskTest, NewFilesAtTheClientsFreedInodeNumbersAreNotTakenForItWhe
   const QString client = folder + "/ACME.P21", company = folder + "/ACME.C21";
   QByteArray bytesOfB = Before.Employees;
   bytesOfB[qsizetype(offsetof(EmployeeData, CurrSalary))] ^= 0x21;
-  for (const test::TestUser& opener : {clerkA, test::TestUser{0, 0}}) {
-    SCOPED_TRACE(opener.Uid == 0 ? "opened by root" : "opened by clerk A");
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) ASSERT_TRUE(QFile::remove(folder + "/" + name));
-    LeaveHalfPosted(folder, Before.Company, Before.Employees, test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA});
-    ASSERT_FALSE(FileIdentityAt(client)->Birth) << "the file system keeps birth times";
-    const ino_t clientInode = FileIdentityAt(client)->Inode, companyInode = FileIdentityAt(company)->Inode;
-    {
-      const test::InGroupsOf groups(clerkB);
-      const test::AsUser as(clerkB);
-      ASSERT_TRUE(groups.Taken && as.Taken);
-      ASSERT_TRUE(QFile::remove(client) && QFile::remove(company));
-      // Made in the order of their inode numbers, lowest first, as the file system hands them out.
-      for (const auto& [file, bytes] : clientInode < companyInode
-                                           ? std::vector{std::pair{client, bytesOfB}, std::pair{company, Before.Company}}
-                                           : std::vector{std::pair{company, Before.Company}, std::pair{client, bytesOfB}}) {
-        Write(file, bytes);
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+  const struct {
+    const char* Name;
+    QByteArray Command;
+    test::TestUser Maker; // of the new files, made under other names where not B
+    mode_t Mode;
+  } cases[] = {
+      {"B's files after a posting", "Posting", clerkB, 0666},
+      {"A's Save As after a File > Restore", "File restore", clerkA, 0660},
+  };
+  for (const auto& c : cases) {
+    for (const test::TestUser& opener : {clerkA, test::TestUser{0, 0}}) {
+      SCOPED_TRACE(std::string(c.Name) + (opener.Uid == 0 ? ", opened by root" : ", opened by clerk A"));
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder + "/" + name));
+      LeaveHalfPosted(folder, Before.Company, Before.Employees,
+                      test::TestUser{clerkA.Uid, test::OwnGroupOfOfficeClerkA}, c.Command);
+      ASSERT_FALSE(FileIdentityAt(client)->Birth) << "the file system keeps birth times";
+      const ino_t clientInode = FileIdentityAt(client)->Inode, companyInode = FileIdentityAt(company)->Inode;
+      {
+        const test::AsUserInGroups asB(clerkB);
+        ASSERT_TRUE(asB.Taken());
+        ASSERT_TRUE(QFile::remove(client) && QFile::remove(company));
       }
+      const bool ofB = c.Maker.Uid == clerkB.Uid;
+      {
+        const test::AsUserInGroups as(c.Maker);
+        ASSERT_TRUE(as.Taken());
+        // Made in the order of their inode numbers, lowest first, as the file system hands them out.
+        auto made = std::vector{std::pair{client, bytesOfB}, std::pair{company, Before.Company}};
+        if (companyInode < clientInode) std::swap(made[0], made[1]);
+        for (const auto& [file, bytes] : made) {
+          const QString name = ofB ? file : file + ".saved-as";
+          Write(name, bytes);
+          ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), c.Mode), 0);
+        }
+      }
+      if (!ofB) {
+        const test::AsUserInGroups asB(clerkB);
+        ASSERT_TRUE(asB.Taken());
+        for (const QString& file : {client, company}) ASSERT_TRUE(QFile::rename(file + ".saved-as", file));
+      }
+      if (FileIdentityAt(client)->Inode != clientInode || FileIdentityAt(company)->Inode != companyInode)
+        GTEST_SKIP() << "the file system gave the new files other inode numbers";
+      std::map<QString, QByteArray> before;
+      for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        before[name] = Contents(folder + "/" + name);
+      Driver.Boxes.clear();
+      {
+        const test::AsUserInGroups as(opener);
+        Module->OpenClientFile(client);
+        if (FileIsOpen) Close();
+      }
+      ASSERT_FALSE(Driver.Boxes.empty());
+      EXPECT_TRUE(Driver.Boxes[0].Text.contains("stands where the client's file was when the command began, but it "
+                                                "is another file"))
+          << Driver.Boxes[0].Text.toStdString();
+      for (const auto& [name, bytes] : before) EXPECT_EQ(Contents(folder + "/" + name), bytes) << name.toStdString();
     }
-    if (FileIdentityAt(client)->Inode != clientInode || FileIdentityAt(company)->Inode != companyInode)
-      GTEST_SKIP() << "the file system gave the new files other inode numbers";
-    std::map<QString, QByteArray> before;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) before[name] = Contents(folder + "/" + name);
-    Driver.Boxes.clear();
-    {
-      const test::AsUserInGroups as(opener);
-      Module->OpenClientFile(client);
-      if (FileIsOpen) Close();
-    }
-    ASSERT_FALSE(Driver.Boxes.empty());
-    EXPECT_TRUE(Driver.Boxes[0].Text.contains("stands where the client's file was when the command began, but it is "
-                                              "another file"))
-        << Driver.Boxes[0].Text.toStdString();
-    for (const auto& [name, bytes] : before) EXPECT_EQ(Contents(folder + "/" + name), bytes) << name.toStdString();
   }
 }
 

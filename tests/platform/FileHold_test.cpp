@@ -60,6 +60,39 @@ TEST(FileHold, AHoldWhoseFolderWasMovedAsideIsNotTakenAgain) {
   }
 }
 
+// A clerk whose access to the folder was taken away while they held its files (an entry of
+// their own in its list, as an office does when a clerk leaves) is told that they may no longer
+// open the folder, named with its owner, and not that the lock file was moved.
+TEST(FileHold, AHolderShutOutOfTheFolderIsToldSo) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as another user here";
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("Data"), client = folder + "/ACME.P21";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  ASSERT_TRUE(test::GiveTo(folder, test::ClerkB, 0777));
+  FileHold held, again;
+  {
+    test::AsUser a(test::ClerkA);
+    ASSERT_TRUE(held.Take(client));
+  }
+  const QByteArray shutOut = "u::rwx,u:" + QByteArray::number(test::ClerkA.Uid) + ":---,g::rwx,m::rwx,o::rwx";
+  if (!test::GiveAccessList(folder, shutOut.constData())) GTEST_SKIP() << "this file system keeps no access lists";
+  HoldStatus status;
+  {
+    test::AsUser a(test::ClerkA);
+    status = again.Take(client);
+    held.Release();
+  }
+  EXPECT_EQ(status.Result, HoldResult::Refused);
+  const QString b = "the " + test::UserWithId(test::ClerkB);
+  EXPECT_EQ(status.Reason.toStdString(),
+            ("The folder " + folder + " of " + b + ", on the way to the lock file " + folder +
+             "/.ACME.lock that this command keeps while it works on these files, may no longer be opened by this "
+             "user (" + SystemErrorText(EACCES) + "): the command cannot go on, and nothing more has been changed. "
+             "Ask " + b + " or an administrator for permission to open that folder, then try again.")
+                .toStdString());
+}
+
 // Both files of a client are one hold, which nests within the process and leaves nothing
 // behind when the last hold goes; a lock file left by a copy that died is taken again, and
 // anything but a plain file at its name is refused. (Other processes are kept out: the tests

@@ -1,5 +1,6 @@
 #include "platform/sys/FileOps.h"
 
+#include "fixtures/AccessList.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
 #include "fixtures/LoopDisk.h"
@@ -7,6 +8,7 @@
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
+#include "platform/sys/ClientFolder.h"
 #include "platform/sys/ReplacingFile.h"
 #include "platform/sys/SharedFile.h"
 
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +33,7 @@
 #include <future>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -429,6 +433,53 @@ TEST(FileOps, ACopyGivesNobodyARightItsSourceDoesNot) {
   }
 }
 
+// A clerk who is not the client's owner writes its copy twice, the second over the first: the
+// second keeps what the client grants its owner and its group as the first does, whether the
+// owner is outside the client's group or the client's list lets in the office, whose clerk
+// writes it with a group of their own. The first copy names them in its list, whose mask its
+// group bits are.
+TEST(FileOps, ACopyOverAnEarlierOneKeepsTheClientsOwnerAndGroupIn) {
+  if (!test::OfficeClerksKnown()) GTEST_SKIP() << "the office clerks' accounts cannot be made here";
+  const gid_t office = test::OfficeClerkA.Gid, own = test::OwnGroupOfOfficeClerkA, writersOwn = 40120;
+  const struct {
+    const char* Name;
+    test::TestUser Owner; // of the client, with the client's group
+    const char* List;
+    test::TestUser Writer; // with the group their files are made in
+    std::vector<gid_t> WriterGroups;
+  } cases[] = {
+      {"an owner outside the client's group", {test::OfficeClerkB.Uid, own}, "u::rw-,g::rw-,o::---",
+       test::OfficeClerkA, {office, own}},
+      {"the office let in by the client's list", {test::OfficeClerkA.Uid, own},
+       "u::rw-,g::rw-,g:40100:rw-,m::rw-,o::---", {test::OfficeClerkB.Uid, writersOwn}, {writersOwn, office}},
+  };
+  ASSERT_EQ(office, 40100u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString client = dir.filePath("ACME.P21"), copy = dir.filePath("Backup.P21");
+    WriteFile(client, "the client's records");
+    ASSERT_TRUE(test::GiveTo(client, c.Owner, 0660));
+    if (!test::GiveAccessList(client, c.List)) GTEST_SKIP() << "this file system keeps no access lists";
+    for (const int round : {1, 2}) {
+      SCOPED_TRACE(round);
+      {
+        const test::InGroupsOf groups(c.WriterGroups);
+        const test::AsUser writer(c.Writer);
+        ASSERT_TRUE(groups.Taken && writer.Taken);
+        QString error;
+        ASSERT_TRUE(CopyFilesAllOrNone({{client, copy}}, error)) << error.toStdString();
+      }
+      ClientAccess written;
+      ASSERT_TRUE(ReadClientAccess(copy, false, written));
+      EXPECT_EQ(written.RightsOf(c.Owner.Uid, *KnownGroups(c.Owner.Uid)) & ReadAndWrite, ReadAndWrite);
+      EXPECT_TRUE(written.EveryMemberMayReadAndWrite(own));
+      EXPECT_FALSE(written.MayReadAndWrite(test::ClerkA.Uid, {test::ClerkA.Gid})) << "a stranger";
+    }
+  }
+}
+
 // A disk that keeps no permission bits of its files (an exFAT or FAT stick) gives a copy written
 // there the bits it gives every file, which its owner chose when they mounted it: the backup of
 // a private client is written there all the same, whole.
@@ -444,6 +495,185 @@ TEST(FileOps, ACopyOntoADiskWithoutPermissionBitsHasTheDisksOwn) {
   EXPECT_EQ(ReadFile(target), "a private client");
   EXPECT_NE(QFileInfo(target).permissions() & QFileDevice::ReadOther, 0) << "the disk keeps permission bits";
   EXPECT_EQ(QDir(disk.Path()).entryList({"*.qx*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The mount options of a disk mounted for clerk A, as a stick of A's is.
+QStringList MountedForClerkA() {
+  return {"uid=" + QString::number(test::ClerkA.Uid), "gid=" + QString::number(test::ClerkA.Gid)};
+}
+
+// A clerk's office folder on the disk of the test: the folder the clerks share (2770, the
+// clerks' group, so that either may rename in it) and clerk A's private client in it.
+struct Office {
+  QTemporaryDir Dir;
+  QString Folder = Dir.filePath("office");
+  QString Client = Folder + "/ACME.P21";
+  QString Company = Folder + "/ACME.C21";
+
+  // False where the folder could not be set up.
+  bool Make(mode_t clientMode) {
+    if (!QDir().mkpath(Folder) || ::chmod(QFile::encodeName(Dir.path()).constData(), 0755) != 0 ||
+        ::chown(QFile::encodeName(Folder).constData(), 0, test::ClerkA.Gid) != 0 ||
+        ::chmod(QFile::encodeName(Folder).constData(), 02770) != 0)
+      return false;
+    WriteFile(Client, "A's employees");
+    WriteFile(Company, "A's company");
+    return test::GiveTo(Client, test::ClerkA, clientMode) && test::GiveTo(Company, test::ClerkA, clientMode);
+  }
+  // The client's pair, copied into folder.
+  std::vector<FileCopy> CopiesInto(const QString& folder) const {
+    return {{Company, folder + "/ACME.C21"}, {Client, folder + "/ACME.P21"}};
+  }
+};
+
+// Everything in folder, hidden files and working names included.
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A disk that keeps no permission bits lets every user of it read a private client's copy: it
+// is written there only in a folder the user named and the program reached without a link and
+// without a folder in which a clerk who may not change the client may rename.
+TEST(FileOps, ADiskWithoutPermissionBitsTakesAPrivateCopyOnlyWhereTheUserNamedIt) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  test::LoopDisk disk("mkfs.exfat", {}, "exfat-fuse", MountedForClerkA());
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  Office office;
+  ASSERT_TRUE(office.Make(0600));
+  const QString stick = disk.Path() + "/stick", link = office.Folder + "/stick";
+  const QString above = QFileInfo(disk.Path()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(stick));
+  ASSERT_EQ(::symlink(QFile::encodeName(stick).constData(), QFile::encodeName(link).constData()), 0);
+  ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), test::ClerkB.Uid, test::ClerkB.Gid), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(above).constData(), 0, test::ClerkA.Gid), 0);
+  const QString b = test::UserWithId(test::ClerkB);
+  const struct {
+    const char* Name;
+    QString Named;    // the folder the user names
+    mode_t AboveDisk; // the folder the disk is mounted in
+    QString Told;     // empty where the copy is written
+  } cases[] = {
+      {"named on the disk", stick, 0755, {}},
+      {"named through another clerk's link", link, 0755, "reached it through the link " + link + " of the " + b},
+      {"named through a folder the clerks may rename in", stick, 02770,
+       "reached it through the folder " + above + " of root, in which users who may not change the client may "
+       "rename disk to lead elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), c.AboveDisk), 0);
+    QString error;
+    bool copied = false;
+    {
+      test::AsUser a(test::ClerkA);
+      copied = CopyFilesAllOrNone(office.CopiesInto(c.Named), error, CopyKind::Backup);
+    }
+    if (c.Told.isEmpty()) {
+      EXPECT_TRUE(copied) << error.toStdString();
+      EXPECT_EQ(ReadFile(stick + "/ACME.P21"), "A's employees");
+      for (const QString& name : Entries(stick)) QFile::remove(stick + "/" + name);
+      continue;
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_TRUE(error.startsWith("The folder " + QDir::cleanPath(c.Named) + ", where this command writes its copies"))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(c.Told)) << error.toStdString();
+    EXPECT_EQ(Entries(stick), QStringList());
+  }
+}
+
+// Posting's copies and File > Backup of a private client, while another clerk exchanges the
+// client's Backup folder with a link to a folder on a disk that keeps no permission bits, again
+// and again, and reads whatever lands there: each copy goes into the folder that was checked,
+// or is refused; no byte of the client reaches that disk, and nothing is left there.
+TEST(FileOps, CopiesGoIntoTheFolderCheckedWhileAnotherClerkSwapsItForALink) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  test::LoopDisk disk("mkfs.exfat", {}, "exfat-fuse", MountedForClerkA());
+  if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
+  Office office;
+  ASSERT_TRUE(office.Make(0600));
+  const QString backup = office.Folder + "/Backup", stolen = disk.Path() + "/stolen", link = office.Folder + "/B";
+  ASSERT_TRUE(QDir().mkpath(stolen));
+  {
+    test::AsUser a(test::ClerkA);
+    QString error;
+    ASSERT_TRUE(UseClientFolder(backup, office.Client, error)) << error.toStdString();
+  }
+  std::atomic<bool> stop = false, read = false;
+  std::atomic<long> exchanges = 0;
+  std::thread clerkB([&] {
+    test::AsUser b(test::ClerkB);
+    if (!b.Taken || ::symlink(QFile::encodeName(stolen).constData(), QFile::encodeName(link).constData()) != 0) return;
+    const QByteArray first = QFile::encodeName(backup), second = QFile::encodeName(link);
+    const auto exchange = [&] {
+      return ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0;
+    };
+    while (!stop && exchange()) {
+      ++exchanges;
+      for (const QString& name : Entries(stolen))
+        if (ReadFile(stolen + "/" + name).contains("A's")) read = true;
+    }
+    if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
+  });
+  int written = 0;
+  {
+    test::AsUser a(test::ClerkA);
+    for (int round = 0; round < 40; ++round) {
+      QString error;
+      OpenFolder held;
+      // As posting: the folder checked, then the copies through it; as File > Backup: by name.
+      written += UseClientFolder(backup, office.Client, held, error) &&
+                 CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup, nullptr, &held);
+      written += CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup);
+      ASSERT_EQ(Entries(stolen), QStringList()) << "round " << round;
+    }
+  }
+  stop = true;
+  clerkB.join();
+  EXPECT_FALSE(read) << "the other clerk read the client on their disk";
+  EXPECT_GT(exchanges, 0);
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(ReadFile(backup + "/ACME.P21"), "A's employees");
+}
+
+// A file another user made at a backup's name is the program's own copy only where that user
+// may change the client: otherwise it is named with its owner and left, and nothing is copied.
+TEST(FileOps, AnotherUsersFileAtABackupsNameIsReplacedOnlyWhereTheyMayChangeTheClient) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString b = test::UserWithId(test::ClerkB);
+  const struct {
+    const char* Name;
+    mode_t Client;
+    bool Replaced;
+  } cases[] = {
+      {"a private client", 0600, false},
+      {"a client every user may change", 0666, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Office office;
+    ASSERT_TRUE(office.Make(c.Client));
+    const QString backup = office.Folder + "/Backup", left = backup + "/ACME.P21";
+    ASSERT_TRUE(QDir().mkpath(backup));
+    ASSERT_TRUE(test::GiveTo(backup, {0, test::ClerkA.Gid}, 02770));
+    WriteFile(left, "B's own");
+    ASSERT_TRUE(test::GiveTo(left, test::ClerkB, 0644));
+    QString error;
+    bool copied = false;
+    {
+      test::AsUser a(test::ClerkA);
+      copied = CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup);
+    }
+    EXPECT_EQ(copied, c.Replaced) << error.toStdString();
+    EXPECT_EQ(ReadFile(left), c.Replaced ? "A's employees" : "B's own");
+    if (!c.Replaced) {
+      EXPECT_EQ(error, "The file " + left + " of the " + b + " stands where this command writes its copies of the "
+                       "client, but it was made by a user who may not change the client, so it is no copy of the "
+                       "program's and is left as it is: nothing has been changed. Ask the " + b +
+                       " to move it to another folder, then try again.");
+      EXPECT_FALSE(QFileInfo::exists(backup + "/ACME.C21"));
+    }
+  }
 }
 
 // What lies at a command's working name is the program's own leftover, which the next command
@@ -802,6 +1032,46 @@ TEST(FileOps, AWorkingNameLinkedToAnotherFileIsRemovedNotWrittenThrough) {
   EXPECT_EQ(ReadFile(f.Path("other/victim")), "someone else's");
   EXPECT_EQ(ReadFile(f.Path("client/ACME.P21")), "backup employees");
   EXPECT_FALSE(QFileInfo::exists(f.Path("client/ACME.P21.qxcopy")));
+}
+
+// A command removes a file it made only while the name still leads to that very file: a link
+// to it put at the name, or another file renamed over it, stays.
+TEST(FileOps, AFileACommandMadeIsRemovedOnlyWhileItsNameLeadsToIt) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ACME.P21.qxcopy"), aside = dir.filePath("aside");
+  const auto renamed = [](const QString& from, const QString& to) {
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Then;
+    bool Removed;
+  } cases[] = {
+      {"as made", [] {}, true},
+      {"a link to it at its name",
+       [&] {
+         renamed(path, aside);
+         ASSERT_TRUE(QFile::link(aside, path));
+       },
+       false},
+      {"another file renamed over it",
+       [&] {
+         WriteFile(aside, "another");
+         renamed(aside, path);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(path, "made");
+    const std::optional<FileIdentity> made = FileIdentityAt(path);
+    ASSERT_TRUE(made);
+    c.Then();
+    EXPECT_EQ(RemoveIfStill(path, made), c.Removed);
+    EXPECT_EQ(IsAbsent(path), c.Removed);
+    QFile::remove(path);
+    QFile::remove(aside);
+  }
 }
 
 // Another user or program who may rename files in the marker's folder puts another file at

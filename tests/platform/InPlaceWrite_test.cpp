@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -94,6 +95,47 @@ TEST_F(InPlaceWriteTest, TheClientBecomesTheCopyInItsOwnFileOrIsLeftAsItWas) {
     if (!c.Told) {
       EXPECT_EQ(result, InPlaceResult::Done) << error.toStdString();
       EXPECT_EQ(Read(Client), QByteArray(2 * Record, 'k'));
+      continue;
+    }
+    EXPECT_EQ(result, InPlaceResult::Refused);
+    EXPECT_TRUE(error.contains(c.Told)) << error.toStdString();
+    EXPECT_EQ(Read(Client), before);
+  }
+}
+
+// Records saved in the open marker are written over the start of the client's records, and
+// the client keeps its length; a client that holds fewer records than were saved, or that
+// someone who may write the marker may not write, is left as it was.
+TEST_F(InPlaceWriteTest, SavedRecordsOfTheMarkerAreWrittenOverTheStartOfEachRecord) {
+  const QByteArray saved = "ssSSttTT"; // the first two bytes of four records
+  struct Case {
+    const char* Name;
+    std::int64_t Count;
+    mode_t MarkerMode, ClientMode;
+    const char* Told; // none: written
+  };
+  const Case cases[] = {
+      {"two of the client's three records", 2, 0600, 0600, nullptr},
+      {"more records than the client holds", 4, 0600, 0600, "no longer holds the records saved before"},
+      {"a marker its group may write, into a client the group may only read", 2, 0660, 0640, "may not write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    ASSERT_EQ(::chmod(QFile::encodeName(Marker.Path).constData(), c.MarkerMode), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Client).constData(), c.ClientMode), 0);
+    ASSERT_TRUE(ReadClientAccess(Marker.Path, false, Marker.Access));
+    const int marker = ::open(QFile::encodeName(Marker.Path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(marker, 0);
+    InPlaceCopy pair{Marker.Path, Client, FileIdentityAt(Client), std::nullopt, Record, 4,
+                     SavedRecords{marker, saved.constData(), c.Count, 2}};
+    const QByteArray before = Read(Client);
+    QString error;
+    const InPlaceResult result = WriteFilesInPlace({pair}, Marker, error);
+    ::close(marker);
+    if (!c.Told) {
+      EXPECT_EQ(result, InPlaceResult::Done) << error.toStdString();
+      EXPECT_EQ(Read(Client), "ss" + QByteArray(6, 'c') + "SS" + QByteArray(14, 'c'));
       continue;
     }
     EXPECT_EQ(result, InPlaceResult::Refused);

@@ -104,10 +104,10 @@ std::optional<Someone> FirstRefused(const ClientAccess& from, Rights asked, cons
 }
 
 bool NoneButMayWrite(const ClientAccess& access, uid_t user) {
-  const std::vector<Someone> everyone = EveryoneFor({&access});
-  return std::none_of(everyone.begin(), everyone.end(), [&](const Someone& someone) {
-    return someone.Uid != user && (RightsOf(access, someone) & WriteRight) != 0;
-  });
+  const OtherWriters writers = OtherWritersOf(access);
+  const auto userOrRoot = [user](uid_t uid) { return uid == user || uid == 0; };
+  return userOrRoot(access.Owner) && writers.Groups.empty() && !writers.Everyone &&
+         std::all_of(writers.Users.begin(), writers.Users.end(), userOrRoot);
 }
 
 bool MayMoveBytes(int from, const QString& fromPath, int to, const QString& toPath, QString& error,

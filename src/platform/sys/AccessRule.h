@@ -33,7 +33,8 @@ QString Described(const Someone& someone);
 // accesses tell apart; none when there is nobody such.
 std::optional<Someone> FirstRefused(const ClientAccess& from, Rights asked, const ClientAccess& to, Rights needed);
 
-// Whether nobody but user may write the file of access (root aside).
+// Whether nobody but user may write the file of access (root aside): it is theirs or root's,
+// and nobody else is among its other writers (OtherWritersOf).
 bool NoneButMayWrite(const ClientAccess& access, uid_t user);
 
 // The marker of a command whose copies are put back, as it was opened: the users who may

@@ -225,20 +225,21 @@ ClientAccess EntriesFor(const ClientAccess& client, const struct stat& st, gid_t
 // Narrows the entries of a file written from a client by the bits of the plain file it
 // replaces, replaced: each by the class of those bits that decided for whom it grants there.
 // The owner's bits decide for its owner (or, where that was this user, for the file's owner
-// now); the group's for its group's members and for the users and groups the client names (a
-// file written from the client names them too, and then its group bits are its list's mask);
-// everyone's for everyone else. Where the system does not know a user's groups, both the
-// group's and everyone's.
+// now); the group's for its group's members and for the users and groups a file written from
+// the client names (then its group bits are its list's mask): those the client names, and the
+// client's owner where another user owns the file; everyone's for everyone else. Where the
+// system does not know a user's groups, both the group's and everyone's.
 void NarrowBy(ClientAccess& file, const ClientAccess& client, const FilePermissions& replaced) {
   const uid_t keptOwner = replaced.Owner == FileSystemUser() ? file.Owner : replaced.Owner;
   const Rights owner = ClassOf(replaced.Mode, 6), group = ClassOf(replaced.Mode, 3), other = ClassOf(replaced.Mode, 0);
-  const auto namedByClient = [&](uid_t uid) {
-    return std::any_of(client.Named.begin(), client.Named.end(),
-                       [&](const NamedAccess& named) { return !named.IsGroup && named.Id == uid; });
+  const auto namedByCopies = [&](uid_t uid) {
+    return uid == client.Owner || std::any_of(client.Named.begin(), client.Named.end(), [&](const NamedAccess& named) {
+             return !named.IsGroup && named.Id == uid;
+           });
   };
   const auto classOf = [&](uid_t uid) {
     if (uid == keptOwner) return owner;
-    if (namedByClient(uid)) return group;
+    if (namedByCopies(uid)) return group;
     const std::optional<std::vector<gid_t>> groups = KnownGroups(uid);
     if (!groups) return group & other;
     return IsMember(*groups, replaced.Group) ? group : other;
@@ -472,6 +473,18 @@ Rights ClientAccess::EveryoneLeast() const {
   return least;
 }
 
+OtherWriters OtherWritersOf(const ClientAccess& access) {
+  OtherWriters writers;
+  writers.Everyone = (access.OtherRights & WriteRight) != 0;
+  if (access.GroupRights & WriteRight) writers.Groups.push_back(access.Group);
+  for (const NamedAccess& named : access.Named) {
+    if (!(named.Granted & WriteRight)) continue;
+    if (named.IsGroup) writers.Groups.push_back(gid_t(named.Id));
+    else writers.Users.push_back(uid_t(named.Id));
+  }
+  return writers;
+}
+
 bool ReadClientAccess(int fd, ClientAccess& access) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -482,11 +495,15 @@ bool ReadClientAccess(int fd, ClientAccess& access) {
   return ReadAccess(fd, st, access);
 }
 
+bool ReadAccessOf(int fd, ClientAccess& access) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && ReadAccess(fd, st, access);
+}
+
 bool ReadFolderAccess(const QString& path, ClientAccess& access) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool read = ::fstat(fd, &st) == 0 && ReadAccess(fd, st, access);
+  const bool read = ReadAccessOf(fd, access);
   const int error = errno;
   ::close(fd);
   errno = error;

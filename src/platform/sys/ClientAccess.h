@@ -77,6 +77,21 @@ struct ClientAccess {
   Rights EveryoneLeast() const;
 };
 
+// Who besides its owner may write a file or folder, as its access tells: every user its list
+// names with that right (root and its owner among them, if named), every group whose entry
+// grants it (its own group and those its list names), and everyone where everyone's rights
+// do; each entry already cut by the list's mask. What each caller makes of them is its own:
+// the rule where bytes are moved, the folders kept beside the clients and the program's own
+// files all ask this one judge.
+struct OtherWriters {
+  std::vector<uid_t> Users;
+  std::vector<gid_t> Groups;
+  bool Everyone = false;
+  // Whether no entry lets anyone but the owner write.
+  bool None() const { return Users.empty() && Groups.empty() && !Everyone; }
+};
+OtherWriters OtherWritersOf(const ClientAccess& access);
+
 // The groups of the user uid: for this user those this process holds, for any other user those
 // the system gives them; none when the system does not know the user.
 std::optional<std::vector<gid_t>> KnownGroups(uid_t uid);
@@ -88,6 +103,9 @@ std::optional<std::vector<gid_t>> KnownGroups(uid_t uid);
 bool ReadClientAccess(const QString& path, bool followLink, ClientAccess& access);
 // The access of the open file fd.
 bool ReadClientAccess(int fd, ClientAccess& access);
+// The access of the open file or folder fd, whatever it is (a descriptor that only locates it,
+// O_PATH, will do); false, with errno set, where it cannot be read.
+bool ReadAccessOf(int fd, ClientAccess& access);
 // The access of the folder at path, a link followed, in the same terms; false, with errno
 // set, where it cannot be read.
 bool ReadFolderAccess(const QString& path, ClientAccess& access);

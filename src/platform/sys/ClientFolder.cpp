@@ -9,16 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
+#include <optional>
 #include <pwd.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace qx {
@@ -30,60 +27,6 @@ bool TrustedOwner(uid_t owner, const QString& client) {
   return owner == 0 || owner == FileSystemUser() || MayChangeClient(owner, client, true);
 }
 
-// Besides its owner, who may write in a folder: the users and groups its list names with
-// that right (cut by the list's mask), its group, and everyone.
-struct FolderWriters {
-  std::vector<uid_t> Users;
-  std::vector<gid_t> Groups;
-  bool Everyone = false;
-};
-
-// Reads who may write in the folder at path, whose status is st, from its list, or from its
-// bits where the file system keeps no lists; false when the list cannot be read.
-bool WritersOf(const QByteArray& path, const struct stat& st, FolderWriters& writers) {
-  writers.Everyone = st.st_mode & S_IWOTH;
-  const acl_t list = ::acl_get_file(path.constData(), ACL_TYPE_ACCESS);
-  if (!list) {
-    if (errno != EOPNOTSUPP) return false;
-    if (st.st_mode & S_IWGRP) writers.Groups.push_back(st.st_gid);
-    return true;
-  }
-  // The mask cuts every entry but the owner's and everyone's; a list without one has no
-  // named entries, and its group entry is the group's bits.
-  bool maskWrites = true;
-  std::vector<std::pair<acl_tag_t, id_t>> writing;
-  acl_entry_t entry;
-  for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(list, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag = ACL_UNDEFINED_TAG;
-    acl_permset_t rights = nullptr;
-    if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &rights) != 0) {
-      ::acl_free(list);
-      return false;
-    }
-    const bool writes = ::acl_get_perm(rights, ACL_WRITE) == 1;
-    if (tag == ACL_MASK) maskWrites = writes;
-    if (!writes || (tag != ACL_USER && tag != ACL_GROUP && tag != ACL_GROUP_OBJ)) continue;
-    id_t id = st.st_gid;
-    if (tag != ACL_GROUP_OBJ) {
-      void* qualifier = ::acl_get_qualifier(entry);
-      if (!qualifier) {
-        ::acl_free(list);
-        return false;
-      }
-      id = *static_cast<id_t*>(qualifier);
-      ::acl_free(qualifier);
-    }
-    writing.emplace_back(tag, id);
-  }
-  ::acl_free(list);
-  if (!maskWrites) return true;
-  for (const auto& [tag, id] : writing) {
-    if (tag == ACL_USER) writers.Users.push_back(uid_t(id));
-    else writers.Groups.push_back(gid_t(id));
-  }
-  return true;
-}
-
 // Whether every member of group, those it lists and those whose own group it is, may already
 // change the client: so they may where the client lets every member of the group read and
 // write it, or where each of them is a user it lets. A user the client names whom the system
@@ -92,20 +35,8 @@ bool EveryMemberMayChange(gid_t group, const ClientAccess& access) {
   if (access.EveryMemberMayReadAndWrite(group)) return true;
   for (const NamedAccess& named : access.Named)
     if (!named.IsGroup && !access.MayChange(uid_t(named.Id)) && !::getpwuid(uid_t(named.Id))) return false;
-  const struct group* entry = ::getgrgid(group);
-  if (!entry) return false;
-  std::vector<QByteArray> listed;
-  for (char** name = entry->gr_mem; name && *name; ++name) listed.emplace_back(*name);
-  for (const QByteArray& name : listed) {
-    const struct passwd* user = ::getpwnam(name.constData());
-    if (!user || !access.MayChange(user->pw_uid)) return false;
-  }
-  std::vector<uid_t> own;
-  ::setpwent();
-  while (const struct passwd* user = ::getpwent())
-    if (user->pw_gid == group) own.push_back(user->pw_uid);
-  ::endpwent();
-  return std::all_of(own.begin(), own.end(), [&](uid_t uid) { return access.MayChange(uid); });
+  const std::optional<std::vector<uid_t>> members = GroupMembers(group);
+  return members && std::all_of(members->begin(), members->end(), [&](uid_t uid) { return access.MayChange(uid); });
 }
 
 // Makes the folder path (one level) for copies of a client of the access given, whoever
@@ -182,19 +113,30 @@ bool MakeCopiesFolderIfMissing(const QString& dir) {
 }
 
 bool UseClientFolder(const QString& folder, const QString& client, QString& error) {
+  OpenFolder opened;
+  return UseClientFolder(folder, client, opened, error);
+}
+
+bool UseClientFolder(const QString& folder, const QString& client, OpenFolder& opened, QString& error) {
   const QString path = QDir::cleanPath(QDir(folder).absolutePath());
   if (!MakeClientFolderIfMissing(path, client)) {
     error = FileRefusalText(path, FileNeed::Make, errno);
     return false;
   }
-  // Looked at through a descriptor opened without following a link (which needs no
-  // permission to read the folder), so that what is checked is the folder itself.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Looked at through the descriptor it is held by, opened without following a link (which
+  // needs no permission to read the folder), so that what is checked is the folder itself.
+  OpenFolder above;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  if (!above.Open(QFileInfo(path).absolutePath())) {
+    error = FileRefusalText(path, FileNeed::Read, errno);
+    return false;
+  }
   struct stat st {};
-  const bool folderThere = fd >= 0 && ::fstat(fd, &st) == 0;
-  if (fd >= 0) ::close(fd);
+  const bool folderThere =
+      opened.OpenBelow(above, QFileInfo(path).fileName()) && ::fstat(opened.Descriptor(), &st) == 0;
   if (folderThere && TrustedOwner(st.st_uid, client)) return true;
-  if (!folderThere && ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+  opened = OpenFolder(); // nothing is written there
+  if (!folderThere && ::fstatat(above.Descriptor(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     error = FileRefusalText(path, FileNeed::Read, errno);
     return false;
   }
@@ -217,17 +159,19 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
 }
 
 bool OthersMayRenameIn(const QString& folder, const QString& client) {
-  const QByteArray path = QFile::encodeName(folder);
   struct stat st {};
-  if (::stat(path.constData(), &st) != 0) return true;
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return true;
   // Besides the folder's owner and root, only those its bits or its list let write there may
   // rename what another user made, and nobody where the sticky bit is set.
-  FolderWriters writers;
-  if (!(st.st_mode & S_ISVTX) && !WritersOf(path, st, writers)) return true;
+  OtherWriters writers;
+  if (ClientAccess folderAccess; !(st.st_mode & S_ISVTX)) {
+    if (!ReadFolderAccess(folder, folderAccess)) return true;
+    writers = OtherWritersOf(folderAccess);
+  }
   // A folder of this user's or root's in which nobody else may rename needs nothing of the
   // client to be judged.
   const bool ownerTrusted = st.st_uid == 0 || st.st_uid == FileSystemUser();
-  if (ownerTrusted && writers.Users.empty() && writers.Groups.empty() && !writers.Everyone) return false;
+  if (ownerTrusted && writers.None()) return false;
   // Those who may rename there and may already change the client gain nothing by swapping
   // its copies: a group folder whose clients are the group's needs no other place.
   ClientAccess access;

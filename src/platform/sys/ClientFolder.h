@@ -5,6 +5,8 @@
 // the client's access lets), and it keeps a copy it may have to put back only in a folder
 // where no other user can swap that copy for another.
 
+#include "platform/sys/OpenFolder.h"
+
 #include <QString>
 
 namespace qx {
@@ -14,7 +16,11 @@ namespace qx {
 // make files there, whoever makes it (CopiesFolderAccess), then checks it for the client, whose
 // copies a command is to write there: true when it is a folder, not a link nor anything
 // else, owned by a user who may already read and write the client. Otherwise false, with
-// error naming what is there and its owner, and what to do.
+// error naming what is there and its owner, and what to do. The folder is checked through
+// opened, held open for the command's later steps in it (OpenFolder): the folder above as the
+// user named it, and folder below it without following a link.
+bool UseClientFolder(const QString& folder, const QString& client, OpenFolder& opened, QString& error);
+// The same, for a command that only needs to know.
 bool UseClientFolder(const QString& folder, const QString& client, QString& error);
 
 // Makes the folder dir (one level) beside the clients for their copies before any client is

@@ -3,6 +3,7 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/Folders.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -34,9 +35,31 @@ std::map<QString, HeldLock>& HeldLocks() {
 }
 
 
+// Why a hold that this process took on files can no longer be told to keep other copies out
+// where this user may no longer enter a folder on the way to its lock file at path (an
+// administrator took their access away while the command ran): that folder, named with its
+// owner, the system's reason and what to do; empty where they may enter every one.
+QString ShutOutText(const QString& path) {
+  int error = 0;
+  const QString folder = FolderClosedOnTheWay(path, error);
+  FilePermissions permissions;
+  if (folder.isEmpty() || !PermissionsOf(folder, permissions)) return {};
+  const QString owner = UserName(permissions.Owner);
+  const QString wayOut =
+      permissions.Owner == FileSystemUser()
+          ? QStringLiteral("It is this user's own folder: give yourself permission to open it, then try again.")
+          : "Ask " + (permissions.Owner == 0 ? QStringLiteral("an administrator") : owner + " or an administrator") +
+                " for permission to open that folder, then try again.";
+  return "The folder " + folder + " of " + owner + ", on the way to the lock file " + path +
+         " that this command keeps while it works on these files, may no longer be opened by this user (" +
+         SystemErrorText(error) + "): the command cannot go on, and nothing more has been changed. " + wayOut;
+}
+
 // Why a hold that this process took on files can no longer keep other copies out: its lock
-// file at path, or the folder it lies in, was removed, moved or replaced by someone else.
+// file at path, or the folder it lies in, was removed, moved or replaced by someone else, or
+// this user may no longer reach it (ShutOutText).
 QString HoldLostText(const QString& path) {
+  if (const QString shutOut = ShutOutText(path); !shutOut.isEmpty()) return shutOut;
   const QString folder = QFileInfo(path).absolutePath();
   struct stat st {};
   const bool folderThere = ::lstat(QFile::encodeName(folder).constData(), &st) == 0;

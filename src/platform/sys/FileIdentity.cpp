@@ -1,28 +1,59 @@
 #include "platform/sys/FileIdentity.h"
 
+#include "platform/sys/FileDescriptor.h"
+
 #include <QFile>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 namespace qx {
 namespace {
 
-std::optional<FileIdentity> IdentityFrom(int dirfd, const char* path, int flags) {
-  struct statx sx {};
-  if (::statx(dirfd, path, flags, STATX_INO | STATX_UID | STATX_BTIME, &sx) != 0) return std::nullopt;
+// What statx tells of a file: its inode, and its birth time or else its owner.
+FileIdentity IdentityFrom(const struct statx& sx) {
   FileIdentity identity{sx.stx_ino};
   if (sx.stx_mask & STATX_BTIME) identity.Birth = std::pair{std::int64_t(sx.stx_btime.tv_sec), sx.stx_btime.tv_nsec};
   else identity.Owner = sx.stx_uid;
   return identity;
 }
 
+bool StatxOf(int dirfd, const char* path, int flags, struct statx& sx) {
+  return ::statx(dirfd, path, flags, STATX_INO | STATX_UID | STATX_BTIME | STATX_TYPE, &sx) == 0;
+}
+
+// Adds the generation of the open file fd where no birth time tells it.
+void AddGeneration(int fd, FileIdentity& identity) {
+  unsigned int generation = 0; // FS_IOC_GETVERSION writes an int, whatever its name says
+  if (!identity.Birth && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0) identity.Generation = generation;
+}
+
 } // namespace
 
 std::optional<FileIdentity> FileIdentityAt(const QString& path) {
-  return IdentityFrom(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW);
+  const QByteArray name = QFile::encodeName(path);
+  struct statx sx {};
+  if (!StatxOf(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, sx)) return std::nullopt;
+  FileIdentity identity = IdentityFrom(sx);
+  if (identity.Birth || !S_ISREG(sx.stx_mode)) return identity;
+  // Opened without following a link nor waiting on a pipe that took its place meanwhile,
+  // and taken only while it is the file seen.
+  const FileDescriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct statx opened {};
+  if (file.Fd >= 0 && StatxOf(file.Fd, "", AT_EMPTY_PATH, opened) && opened.stx_ino == sx.stx_ino &&
+      opened.stx_dev_major == sx.stx_dev_major && opened.stx_dev_minor == sx.stx_dev_minor)
+    AddGeneration(file.Fd, identity);
+  return identity;
 }
 
-std::optional<FileIdentity> FileIdentityOf(int fd) { return IdentityFrom(fd, "", AT_EMPTY_PATH); }
+std::optional<FileIdentity> FileIdentityOf(int fd) {
+  struct statx sx {};
+  if (!StatxOf(fd, "", AT_EMPTY_PATH, sx)) return std::nullopt;
+  FileIdentity identity = IdentityFrom(sx);
+  AddGeneration(fd, identity);
+  return identity;
+}
 
 } // namespace qx

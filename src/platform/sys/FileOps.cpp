@@ -8,13 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,9 +62,7 @@ struct MadeCopy {
 // reach beyond the name it was given.
 enum class PathKind { Absent, Plain, Other };
 
-PathKind KindOf(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_nlink == 1 ? PathKind::Plain : PathKind::Other;
-}
+PathKind KindOf(const struct stat& st) { return IsPlain(st) ? PathKind::Plain : PathKind::Other; }
 
 PathKind KindOf(const QString& path) {
   struct stat st {};
@@ -95,61 +91,6 @@ bool StillAsSeen(const Seen& seen, const QString& path) {
   const Seen now = SeenAt(path);
   return now.There == seen.There && now.Device == seen.Device && now.Inode == seen.Inode;
 }
-
-constexpr int WorkingNameDigits = 8;
-constexpr char WorkingNameEnd[] = ".part";
-
-} // namespace
-
-bool IsWorkingNameOf(const QString& name, const QString& target) {
-  const qsizetype digitsAt = target.size() + 1;
-  if (name.size() != digitsAt + WorkingNameDigits + qsizetype(sizeof WorkingNameEnd - 1) ||
-      !name.startsWith(target + '.') || !name.endsWith(QLatin1String(WorkingNameEnd)))
-    return false;
-  const QString digits = name.mid(digitsAt, WorkingNameDigits);
-  return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f'); });
-}
-
-namespace {
-
-// Whether the file of status st, opened at path, has one other name, and that is a working
-// name beside it: the same file, left by a putting in place whose second step did not
-// happen. That name is removed where this user may; the file is whole either way.
-bool TakeLeftWorkingName(const QString& path, const struct stat& st) {
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 2) return false;
-  const QFileInfo file(path);
-  const QDir folder = file.absoluteDir();
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!IsWorkingNameOf(name, file.fileName())) continue;
-    const QByteArray left = QFile::encodeName(folder.filePath(name));
-    struct stat other {};
-    if (::lstat(left.constData(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino) continue;
-    static_cast<void>(::unlink(left.constData())); // where this user may
-    return true;
-  }
-  return false;
-}
-
-} // namespace
-
-QString FreshWorkingName(const QString& target) {
-  const QString digits = QString::number(QRandomGenerator::global()->generate(), 16);
-  return target + '.' + digits.rightJustified(WorkingNameDigits, '0') + QLatin1String(WorkingNameEnd);
-}
-
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st, LeftWorkingName left) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, made);
-  // A link (ELOOP), a pipe without a reader or a device (ENXIO), a folder (EISDIR).
-  if (fd < 0) return {-1, errno, errno == ELOOP || errno == ENXIO || errno == EISDIR};
-  const bool known = ::fstat(fd, &st) == 0;
-  if (known && (KindOf(st) == PathKind::Plain || (left == LeftWorkingName::Taken && TakeLeftWorkingName(path, st))))
-    return {fd, 0, false};
-  const PlainFileOpen refused{-1, known ? 0 : errno, known};
-  ::close(fd); // nothing was read or written through it
-  return refused;
-}
-
-namespace {
 
 // OpenPlain with a new file made for this user alone; on failure returns -1 with the reason,
 // which names the file.
@@ -443,28 +384,9 @@ void FileStepTaken() {
   if (taken == stopAfter) ::raise(SIGSTOP);
 }
 
-QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
-
 namespace {
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-// Whether the folder of path is missing (or is no folder), so that nothing in it can be there.
-bool FolderMissing(const QString& path) {
-  struct stat st {};
-  return ::stat(QFile::encodeName(FolderOf(path)).constData(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR
-                                                                          : !S_ISDIR(st.st_mode);
-}
-
-// The owner of the file at path; false when it cannot be told.
-bool OwnerOf(const QString& path, uid_t& owner) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  owner = st.st_uid;
-  return true;
-}
 
 // What the user calls what is at path (a link not followed): a folder, or else a file.
 QString KindName(const QString& path) {
@@ -571,128 +493,6 @@ QString InTheWayText(const QString& path, FileNeed need, int error) {
                            ? OthersFileText(path, "this user may not remove it (" + SystemErrorText(error) + ")")
                            : QString();
   return text.isEmpty() ? FileRefusalText(path, need, error) : text;
-}
-
-QString FileWayOut(const QString& path, FileNeed need, int error) {
-  const QString access = need == FileNeed::Read ? QStringLiteral("read it") : QStringLiteral("read and write it");
-  if (error == ENOENT || error == ENOTDIR)
-    return FolderMissing(path) ? QStringLiteral("Choose a folder that exists, then try again.")
-                               : QStringLiteral("Choose the folder that holds it, then try again.");
-  if (error == EROFS)
-    return QStringLiteral("The folder is on a disk that cannot be written, such as a write-protected stick or a "
-                          "read-only mount, which no permission changes: copy the files to a folder you can write, "
-                          "and work or restore from there.");
-  if (error == ENOSPC || error == EDQUOT) return QStringLiteral("Make room on that disk, then try again.");
-  if (!IsPermissionError(error)) return {};
-  if (need == FileNeed::Make) return QStringLiteral("Ask for permission to make files in that folder, then try again.");
-  uid_t owner = 0;
-  if (!OwnerOf(path, owner)) {
-    // It lies in a folder this user may not open: its owner can let them.
-    const QString folder = FolderOf(path);
-    if (!OwnerOf(folder, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
-    if (owner == FileSystemUser())
-      return "Its folder " + folder + " is this user's own: give yourself permission to open it, then try again.";
-    return "Ask " + UserName(owner) + ", who owns its folder " + folder +
-           ", for permission to open it, then try again.";
-  }
-  if (owner == FileSystemUser())
-    return "It is this user's own file: give yourself permission to " + access + ", then try again.";
-  return "Ask " + UserName(owner) + ", who owns it, to let you " + access + ", then try again.";
-}
-
-QString FileRefusalText(const QString& path, FileNeed need, int error) {
-  const QString reason = " (" + SystemErrorText(error) + ")";
-  QString what;
-  if ((error == ENOENT || error == ENOTDIR) && FolderMissing(path))
-    what = "The folder " + FolderOf(path) + " does not exist.";
-  else if (error == ENOENT)
-    what = "The file " + path + " does not exist.";
-  else if (need == FileNeed::Make || error == EROFS || error == ENOSPC || error == EDQUOT)
-    what = "The file " + path + " cannot be " + (need == FileNeed::Make ? "made" : "written") + " in the folder " +
-           FolderOf(path) + reason + ".";
-  else
-    what = (QFileInfo(path).isDir() ? "The folder " : "The file ") + path + " cannot be " +
-           (need == FileNeed::Read ? "read" : "written") + (IsPermissionError(error) ? " by this user" : "") + reason +
-           ".";
-  const QString wayOut = FileWayOut(path, need, error);
-  return wayOut.isEmpty() ? what : what + " " + wayOut;
-}
-
-namespace {
-
-// The path as find's -path matches it alone, its pattern characters escaped.
-QString PathPattern(QString path) {
-  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')}) path.replace(special, QString("\\") + special);
-  return path;
-}
-
-// The folder at which the file system of the folder holding path begins (its mount point).
-QString MountPointOf(const QString& path) {
-  QString folder = QFileInfo(path).absolutePath();
-  struct stat here {}, above {};
-  if (::stat(QFile::encodeName(folder).constData(), &here) != 0) return folder;
-  for (QString up = QFileInfo(folder).absolutePath(); up != folder; up = QFileInfo(folder).absolutePath()) {
-    if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev) break;
-    folder = up;
-  }
-  return folder;
-}
-
-// Another name of the file st, at path, that lies in its own folder; empty when none does.
-QString OtherNameBeside(const QString& path, const struct stat& st) {
-  const QFileInfo file(path);
-  const QDir folder = file.absoluteDir();
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    struct stat other {};
-    if (name != file.fileName() && ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &other) == 0 &&
-        other.st_dev == st.st_dev && other.st_ino == st.st_ino)
-      return folder.filePath(name);
-  }
-  return {};
-}
-
-// Why the file at path (st), which another name leads to, is refused, and the way out that
-// works: moving it takes the other name along, so an administrator removes that name. The
-// command names the file by its real path, the one find walks to it by: a path through a
-// link (a clerk's data folder) would neither be passed over nor lead find to the right disk.
-QString SecondNameText(const QString& path, const struct stat& st) {
-  const bool own = st.st_uid == FileSystemUser();
-  const QString other = OtherNameBeside(path, st);
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  const QString real = canonical.isEmpty() ? path : canonical;
-  return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
-         (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
-         "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-         "them (find " + ShellQuoted(MountPointOf(real)) + " -xdev -samefile " + ShellQuoted(real) + " ! -path " +
-         ShellQuoted(PathPattern(real)) + " -execdir rm -f {} +), then try again.";
-}
-
-} // namespace
-
-QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
-
-QString NotPlainFileText(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
-    return SecondNameText(path, st);
-  return UnusableFileText(path, QStringLiteral("is not a plain file"));
-}
-
-QString UnusableFileText(const QString& path, const QString& fault) {
-  // What cannot even be looked at lies in a folder this user may not open.
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-    if (IsPermissionError(errno)) return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
-    st.st_uid = FileSystemUser(); // gone meanwhile
-  }
-  // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
-  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
-  const QString owner = own ? QString() : UserName(st.st_uid);
-  const QString named = own ? path : path + " of " + owner;
-  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
-                              : "The file " + named + " " + fault + ".") +
-         (own ? QStringLiteral(" Move it to another folder, then try again.")
-              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
 }
 
 namespace {
@@ -874,8 +674,9 @@ namespace {
 // replaces, whether it makes a new client) lets it (MakeFileWithAccess).
 // made, where given, gets the status of the file it made. The copy is named as the file it is
 // to become (becomes, where that is not target) where the bytes would give somebody a right.
+// into is the folder of target, held open; target is spelled through it.
 bool CopyOnto(const QString& source, const QString& target, bool failIfExists, WrittenAccess written,
-              QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
+              const OpenFolder& into, QString& error, MadeCopy* made = nullptr, const QString& becomes = {}) {
   if (IsSameFile(source, target)) {
     error = "The source and the destination are the same file.";
     return false;
@@ -907,16 +708,19 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
     return false;
   };
   // The copy, with the access it now has, gives nobody a right that the source does not. On a
-  // disk that keeps no permission bits of its files, its access is the disk's own. A new
-  // client (Save As) is given to the group of the folder its maker chose, as its maker, who
-  // reads it, may give it by hand: the office's way to take a client in.
+  // disk that keeps no permission bits of its files, its access is the disk's own, which the
+  // user chose by naming the folder, where the program reached it by no way another user may
+  // change. A new client (Save As) is given to the group of the folder its maker chose, as its
+  // maker, who reads it, may give it by hand: the office's way to take a client in.
   if (QString refused; written.What != Made::NewClient &&
       !MayMoveBytes(in.Fd, source, out.Fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
-                    &*written.Client) &&
-      KeepsPermissionBits(out.Fd)) {
-    error = refused;
-    static_cast<void>(RemoveIfStill(partial, working));
-    return false;
+                    &*written.Client)) {
+    if (!KeepsPermissionBits(out.Fd)) refused = into.UnsafeReach(source);
+    if (!refused.isEmpty()) {
+      error = refused;
+      static_cast<void>(RemoveIfStill(partial, working));
+      return false;
+    }
   }
   char buffer[1 << 16];
   for (;;) {
@@ -1007,8 +811,46 @@ QString UntrustedLeftoversText(const QStringList& files, const QStringList& copi
   return others.isEmpty() ? QString() : OthersCopyText(others);
 }
 
+namespace {
+
+// The folders of a copy's sources and of its targets, each opened once, through which every
+// step of the copy goes (OpenFolder).
+struct CopyFolders {
+  OpenFolder From, Opened;
+  const OpenFolder* Into = nullptr;
+
+  // Opens the folder of source, and that of target unless given (held by the caller, who
+  // checked it); false with the reason.
+  bool Open(const QString& source, const QString& target, const OpenFolder* given, QString& error) {
+    if (!From.Open(FolderOf(source))) {
+      error = FileRefusalText(source, FileNeed::Read, errno);
+      return false;
+    }
+    if (given && QDir::cleanPath(FolderOf(target)) != given->Path()) {
+      error = QStringLiteral("The files to replace together are not in one folder.");
+      return false;
+    }
+    if (!given && !Opened.Open(FolderOf(target))) {
+      error = FileRefusalText(target, FileNeed::Make, errno);
+      return false;
+    }
+    Into = given ? given : &Opened;
+    return true;
+  }
+  // text with the paths through the folders named as the user gave them.
+  QString Shown(const QString& text) const { return From.Shown(Into->Shown(text)); }
+};
+
+} // namespace
+
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error) {
-  return CopyOnto(source, target, failIfExists, {std::nullopt, ReplacedPermissions(target)}, error);
+  CopyFolders folders;
+  if (!folders.Open(source, target, nullptr, error)) return false;
+  const QString onto = folders.Into->Reached(target);
+  const bool copied = CopyOnto(folders.From.Reached(source), onto, failIfExists,
+                               {std::nullopt, ReplacedPermissions(onto)}, *folders.Into, error);
+  if (!copied) error = folders.Shown(error);
+  return copied;
 }
 
 bool SyncFolder(const QString& folder, QString& error) {
@@ -1255,9 +1097,27 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
   return true;
 }
 
-bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind,
-                        std::vector<FileIdentity>* madeCopies) {
-  if (copies.empty()) return true;
+namespace {
+
+// Why copies of the client do not replace the files at paths, at their names: another user
+// made them who may not change the client, so they are no copies of the program's. Each is
+// named with its owner and left as it is.
+QString ForeignCopiesText(const QStringList& paths) {
+  QStringList owners;
+  const bool one = paths.size() == 1;
+  const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  return named + (one ? " stands" : " stand") + " where this command writes its copies of the client, but " +
+         (one ? "it was" : "they were") + " made by a user who may not change the client, so " +
+         (one ? "it is no copy of the program's and is left as it is" :
+              "they are no copies of the program's and are left as they are") +
+         ": nothing has been changed. Ask " + JoinedWith(owners, "or") + " to move " + (one ? "it" : "them") +
+         " to another folder, then try again.";
+}
+
+// CopyFilesAllOrNone with its sources and targets spelled through the folders held, into the
+// targets'.
+bool CopyWithin(const std::vector<FileCopy>& copies, const OpenFolder& into, QString& error, CopyKind kind,
+                std::vector<FileIdentity>* madeCopies) {
   QStringList sources, targets;
   for (const FileCopy& c : copies) {
     sources << c.Source;
@@ -1279,6 +1139,18 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (const FileCopy& c : copies)
     names << c.Target << Staged(c.Target) << Partial(Staged(c.Target)) << Kept(c.Target);
   if (error = OthersFilesInTheWay(names); !error.isEmpty()) return false;
+  // A backup replaces only what the program made for the client.
+  QStringList foreignCopies;
+  for (const FileCopy& c : copies) {
+    struct stat st {};
+    if (kind == CopyKind::Backup && ::lstat(QFile::encodeName(c.Target).constData(), &st) == 0 &&
+        S_ISREG(st.st_mode) && !MadeForTheFile(st.st_uid, c.Source, sources))
+      foreignCopies << c.Target;
+  }
+  if (!foreignCopies.isEmpty()) {
+    error = ForeignCopiesText(foreignCopies);
+    return false;
+  }
   // Nor is anything removed there that the program did not leave for these files.
   if (const QStringList foreign = ForeignLeftovers(copies); !foreign.isEmpty()) {
     error = ForeignWorkingFilesText(foreign);
@@ -1335,7 +1207,7 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   for (std::size_t i = 0; i < copies.size(); ++i) {
     const WrittenAccess access(copies[i].Access, replaced[i], made);
     MadeCopy copy;
-    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, error, &copy, copies[i].Target))
+    if (!CopyOnto(copies[i].Source, Staged(copies[i].Target), false, access, into, error, &copy, copies[i].Target))
       return undo();
     staged.push_back(SeenIn(copy.Status));
     journal.Entries[i].Made = copy.Identity;
@@ -1360,6 +1232,21 @@ bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, Cop
   if (madeCopies)
     for (const JournalEntry& e : journal.Entries) madeCopies->push_back(e.Made.value_or(FileIdentity{}));
   return true;
+}
+
+} // namespace
+
+bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind,
+                        std::vector<FileIdentity>* madeCopies, const OpenFolder* into) {
+  if (copies.empty()) return true;
+  CopyFolders folders;
+  if (!folders.Open(copies.front().Source, copies.front().Target, into, error)) return false;
+  std::vector<FileCopy> through;
+  for (const FileCopy& c : copies)
+    through.push_back({folders.From.Reached(c.Source), folders.Into->Reached(c.Target), c.Access});
+  const bool copied = CopyWithin(through, *folders.Into, error, kind, madeCopies);
+  if (!copied) error = folders.Shown(error);
+  return copied;
 }
 
 } // namespace qx

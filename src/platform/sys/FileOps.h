@@ -7,6 +7,9 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/AccessRule.h"
 #include "platform/sys/FileIdentity.h"
+#include "platform/sys/FileRefusal.h"
+#include "platform/sys/OpenFolder.h"
+#include "platform/sys/PlainFile.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QString>
@@ -28,8 +31,10 @@ bool IsSameFile(const QString& a, const QString& b);
 // sharing violation. The source, an existing target and the copy's working file must each
 // be a plain file of one link (no link is followed, no pipe waited on): anything else is
 // refused with a reason naming it. The target is written under a temporary name and
-// renamed, so a failed copy leaves an existing target as it was. The copy takes the access
-// of its source, narrowed by the target it replaces, whatever the umask (MakeFileWithAccess). On failure returns false and sets error to the reason, which names
+// renamed, so a failed copy leaves an existing target as it was; both folders are opened once
+// and every step goes through them (OpenFolder), as CopyFilesAllOrNone's. The copy takes the
+// access of its source, narrowed by the target it replaces, whatever the umask
+// (MakeFileWithAccess). On failure returns false and sets error to the reason, which names
 // the file and what the user can do (FileRefusalText).
 bool CopyFileTo(const QString& source, const QString& target, bool failIfExists, QString& error);
 
@@ -44,6 +49,10 @@ struct FileCopy {
 // What the copies of a CopyFilesAllOrNone are.
 enum class CopyKind {
   Copy,      // copies of a client: each takes its source's access
+  Backup,    // copies of a client kept apart from it (its backups, its quarterly copies): as
+             // Copy, and a file at a target that another user made, who may not change the
+             // client (MadeForTheFile), is no copy of the program's: it stays, and nothing is
+             // copied
   NewClient, // a new client (Save As): made in a folder with the setgid bit, it takes the
              // folder's group, as the system gives it
 };
@@ -67,8 +76,14 @@ enum class CopyKind {
 // file that is no leftover of the program's lies at a working name of the copy
 // (ForeignLeftovers): it stays, and error names it.
 // made, where given, gets the identity of each new copy, in the order of copies.
+// Every step goes through the folders of the sources and of the targets as they were opened
+// once (OpenFolder): into, where given, is the targets' folder as the caller checked it;
+// otherwise the targets' folder is opened as the user named it. On a disk that keeps no
+// permission bits, a copy that would give a right its source does not is written only in a
+// folder the program reached without a link or a folder other users may rename in
+// (OpenFolder::UnsafeReach).
 bool CopyFilesAllOrNone(const std::vector<FileCopy>& copies, QString& error, CopyKind kind = CopyKind::Copy,
-                        std::vector<FileIdentity>* made = nullptr);
+                        std::vector<FileIdentity>* made = nullptr, const OpenFolder* into = nullptr);
 
 // What FinishInterruptedCopy found and did.
 enum class InterruptedCopy {
@@ -214,6 +229,9 @@ public:
   // its name no longer leads to the file held, whatever stands there stays, and error says so.
   bool Remove(QString& error);
   const QString& Path() const { return MarkerPath; }
+  // The open marker's descriptor, to judge and read it through; -1 when none is held. It
+  // stays the marker's to close.
+  int Descriptor() const { return File.Descriptor(); }
 
 private:
   SharedFile File;
@@ -257,32 +275,6 @@ QString JoinedWith(QStringList items, const QString& word);
 // owners gets each owner once, in the order first met.
 QString NamedWithOwners(const QStringList& paths, QStringList& owners);
 
-// What OpenPlain opened, or why it did not.
-struct PlainFileOpen {
-  int Fd = -1;           // the open file, or -1
-  int Error = 0;         // the system's error of an open that failed, or 0
-  bool NotPlain = false; // something other than a plain file is at the path
-};
-// What OpenPlain takes besides a plain file.
-enum class LeftWorkingName {
-  NotLookedFor, // none: a file with two names is refused whatever its other name
-  Taken,        // a file whose one other name is a working name beside it (FreshWorkingName),
-                // the leftover of a putting in place that died between its two steps or
-                // could not take its working name away (WorkingFile::PutInPlace): that name
-                // is removed where this user may
-};
-// Opens path with flags (a new file made with the bits made, less the umask), never
-// following a link nor waiting for the other end of a pipe, and keeps it open only when it is
-// a plain file (IsPlainFile), or one that left takes; st is then its status.
-PlainFileOpen OpenPlain(const QString& path, int flags, mode_t made, struct stat& st,
-                        LeftWorkingName left = LeftWorkingName::NotLookedFor);
-
-// A working name beside target, fresh each time, under which a file is made whole before it
-// is put in place (WorkingFile): "<target>.<8 hex digits>.part".
-QString FreshWorkingName(const QString& target);
-// Whether name is a working name of the file named target in the same folder (FreshWorkingName).
-bool IsWorkingNameOf(const QString& name, const QString& target);
-
 // Waits until the entries of the folder (files made, renamed or removed) have reached the disk.
 bool SyncFolder(const QString& folder, QString& error);
 
@@ -302,35 +294,6 @@ bool FileExists(const QString& path);
 // such step; with QX_TEST_STOP_AFTER_FILE_STEP=n it stops there instead, as a copy of the
 // program that is still at work, until it is sent SIGCONT.
 void FileStepTaken();
-
-// Text of a POSIX error number, as the platform describes it.
-QString SystemErrorText(int error);
-
-// What a command needed of a file when the system refused it.
-enum class FileNeed {
-  Read,  // to read the file
-  Write, // to read and write it
-  Make,  // to make it in its folder
-};
-// Why the file at path could not be read, written or made, with the system's reason for
-// error, followed by what the user can do about that cause (FileWayOut), where there is
-// something: the file or its folder is named.
-QString FileRefusalText(const QString& path, FileNeed need, int error);
-// What the user can do when the file at path could not be read, written or made for error,
-// said of the file or of "that folder" (its own, named before); empty when nothing fits.
-QString FileWayOut(const QString& path, FileNeed need, int error);
-// True for the errors of a user who lacks a permission (and not of a disk that is read-only).
-bool IsPermissionError(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused ("has a
-// second name" for the last), and what the user can do (move it, when it is this user's;
-// else ask its owner or an administrator to remove it); for what this user cannot even look
-// at, why its folder cannot be read.
-QString NotPlainFileText(const QString& path);
-// The text as a shell reads it, as one word, in an administrator's command the program prints.
-QString ShellQuoted(const QString& text);
-// The same of a file at path that cannot be used for another fault, said of it ("is empty"):
-// the file named with its owner where that is another user, then what the user can do.
-QString UnusableFileText(const QString& path, const QString& fault);
 
 // Makes the working file path for writing: a new file, which no link leads to, with the
 // access before its first byte (MakeFileWithAccess). A leftover at path (of a command that died, or put there by somebody else) is

@@ -123,6 +123,24 @@ std::vector<gid_t> FileSystemGroups() {
   return groups;
 }
 
+std::optional<std::vector<uid_t>> GroupMembers(gid_t gid) {
+  const struct group* entry = ::getgrgid(gid);
+  if (!entry) return std::nullopt;
+  std::vector<QByteArray> listed; // copied: the lookups below reuse the entry's storage
+  for (char** name = entry->gr_mem; name && *name; ++name) listed.emplace_back(*name);
+  std::vector<uid_t> members;
+  for (const QByteArray& name : listed) {
+    const struct passwd* user = ::getpwnam(name.constData());
+    if (!user) return std::nullopt;
+    members.push_back(user->pw_uid);
+  }
+  ::setpwent();
+  while (const struct passwd* user = ::getpwent())
+    if (user->pw_gid == gid) members.push_back(user->pw_uid);
+  ::endpwent();
+  return members;
+}
+
 QString UserName(uid_t uid) {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));

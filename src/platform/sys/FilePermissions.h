@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <sys/types.h>
 #include <vector>
 
@@ -66,6 +67,11 @@ uid_t FileSystemUser();
 // The groups this process opens and makes files as: its file-system group, then its
 // supplementary groups.
 std::vector<gid_t> FileSystemGroups();
+
+// Every user in the group gid, as the account database lists them: those the group lists, and
+// those whose own (primary) group it is. None when the system does not know the group or one
+// of the users it lists.
+std::optional<std::vector<uid_t>> GroupMembers(gid_t gid);
 
 // The name of the user uid, or "the user with id <uid>" when the system does not know it.
 QString UserName(uid_t uid);

@@ -1,5 +1,6 @@
 #include "platform/sys/InPlaceWrite.h"
 
+#include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/SharedFile.h"
@@ -32,12 +33,14 @@ struct PutBackNames {
 };
 
 // What the user can do when the copies may not be put back, as a clause: copy them over the
-// client's files by hand where each gives nobody a right there, else restore the client with
-// File > Restore, which judges the backup it copies; the marker goes to another folder.
+// client's files by hand where each is a whole copy that gives nobody a right there, else
+// restore the client with File > Restore, which judges the backup it copies; the marker goes
+// to another folder.
 QString WayOut(const PutBackNames& put) {
   QStringList pairs;
   for (const InPlaceCopy& c : put.Copies)
-    if (IsPlainFile(c.Source) && GivesNobodyARight(c.Source, c.Target)) pairs << c.Source + " over " + c.Target;
+    if (!c.Saved && IsPlainFile(c.Source) && GivesNobodyARight(c.Source, c.Target))
+      pairs << c.Source + " over " + c.Target;
   if (pairs.size() == qsizetype(put.Copies.size()))
     return "copy " + JoinedWith(pairs, "and") + ", then move " + put.Marker.Path + " to another folder and try again";
   return "move " + put.Marker.Path + " to another folder, then open the client and restore it from a backup of it "
@@ -102,14 +105,13 @@ bool InItsFolder(const QString& path, const struct stat& st) {
          folder.st_dev == st.st_dev;
 }
 
-// One copy, opened: its source for reading and its target for writing.
+// One copy, opened: its source for reading (a copy opened here, or the caller's marker) and
+// its target for writing.
 struct OpenedCopy {
+  FileDescriptor Copy;
   int Source = -1;
   std::int64_t Length = 0;
   SharedFile Target;
-  ~OpenedCopy() {
-    if (Source >= 0) ::close(Source);
-  }
 };
 
 // Opens the source of c, once and without following a link, and checks through the open file
@@ -121,6 +123,7 @@ bool OpenCopySource(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames
     error = source.NotPlain ? NotPlainFileText(c.Source) : FileRefusalText(c.Source, FileNeed::Read, source.Error);
     return false;
   }
+  opened.Copy.Reset(source.Fd);
   opened.Source = source.Fd;
   opened.Length = st.st_size;
   const std::optional<FileIdentity> now = FileIdentityOf(source.Fd);
@@ -133,6 +136,20 @@ bool OpenCopySource(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames
                                                       "client: nothing has been changed"));
   else
     return true;
+  return false;
+}
+
+// Takes the records that c's marker saved as its source, and checks through the opened target
+// that it holds at least as many records. False with the reason otherwise.
+bool TakeSavedSource(const InPlaceCopy& c, OpenedCopy& opened, QString& error) {
+  opened.Source = c.Saved->Marker;
+  std::int64_t length = 0;
+  if (const FileStatus status = opened.Target.Size(length); !status) {
+    error = status.Reason;
+    return false;
+  }
+  if (length / c.RecordSize >= c.Saved->Count) return true;
+  error = "The file " + c.Target + " no longer holds the records saved before.";
   return false;
 }
 
@@ -155,7 +172,7 @@ bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, const PutBack
     return false;
   }
   const std::optional<FileIdentity> now = FileIdentityOf(file.Descriptor());
-  if (c.Was && !(now && InItsFolder(c.Target, st) && c.Was->Matches(*now)))
+  if (!now || !InItsFolder(c.Target, st) || (c.Was && !c.Was->Matches(*now)))
     error = NotTheClientsFileText(c.Target, QStringLiteral("it is another file"), put);
   else if (!(c.Was && c.Was->Tells()) && st.st_uid != FileSystemUser())
     error = NotOwnFileText(c.Target, put.Marker);
@@ -166,9 +183,10 @@ bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, const PutBack
 }
 
 // Whether marker may have the copy c, opened, written into its target: every user who may
-// write the marker may read the source and write the target, and the bytes give nobody a
-// right (MayMoveBytes), the copy and the client file that the marker recorded, both told
-// apart from files made later, being a RecordedCopy. False with the reason otherwise.
+// write the marker may read the source (which their own marker's saved records need not ask)
+// and write the target, and the bytes give nobody a right (MayMoveBytes), the copy and the
+// client file that the marker recorded, both told apart from files made later, being a
+// RecordedCopy. False with the reason otherwise.
 bool MarkerMayWrite(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames& put, QString& error) {
   const MarkerWriters& marker = put.Marker;
   ClientAccess source, target;
@@ -181,7 +199,7 @@ bool MarkerMayWrite(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames
     return false;
   }
   const bool recorded = c.SourceWas && c.SourceWas->Tells() && c.Was && c.Was->Tells();
-  if (const auto writer = FirstRefused(marker.Access, WriteRight, source, ReadRight))
+  if (const auto writer = c.Saved ? std::nullopt : FirstRefused(marker.Access, WriteRight, source, ReadRight))
     error = UnreadableCopyText(c.Source, put, *writer);
   else if (const auto other = FirstRefused(marker.Access, WriteRight, target, WriteRight))
     error = UnwritableTargetText(c.Target, put, *other);
@@ -218,20 +236,43 @@ bool WriteWholeInto(int source, std::int64_t length, const QString& sourcePath, 
   return true;
 }
 
+// Writes each record saved over the start of its record in file, from the first, and syncs
+// it; false with the reason.
+bool WriteSavedInto(const SavedRecords& saved, std::int64_t recordSize, SharedFile& file, QString& error) {
+  FileStatus status;
+  for (std::int64_t n = 0; status && n < saved.Count; ++n)
+    status = file.WriteAt(n * recordSize, saved.Data + n * saved.Size, saved.Size);
+  if (status) status = file.Sync();
+  if (!status) {
+    error = status.Reason;
+    return false;
+  }
+  FileStepTaken();
+  return true;
+}
+
 } // namespace
 
-InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const MarkerWriters& marker, QString& error) {
+InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const MarkerWriters& marker, QString& error,
+                                const InPlaceTargetsCheck& own) {
   const PutBackNames put{marker, copies};
   std::deque<OpenedCopy> opened;
+  std::vector<int> targets;
   for (const InPlaceCopy& c : copies) {
     OpenedCopy& o = opened.emplace_back();
-    if (!OpenClientFileInPlace(c, o.Target, put, error) || !OpenCopySource(c, o, put, error) ||
+    if (!OpenClientFileInPlace(c, o.Target, put, error) ||
+        !(c.Saved ? TakeSavedSource(c, o, error) : OpenCopySource(c, o, put, error)) ||
         !MarkerMayWrite(c, o, put, error))
       return InPlaceResult::Refused;
+    targets.push_back(o.Target.Descriptor());
   }
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    if (!WriteWholeInto(opened[i].Source, opened[i].Length, copies[i].Source, opened[i].Target, error))
+  if (own && !own(targets)) return InPlaceResult::NotOwn;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const InPlaceCopy& c = copies[i];
+    if (!(c.Saved ? WriteSavedInto(*c.Saved, c.RecordSize, opened[i].Target, error)
+                  : WriteWholeInto(opened[i].Source, opened[i].Length, c.Source, opened[i].Target, error)))
       return InPlaceResult::Failed;
+  }
   // Another user who may rename files in the folder may have put a file of their own at a
   // name meanwhile: the client is then not where it was, and the next open names that file.
   for (std::size_t i = 0; i < copies.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "platform/sys/ProgramFiles.h"
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FilePermissions.h"
 
@@ -7,13 +8,14 @@
 #include <QFile>
 #include <QStringList>
 
-#include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -30,25 +32,20 @@ uid_t ProgramOwner() {
 bool PrivateGroupOf(gid_t gid, uid_t owner) {
   const passwd* user = ::getpwuid(owner);
   if (!user || user->pw_gid != gid) return false;
-  const QByteArray name(user->pw_name);
-  const group* entry = ::getgrgid(gid);
-  if (!entry) return false;
-  for (char** member = entry->gr_mem; member && *member; ++member)
-    if (name != *member) return false;
-  bool alone = true;
-  ::setpwent();
-  while (const passwd* other = ::getpwent())
-    if (other->pw_gid == gid && other->pw_uid != owner) alone = false;
-  ::endpwent();
-  return alone;
+  const std::optional<std::vector<uid_t>> members = GroupMembers(gid);
+  return members && std::all_of(members->begin(), members->end(), [owner](uid_t uid) { return uid == owner; });
 }
 
-// Whether no user but its owner (and root) may write the open file or folder fd (st).
+// Whether no user but its owner (and root) may write the open file or folder fd (st): nobody
+// else is among its writers (OtherWritersOf) but, where it has no list naming anyone, its own
+// group, where that is its owner's private group.
 bool OnlyItsOwnerWrites(int fd, const struct stat& st) {
-  if (st.st_mode & S_IWOTH) return false;
-  if (!(st.st_mode & S_IWGRP)) return true;
-  // With an access list the group's bits are its mask: some user or group it names may write.
-  return ::acl_extended_fd(fd) == 0 && PrivateGroupOf(st.st_gid, st.st_uid);
+  ClientAccess access;
+  if (!ReadAccessOf(fd, access)) return false;
+  const OtherWriters writers = OtherWritersOf(access);
+  if (writers.None()) return true;
+  return !writers.Everyone && writers.Users.empty() && access.Named.empty() &&
+         writers.Groups == std::vector<gid_t>{st.st_gid} && PrivateGroupOf(st.st_gid, st.st_uid);
 }
 
 QString Kind(const struct stat& st) {

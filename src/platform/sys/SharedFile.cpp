@@ -1,6 +1,7 @@
 #include "platform/sys/SharedFile.h"
 
-#include "platform/sys/FileOps.h"
+#include "platform/sys/FileRefusal.h"
+#include "platform/sys/PlainFile.h"
 
 #include <QFile>
 

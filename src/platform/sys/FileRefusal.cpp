@@ -1,0 +1,161 @@
+#include "platform/sys/FileRefusal.h"
+
+#include "platform/sys/FilePermissions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace qx {
+
+QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
+
+namespace {
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+} // namespace
+
+bool FolderMissing(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(FolderOf(path)).constData(), &st) != 0 ? errno == ENOENT || errno == ENOTDIR
+                                                                          : !S_ISDIR(st.st_mode);
+}
+
+bool OwnerOf(const QString& path, uid_t& owner) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  owner = st.st_uid;
+  return true;
+}
+
+QString FileWayOut(const QString& path, FileNeed need, int error) {
+  const QString access = need == FileNeed::Read ? QStringLiteral("read it") : QStringLiteral("read and write it");
+  if (error == ENOENT || error == ENOTDIR)
+    return FolderMissing(path) ? QStringLiteral("Choose a folder that exists, then try again.")
+                               : QStringLiteral("Choose the folder that holds it, then try again.");
+  if (error == EROFS)
+    return QStringLiteral("The folder is on a disk that cannot be written, such as a write-protected stick or a "
+                          "read-only mount, which no permission changes: copy the files to a folder you can write, "
+                          "and work or restore from there.");
+  if (error == ENOSPC || error == EDQUOT) return QStringLiteral("Make room on that disk, then try again.");
+  if (!IsPermissionError(error)) return {};
+  if (need == FileNeed::Make) return QStringLiteral("Ask for permission to make files in that folder, then try again.");
+  uid_t owner = 0;
+  if (!OwnerOf(path, owner)) {
+    // It lies in a folder this user may not open: its owner can let them.
+    const QString folder = FolderOf(path);
+    if (!OwnerOf(folder, owner)) return QStringLiteral("Ask for permission to open its folder, then try again.");
+    if (owner == FileSystemUser())
+      return "Its folder " + folder + " is this user's own: give yourself permission to open it, then try again.";
+    return "Ask " + UserName(owner) + ", who owns its folder " + folder +
+           ", for permission to open it, then try again.";
+  }
+  if (owner == FileSystemUser())
+    return "It is this user's own file: give yourself permission to " + access + ", then try again.";
+  return "Ask " + UserName(owner) + ", who owns it, to let you " + access + ", then try again.";
+}
+
+QString FileRefusalText(const QString& path, FileNeed need, int error) {
+  const QString reason = " (" + SystemErrorText(error) + ")";
+  QString what;
+  if ((error == ENOENT || error == ENOTDIR) && FolderMissing(path))
+    what = "The folder " + FolderOf(path) + " does not exist.";
+  else if (error == ENOENT)
+    what = "The file " + path + " does not exist.";
+  else if (need == FileNeed::Make || error == EROFS || error == ENOSPC || error == EDQUOT)
+    what = "The file " + path + " cannot be " + (need == FileNeed::Make ? "made" : "written") + " in the folder " +
+           FolderOf(path) + reason + ".";
+  else
+    what = (QFileInfo(path).isDir() ? "The folder " : "The file ") + path + " cannot be " +
+           (need == FileNeed::Read ? "read" : "written") + (IsPermissionError(error) ? " by this user" : "") + reason +
+           ".";
+  const QString wayOut = FileWayOut(path, need, error);
+  return wayOut.isEmpty() ? what : what + " " + wayOut;
+}
+
+namespace {
+
+// The path as find's -path matches it alone, its pattern characters escaped.
+QString PathPattern(QString path) {
+  for (const QChar special : {QChar('\\'), QChar('*'), QChar('?'), QChar('[')})
+    path.replace(special, QString("\\") + special);
+  return path;
+}
+
+// The folder at which the file system of the folder holding path begins (its mount point).
+QString MountPointOf(const QString& path) {
+  QString folder = QFileInfo(path).absolutePath();
+  struct stat here {}, above {};
+  if (::stat(QFile::encodeName(folder).constData(), &here) != 0) return folder;
+  for (QString up = QFileInfo(folder).absolutePath(); up != folder; up = QFileInfo(folder).absolutePath()) {
+    if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev) break;
+    folder = up;
+  }
+  return folder;
+}
+
+// Another name of the file st, at path, that lies in its own folder; empty when none does.
+QString OtherNameBeside(const QString& path, const struct stat& st) {
+  const QFileInfo file(path);
+  const QDir folder = file.absoluteDir();
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    struct stat other {};
+    if (name != file.fileName() && ::lstat(QFile::encodeName(folder.filePath(name)).constData(), &other) == 0 &&
+        other.st_dev == st.st_dev && other.st_ino == st.st_ino)
+      return folder.filePath(name);
+  }
+  return {};
+}
+
+// Why the file at path (st), which another name leads to, is refused, and the way out that
+// works: moving it takes the other name along, so an administrator removes that name. The
+// command names the file by its real path, the one find walks to it by: a path through a
+// link (a clerk's data folder) would neither be passed over nor lead find to the right disk.
+QString SecondNameText(const QString& path, const struct stat& st) {
+  const bool own = st.st_uid == FileSystemUser();
+  const QString other = OtherNameBeside(path, st);
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  const QString real = canonical.isEmpty() ? path : canonical;
+  return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
+         (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
+         "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
+         "them (find " + ShellQuoted(MountPointOf(real)) + " -xdev -samefile " + ShellQuoted(real) + " ! -path " +
+         ShellQuoted(PathPattern(real)) + " -execdir rm -f {} +), then try again.";
+}
+
+} // namespace
+
+QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
+
+QString NotPlainFileText(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+    return SecondNameText(path, st);
+  return UnusableFileText(path, QStringLiteral("is not a plain file"));
+}
+
+QString UnusableFileText(const QString& path, const QString& fault) {
+  // What cannot even be looked at lies in a folder this user may not open.
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (IsPermissionError(errno)) return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
+    st.st_uid = FileSystemUser(); // gone meanwhile
+  }
+  // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
+  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
+  const QString owner = own ? QString() : UserName(st.st_uid);
+  const QString named = own ? path : path + " of " + owner;
+  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
+                              : "The file " + named + " " + fault + ".") +
+         (own ? QStringLiteral(" Move it to another folder, then try again.")
+              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
+}
+
+} // namespace qx

@@ -1,0 +1,44 @@
+#pragma once
+// Why the system refused the program a file, said for the user: the file or folder named with
+// its owner, the system's reason, and what the user can do about it.
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace qx {
+
+// Text of a POSIX error number, as the platform describes it.
+QString SystemErrorText(int error);
+
+// What a command needed of a file when the system refused it.
+enum class FileNeed {
+  Read,  // to read the file
+  Write, // to read and write it
+  Make,  // to make it in its folder
+};
+// Why the file at path could not be read, written or made, with the system's reason for
+// error, followed by what the user can do about that cause (FileWayOut), where there is
+// something: the file or its folder is named.
+QString FileRefusalText(const QString& path, FileNeed need, int error);
+// What the user can do when the file at path could not be read, written or made for error,
+// said of the file or of "that folder" (its own, named before); empty when nothing fits.
+QString FileWayOut(const QString& path, FileNeed need, int error);
+// True for the errors of a user who lacks a permission (and not of a disk that is read-only).
+bool IsPermissionError(int error);
+// Why a link, folder, device, pipe or file of several links at path is refused ("has a
+// second name" for the last), and what the user can do (move it, when it is this user's;
+// else ask its owner or an administrator to remove it); for what this user cannot even look
+// at, why its folder cannot be read.
+QString NotPlainFileText(const QString& path);
+// The text as a shell reads it, as one word, in an administrator's command the program prints.
+QString ShellQuoted(const QString& text);
+// The same of a file at path that cannot be used for another fault, said of it ("is empty"):
+// the file named with its owner where that is another user, then what the user can do.
+QString UnusableFileText(const QString& path, const QString& fault);
+// Whether the folder of path is missing (or is no folder), so that nothing in it can be there.
+bool FolderMissing(const QString& path);
+// The owner of what is at path, a link not followed; false when it cannot be told.
+bool OwnerOf(const QString& path, uid_t& owner);
+
+} // namespace qx

@@ -1,0 +1,161 @@
+#include "platform/sys/OpenFolder.h"
+
+#include "platform/sys/ClientFolder.h"
+#include "platform/sys/FilePermissions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace qx {
+namespace {
+
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+QString ThroughDescriptor(int fd) { return "/proc/self/fd/" + QString::number(fd); }
+
+QString Joined(const QString& folder, const QString& name) {
+  return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Closes fd, keeping errno as the step that failed set it.
+void CloseKeepingError(int fd) {
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  errno = error;
+}
+
+} // namespace
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : Fd(std::exchange(other.Fd, -1)), Named(std::move(other.Named)), Steps(std::move(other.Steps)) {
+  other.Steps.clear();
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+  if (this != &other) {
+    Close();
+    Fd = std::exchange(other.Fd, -1);
+    Named = std::move(other.Named);
+    Steps = std::move(other.Steps);
+    other.Steps.clear();
+  }
+  return *this;
+}
+
+OpenFolder::~OpenFolder() { Close(); }
+
+void OpenFolder::Close() {
+  for (const Step& step : Steps) CloseKeepingError(step.Folder);
+  Steps.clear();
+  CloseKeepingError(std::exchange(Fd, -1));
+  Named.clear();
+}
+
+bool OpenFolder::Open(const QString& path) {
+  Close();
+  const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+  int at = ::open("/", FolderFlags);
+  if (at < 0) return false;
+  QString atPath = QStringLiteral("/");
+  for (const QString& name : clean.split('/', Qt::SkipEmptyParts)) {
+    const QByteArray bytes = QFile::encodeName(name);
+    Step step{at, atPath, name};
+    int next = ::openat(at, bytes.constData(), FolderFlags | O_NOFOLLOW);
+    // A link opened without being followed is no folder (ENOTDIR), or refused (ELOOP).
+    if (next < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+      struct stat st {};
+      if (::fstatat(at, bytes.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        step.Link = true;
+        step.LinkOwner = st.st_uid;
+        next = ::openat(at, bytes.constData(), FolderFlags);
+      } else {
+        errno = ENOTDIR;
+      }
+    }
+    Steps.push_back(step);
+    if (next < 0) {
+      const int error = errno;
+      Close();
+      errno = error;
+      return false;
+    }
+    at = next;
+    atPath = Joined(atPath, name);
+  }
+  Fd = at;
+  Named = clean;
+  return true;
+}
+
+bool OpenFolder::OpenBelow(const OpenFolder& parent, const QString& name) {
+  Close();
+  const int below = ::openat(parent.Fd, QFile::encodeName(name).constData(), FolderFlags | O_NOFOLLOW);
+  if (below < 0) return false;
+  // The folders on the way to the parent, and the parent, stay held for judging the way.
+  std::vector<Step> steps = parent.Steps;
+  steps.push_back({parent.Fd, parent.Named, name});
+  for (Step& step : steps) step.Folder = ::fcntl(step.Folder, F_DUPFD_CLOEXEC, 0);
+  Steps = std::move(steps);
+  Fd = below;
+  Named = Joined(parent.Named, name);
+  for (const Step& step : Steps)
+    if (step.Folder < 0) {
+      Close();
+      errno = EMFILE;
+      return false;
+    }
+  return true;
+}
+
+QString OpenFolder::Through(const QString& name) const {
+  return name.isEmpty() ? ThroughDescriptor(Fd) : Joined(ThroughDescriptor(Fd), name);
+}
+
+QString OpenFolder::Reached(const QString& path) const {
+  const QFileInfo file(path);
+  return IsOpen() && QDir::cleanPath(file.absolutePath()) == Named ? Through(file.fileName()) : path;
+}
+
+QString OpenFolder::Shown(QString text) const {
+  if (!IsOpen()) return text;
+  // Only the whole number: the entry of descriptor 7 is no prefix of that of descriptor 71.
+  return text.replace(QRegularExpression(QRegularExpression::escape(Through()) + "(?![0-9])"), Named);
+}
+
+QString OpenFolder::UnsafeReach(const QString& client) const {
+  struct stat held {};
+  if (::fstat(Fd, &held) != 0) held.st_dev = dev_t(-1);
+  for (const Step& step : Steps) {
+    const QString path = Joined(step.FolderPath, step.Name);
+    struct stat st {};
+    const bool known = ::fstat(step.Folder, &st) == 0;
+    QString how;
+    if (step.Link) {
+      how = "through the link " + path + " of " + UserName(step.LinkOwner) + ", which may lead elsewhere by now";
+    } else if (!(known && st.st_dev == held.st_dev) && OthersMayRenameIn(ThroughDescriptor(step.Folder), client)) {
+      // A name renamed within the disk of the folder itself leads to nothing else than that
+      // disk, which gives every file the same bits.
+      const QString owner = known ? UserName(st.st_uid) : QStringLiteral("another user");
+      how = "through the folder " + step.FolderPath + " of " + owner + ", in which users who may not change the "
+            "client may rename " + step.Name + " to lead elsewhere";
+    } else {
+      continue;
+    }
+    return "The folder " + Named + ", where this command writes its copies of the client, lies on a disk that keeps "
+           "no permission bits of its files, so that every user of that disk may read them, and the program reached "
+           "it " + how + ": nothing has been written there. Choose a folder on that disk by a path that passes no "
+           "link and no folder other users may change, or a folder on a disk that keeps permission bits, then try "
+           "again.";
+  }
+  return {};
+}
+
+} // namespace qx
