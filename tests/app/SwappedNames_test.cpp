@@ -180,16 +180,15 @@ protected:
     if (const char* leak = std::get<0>(GetParam()).Leak) GTEST_SKIP() << leak;
     if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
       GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-    UmaskBefore = ::umask(007); // as the office's clerks start the program
     // The test's home is a disk in memory while the test runs, where a sync takes no time: a
     // round syncs copies, markers and settings many times. The disk is mounted where only
     // this process sees it, so that it goes with the process however that ends.
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                      "mode=0777"), 0)
-        << std::strerror(errno);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "mode=0777") != 0)
+      GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
     Mounted = true;
+    UmaskBefore = ::umask(007); // as the office's clerks start the program
     MainWindowTest::SetUp();
     RegisterSetupWindows();
     OpenEverything(test::TestHome());
