@@ -172,11 +172,16 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   QString folder;
   if (!ShowBackupDialog(folder)) return;
   const QString into = AddTrailingPathDelimiter(folder);
+  // The client's own Backup folder is reached as posting reaches it, below the client's folder
+  // without following a link at its name, which another clerk of that folder may swap; a
+  // folder the user named elsewhere is resolved as named.
+  const bool ownBackup = QDir::cleanPath(folder) == QDir::cleanPath(BackupFolderOf(ClientFileName));
+  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(folder, ClientFileName) : OpenFolder();
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
                       {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}},
-                     CopyKind::Backup);
+                     CopyKind::Backup, nullptr, ownBackup ? &held : nullptr);
   });
   ReopenAfterCopy();
   ShowAppMessage("Backup completed successfully", AppTitle, MB_OK);

@@ -569,11 +569,7 @@ TEST_P(SwappedNames, NothingOfTheClientReachesTheClerkNorTheClerksTheClient) { R
 const CommandRow Commands[] = {
     {"Posting", Before::ClientOpen, &SwappedNames::Post},
     {"CloseQuarter", Before::ClientOpen, &SwappedNames::CloseQuarter},
-    // The folder File > Backup proposes is resolved as a path the user gave, through a link
-    // another clerk exchanged for Backup/ in the office's folder at that moment.
-    {"BackupIntoBackupFolder", Before::ClientOpen, &SwappedNames::BackupIntoBackupFolder,
-     "File > Backup follows a link that another clerk exchanged for Backup/ as it resolves the folder, and makes the "
-     "client's copy in that clerk's folder"},
+    {"BackupIntoBackupFolder", Before::ClientOpen, &SwappedNames::BackupIntoBackupFolder},
     {"BackupIntoNamedFolder", Before::ClientOpen, &SwappedNames::BackupIntoNamedFolder},
     {"Restore", Before::ClientOpen, &SwappedNames::Restore},
     {"SaveAs", Before::ClientOpen, &SwappedNames::SaveAs},
