@@ -408,6 +408,21 @@ enum class PutBackResult {
   Refused, // what lies beside the client may not be used; the reason says why: nothing changed
 };
 
+// What putting back in place went as, from how its write went.
+PutBackResult PutBackResultOf(InPlaceResult written) {
+  switch (written) {
+  case InPlaceResult::Done:
+    return PutBackResult::Done;
+  case InPlaceResult::NotOwn:
+    return PutBackResult::NotOwn;
+  case InPlaceResult::Refused:
+    return PutBackResult::Refused;
+  case InPlaceResult::Failed:
+    break;
+  }
+  return PutBackResult::Failed;
+}
+
 // The reason, for a message of its own, why putting back went as result says.
 QString PutBackReason(PutBackResult result, const QString& reason) {
   return result == PutBackResult::Denied ? DeniedMarkerText(reason) : reason;
@@ -479,20 +494,10 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
   }
   StopForTestAfterPutBackCheck();
   const TFrmDataModule& dm = *FrmDataModule;
-  switch (WriteFilesInPlace(
+  return PutBackResultOf(WriteFilesInPlace(
       {CopyInto(contents.CompanyCopy, companyFile, contents.CompanyCopyWas, contents.CompanyWas, *dm.RSCompany),
        CopyInto(contents.EmployeeCopy, clientFile, contents.EmployeeCopyWas, contents.EmployeeWas, *dm.RSEmployee)},
-      marker, reason)) {
-  case InPlaceResult::Done:
-    return PutBackResult::Done;
-  case InPlaceResult::NotOwn:
-    return PutBackResult::NotOwn;
-  case InPlaceResult::Refused:
-    return PutBackResult::Refused;
-  case InPlaceResult::Failed:
-    break;
-  }
-  return PutBackResult::Failed;
+      marker, reason));
 }
 
 // ---- The head restore point ----
@@ -646,21 +651,11 @@ PutBackResult PutBackHeads(const QString& clientFile, const HeadMarker& marker, 
        SavedRecords{fd, marker.Heads, h.Count, h.HeadSize}},
       {writers.Path, SiblingFileName(clientFile, ".C21"), marker.CompanyWas, std::nullopt, h.CompanySize, 1,
        SavedRecords{fd, marker.Company, 1, h.CompanySize}}};
-  switch (WriteFilesInPlace(writes, writers, reason, [&](const std::vector<int>& files) {
+  return PutBackResultOf(WriteFilesInPlace(writes, writers, reason, [&](const std::vector<int>& files) {
     if (!HeadsAreTheClients(marker, files[0], files[1])) return false;
     StopForTestAfterPutBackCheck();
     return true;
-  })) {
-  case InPlaceResult::Done:
-    return PutBackResult::Done;
-  case InPlaceResult::NotOwn:
-    return PutBackResult::NotOwn;
-  case InPlaceResult::Refused:
-    return PutBackResult::Refused;
-  case InPlaceResult::Failed:
-    break;
-  }
-  return PutBackResult::Failed;
+  }));
 }
 
 // Lets go of the client's files. Closing writes the buffers back, which may fail as the
