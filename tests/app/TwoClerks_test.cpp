@@ -629,15 +629,25 @@ TEST_P(UntrustedClerk, NothingOfTheClientReachesTheFilesItLaysInTheWay) {
   {
     test::AsUser clerkA(test::ClerkA);
     RunCommands();
-    // B's files are removed or replaced, never written into: every command goes through.
-    const QStringList told = Told();
-    EXPECT_EQ(told.filter("successfully"),
-              (QStringList{"Backup completed successfully", "File restore completed successfully"}));
-    EXPECT_EQ(told.filter("Quarter-to-date totals have been closed.").size(), 1);
+    // B's files at the copies' names are never written into nor replaced: File > Backup,
+    // posting and Close Quarter are refused, each naming them with B, and leave them.
+    QStringList refusals;
+    for (const ShownBox& box : Driver.Boxes)
+      if (box.Text.contains(" stand where this command writes its copies of the client")) refusals << box.Text;
+    Driver.Boxes.clear();
+    EXPECT_EQ(refusals.size(), 3) << refusals.join(" | ").toStdString();
+    for (const QString& target : Targets())
+      EXPECT_TRUE(refusals.join(" ").contains(target)) << target.toStdString();
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "OLD.P21"));
     EXPECT_TRUE(QFileInfo::exists(DataFolder + "ACME.txt"));
   }
   ExpectNothingReachedB();
+  {
+    // B moves them away, as the refusals ask.
+    test::AsUser clerkB(test::ClerkB);
+    for (const QString& target : Targets())
+      for (const QString& path : QStringList{target, target + ".qxcopy"}) QFile::remove(path);
+  }
 
   // B's files where copies together keep their new copies while they are written are no
   // leftovers of the program's for A's client: they stay, and each command that would remove
