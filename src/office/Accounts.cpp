@@ -12,9 +12,13 @@
 namespace qx::office {
 
 std::optional<uid_t> UserId(const std::string& name) {
-  const struct passwd* account = ::getpwnam(name.c_str());
-  if (!account) return std::nullopt;
-  return account->pw_uid;
+  if (const struct passwd* account = ::getpwnam(name.c_str())) return account->pw_uid;
+  // A user whose account is gone is named by number, as the program's refusals name them.
+  if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const unsigned long number = std::stoul(name);
+  if (number >= static_cast<unsigned long>(static_cast<uid_t>(-1))) return std::nullopt;
+  return static_cast<uid_t>(number);
 }
 
 std::optional<gid_t> OwnGroupOf(const std::string& user) {

@@ -8,7 +8,8 @@
 
 namespace qx::office {
 
-// The user or group of that name; none when there is no such account.
+// The user or group of that name; none when there is no such account. A user may also be
+// given by number where no account has that name (one whose account is gone).
 std::optional<uid_t> UserId(const std::string& name);
 std::optional<gid_t> GroupId(const std::string& name);
 // The name of the user, or its number where no account has it.
