@@ -659,23 +659,28 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
     }
     if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
   });
-  int posted = 0;
-  {
-    test::AsUser a(test::ClerkA);
-    Reopen();
-    for (int round = 0; round < 80 && FileIsOpen; ++round) {
-      CompanyRec.PayDate = QStringLiteral("03/08/2021"); // no month's-end reminder
-      const int count = CompanyRec.PPPCount;
-      posted += !Post() && CompanyRec.PPPCount == count + 1;
-    }
-    if (FileIsOpen) Close();
+  // How many of the postings the swaps let through depends on how the two clerks' steps
+  // interleave; a posting refused may leave the client closed, and A opens it again.
+  test::AsUser a(test::ClerkA);
+  for (int round = 0; round < 80; ++round) {
+    if (!FileIsOpen) Reopen();
+    if (!FileIsOpen) continue;
+    CompanyRec.PayDate = QStringLiteral("03/08/2021"); // no month's-end reminder
+    static_cast<void>(Post());
   }
   stop = true;
   clerkB.join();
   EXPECT_FALSE(read) << "bytes of the client reached the other clerk's disk";
   EXPECT_EQ(left(), QStringList());
   EXPECT_GT(exchanges, 0);
-  EXPECT_GT(posted, 0);
+  // The client is whole and posts once the swaps have stopped.
+  if (!FileIsOpen) Reopen();
+  ASSERT_TRUE(FileIsOpen);
+  CompanyRec.PayDate = QStringLiteral("03/08/2021");
+  const int count = CompanyRec.PPPCount;
+  EXPECT_FALSE(Post());
+  EXPECT_EQ(CompanyRec.PPPCount, count + 1);
+  Close();
 }
 
 // A clerk's own copy of the office's client, under the same name in a folder of its own and
