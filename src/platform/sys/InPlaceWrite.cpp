@@ -209,6 +209,17 @@ bool MarkerMayWrite(const InPlaceCopy& c, OpenedCopy& opened, const PutBackNames
   return false;
 }
 
+// Waits until file, written as status says, has reached the disk; false with the reason.
+bool SyncedAfter(FileStatus status, SharedFile& file, QString& error) {
+  if (status) status = file.Sync();
+  if (!status) {
+    error = status.Reason;
+    return false;
+  }
+  FileStepTaken();
+  return true;
+}
+
 // Writes the first length bytes of the open file source into file from its start, cuts it to
 // that length and syncs it; false with the reason.
 bool WriteWholeInto(int source, std::int64_t length, const QString& sourcePath, SharedFile& file, QString& error) {
@@ -227,13 +238,7 @@ bool WriteWholeInto(int source, std::int64_t length, const QString& sourcePath, 
     FileStepTaken();
   }
   if (status) status = file.Truncate(length);
-  if (status) status = file.Sync();
-  if (!status) {
-    error = status.Reason;
-    return false;
-  }
-  FileStepTaken();
-  return true;
+  return SyncedAfter(status, file, error);
 }
 
 // Writes each record saved over the start of its record in file, from the first, and syncs
@@ -242,13 +247,7 @@ bool WriteSavedInto(const SavedRecords& saved, std::int64_t recordSize, SharedFi
   FileStatus status;
   for (std::int64_t n = 0; status && n < saved.Count; ++n)
     status = file.WriteAt(n * recordSize, saved.Data + n * saved.Size, saved.Size);
-  if (status) status = file.Sync();
-  if (!status) {
-    error = status.Reason;
-    return false;
-  }
-  FileStepTaken();
-  return true;
+  return SyncedAfter(status, file, error);
 }
 
 } // namespace
