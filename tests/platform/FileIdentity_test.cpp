@@ -37,6 +37,9 @@ TEST(FileIdentity, ALinkIsNotTheFileItLeadsTo) {
 // owner makes at the freed inode number: by the birth time where the disk keeps one, else by
 // the inode's generation (ext4 made with 128-byte inodes keeps no birth time); a disk that
 // keeps neither (exFAT) has records that do not tell, and owner and inode alone never do.
+// exFAT is mounted through its FUSE helper whatever driver the kernel has, so that the
+// generation is asked of a file system in user space, which copies out the request's whole
+// size even when it refuses it.
 TEST(FileIdentity, AFileAtAFreedInodeNumberIsAnotherWhereTheDiskTellsItApart) {
   struct Case {
     const char* Name;
@@ -55,7 +58,10 @@ TEST(FileIdentity, AFileAtAFreedInodeNumberIsAnotherWhereTheDiskTellsItApart) {
     QTemporaryDir own;
     std::unique_ptr<test::LoopDisk> disk = c.Disk ? c.Disk() : nullptr;
     if (disk && !disk->Mount()) {
-      std::cout << "skipped " << c.Name << ": " << disk->Refusal << "\n";
+      // Root has what it takes to make each disk (scripts/setup installs the tools): a disk
+      // that cannot be made there is a fault of the test machine, not a case to pass over.
+      if (::geteuid() == 0) ADD_FAILURE() << c.Name << ": " << disk->Refusal;
+      else std::cout << "skipped " << c.Name << ": " << disk->Refusal << "\n";
       continue;
     }
     const QString first = (disk ? disk->Path() : own.path()) + "/first", second = first + ".next";

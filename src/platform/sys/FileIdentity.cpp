@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -24,10 +26,19 @@ bool StatxOf(int dirfd, const char* path, int flags, struct statx& sx) {
   return ::statx(dirfd, path, flags, STATX_INO | STATX_UID | STATX_BTIME | STATX_TYPE, &sx) == 0;
 }
 
-// Adds the generation of the open file fd where no birth time tells it.
+// Adds the generation of the open file fd where no birth time tells it. The request names a
+// long, and the kernel may copy out all of it: a file system in user space does, even when the
+// call fails. ext2/3/4, XFS and Btrfs write the generation as an int at its start. So the
+// kernel gets a zeroed buffer of the request's own size, and the int at its start is taken
+// only where the call succeeded.
 void AddGeneration(int fd, FileIdentity& identity) {
-  unsigned int generation = 0; // FS_IOC_GETVERSION writes an int, whatever its name says
-  if (!identity.Birth && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0) identity.Generation = generation;
+  if (identity.Birth) return;
+  alignas(long) unsigned char reply[sizeof(long)] = {};
+  static_assert(sizeof reply == _IOC_SIZE(FS_IOC_GETVERSION), "the reply buffer is as large as the request says");
+  if (::ioctl(fd, FS_IOC_GETVERSION, reply) != 0) return;
+  int generation = 0;
+  std::memcpy(&generation, reply, sizeof generation);
+  identity.Generation = std::uint32_t(generation);
 }
 
 } // namespace
