@@ -276,8 +276,12 @@ case $step in
     client_files=("$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21")
     shut_out() { getfacl -P -p "$1" 2>/dev/null | grep -qx "user:$bob:---"; }
     take_entries_off() { setfacl -x "u:$bob" "${client_files[@]}"; }
+    # A client file whose list lets a user more than its mask does (its group's bits taken off
+    # by chmod): the entry keeps the mask, so that nobody gains a right.
+    setfacl -m "u:nobody:rw-,m::r--" "$office/ACME.C21"
     office_step shut-out "$bob" "$office" ACME || fail "the first shut-out refused: $(cat "$log")"
     for file in "${client_files[@]}"; do shut_out "$file" || fail "shut-out gave $file no entry for bob"; done
+    getfacl -P -p "$office/ACME.C21" | grep -qx "mask::r--" || fail "shut-out widened the mask of ACME.C21"
     before=$(snapshot)
     # What stands at a client's name and is not the client owner's (a file of bob's, whom the
     # step shuts out, of root's, or of alice's mounted there from outside the office) is named
