@@ -664,13 +664,18 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
     if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
   });
   // How many of the postings the swaps let through depends on how the two clerks' steps
-  // interleave; a posting refused may leave the client closed, and A opens it again.
+  // interleave; a posting refused may leave the client closed, and A opens it again. A
+  // refusal tells of what the posting opened at the name (A's own folder, or B's link), never
+  // of A's folder as a look after a swap finds it, which would print a step for root.
   test::AsUser a(test::ClerkA);
   for (int round = 0; round < 80; ++round) {
     if (!FileIsOpen) Reopen();
     if (!FileIsOpen) continue;
     CompanyRec.PayDate = QStringLiteral("03/08/2021"); // no month's-end reminder
-    static_cast<void>(Post());
+    if (const std::optional<QString> error = Post()) {
+      EXPECT_FALSE(error->contains("qxoffice") || error->contains("may not change the client"))
+          << error->toStdString();
+    }
   }
   stop = true;
   clerkB.join();
