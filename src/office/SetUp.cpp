@@ -134,10 +134,11 @@ void SetUp(const Arguments& args, Outcome& out) {
   if (!mount) {
     out.Refused(path, std::string("no folder can be made or opened there: ") + std::strerror(errno));
   } else {
-    const auto st = StatOf(office.Fd);
+    // The step that gives to root what a clerk made takes only an office's copies' folders:
+    // the folder root names here is given to root by hand, its name being root's to give.
     GiveFolder(office.Fd, path, *group, groupName, 02770, *mount,
-               "give it to root (" + Invocation("give-to-root", {path, st ? UserName(st->st_uid) : "USER"}) +
-                   ") and run set-up again", out);
+               "give it to root (chown root " + ShellQuoted(path) + "), or name a folder of root's, and run set-up again",
+               out);
     for (const char* name : CopiesFolders) SetUpCopiesFolder(office.Fd, path, name, *group, groupName, *mount, out);
   }
   FileDescriptor program(OpenGivenFolder(programPath));
