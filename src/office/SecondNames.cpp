@@ -85,7 +85,9 @@ bool KeptName(const Found& found, const struct stat& folder, const std::optional
 void RemoveSecondNames(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
   const ino_t inode = InodeArgument(args[1]);
-  const auto [folderPath, name] = SplitPath(path);
+  // Named apart, not bound as a pair: the walk's visitor below takes the name.
+  const auto split = SplitPath(path);
+  const std::string &folderPath = split.first, &name = split.second;
   if (name.empty() || name == "." || name == ".." || name == "/") throw UsageError("FILE is the path of a file");
   FileDescriptor folder(OpenGivenFolder(folderPath));
   if (folder.Fd < 0) return out.Refused(path, std::string("its folder cannot be opened: ") + std::strerror(errno));
