@@ -33,8 +33,11 @@ std::optional<struct stat> ProgramFolder() {
 }
 
 std::string Invocation(const std::string& step, const Arguments& args) {
-  std::string line = Argument(ThisProgram()) + " " + step;
-  for (const std::string& arg : args) line += " " + Argument(arg);
+  // Appended in place: GCC 12's optimizer warns falsely (-Wrestrict) of a literal added to a
+  // temporary string here.
+  std::string line = Argument(ThisProgram());
+  line.append(" ").append(step);
+  for (const std::string& arg : args) line.append(" ").append(Argument(arg));
   return line;
 }
 

@@ -46,8 +46,8 @@ std::optional<std::vector<Listed>> EntriesIn(int folder);
 
 // What stands at name in folder once an open of it as a file of the type wanted (S_IFDIR or
 // S_IFREG) failed: Gone where nothing is there; Changed where a file of that type is there by
-// now, a second look that disagrees with the open, on which no step root is to run is built;
-// else Other, with seen telling what it is.
+// now (a second look that disagrees with the open: no step for root is built on it); else
+// Other, with seen telling what it is.
 enum class AtName { Gone, Changed, Other };
 AtName LookAgainAt(int folder, const std::string& name, mode_t wanted, struct stat& seen);
 // Whether the folder st describes is root's and no other user may write in it: its group's

@@ -255,6 +255,7 @@ case $step in
       grep -qx "left as it was: $at, another disk is mounted there; .*" "$log" || fail "set-up did not name $at: $(cat "$log")"
     done
     umount "$bin/QUILLEX.ZZ" "$office/Quarterly_Data"
+    unset 'mounts[-1]' 'mounts[-1]'
     [[ $(stat -c %U:%G:%a "$roots/inner"):$(stat -c %U:%G:%a "$roots/inner/file") == root:root:755:root:root:644 ]] ||
       fail "set-up changed what was mounted in the office or the program's folder"
     rm "$bin/QUILLEX.ZZ"
@@ -275,7 +276,7 @@ case $step in
   shut-out)
     client_files=("$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21")
     shut_out() { getfacl -P -p "$1" 2>/dev/null | grep -qx "user:$bob:---"; }
-    take_entries_off() { setfacl -x "u:$bob" "${client_files[@]}"; }
+    take_entries_off() { setfacl -n -x "u:$bob" "${client_files[@]}"; }
     # A client file whose list lets a user more than its mask does (its group's bits taken off
     # by chmod): the entry keeps the mask, so that nobody gains a right.
     setfacl -m "u:nobody:rw-,m::r--" "$office/ACME.C21"
@@ -284,29 +285,37 @@ case $step in
     getfacl -P -p "$office/ACME.C21" | grep -qx "mask::r--" || fail "shut-out widened the mask of ACME.C21"
     before=$(snapshot)
     # What stands at a client's name and is not the client owner's (a file of bob's, whom the
-    # step shuts out, of root's, or of alice's mounted there from outside the office) is named
-    # and left without the entry, and the step ends with 1; where ACME.P21 is not the client's,
-    # no file is taken for the client's.
+    # step shuts out, of root's, a second name of root's table, or a file of alice's mounted
+    # there from outside the office) is named and left without the entry, and the step ends
+    # with 1, printing no step that would remove a name of the table; where ACME.P21 is not the
+    # client's, no file is taken for the client's.
     other=$disk/other/alices
     as_alice "echo hers >'$other'"
     take_entries_off
-    for case in "ACME.Pos bob" "ACME.Pos root" "ACME.Dep mount" "ACME.P21 bob"; do
+    for case in "ACME.Pos bob" "ACME.Pos root" "ACME.Dep table" "ACME.Dep mount" "ACME.P21 bob"; do
       read -r name whose <<<"$case"
       at=$office/$name
       case $whose in
         bob) mv "$at" "$at.real" && as_bob "echo his >'$at'" ;;
         root) mv "$at" "$at.real" && echo root >"$at" ;;
+        table) mv "$at" "$at.real" && as_alice "ln '$bin/QUILLEX.FTT' '$at'" ;;
         mount) mount --bind "$other" "$at" && mounts+=("$at") ;;
       esac
       : >"$log"
       ! office_step shut-out "$bob" "$office" ACME || fail "shut-out took $whose's file at $name for the client's"
       [[ $whose == mount ]] && decoy=$other || decoy=$at
       ! shut_out "$decoy" || fail "shut-out gave $whose's file at $name the entry"
-      grep -q "^left as it was: $at, " "$log" || fail "shut-out did not name $whose's file at $name: $(cat "$log")"
+      grep -q "^left as it was: $at, " "$log" && ! grep -q remove-second-names "$log" ||
+        fail "shut-out did not name $whose's file at $name, or named a step for it: $(cat "$log")"
       if [[ $name == ACME.P21 ]]; then
         grep -q "changed: " "$log" && fail "shut-out gave a file the entry while ACME.P21 was bob's: $(cat "$log")"
       fi
-      [[ $whose == mount ]] && umount "$at" || mv -f "$at.real" "$at"
+      if [[ $whose == mount ]]; then
+        umount "$at"
+        unset 'mounts[-1]'
+      else
+        mv -f "$at.real" "$at"
+      fi
       take_entries_off
     done
     rm "$other"
