@@ -25,9 +25,19 @@ std::string Argument(const std::string& text) {
 
 } // namespace
 
+std::optional<struct stat> ProgramFolder() {
+  const std::string program = ThisProgram();
+  if (program.find('/') == std::string::npos) return std::nullopt;
+  const FileDescriptor folder(OpenGivenFolder(SplitPath(program).first));
+  return folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
+}
+
 std::string Invocation(const std::string& step, const Arguments& args) {
-  std::string line = Argument(ThisProgram()) + " " + step;
-  for (const std::string& arg : args) line += " " + Argument(arg);
+  // Appended in place: GCC 12's optimizer warns falsely (-Wrestrict) of a literal added to a
+  // temporary string here.
+  std::string line = Argument(ThisProgram());
+  line.append(" ").append(step);
+  for (const std::string& arg : args) line.append(" ").append(Argument(arg));
   return line;
 }
 

@@ -66,6 +66,17 @@ std::optional<std::vector<Listed>> EntriesIn(int folder) {
   return entries;
 }
 
+AtName LookAgainAt(int folder, const std::string& name, mode_t wanted, struct stat& seen) {
+  const auto st = EntryIn(folder, name);
+  if (!st) return AtName::Gone;
+  seen = *st;
+  return (st->st_mode & S_IFMT) == wanted ? AtName::Changed : AtName::Other;
+}
+
+bool OnlyRootWritesIn(const struct stat& st) { return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::string KindOf(const struct stat& st) {
   switch (st.st_mode & S_IFMT) {
   case S_IFLNK: return "a link";

@@ -44,6 +44,18 @@ struct Listed {
 // own; none with errno where it cannot be read.
 std::optional<std::vector<Listed>> EntriesIn(int folder);
 
+// What stands at name in folder once an open of it as a file of the type wanted (S_IFDIR or
+// S_IFREG) failed: Gone where nothing is there; Changed where a file of that type is there by
+// now (a second look that disagrees with the open: no step for root is built on it); else
+// Other, with seen telling what it is.
+enum class AtName { Gone, Changed, Other };
+AtName LookAgainAt(int folder, const std::string& name, mode_t wanted, struct stat& seen);
+// Whether the folder st describes is root's and no other user may write in it: its group's
+// bits show the widest right its access list gives anyone but its owner.
+bool OnlyRootWritesIn(const struct stat& st);
+// Whether a and b describe the same file.
+bool SameFile(const struct stat& a, const struct stat& b);
+
 // "a link", "a folder", "a plain file", ... for what st describes.
 std::string KindOf(const struct stat& st);
 // text quoted for a shell: 'it''s' as 'it'\''s'.

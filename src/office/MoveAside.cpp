@@ -11,18 +11,27 @@ namespace qx::office {
 
 void MoveAside(const Arguments& args, Outcome& out) {
   const std::string &path = args[0], &name = args[1];
-  if (name != "Backup" && name != "Quarterly_Data") throw UsageError("NAME is Backup or Quarterly_Data");
+  if (name == "." || name == ".." || name.find('/') != std::string::npos)
+    throw UsageError("NAME is a name in FOLDER, no path");
   const ino_t inode = InodeArgument(args[2]);
   const std::string at = path + "/" + name;
+  // The names set-up keeps for the copies' folders are made again by set-up; any other is a
+  // client's name, which the refusal that named it looks at again.
+  const bool copies = name == "Backup" || name == "Quarterly_Data";
+  const std::string again = copies ? "run set-up again" : "run the step that named it again";
   FileDescriptor office(OpenGivenFolder(path));
   if (office.Fd < 0) return out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));
+  const auto folder = StatOf(office.Fd);
+  if (!folder) return out.Refused(path, std::string("it cannot be read: ") + std::strerror(errno));
+  if (const auto program = ProgramFolder(); program && SameFile(*folder, *program))
+    return out.Refused(at, "a name in the program's folder, which the step never moves");
   const auto seen = EntryIn(office.Fd, name);
-  if (!seen) return out.Refused(at, "nothing is there", "run set-up again");
+  if (!seen) return out.Refused(at, "nothing is there", again);
   if (seen->st_ino != inode)
     return out.Refused(at, KindOf(*seen) + " of " + Whose(seen->st_uid) + " (inode " +
                                std::to_string(seen->st_ino) + ") is there now, not what was refused",
-                       "run set-up again, which names what is there");
-  // The entry is moved, never removed, and only within the office, to a name nothing has:
+                       again + ", which names what is there");
+  // The entry is moved, never removed, and only within its folder, to a name nothing has:
   // whatever a clerk swaps in at the name meanwhile keeps its owner, mode and contents, and
   // can be moved back.
   const std::string aside = name + ".moved." + args[2];
@@ -33,7 +42,8 @@ void MoveAside(const Arguments& args, Outcome& out) {
   if (moved && moved->st_ino != inode)
     out.Refused(path + "/" + aside, "what was moved is " + KindOf(*moved) + " of " + Whose(moved->st_uid) +
                                         ", which a clerk put at the name meanwhile",
-                "move it back if it is the office's folder, and run set-up again");
+                std::string("move it back if it is ") + (copies ? "the office's folder" : "the client's") + ", and " +
+                    again);
 }
 
 } // namespace qx::office

@@ -82,15 +82,39 @@ void GiveToRootIn(int folder, const std::string& path, uid_t user, const std::st
 void GiveToRoot(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
   const std::string& name = args[1];
+  const ino_t inode = InodeArgument(args[2]);
+  const auto [officePath, copies] = SplitPath(path);
+  if (copies != "Backup" && copies != "Quarterly_Data")
+    throw UsageError("FOLDER is an office's Backup or Quarterly_Data");
   const auto user = UserId(name);
   if (!user) {
     out.Refused(path, "there is no user " + name);
     return;
   }
   if (*user == 0) throw UsageError("what is root's is root's already");
-  FileDescriptor folder(OpenGivenFolder(path));
-  if (folder.Fd < 0) {
-    out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));
+  // The folder is pinned as remove-second-names pins a file: it is the copies' folder open
+  // below the office now, entered without following a link, and the folder the refusal judged
+  // (its inode).
+  FileDescriptor office(OpenGivenFolder(officePath));
+  const auto officeSt = office.Fd >= 0 ? StatOf(office.Fd) : std::nullopt;
+  if (!officeSt) {
+    out.Refused(officePath, std::string("no folder can be opened there: ") + std::strerror(errno));
+    return;
+  }
+  if (officeSt->st_uid != 0 || !(officeSt->st_mode & S_ISGID)) {
+    out.Refused(officePath, "no folder set up as an office (a folder of root's whose new files are its group's)",
+                "the step gives to root only what is in an office's copies' folders");
+    return;
+  }
+  FileDescriptor folder(OpenFolderIn(office.Fd, copies));
+  const auto st = folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
+  if (!st || st->st_ino != inode) {
+    out.Refused(path, "it is not the folder of inode " + args[2] + " any more",
+                "nothing was given: open the client again to see what it is now");
+    return;
+  }
+  if (MountOf(folder.Fd) != MountOf(office.Fd)) {
+    out.Refused(path, "another disk is mounted there", "the step changes nothing on another disk");
     return;
   }
   GiveToRootIn(folder.Fd, path, *user, name, out);

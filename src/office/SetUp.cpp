@@ -68,14 +68,25 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
     out.Changed(at + " made");
   else if (errno != EEXIST)
     return out.Refused(at, std::string("it cannot be made: ") + std::strerror(errno));
+  // What is refused, and the inode its way on moves aside, is what the open found, or what
+  // stands there after an open that found no folder, where that is no folder either.
   FileDescriptor folder(OpenFolderIn(office, name));
-  const auto seen = folder.Fd >= 0 ? StatOf(folder.Fd) : EntryIn(office, name);
-  if (!seen) return out.Refused(at, std::string("it cannot be read: ") + std::strerror(errno));
+  struct stat seen {};
+  if (folder.Fd >= 0) {
+    if (const auto st = StatOf(folder.Fd)) seen = *st;
+    else return out.Refused(at, std::string("it cannot be read: ") + std::strerror(errno));
+  } else {
+    switch (LookAgainAt(office, name, S_IFDIR, seen)) {
+    case AtName::Gone: return out.Refused(at, "it was removed while the step ran", "run set-up again");
+    case AtName::Changed: return out.Refused(at, "it changed while the step looked at it", "run set-up again");
+    case AtName::Other: break;
+    }
+  }
   const std::string moveAside = "move it aside (" +
-                                Invocation("move-aside", {path, name, std::to_string(seen->st_ino)}) +
+                                Invocation("move-aside", {path, name, std::to_string(seen.st_ino)}) +
                                 ") and run set-up again, which makes a new folder";
   if (folder.Fd < 0)
-    return out.Refused(at, KindOf(*seen) + " of " + Whose(seen->st_uid) + ", not a folder", moveAside);
+    return out.Refused(at, KindOf(seen) + " of " + Whose(seen.st_uid) + ", not a folder", moveAside);
   GiveFolder(folder.Fd, at, group, groupName, 02770, mount, moveAside, out);
 }
 
@@ -90,9 +101,13 @@ void SetUpTables(int program, const std::string& path, gid_t group, const std::s
     if (name.rfind("QUILLEX.", 0) != 0) continue;
     const std::string at = path + "/" + name;
     FileDescriptor table(OpenFileIn(program, name));
-    const auto st = table.Fd >= 0 ? StatOf(table.Fd) : EntryIn(program, name);
-    if (!st) continue; // gone
-    if (table.Fd < 0 || !S_ISREG(st->st_mode))
+    struct stat seen {};
+    const AtName there = table.Fd >= 0 ? AtName::Other : LookAgainAt(program, name, S_IFREG, seen);
+    const auto st = table.Fd >= 0 ? StatOf(table.Fd) : std::optional<struct stat>(seen);
+    if (there == AtName::Gone || !st) continue; // gone
+    if (there == AtName::Changed)
+      out.Refused(at, "it changed while the step looked at it", "run set-up again");
+    else if (table.Fd < 0 || !S_ISREG(st->st_mode))
       out.Refused(at, KindOf(*st) + " of " + Whose(st->st_uid) + ", not a table",
                   "the program takes no such file for a table: its owner or root removes it");
     else if (st->st_nlink != 1)
@@ -119,10 +134,11 @@ void SetUp(const Arguments& args, Outcome& out) {
   if (!mount) {
     out.Refused(path, std::string("no folder can be made or opened there: ") + std::strerror(errno));
   } else {
-    const auto st = StatOf(office.Fd);
+    // The step that gives to root what a clerk made takes only an office's copies' folders:
+    // the folder root names here is given to root by hand, its name being root's to give.
     GiveFolder(office.Fd, path, *group, groupName, 02770, *mount,
-               "give it to root (" + Invocation("give-to-root", {path, st ? UserName(st->st_uid) : "USER"}) +
-                   ") and run set-up again", out);
+               "give it to root (chown root " + ShellQuoted(path) + "), or name a folder of root's, and run set-up again",
+               out);
     for (const char* name : CopiesFolders) SetUpCopiesFolder(office.Fd, path, name, *group, groupName, *mount, out);
   }
   FileDescriptor program(OpenGivenFolder(programPath));

@@ -5,8 +5,10 @@
 
 #include "office/Outcome.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -22,7 +24,8 @@ struct UsageError : std::runtime_error {
 // OFFICE GROUP PROGRAM_FOLDER: the shared folder and its copies' folders, the program's
 // folder and its tables, made the group's.
 void SetUp(const Arguments& args, Outcome& out);
-// OFFICE NAME INODE: moves what a clerk left at a name set-up keeps for a folder aside.
+// FOLDER NAME INODE: moves what a clerk left at a name (one set-up keeps for a copies'
+// folder, or a client's) aside within its folder.
 void MoveAside(const Arguments& args, Outcome& out);
 // GROUP USER: puts the user in the group.
 void AddClerk(const Arguments& args, Outcome& out);
@@ -30,7 +33,7 @@ void AddClerk(const Arguments& args, Outcome& out);
 void Leave(const Arguments& args, Outcome& out);
 // USER FOLDER NAME: shuts the user out of one client and its copies.
 void ShutOut(const Arguments& args, Outcome& out);
-// FOLDER USER: gives the folder and what the user owns in it to root.
+// FOLDER USER INODE: gives an office's copies' folder and what the user owns in it to root.
 void GiveToRoot(const Arguments& args, Outcome& out);
 // FILE INODE: removes the other names of a client.
 void RemoveSecondNames(const Arguments& args, Outcome& out);
@@ -39,5 +42,8 @@ void RemoveSecondNames(const Arguments& args, Outcome& out);
 std::string Invocation(const std::string& step, const Arguments& args);
 // The inode number an argument gives; UsageError where it is no number.
 ino_t InodeArgument(const std::string& text);
+// The folder this program lies in, the program's folder, whose names no step removes or
+// moves; none where it cannot be read.
+std::optional<struct stat> ProgramFolder();
 
 } // namespace qx::office

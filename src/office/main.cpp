@@ -22,11 +22,11 @@ struct Step {
 
 const Step Steps[] = {
     {"set-up", "OFFICE GROUP PROGRAM_FOLDER", 3, false, qx::office::SetUp},
-    {"move-aside", "OFFICE Backup|Quarterly_Data INODE", 3, false, qx::office::MoveAside},
+    {"move-aside", "FOLDER NAME INODE", 3, false, qx::office::MoveAside},
     {"add-clerk", "GROUP USER", 2, false, qx::office::AddClerk},
     {"leave", "GROUP USER OFFICE PROGRAM_FOLDER [DISK...]", 4, true, qx::office::Leave},
     {"shut-out", "USER FOLDER NAME", 3, false, qx::office::ShutOut},
-    {"give-to-root", "FOLDER USER", 2, false, qx::office::GiveToRoot},
+    {"give-to-root", "OFFICE/Backup|OFFICE/Quarterly_Data USER INODE", 3, false, qx::office::GiveToRoot},
     {"remove-second-names", "FILE INODE", 2, false, qx::office::RemoveSecondNames},
 };
 

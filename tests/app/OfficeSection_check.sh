@@ -280,7 +280,8 @@ roots_before=$(roots_state)
 
 # Root shuts bob out of alice's client ACME, 100 times while alice exchanges the client's name
 # with a link to root's file, which stays as it was; run once more, bob reads none of the
-# client's files (its copy in Backup/ is his own, which no entry keeps him out of).
+# client's files. Its copy in Backup/ is his own, which no entry keeps him out of: the step
+# names it, leaves it, and so ends with 1.
 as "$alice" "umask $mask; for kind in C21 Dep Pos; do echo \$kind >'$folder/ACME.'\$kind; done"
 shut_out=$(ours "${blocks[5]}")
 swap_with_link_to ACME.P21 "$work/root-file"
@@ -288,7 +289,10 @@ for ((run = 0; run < 100; ++run)); do bash -c "$shut_out" >/dev/null 2>&1 || tru
 stop_swapping
 [[ $(roots_state) == "$roots_before" ]] ||
   fail "the shut-out, run while alice swapped the client's name with a link, changed root's file:"$'\n'"$(roots_state)"
-bash -e -c "$shut_out" >"$work/shut-out.log" 2>&1 || fail "the shut-out failed: $(cat "$work/shut-out.log")"
+! bash -e -c "$shut_out" >"$work/shut-out.log" 2>&1 || fail "the shut-out passed over no copy of bob's own"
+refused=$(grep -v '^changed: ' "$work/shut-out.log") || true
+[[ $(wc -l <<<"$refused") == 1 && $refused == "left as it was: $folder/Backup/ACME.P21, a file of $bob's own, not the "* ]] ||
+  fail "the shut-out failed: $(cat "$work/shut-out.log")"
 for file in ACME.P21 ACME.C21 ACME.Dep ACME.Pos; do
   if as "$bob" "cat '$folder/$file'" >/dev/null 2>&1; then fail "bob, shut out of the client, reads $file"; fi
 done
@@ -297,8 +301,8 @@ done
 
 # Bob gives his client a second name in his home (in the shared folder, where his home lies on
 # another disk). Alice, who posts it through her data folder, is refused with the command an
-# administrator runs, the office program's step for the client's real path and inode: run as
-# printed, it removes the other name and leaves the client's own.
+# administrator runs, the office program's step for the client's path as she gave it and its
+# inode: run as printed, it removes the other name and leaves the client's own.
 second=$bob_home/PAY.second
 as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
   second=$folder/Quarterly_Data/PAY.second
@@ -307,7 +311,7 @@ as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
 clerk_runs "$alice" IsRefusedPostingAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
 refusal=$work/$alice-IsRefusedPostingAClientWithASecondName.log
 command=$(sed -n "s/^Refused: .*(\('[^']*' remove-second-names .*\)), then try again\.\$/\1/p" "$refusal")
-[[ $command == "'$bin/qxoffice' remove-second-names '$folder/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
+[[ $command == "'$bin/qxoffice' remove-second-names '$alice_home/Dokumente/Quillex/2021/Data/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
   fail "alice's refusal of the client with a second name gives no command for the client: $(cat "$refusal")"
 bash -c "$command" >"$work/second.log" 2>&1 ||
   fail "the command given for a client with a second name failed: $(cat "$work/second.log")"

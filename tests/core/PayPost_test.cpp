@@ -31,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -595,6 +596,8 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     const std::optional<QString> error = Run(c.Command);
     ASSERT_TRUE(error);
     const QString b = test::UserWithId(test::ClerkB);
+    struct stat folderSt {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &folderSt), 0);
     EXPECT_EQ(error->toStdString(),
               ("The following error occured during the copy file process:\r" +
                (c.Link ? "The link " + folder + " of the " + b + " stands where this command keeps its copies of the "
@@ -607,7 +610,8 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                          ": nothing has been written there. Give it another name, so that this command makes a new "
                          "one, or ask an administrator to give it and what the " + b + " owns in it to root ('" +
                          ProgramFolderPath() + "/qxoffice' give-to-root '" + folder + "' '" +
-                         QString::number(test::ClerkB.Uid) + "'), then try again."))
+                         QString::number(test::ClerkB.Uid) + "' '" + QString::number(folderSt.st_ino) +
+                         "'), then try again."))
                   .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());
     EXPECT_TRUE(FolderFiles(folder).empty());
@@ -660,13 +664,18 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
     if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
   });
   // How many of the postings the swaps let through depends on how the two clerks' steps
-  // interleave; a posting refused may leave the client closed, and A opens it again.
+  // interleave; a posting refused may leave the client closed, and A opens it again. A
+  // refusal tells of what the posting opened at the name (A's own folder, or B's link), never
+  // of A's folder as a look after a swap finds it, which would print a step for root.
   test::AsUser a(test::ClerkA);
   for (int round = 0; round < 80; ++round) {
     if (!FileIsOpen) Reopen();
     if (!FileIsOpen) continue;
     CompanyRec.PayDate = QStringLiteral("03/08/2021"); // no month's-end reminder
-    static_cast<void>(Post());
+    if (const std::optional<QString> error = Post()) {
+      EXPECT_FALSE(error->contains("qxoffice") || error->contains("may not change the client"))
+          << error->toStdString();
+    }
   }
   stop = true;
   clerkB.join();

@@ -74,6 +74,12 @@ mount -t tmpfs -o size=64m,mode=755 "qx-office-$run" "$disk" || skip "no disk of
 mounts+=("$disk")
 office=$disk/srv/office bin=$disk/opt/bin roots=$disk/root
 mkdir -p "$bin" "$roots/inner" "$disk/other" "$disk/export/office"
+# Any user may make files in the other folder, as in /tmp.
+chmod 1777 "$disk/other"
+# The office program lies in the program's folder, as it is built there, whose names no step
+# removes or moves.
+cp "$qxoffice" "$bin/qxoffice"
+qxoffice=$bin/qxoffice
 echo table >"$bin/QUILLEX.FTT"
 echo secret >"$roots/secret"
 for name in ACME.P21 ACME.C21 Backup Quarterly_Data inner/file; do echo root >"$roots/$name"; done
@@ -100,29 +106,31 @@ quiet_step() { ASAN_OPTIONS=detect_leaks=0 office_step "$@"; }
 
 office_step set-up "$office" "$group" "$bin" || fail "the first set-up refused: $(cat "$log")"
 as_alice() { setpriv --reuid="$alice" --regid="$alice" --init-groups -- bash -c "umask 007; $1"; }
+as_bob() { setpriv --reuid="$bob" --regid="$bob" --init-groups -- bash -c "umask 007; $1"; }
 # Alice's client and its copies, her table in the program's folder, and a second name of
 # root's table (which set-up let the group write) in the office.
 as_alice "cd '$office' && for e in P21 C21 Dep Pos; do echo client >ACME.\$e; done
   echo copy >Backup/ACME.P21 && echo copy >Quarterly_Data/ACME_1Q.P21 && echo hers >'$bin/QUILLEX.ST'
   ln '$bin/QUILLEX.FTT' tablelink" || fail "alice cannot work in the office"
-# Bob's files, folder, link and program in the office, and a disk of his mounted there.
-bobs=("$office/bobdir" "$office/bobdir/f" "$office/Backup/bobcopy" "$office/boblink" "$office/bobprog")
-setpriv --reuid="$bob" --regid="$bob" --init-groups -- bash -c "umask 007; cd '$office' && mkdir bobdir &&
-  echo his >bobdir/f && echo copy >Backup/bobcopy && ln -s '$roots/bobs' boblink && cp /bin/true bobprog &&
+# Bob's files, folder, link and program in the office's Backup, and a disk of his mounted there.
+backup=$office/Backup
+bobs=("$backup/bobdir" "$backup/bobdir/f" "$backup/bobcopy" "$backup/boblink" "$backup/bobprog")
+setpriv --reuid="$bob" --regid="$bob" --init-groups -- bash -c "umask 007; cd '$backup' && mkdir bobdir &&
+  echo his >bobdir/f && echo copy >bobcopy && ln -s '$roots/bobs' boblink && cp /bin/true bobprog &&
   chmod 6755 bobprog" || fail "bob cannot work in the office"
-mkdir "$office/stick"
-mount -t tmpfs -o "size=1m,mode=0770,uid=$(id -u "$bob")" "qx-office-stick-$run" "$office/stick"
-mounts+=("$office/stick")
-echo his >"$office/stick/f"
-chown "$bob" "$office/stick/f"
+mkdir "$backup/stick"
+mount -t tmpfs -o "size=1m,mode=0770,uid=$(id -u "$bob")" "qx-office-stick-$run" "$backup/stick"
+mounts+=("$backup/stick")
+echo his >"$backup/stick/f"
+chown "$bob" "$backup/stick/f"
 mount --bind "$office" "$disk/export/office"
 mounts+=("$disk/export/office")
 
 # ---- The clerk's exchanges -------------------------------------------------------------------
 
 # The partner alice exchanges folder/name with: a link to root's folder (folder), to root's
-# file (file), a second name of root's table (table) or a file of her own (own); a folder's
-# name is exchanged with links only.
+# file (file), a second name of root's table (table), a file of her own (own) or one of bob's
+# (his); a folder's name is exchanged with links only.
 partner() {
   local at=$1/.swap-$2 kind=$3
   [[ -d $1/$2 && $kind != folder ]] && kind=file
@@ -131,6 +139,7 @@ partner() {
     file) as_alice "rm -f '$at' && ln -s '$roots/secret' '$at'" ;;
     table) as_alice "rm -f '$at' && ln '$bin/QUILLEX.FTT' '$at'" ;;
     own) as_alice "rm -f '$at' && echo mine >'$at' && chmod 666 '$at'" ;;
+    his) as_bob "rm -f '$at' && echo his >'$at' && chmod 666 '$at'" ;;
   esac
 }
 # Alice exchanges each folder/name given with its partner, again and again, from swap until
@@ -189,9 +198,11 @@ same_as_before() {
 
 # Runs the step's command 200 times, the kinds of partners given taking turns in equal
 # shares, alice exchanging the names given (folder name ...) meanwhile; before each run,
-# prepare (a function, where given) puts back what the step changes.
+# prepare (a function, where given) puts back what the step changes; after each, once the
+# names are back in place, judge (a function, where given) is given the run's status and what
+# it printed, and sees the partners' kind as $kind.
 race() {
-  local prepare=$1 kinds=$2 pairs=$3 command=$4 kind i folder name
+  local prepare=$1 kinds=$2 pairs=$3 command=$4 judge=${5:-} kind i folder name from status
   read -r -a kinds <<<"$kinds"
   read -r -a pairs <<<"$pairs"
   for kind in "${kinds[@]}"; do
@@ -199,9 +210,12 @@ race() {
     swap "${pairs[@]}"
     for ((i = 0; i < 200 / ${#kinds[@]}; ++i)); do
       [[ -z $prepare ]] || "$prepare"
+      from=$(stat -c %s "$log")
       resume_swapping
-      eval "quiet_step $command" || true
+      status=0
+      eval "quiet_step $command" || status=$?
       pause_swapping
+      [[ -z $judge ]] || "$judge" "$status" "$(tail -c +$((from + 1)) "$log")"
     done
     stop_swapping
   done
@@ -209,15 +223,42 @@ race() {
 
 # ---- The steps -------------------------------------------------------------------------------
 
-bob_owns() { find "$office" "$bin" -xdev -user "$bob" ! -path "$office/stick"; }
+bob_owns() { find "$office" "$bin" -xdev -user "$bob" ! -path "$backup/stick"; }
 give_back_to_bob() { chown -h "$bob" "${bobs[@]}"; }
 
 case $step in
   set-up)
+    # A way on that moves a name aside is built on what set-up judged at that name: under the
+    # exchanges, never on the office's own folder that a look after the swap found there.
+    folders=" $(stat -c %i "$office/Backup") $(stat -c %i "$office/Quarterly_Data") "
+    moves_no_folder_of_the_office() {
+      local inode
+      for inode in $(sed -n 's/.* move-aside [^ ]* [A-Za-z_]* \([0-9]*\)).*/\1/p' <<<"$2"); do
+        [[ $folders != *" $inode "* ]] || fail "set-up printed a move-aside of the office's own folder: $2"
+      done
+    }
     before=$(snapshot)
     race "" "folder file" "$office Backup $office Quarterly_Data $bin QUILLEX.ST" \
-      'set-up "$office" "$group" "$bin"'
+      'set-up "$office" "$group" "$bin"' moves_no_folder_of_the_office
     same_as_before "$before"
+    # A folder of root's elsewhere on the disk mounted at Quarterly_Data, and a file of root's
+    # mounted at a table's name (bind mounts of the same disk): set-up names each and changes
+    # neither.
+    echo other >"$bin/QUILLEX.ZZ"
+    mount --bind "$roots/inner" "$office/Quarterly_Data"
+    mounts+=("$office/Quarterly_Data")
+    mount --bind "$roots/inner/file" "$bin/QUILLEX.ZZ"
+    mounts+=("$bin/QUILLEX.ZZ")
+    : >"$log"
+    ! office_step set-up "$office" "$group" "$bin" || fail "set-up took what another mount holds"
+    for at in "$office/Quarterly_Data" "$bin/QUILLEX.ZZ"; do
+      grep -qx "left as it was: $at, another disk is mounted there; .*" "$log" || fail "set-up did not name $at: $(cat "$log")"
+    done
+    umount "$bin/QUILLEX.ZZ" "$office/Quarterly_Data"
+    unset 'mounts[-1]' 'mounts[-1]'
+    [[ $(stat -c %U:%G:%a "$roots/inner"):$(stat -c %U:%G:%a "$roots/inner/file") == root:root:755:root:root:644 ]] ||
+      fail "set-up changed what was mounted in the office or the program's folder"
+    rm "$bin/QUILLEX.ZZ"
     # Backup swapped for a link of alice's: set-up says so and gives the way on, which moves
     # exactly that link aside, so that set-up makes a new folder.
     as_alice "mv '$office/Backup' '$office/Backup.hers' && ln -s '$roots' '$office/Backup'"
@@ -233,23 +274,95 @@ case $step in
     [[ $(stat -c %U:%G:%a "$roots") == root:root:755 ]] || fail "root's folder became $(stat -c %U:%G:%a "$roots")"
     ;;
   shut-out)
+    client_files=("$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21")
+    shut_out() { getfacl -P -p "$1" 2>/dev/null | grep -qx "user:$bob:---"; }
+    take_entries_off() { setfacl -n -x "u:$bob" "${client_files[@]}"; }
+    # A client file whose list lets a user more than its mask does (its group's bits taken off
+    # by chmod): the entry keeps the mask, so that nobody gains a right.
+    setfacl -m "u:nobody:rw-,m::r--" "$office/ACME.C21"
     office_step shut-out "$bob" "$office" ACME || fail "the first shut-out refused: $(cat "$log")"
-    for file in "$office"/ACME.{P21,C21,Dep,Pos} "$office/Backup/ACME.P21" "$office/Quarterly_Data/ACME_1Q.P21"; do
-      getfacl -P -p "$file" 2>/dev/null | grep -qx "user:$bob:---" || fail "shut-out gave $file no entry for bob"
-    done
+    for file in "${client_files[@]}"; do shut_out "$file" || fail "shut-out gave $file no entry for bob"; done
+    getfacl -P -p "$office/ACME.C21" | grep -qx "mask::r--" || fail "shut-out widened the mask of ACME.C21"
     before=$(snapshot)
-    race "" "folder file table own" "$office ACME.P21 $office Backup $office/Quarterly_Data ACME_1Q.P21" \
-      'shut-out "$bob" "$office" ACME'
+    # What stands at a client's name and is not the client owner's (a file of bob's, whom the
+    # step shuts out, of root's, a second name of root's table, or a file of alice's mounted
+    # there from outside the office) is named and left without the entry, and the step ends
+    # with 1, printing no step that would remove a name of the table; where ACME.P21 is not the
+    # client's, no file is taken for the client's.
+    other=$disk/other/alices
+    as_alice "echo hers >'$other'"
+    take_entries_off
+    for case in "ACME.Pos bob" "ACME.Pos root" "ACME.Dep table" "ACME.Dep mount" "ACME.P21 bob"; do
+      read -r name whose <<<"$case"
+      at=$office/$name
+      case $whose in
+        bob) mv "$at" "$at.real" && as_bob "echo his >'$at'" ;;
+        root) mv "$at" "$at.real" && echo root >"$at" ;;
+        table) mv "$at" "$at.real" && as_alice "ln '$bin/QUILLEX.FTT' '$at'" ;;
+        mount) mount --bind "$other" "$at" && mounts+=("$at") ;;
+      esac
+      : >"$log"
+      ! office_step shut-out "$bob" "$office" ACME || fail "shut-out took $whose's file at $name for the client's"
+      [[ $whose == mount ]] && decoy=$other || decoy=$at
+      ! shut_out "$decoy" || fail "shut-out gave $whose's file at $name the entry"
+      grep -q "^left as it was: $at, " "$log" && ! grep -q remove-second-names "$log" ||
+        fail "shut-out did not name $whose's file at $name, or named a step for it: $(cat "$log")"
+      if [[ $name == ACME.P21 ]]; then
+        grep -q "changed: " "$log" && fail "shut-out gave a file the entry while ACME.P21 was bob's: $(cat "$log")"
+      fi
+      if [[ $whose == mount ]]; then
+        umount "$at"
+        unset 'mounts[-1]'
+      else
+        mv -f "$at.real" "$at"
+      fi
+      take_entries_off
+    done
+    rm "$other"
+    # Under alice's exchanges, a run that says it is done left every file of the client the
+    # entry, and one that names a file given the entry gave it to the client's file at that
+    # name; a file of her own at the client's name, which she may let anyone read, is not
+    # told from the client.
+    entries_as_said() {
+      local file
+      [[ $kind != own ]] || return 0
+      if [[ $1 == 0 ]]; then
+        for file in "${client_files[@]}"; do shut_out "$file" || fail "shut-out said it was done, and $file has no entry"; done
+      fi
+      while read -r file; do
+        [[ -z $file ]] || shut_out "$file" || fail "shut-out said it gave $file the entry, and it has none: $2"
+      done < <(sed -n "s/^changed: \(.*\) given the entry u:$bob:---\$/\1/p" <<<"$2")
+    }
+    race take_entries_off "folder file table own his" \
+      "$office ACME.P21 $office Backup $office/Quarterly_Data ACME_1Q.P21" 'shut-out "$bob" "$office" ACME' entries_as_said
+    quiet_step shut-out "$bob" "$office" ACME || fail "shut-out refused after the exchanges: $(cat "$log")"
     same_as_before "$before"
     ;;
   give-to-root)
-    office_step give-to-root "$office" "$bob" || true
-    [[ -z $(bob_owns) && $(stat -c %U "$office/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
+    inode=$(stat -c %i "$backup")
+    # The step acts only on the copies' folder a refusal judged (its inode), of a folder set up
+    # as an office: given another inode, a Backup outside an office, or no copies' folder, it
+    # gives bob nothing of his.
+    mkdir "$disk/other/Backup"
+    chown "$bob" "$disk/other/Backup"
+    : >"$log"
+    ! office_step give-to-root "$backup" "$bob" $((inode + 1)) || fail "give-to-root took another folder for Backup"
+    ! office_step give-to-root "$disk/other/Backup" "$bob" "$(stat -c %i "$disk/other/Backup")" ||
+      fail "give-to-root took a Backup outside an office"
+    status=0
+    "$qxoffice" give-to-root "$office" "$bob" "$(stat -c %i "$office")" >>"$log" 2>&1 || status=$?
+    ((status == 2)) || fail "give-to-root took the office for a copies' folder (status $status)"
+    for file in "${bobs[@]}" "$disk/other/Backup"; do
+      [[ $(stat -c %U "$file") == "$bob" ]] || fail "give-to-root, refused, gave $file to root: $(cat "$log")"
+    done
+    rmdir "$disk/other/Backup"
+    office_step give-to-root "$backup" "$bob" "$inode" || true
+    [[ -z $(bob_owns) && $(stat -c %U "$backup/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
       fail "give-to-root left bob $(bob_owns), or gave root another disk or what a link of his leads to"
     before=$(snapshot)
-    race give_back_to_bob "folder file" "$office bobdir $office/Backup bobcopy $office boblink" \
-      'give-to-root "$office" "$bob"'
-    quiet_step give-to-root "$office" "$bob" || true
+    race give_back_to_bob "folder file" "$office Backup $backup bobdir $backup boblink" \
+      'give-to-root "$backup" "$bob" "$inode"'
+    quiet_step give-to-root "$backup" "$bob" "$inode" || true
     same_as_before "$before"
     ;;
   leave)
@@ -272,16 +385,16 @@ case $step in
     come_back
     # Bob's disk mounted in the office is named as left as it was: the step says so (status 1).
     office_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
-    [[ -z $(bob_owns) && $(stat -c %U "$office/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
+    [[ -z $(bob_owns) && $(stat -c %U "$backup/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
       fail "leave left bob $(bob_owns), or gave root another disk or what a link of his leads to"
-    [[ $(stat -c %a "$roots/bobprog") == 755 && $(stat -c %a "$office/bobprog") == 755 ]] ||
+    [[ $(stat -c %a "$roots/bobprog") == 755 && $(stat -c %a "$backup/bobprog") == 755 ]] ||
       fail "a program of bob's keeps the group's or his rights after he left"
     ! id -Gn "$bob" | grep -qw "$group" || fail "bob is still in $group after he left"
     for folder in "$office" "$bin"; do
       getfacl -P -p "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
     done
     before=$(snapshot)
-    race come_back "folder file" "$office bobdir $office/Backup bobcopy $office boblink" \
+    race come_back "folder file" "$backup bobdir $backup bobcopy $backup boblink" \
       'leave "$group" "$bob" "$office" "$bin" "$disk"'
     give_back_to_bob
     quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
@@ -311,13 +424,27 @@ case $step in
       [[ -f $partner && ! -L $partner ]] && names=$((names + 1))
       [[ $(stat -c %h "$bin/QUILLEX.FTT") == "$names" ]] || fail "root's table lost a name"
     }
-    # Alice lays a second name of root's table at the client's name: the step, given the
-    # client as its refusal saw it, removes nothing.
-    as_alice "cd '$office' && mv ACME.P21 ACME.kept && ln '$bin/QUILLEX.FTT' ACME.P21"
-    ! office_step remove-second-names "$office/ACME.P21" "$client" ||
-      fail "remove-second-names took a second name of root's table for the client"
-    [[ $(stat -c %h "$bin/QUILLEX.FTT") == $((table_names + 1)) ]] || fail "root's table lost a name"
-    as_alice "cd '$office' && mv ACME.kept ACME.P21"
+    # Alice lays a second name of root's table at the client's name, or at its copy's: the
+    # step, given the client as its refusal saw it, removes nothing; given the table's inode,
+    # which a refusal that opens the name then prints, it removes nothing either, says the file
+    # is root's and prints the step that moves that name aside, which, run as printed, moves
+    # alice's name alone.
+    table=$(stat -c %i "$bin/QUILLEX.FTT")
+    for at in "$office/ACME.P21" "$office/Backup/ACME.P21"; do
+      as_alice "mv '$at' '$at.kept' && ln '$bin/QUILLEX.FTT' '$at'"
+      ! office_step remove-second-names "$at" "$client" ||
+        fail "remove-second-names took a second name of root's table for the client"
+      : >"$log"
+      ! office_step remove-second-names "$at" "$table" || fail "remove-second-names removed the names of root's table"
+      [[ $(stat -c %h "$bin/QUILLEX.FTT") == $((table_names + 1)) ]] || fail "root's table lost a name: $(cat "$log")"
+      way=$(sed -n "s|^left as it was: $at, a file of root's, not a client's: nothing was removed; move this name aside (\(.*\))\$|\1|p" "$log")
+      [[ -n $way ]] || fail "remove-second-names gave no way on for root's table at $at: $(cat "$log")"
+      eval "$way" >>"$log" || fail "the way on remove-second-names gave failed: $(cat "$log")"
+      [[ ! -e $at && $(stat -c %i "$at.moved.$table") == "$table" && -e $bin/QUILLEX.FTT ]] ||
+        fail "the way on remove-second-names gave moved another name than alice's at $at: $(cat "$log")"
+      rm "$at.moved.$table"
+      as_alice "mv '$at.kept' '$at'"
+    done
     second_names() {
       ln "$office/ACME.P21" "$disk/other/ACME.second"
       ln "$office/ACME.P21" "$office/Backup/ACME.second"
@@ -348,6 +475,30 @@ case $step in
     each_run
     quiet_step remove-second-names "$office/ACME.P21" "$client" || fail "remove-second-names refused: $(cat "$log")"
     same_as_before "$before"
+    # Names the step never removes: one alice gives the client in the program's folder, and
+    # one root gives it in a folder of root's that no clerk may write. Each is named, and is
+    # no name the step did not find.
+    as_alice "ln '$office/ACME.P21' '$bin/ACME.hers'"
+    ln "$office/ACME.P21" "$roots/inner/ACME.roots"
+    : >"$log"
+    ! office_step remove-second-names "$office/ACME.P21" "$client" || fail "remove-second-names removed root's names"
+    [[ -e $bin/ACME.hers && -e $roots/inner/ACME.roots ]] || fail "remove-second-names removed a name it keeps"
+    grep -qx "left as it was: $bin/ACME.hers, a name in the program's folder, which the step never removes; .*" "$log" &&
+      grep -qx "left as it was: $roots/inner/ACME.roots, a name in a folder that no user but root may write, .*" "$log" &&
+      ! grep -q "did not find" "$log" || fail "remove-second-names did not name the names it keeps: $(cat "$log")"
+    rm "$bin/ACME.hers" "$roots/inner/ACME.roots"
+    # Alice gives root's table a second name in the program's folder, which sorts before the
+    # table's own: the lines set-up prints for either name, run as printed, remove her name in
+    # the office and keep every name in the program's folder.
+    as_alice "ln '$bin/QUILLEX.FTT' '$bin/QUILLEX.BAK' && ln -f '$bin/QUILLEX.FTT' '$office/tablelink'"
+    : >"$log"
+    office_step set-up "$office" "$group" "$bin" || true
+    ways=$(sed -n "s|^left as it was: $bin/QUILLEX\.[A-Z]*, a table with another name; remove the other names (\(.*\))\$|\1|p" "$log")
+    [[ $(wc -l <<<"$ways") == 2 ]] || fail "set-up named no table with another name: $(cat "$log")"
+    while read -r way; do eval "$way" >>"$log" || true; done <<<"$ways"
+    [[ $(stat -c %i "$bin/QUILLEX.FTT") == "$table" && -e $bin/QUILLEX.BAK && ! -e $office/tablelink ]] ||
+      fail "the lines set-up printed for root's table removed a name in the program's folder: $(cat "$log")"
+    rm "$bin/QUILLEX.BAK"
     ;;
   *) fail "no step $step" ;;
 esac

@@ -981,7 +981,9 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
 // folder of the README's office is, and whether that link lies on the file's disk or on one
 // of its own, as homes may. Where whoever made the second name puts at the file's name, after
 // the refusal, a second name of another file, the command changes no name of either. Small
-// file systems mounted for the test keep the search short.
+// file systems mounted for the test keep the search short. The file is a clerk's, and its names
+// lie in folders others may write, as in an office: a name in a folder only root may write is
+// root's own, which the command never removes.
 TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can mount a file system for the search";
   ASSERT_TRUE(test::OfficeProgramInProgramFolder());
@@ -998,6 +1000,10 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
     const QString file = disk.FilePath("client/A [1]'s*.P21");
     WriteFile(file, "client");
     WriteFile(disk.FilePath("other/unrelated"), "unrelated");
+    const uid_t clerk = 40150;
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), clerk, clerk), 0);
+    for (const char* folder : {"client", "other", "other/deep"})
+      ASSERT_EQ(::chmod(QFile::encodeName(disk.FilePath(folder)).constData(), 0777), 0);
     for (const char* name : {"client/second", "other/deep/third"})
       ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(disk.FilePath(name)).constData()), 0);
     ASSERT_TRUE(QFile::link(file, disk.FilePath("other/link")));
@@ -1010,7 +1016,8 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
     }
     const QString path = folder + "/A [1]'s*.P21";
     const QString text = NotPlainFileText(path);
-    EXPECT_TRUE(text.startsWith("The file " + path + " has a second name, " + folder + "/second, "))
+    EXPECT_TRUE(text.startsWith("The file " + path + " of " + UserName(clerk) + " has a second name, " + folder +
+                                "/second, "))
         << text.toStdString();
     const qsizetype from = text.indexOf("('"), to = text.lastIndexOf("), then try again.");
     ASSERT_TRUE(from > 0 && to > from) << text.toStdString();

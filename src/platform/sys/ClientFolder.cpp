@@ -73,28 +73,27 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
   return ReadClientFileAccess(client, true, access) && MakeFolderLettingIn(path, access);
 }
 
-// What to do about the folder path of owner, a user who may not change the client, where a
-// command keeps its copies of it: the folder may serve the other clients of the folder above
-// (a clerk who left the office made it), so it is no more removed than the client is moved.
-// An administrator gives it, and what its owner made in it, to root with the office program,
-// which changes the links themselves, never what they lead to, nothing on a disk mounted below
-// it, the top of that disk included, and each file only while the owner still owns it, so that
-// nothing a clerk renames or links meanwhile leads it elsewhere. The command names the folder by
-// its real path. Where this user may rename the folder in the folder above, doing so lets the
-// command make a new one.
-QString StrangersFolderWayOut(const QString& path, uid_t owner) {
-  const QString above = QFileInfo(path).absolutePath();
-  struct stat st {};
+// What to do about the folder path, held open below above and seen as st through what holds
+// it, of its owner, a user who may not change the client, where a command keeps its copies of
+// it: the folder may serve the other clients of the folder above (a clerk who left the office
+// made it), so it is no more removed than the client is moved. An administrator gives it, and
+// what its owner made in it, to root with the office program, which changes the links
+// themselves, never what they lead to, nothing on a disk mounted below it, the top of that
+// disk included, and each file only while the owner still owns it, so that nothing a clerk
+// renames or links meanwhile leads it elsewhere. The command names the folder by the path the
+// user gave and by the inode of the folder judged, so that the step refuses whatever else
+// stands at that path by then. Where this user may rename the folder in the folder above,
+// doing so lets the command make a new one.
+QString StrangersFolderWayOut(const OpenFolder& above, const QString& path, const struct stat& st) {
+  struct stat aboveSt {};
   const uid_t user = FileSystemUser();
-  const bool mayRename = FolderWriteError(above) == 0 && ::stat(QFile::encodeName(above).constData(), &st) == 0 &&
-                         (!(st.st_mode & S_ISVTX) || st.st_uid == user || user == 0);
-  const struct passwd* account = ::getpwuid(owner);
-  const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
-  const QString real = QFileInfo(path).canonicalFilePath();
-  const QString administrator = "ask an administrator to give it and what " + UserName(owner) +
-                                " owns in it to root (" +
-                                OfficeCommandText("give-to-root", {real.isEmpty() ? path : real, who}) +
-                                "), then try again.";
+  const bool mayRename = FolderWriteError(above.Through()) == 0 && ::fstat(above.Descriptor(), &aboveSt) == 0 &&
+                         (!(aboveSt.st_mode & S_ISVTX) || aboveSt.st_uid == user || user == 0);
+  const struct passwd* account = ::getpwuid(st.st_uid);
+  const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(st.st_uid);
+  const QString administrator =
+      "ask an administrator to give it and what " + UserName(st.st_uid) + " owns in it to root (" +
+      OfficeCommandText("give-to-root", {path, who, QString::number(st.st_ino)}) + "), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);
 }
@@ -141,13 +140,20 @@ bool UseClientFolder(const QString& folder, const QString& client, OpenFolder& o
   }
   const QString owner = UserName(st.st_uid);
   const QString where = " where this command keeps its copies of the client";
-  if (S_ISDIR(st.st_mode)) {
+  // A folder that the open did not find, but a second look does, was put there meanwhile: the
+  // refusal says only what the open found, and names no step of an administrator's.
+  if (!folderThere && S_ISDIR(st.st_mode)) {
+    error = "What stands at " + path + "," + where + ", changed while this command looked at it: nothing has been "
+            "written there. Try again.";
+    return false;
+  }
+  if (folderThere) {
     ClientAccess access;
     const bool undecided = ReadClientFileAccess(client, true, access) && access.UndecidedFor(st.st_uid);
     error = "The folder " + path + " of " + owner + "," + where + ", was made by " +
             (undecided ? QStringLiteral("a user the system cannot look up to tell whether they may change the client")
                        : QStringLiteral("a user who may not change the client")) +
-            ": nothing has been written there. " + StrangersFolderWayOut(path, st.st_uid);
+            ": nothing has been written there. " + StrangersFolderWayOut(above, path, st);
     return false;
   }
   error = (S_ISLNK(st.st_mode) ? "The link " : "The file ") + path + " of " + owner + " stands" + where +

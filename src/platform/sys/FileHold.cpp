@@ -240,7 +240,7 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
     struct stat opened {}, named {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(fd);
-      return {HoldResult::Refused, NotPlainFileText(path)};
+      return {HoldResult::Refused, NotPlainFileText(path, opened)}; // of what was opened, not of a second look
     }
     if (MadeByOutsider(opened, file)) {
       ::close(fd); // nothing was read or written through it

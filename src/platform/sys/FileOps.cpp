@@ -910,7 +910,7 @@ FileStatus HeldMarker::Take(const QString& path) {
                                 FileKind::Plain);
   struct stat st {};
   if (status) status = File.Stat(st);
-  if (status && KindOf(st) != PathKind::Plain) status = {FileResult::Failed, NotPlainFileText(path)};
+  if (status && KindOf(st) != PathKind::Plain) status = {FileResult::Failed, NotPlainFileText(path, st)};
   if (!status) {
     static_cast<void>(File.Close()); // nothing was read or written through it
     return status;

@@ -99,17 +99,16 @@ QString OtherNameBeside(const QString& path, const struct stat& st) {
 // Why the file at path (st, as the refusing open found it), which another name leads to, is
 // refused, and the way out that works: moving it takes the other name along, so an
 // administrator removes that name with the office program, which pins the file by its inode
-// and removes only other names of that very file. The command names the file by its real path:
-// a path through a link (a clerk's data folder) may lead elsewhere by the time it runs.
+// and removes only other names of that very file. The command names the file by the path the
+// user gave and by the inode of the file the open judged, never by a path looked up again: the
+// step refuses whatever else stands at that path by then.
 QString SecondNameText(const QString& path, const struct stat& st) {
   const bool own = st.st_uid == FileSystemUser();
   const QString other = OtherNameBeside(path, st);
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  const QString real = canonical.isEmpty() ? path : canonical;
   return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
          (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
          "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-         "them (" + OfficeCommandText("remove-second-names", {real, QString::number(st.st_ino)}) +
+         "them (" + OfficeCommandText("remove-second-names", {path, QString::number(st.st_ino)}) +
          "), then try again.";
 }
 
