@@ -25,6 +25,8 @@ std::string Argument(const std::string& text) {
 
 } // namespace
 
+std::string ThisProgramsFolder() { return SplitPath(ThisProgram()).first; }
+
 std::string Invocation(const std::string& step, const Arguments& args) {
   std::string line = Argument(ThisProgram()) + " " + step;
   for (const std::string& arg : args) line += " " + Argument(arg);

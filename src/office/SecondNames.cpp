@@ -95,12 +95,14 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
     return out.Refused(path, "the top of the mount that holds it, " + mount->Top + ", cannot be reached",
                        "another disk may be mounted over it");
   const Client client{folder.Fd, name, path, *folderSt, *st};
+  // The office's own folders are the client's folder and those below it.
+  const FolderIds office{{folderSt->st_dev, folderSt->st_ino}};
   WalkMount(
       top.Fd, mount->Top, *mountId, out,
       [&](const Found& found) {
         if (S_ISREG(found.Seen.st_mode) && SameFile(found.Seen, *st)) RemoveOtherName(found, client, out);
       },
-      [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; });
+      [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; }, &office);
   const auto after = StatOf(file.Fd);
   if (after && after->st_nlink > 1)
     out.Refused(path, "it still has " + std::to_string(after->st_nlink - 1) + " other names outside " + mount->Top,

@@ -37,6 +37,8 @@ void RemoveSecondNames(const Arguments& args, Outcome& out);
 
 // The command line that runs step with args, as a refusal gives it to root.
 std::string Invocation(const std::string& step, const Arguments& args);
+// The folder of this program, which is the program's folder, as the README builds it.
+std::string ThisProgramsFolder();
 // The inode number an argument gives; UsageError where it is no number.
 ino_t InodeArgument(const std::string& text);
 
