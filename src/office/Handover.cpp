@@ -37,7 +37,8 @@ Handover::Handover(int top, const std::string& topPath, std::uint64_t mount, uid
     : Top(top), TopPath(topPath), Mount(mount), User(user), Name(name), Group(group) {}
 
 void Handover::Below(int folder, const std::string& path, Outcome& out) {
-  if (!HandOver(-1, {}, path, folder, out)) return;
+  // What the user owns below is handed over whatever became of the folder itself.
+  HandOver(-1, {}, path, folder, out);
   WalkMount(folder, path, Mount, out, [&](const Found& found) {
     if (found.Seen.st_uid != User) return;
     FileDescriptor entry(OpenEntryIn(found.Folder, found.Name));

@@ -26,9 +26,9 @@ public:
            gid_t group);
 
   // Hands over the folder open at folder (at path; it is the top folder or below it, in the
-  // mount), where it is the user's, and every entry below it in the mount that is the user's:
-  // links themselves, each only while it is still theirs; a disk mounted below, its top
-  // included, is left as it was, and so is a file with another name.
+  // mount; never moved), where it is the user's, and every entry below it in the mount that is
+  // the user's: links themselves, each only while it is still theirs; a disk mounted below,
+  // its top included, is left as it was, and so is a file with another name.
   void Below(int folder, const std::string& path, Outcome& out);
   // The same for the folder open at fd, at name in the folder open at folder (at path), which
   // the step may move out of that folder where the group may not read it.
