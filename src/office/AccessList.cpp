@@ -81,4 +81,13 @@ EntryGiven ShutOutOf(int fd, uid_t user, std::string& error) {
   return given;
 }
 
+bool ShutOutBy(int fd, uid_t user) {
+  acl_t acl = ::acl_get_fd(fd);
+  if (!acl) return false;
+  acl_entry_t entry;
+  const bool shut = FindEntry(acl, ACL_USER, user, entry) && GrantsNothing(entry);
+  ::acl_free(acl);
+  return shut;
+}
+
 } // namespace qx::office

@@ -15,5 +15,7 @@ enum class EntryGiven { Added, AlreadyThere, Failed };
 // gains a right; where it has none, the mask made is the group's own permissions, as the
 // bits show them now. Failed comes with error saying why.
 EntryGiven ShutOutOf(int fd, uid_t user, std::string& error);
+// Whether the open file or folder fd has an entry of user's own that grants nothing.
+bool ShutOutBy(int fd, uid_t user);
 
 } // namespace qx::office

@@ -2,7 +2,7 @@
 #include "office/Accounts.h"
 #include "office/Descriptors.h"
 #include "office/GroupPrograms.h"
-#include "office/Ownership.h"
+#include "office/Handover.h"
 #include "office/Processes.h"
 #include "office/Steps.h"
 
@@ -30,12 +30,28 @@ int OpenShutOut(const std::string& path, uid_t user, const std::string& name, Ou
   return fd;
 }
 
+// Hands what user (name) owns in the folder open at folder (at path, as root names it) over
+// to root, for the office group group.
+void HandOverIn(int folder, const std::string& path, uid_t user, const std::string& name, gid_t group, Outcome& out) {
+  const auto mount = MountOf(folder);
+  if (!mount) return out.Refused(path, std::string("its mount cannot be read: ") + std::strerror(errno));
+  Handover(folder, path, *mount, user, name, group).Below(folder, path, out);
+}
+
 } // namespace
 
 void AddClerk(const Arguments& args, Outcome& out) {
   const std::string &group = args[0], &user = args[1];
   if (!GroupId(group)) return out.Refused(user, "there is no group " + group, "make it (groupadd " + group + ")");
-  if (!UserId(user)) return out.Refused(user, "there is no such user");
+  const auto uid = UserId(user);
+  if (!uid) return out.Refused(user, "there is no such user");
+  // A clerk who left keeps the leave step's entries, which shut them out whatever their groups.
+  const std::string program = ThisProgramsFolder();
+  const FileDescriptor folder(OpenGivenFolder(program));
+  if (folder.Fd >= 0 && ShutOutBy(folder.Fd, *uid))
+    return out.Refused(user, "the entry u:" + user + ":--- that the leave step gave the program's folder " + program +
+                       " (and the shared folder) shuts them out", "take those entries away (setfacl -x u:" + user +
+                       " " + ShellQuoted(program) + " OFFICE, OFFICE being the shared folder) and run the step again");
   if (ListedInGroup(user, group)) return;
   std::string error;
   if (RunGpasswd("-a", user, group, error))
@@ -66,9 +82,12 @@ void Leave(const Arguments& args, Outcome& out) {
   const FileDescriptor office(OpenShutOut(args[2], *user, name, out));
   const FileDescriptor program(OpenShutOut(args[3], *user, name, out));
   EndProcessesOf(*user, name, out);
-  if (office.Fd >= 0) GiveToRootIn(office.Fd, args[2], *user, name, out);
-  if (program.Fd >= 0) GiveToRootIn(program.Fd, args[3], *user, name, out);
-  TakeGroupBitOff({args.begin() + 4, args.end()}, *user, *group, out);
+  if (office.Fd >= 0) HandOverIn(office.Fd, args[2], *user, name, *group, out);
+  if (program.Fd >= 0) HandOverIn(program.Fd, args[3], *user, name, *group, out);
+  FolderIds own;
+  for (const FileDescriptor* folder : {&office, &program})
+    if (const auto st = folder->Fd >= 0 ? StatOf(folder->Fd) : std::nullopt) own.emplace_back(st->st_dev, st->st_ino);
+  TakeGroupBitOff({args.begin() + 4, args.end()}, *user, *group, own, out);
 }
 
 } // namespace qx::office

@@ -25,10 +25,11 @@ std::string Argument(const std::string& text) {
 
 } // namespace
 
+std::string ThisProgramsFolder() { return SplitPath(ThisProgram()).first; }
+
 std::optional<struct stat> ProgramFolder() {
-  const std::string program = ThisProgram();
-  if (program.find('/') == std::string::npos) return std::nullopt;
-  const FileDescriptor folder(OpenGivenFolder(SplitPath(program).first));
+  if (ThisProgram().find('/') == std::string::npos) return std::nullopt;
+  const FileDescriptor folder(OpenGivenFolder(ThisProgramsFolder()));
   return folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
 }
 

@@ -18,7 +18,8 @@ bool GroupProgramOf(const struct stat& st, uid_t user, gid_t group) {
 
 // Takes the bit off each program of the user's of group below the folder open at top (at
 // path), within its mount.
-void TakeBitOffBelow(int top, const std::string& path, uid_t user, gid_t group, Outcome& out) {
+void TakeBitOffBelow(int top, const std::string& path, uid_t user, gid_t group, const FolderIds& office,
+                     Outcome& out) {
   const auto mount = MountOf(top);
   if (!mount) return out.Refused(path, std::string("its mount cannot be read: ") + std::strerror(errno));
   WalkMount(top, path, *mount, out, [&](const Found& found) {
@@ -30,19 +31,20 @@ void TakeBitOffBelow(int top, const std::string& path, uid_t user, gid_t group, 
       out.Refused(found.Path, std::string("its set-group-ID bit cannot be taken off: ") + std::strerror(errno));
     else
       out.Changed(found.Path + ": set-group-ID bit taken off");
-  });
+  }, nullptr, &office);
 }
 
 } // namespace
 
-void TakeGroupBitOff(const std::vector<std::string>& disks, uid_t user, gid_t group, Outcome& out) {
+void TakeGroupBitOff(const std::vector<std::string>& disks, uid_t user, gid_t group, const FolderIds& office,
+                     Outcome& out) {
   if (!disks.empty()) {
     for (const std::string& disk : disks) {
       FileDescriptor top(OpenGivenFolder(disk));
       if (top.Fd < 0)
         out.Refused(disk, std::string("no folder can be opened there: ") + std::strerror(errno));
       else
-        TakeBitOffBelow(top.Fd, disk, user, group, out);
+        TakeBitOffBelow(top.Fd, disk, user, group, office, out);
     }
     return;
   }
@@ -52,7 +54,7 @@ void TakeGroupBitOff(const std::vector<std::string>& disks, uid_t user, gid_t gr
     // A disk that another is mounted over is reached by no path, so no program on it is
     // started by its name: it is passed over.
     FileDescriptor top(OpenGivenFolder(disk.Top));
-    if (top.Fd >= 0 && MountOf(top.Fd) == disk.Id) TakeBitOffBelow(top.Fd, disk.Top, user, group, out);
+    if (top.Fd >= 0 && MountOf(top.Fd) == disk.Id) TakeBitOffBelow(top.Fd, disk.Top, user, group, office, out);
   }
 }
 

@@ -4,6 +4,7 @@
 // group's rights once its maker has left.
 
 #include "office/Outcome.h"
+#include "office/Walk.h"
 
 #include <string>
 #include <sys/types.h>
@@ -13,7 +14,9 @@ namespace qx::office {
 
 // Takes the set-group-ID bit off every plain file of user's of group that has it and lets the
 // group run it, on the disks given (folders, each walked within its own mount), or on every
-// local disk of the machine where none is given.
-void TakeGroupBitOff(const std::vector<std::string>& disks, uid_t user, gid_t group, Outcome& out);
+// local disk of the machine where none is given. A folder that changes while the step goes
+// through it is passed over where it lies outside the office's own folders (office).
+void TakeGroupBitOff(const std::vector<std::string>& disks, uid_t user, gid_t group, const FolderIds& office,
+                     Outcome& out);
 
 } // namespace qx::office

@@ -15,4 +15,9 @@ void Outcome::Refused(const std::string& what, const std::string& why, const std
   std::fflush(stdout);
 }
 
+void Outcome::PassedOver(const std::string& what, const std::string& why) {
+  std::printf("passed over: %s, %s\n", what.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
 } // namespace qx::office

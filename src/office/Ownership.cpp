@@ -2,8 +2,8 @@
 
 #include "office/Accounts.h"
 #include "office/Descriptors.h"
+#include "office/Handover.h"
 #include "office/Steps.h"
-#include "office/Walk.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,20 +21,11 @@ std::string Octal(mode_t mode) {
   return text;
 }
 
-// Gives the entry open at fd (at path; a link itself where fd was opened at one) to root,
-// where fd shows it is still user's and in mount.
-void GiveEntryToRoot(int fd, const std::string& path, uid_t user, const std::string& name, std::uint64_t mount,
-                     Outcome& out) {
-  const auto st = StatOf(fd);
-  if (!st || st->st_uid != user) return; // gone, or no longer theirs
-  if (MountOf(fd) != mount) {
-    out.Refused(path, "the top of another disk mounted there, " + name + "'s", "the step passes over other disks");
-    return;
-  }
-  if (::fchownat(fd, "", 0, static_cast<gid_t>(-1), AT_EMPTY_PATH) != 0)
-    out.Refused(path, std::string("it cannot be given to root: ") + std::strerror(errno));
-  else
-    out.Changed(path + " given to root (was " + name + "'s)");
+// Whether the folder st describes is one set-up made an office of: root's, its new files and
+// folders the group's (set-group-ID), which the group may write and nobody else.
+bool SetUpAsOffice(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == 0 && (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP) &&
+         !(st.st_mode & S_IWOTH);
 }
 
 } // namespace
@@ -65,20 +56,6 @@ void GiveGroupAndMode(int fd, const std::string& path, const struct stat& st, gi
   if (!given.empty()) out.Changed(path + " given " + given);
 }
 
-void GiveToRootIn(int folder, const std::string& path, uid_t user, const std::string& name, Outcome& out) {
-  const auto mount = MountOf(folder);
-  if (!mount) {
-    out.Refused(path, std::string("its mount cannot be read: ") + std::strerror(errno));
-    return;
-  }
-  GiveEntryToRoot(folder, path, user, name, *mount, out);
-  WalkMount(folder, path, *mount, out, [&](const Found& found) {
-    if (found.Seen.st_uid != user) return;
-    FileDescriptor entry(OpenEntryIn(found.Folder, found.Name));
-    if (entry.Fd >= 0) GiveEntryToRoot(entry.Fd, found.Path, user, name, *mount, out);
-  });
-}
-
 void GiveToRoot(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
   const std::string& name = args[1];
@@ -93,31 +70,25 @@ void GiveToRoot(const Arguments& args, Outcome& out) {
   }
   if (*user == 0) throw UsageError("what is root's is root's already");
   // The folder is pinned as remove-second-names pins a file: it is the copies' folder open
-  // below the office now, entered without following a link, and the folder the refusal judged
-  // (its inode).
+  // below an office now, entered without following a link, and the folder the refusal judged
+  // (its inode). What a user made anywhere else may be theirs alone, or reach out of the office.
   FileDescriptor office(OpenGivenFolder(officePath));
   const auto officeSt = office.Fd >= 0 ? StatOf(office.Fd) : std::nullopt;
-  if (!officeSt) {
-    out.Refused(officePath, std::string("no folder can be opened there: ") + std::strerror(errno));
-    return;
-  }
-  if (officeSt->st_uid != 0 || !(officeSt->st_mode & S_ISGID)) {
-    out.Refused(officePath, "no folder set up as an office (a folder of root's whose new files are its group's)",
-                "the step gives to root only what is in an office's copies' folders");
-    return;
-  }
+  const auto mount = office.Fd >= 0 ? MountOf(office.Fd) : std::nullopt;
+  if (!officeSt || !mount)
+    return out.Refused(officePath, std::string("no folder can be opened there: ") + std::strerror(errno));
+  if (!SetUpAsOffice(*officeSt))
+    return out.Refused(path, "the folder that holds it, " + officePath + ", is not set up as an office",
+                       "the step gives to root only what a user made in an office's copies' folders");
   FileDescriptor folder(OpenFolderIn(office.Fd, copies));
   const auto st = folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
-  if (!st || st->st_ino != inode) {
-    out.Refused(path, "it is not the folder of inode " + args[2] + " any more",
-                "nothing was given: open the client again to see what it is now");
-    return;
-  }
-  if (MountOf(folder.Fd) != MountOf(office.Fd)) {
-    out.Refused(path, "another disk is mounted there", "the step changes nothing on another disk");
-    return;
-  }
-  GiveToRootIn(folder.Fd, path, *user, name, out);
+  if (!st || st->st_ino != inode)
+    return out.Refused(path, "it is not the folder of inode " + args[2] + " any more",
+                       "nothing was given: open the client again to see what it is now");
+  // A disk mounted there, or a folder bind-mounted there, is no part of the office.
+  if (MountOf(folder.Fd) != mount)
+    return out.Refused(path, "another disk is mounted there", "the step changes nothing on another disk");
+  Handover(office.Fd, officePath, *mount, *user, name, officeSt->st_gid).Entry(office.Fd, copies, path, folder.Fd, out);
 }
 
 } // namespace qx::office

@@ -71,7 +71,8 @@ void EndProcessesOf(uid_t user, const std::string& name, Outcome& out) {
     int failed = 0;
     std::list<FileDescriptor> killed = KillFound(user, failed);
     if (killed.empty() && failed == 0) {
-      if (ended > 0) out.Changed(std::to_string(ended) + " processes of " + name + " ended");
+      if (ended > 0)
+        out.Changed(std::to_string(ended) + (ended == 1 ? " process of " : " processes of ") + name + " ended");
       return;
     }
     ended += static_cast<int>(killed.size());

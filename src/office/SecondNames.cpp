@@ -124,6 +124,8 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
                        "another disk may be mounted over it");
   const Client client{folder.Fd, name, path, *st};
   nlink_t left = 0; // other names found and not removed, each named in out
+  // The office's own folders are the client's folder and those below it.
+  const FolderIds office{{folderSt->st_dev, folderSt->st_ino}};
   WalkMount(
       top.Fd, mount->Top, *mountId, out,
       [&](const Found& found) {
@@ -132,7 +134,7 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
         if (here && SameFile(*here, *folderSt) && found.Name == name) return; // the client's own name
         if (!here || KeptName(found, *here, program, out) || !RemoveOtherName(found, client, out)) ++left;
       },
-      [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; });
+      [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; }, &office);
   // Only names the walk did not come upon are counted here: those it found are named above.
   const auto after = StatOf(file.Fd);
   if (after && after->st_nlink > 1 + left)

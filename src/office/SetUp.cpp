@@ -90,8 +90,15 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
   GiveFolder(folder.Fd, at, group, groupName, 02770, mount, moveAside, out);
 }
 
+// Whether the table st describes is one that a clerk's first open made: the group's, which the
+// group may read and write, as the program makes it in the program's folder.
+bool MadeByAClerk(const struct stat& st, gid_t group) {
+  return st.st_gid == group && (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+}
+
 // Gives the group every tax table QUILLEX.* in the program's folder (open at program, at
-// path) that is a plain file of root's with one name, and lets the group write it.
+// path) that is a plain file of root's with one name, and lets the group write it; a table a
+// clerk made is left as it is where the group may read and write it.
 void SetUpTables(int program, const std::string& path, gid_t group, const std::string& groupName,
                  std::uint64_t mount, Outcome& out) {
   const auto entries = EntriesIn(program);
@@ -115,8 +122,10 @@ void SetUpTables(int program, const std::string& path, gid_t group, const std::s
                   Invocation("remove-second-names", {at, std::to_string(st->st_ino)}) + ")");
     else if (MountOf(table.Fd) != mount)
       out.Refused(at, "another disk is mounted there", "the step changes nothing on another disk");
-    else if (st->st_uid != 0)
+    else if (st->st_uid != 0 && !MadeByAClerk(*st, group))
       out.Refused(at, Whose(st->st_uid) + ", not root's", "the step changes only root's tables");
+    else if (st->st_uid != 0)
+      continue; // the group's already
     else
       GiveGroupAndMode(table.Fd, at, *st, group, groupName, (st->st_mode & 07777) | S_IWGRP, out);
   }

@@ -42,8 +42,9 @@ void RemoveSecondNames(const Arguments& args, Outcome& out);
 std::string Invocation(const std::string& step, const Arguments& args);
 // The inode number an argument gives; UsageError where it is no number.
 ino_t InodeArgument(const std::string& text);
-// The folder this program lies in, the program's folder, whose names no step removes or
-// moves; none where it cannot be read.
+// The folder of this program, which is the program's folder, as the README builds it: its
+// path, and what it is (none where it cannot be read). No step removes or moves its names.
+std::string ThisProgramsFolder();
 std::optional<struct stat> ProgramFolder();
 
 } // namespace qx::office

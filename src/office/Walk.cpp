@@ -2,6 +2,7 @@
 
 #include "office/Descriptors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -14,14 +15,21 @@ std::string Below(const std::string& path, const std::string& name) {
   return path == "/" ? "/" + name : path + "/" + name;
 }
 
-} // namespace
+// Whether the open folder fd is one of folders.
+bool OneOf(int fd, const FolderIds& folders) {
+  const auto st = StatOf(fd);
+  return st && std::find(folders.begin(), folders.end(), std::pair{st->st_dev, st->st_ino}) != folders.end();
+}
 
-void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-               const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted) {
+// WalkMount, below the open folder top, which lies in the office's folders where inOffice.
+void Walk(int top, const std::string& path, std::uint64_t mount, Outcome& out,
+          const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
+          const FolderIds* office, bool inOffice) {
+  inOffice = inOffice || !office || OneOf(top, *office);
   const auto entries = EntriesIn(top);
   if (!entries) {
-    out.Refused(path, std::string("its entries cannot be read: ") + std::strerror(errno));
-    return;
+    const std::string why = std::string("its entries cannot be read: ") + std::strerror(errno);
+    return inOffice ? out.Refused(path, why) : out.PassedOver(path, why);
   }
   for (const Listed& entry : *entries) {
     const std::string entryPath = Below(path, entry.Name);
@@ -34,15 +42,27 @@ void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& o
       continue;
     }
     FileDescriptor folder(OpenFolderIn(top, entry.Name));
+    if (folder.Fd < 0 && errno != ENOENT && !inOffice) folder.Reset(OpenFolderIn(top, entry.Name));
     if (folder.Fd < 0) {
-      if (errno != ENOENT)
-        out.Refused(entryPath, std::string("it changed while the step went through it (") + std::strerror(errno) + ")",
-                    "run the step again");
+      if (errno == ENOENT) continue;
+      const std::string why = std::string("it changed while the step went through it (") + std::strerror(errno) + ")";
+      if (inOffice)
+        out.Refused(entryPath, why, "run the step again");
+      else
+        out.PassedOver(entryPath, why + ", and again when looked at once more; it lies outside the office's folders");
       continue;
     }
     if (MountOf(folder.Fd) != mount) continue;
-    WalkMount(folder.Fd, entryPath, mount, out, visit, wanted);
+    Walk(folder.Fd, entryPath, mount, out, visit, wanted, office, inOffice);
   }
+}
+
+} // namespace
+
+void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
+               const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
+               const FolderIds* office) {
+  Walk(top, path, mount, out, visit, wanted, office, false);
 }
 
 } // namespace qx::office

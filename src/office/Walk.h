@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace qx::office {
 
@@ -24,14 +26,19 @@ struct Found {
   const struct stat& Seen;
 };
 
+// Folders told apart by device and inode.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
 // Calls visit for each entry below the open folder top (at path) that lies in mount, each
 // folder before what it holds; where wanted is given, only for the entries its folder's
 // listing shows wanted (and those whose type it does not show), so that a walk through a
 // whole disk for a few files looks at no other. A folder that changed into something else
 // while the walk went through it, or that cannot be read, is named in out, so that the step
-// is run again.
+// is run again. Where office is given, that holds below those folders alone (the office's
+// own): one elsewhere, which another user may change at any time, is looked at once more,
+// and then named as passed over.
 void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
                const std::function<void(const Found&)>& visit,
-               const std::function<bool(const Listed&)>& wanted = nullptr);
+               const std::function<bool(const Listed&)>& wanted = nullptr, const FolderIds* office = nullptr);
 
 } // namespace qx::office

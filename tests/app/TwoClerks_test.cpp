@@ -25,6 +25,8 @@
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/ProgramFiles.h"
 #include "platform/ui/ButtonControls.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
@@ -793,6 +795,29 @@ TEST_F(OfficeClerk, DISABLED_IsRefusedPostingAClientWithASecondName) {
   Main->MnuCloseClick();
   ASSERT_NE(refusal.find("has a second name"), std::string::npos) << refusal;
   std::printf("Refused: %s\n", refusal.c_str());
+}
+
+// After a clerk who left laid a marker of a restore and its copies beside this clerk's private
+// client PRIV, a backup of it in a folder of his (QX_OFFICE_BACKUP), and a help page in the
+// program's folder: the client opens with nothing put back, File > Restore from his folder
+// writes nothing into it, and his help page is not the program's own. The office check
+// compares the client's bytes before and after.
+TEST_F(OfficeClerk, DISABLED_OpensRestoresAndAsksForHelpOnAPrivateClient) {
+  Client = qEnvironmentVariable("QX_OFFICE_FOLDER") + "/PRIV.P21";
+  Usb = qEnvironmentVariable("QX_OFFICE_BACKUP");
+  StartProgram();
+  Open(Client);
+  EXPECT_TRUE(Told().isEmpty());
+  std::string refusal;
+  try {
+    Restore();
+  } catch (const std::exception& error) {
+    refusal = error.what();
+  }
+  EXPECT_NE(refusal.find("may write"), std::string::npos) << refusal;
+  Main->MnuCloseClick();
+  EXPECT_TRUE(Told().filter("completed").isEmpty());
+  EXPECT_EQ(CheckProgramFile(ProgramFolderPath(), "Help/1.html").Found, ProgramFileFound::Foreign);
 }
 
 } // namespace

@@ -90,7 +90,8 @@ cp /bin/true "$roots/bobprog"
 chown "$bob:$group" "$roots/bobs" "$roots/bobprog"
 chmod 2755 "$roots/bobprog"
 
-# Runs qxoffice as root (a step that changes a group under the tests' account lock): status 0
+# Runs qxoffice (step_program, where set) as root (a step that changes a group under the tests'
+# account lock): status 0
 # (done) or 1 (something refused) is a run that worked; what it printed is kept in the log.
 # Leaks are checked where the environment asks, which the loops' runs do not (the first run
 # of each step checks them).
@@ -98,7 +99,7 @@ log=$work/steps.log
 office_step() {
   local status=0 lock=()
   [[ $1 == add-clerk || $1 == leave ]] && lock=(flock /tmp/qx-test-accounts.lock)
-  "${lock[@]}" "$qxoffice" "$@" >>"$log" 2>&1 || status=$?
+  "${lock[@]}" "${step_program:-$qxoffice}" "$@" >>"$log" 2>&1 || status=$?
   ((status <= 1)) || { tail -20 "$log" >&2; fail "qxoffice $*: status $status"; }
   return "$status"
 }
@@ -115,9 +116,8 @@ as_alice "cd '$office' && for e in P21 C21 Dep Pos; do echo client >ACME.\$e; do
 # Bob's files, folder, link and program in the office's Backup, and a disk of his mounted there.
 backup=$office/Backup
 bobs=("$backup/bobdir" "$backup/bobdir/f" "$backup/bobcopy" "$backup/boblink" "$backup/bobprog")
-setpriv --reuid="$bob" --regid="$bob" --init-groups -- bash -c "umask 007; cd '$backup' && mkdir bobdir &&
-  echo his >bobdir/f && echo copy >bobcopy && ln -s '$roots/bobs' boblink && cp /bin/true bobprog &&
-  chmod 6755 bobprog" || fail "bob cannot work in the office"
+as_bob "cd '$backup' && mkdir bobdir && echo his >bobdir/f && echo copy >bobcopy && ln -s '$roots/bobs' boblink &&
+  cp /bin/true bobprog && chmod 6755 bobprog" || fail "bob cannot work in the office"
 mkdir "$backup/stick"
 mount -t tmpfs -o "size=1m,mode=0770,uid=$(id -u "$bob")" "qx-office-stick-$run" "$backup/stick"
 mounts+=("$backup/stick")
@@ -228,6 +228,11 @@ give_back_to_bob() { chown -h "$bob" "${bobs[@]}"; }
 
 case $step in
   set-up)
+    # The table alice's first open made, the group's to read and write, is no table set-up
+    # refuses.
+    : >"$log"
+    office_step set-up "$office" "$group" "$bin" || true
+    ! grep -q "QUILLEX.ST" "$log" || fail "set-up, run again, refused the table a clerk made: $(cat "$log")"
     # A way on that moves a name aside is built on what set-up judged at that name: under the
     # exchanges, never on the office's own folder that a look after the swap found there.
     folders=" $(stat -c %i "$office/Backup") $(stat -c %i "$office/Quarterly_Data") "
@@ -340,25 +345,43 @@ case $step in
     ;;
   give-to-root)
     inode=$(stat -c %i "$backup")
+    # Bob's files in Backup/ beside his copy the group may read: one for himself alone, and a
+    # second name of a file of his outside the office.
+    as_bob "umask 077; echo mine >'$backup/bobprivate' && ln '$roots/bobs' '$backup/bobsecond'" ||
+      fail "bob cannot work in Backup"
     # The step acts only on the copies' folder a refusal judged (its inode), of a folder set up
-    # as an office: given another inode, a Backup outside an office, or no copies' folder, it
-    # gives bob nothing of his.
-    mkdir "$disk/other/Backup"
-    chown "$bob" "$disk/other/Backup"
+    # as an office: given another inode, a Backup outside an office, a folder of his
+    # bind-mounted at Quarterly_Data, or no copies' folder, it gives bob nothing of his.
+    mkdir -p "$disk/other/plain/Backup" "$disk/other/bound"
+    chown "$bob" "$disk/other/plain/Backup" "$disk/other/bound"
+    mount --bind "$disk/other/bound" "$office/Quarterly_Data"
+    mounts+=("$office/Quarterly_Data")
     : >"$log"
     ! office_step give-to-root "$backup" "$bob" $((inode + 1)) || fail "give-to-root took another folder for Backup"
-    ! office_step give-to-root "$disk/other/Backup" "$bob" "$(stat -c %i "$disk/other/Backup")" ||
-      fail "give-to-root took a Backup outside an office"
+    for folder in "$disk/other/plain/Backup" "$office/Quarterly_Data"; do
+      ! office_step give-to-root "$folder" "$bob" "$(stat -c %i "$folder")" ||
+        fail "give-to-root took $folder for an office's copies' folder"
+    done
+    umount "$office/Quarterly_Data"
+    unset 'mounts[-1]'
     status=0
     "$qxoffice" give-to-root "$office" "$bob" "$(stat -c %i "$office")" >>"$log" 2>&1 || status=$?
     ((status == 2)) || fail "give-to-root took the office for a copies' folder (status $status)"
-    for file in "${bobs[@]}" "$disk/other/Backup"; do
+    for file in "${bobs[@]}" "$disk/other/plain/Backup" "$disk/other/bound"; do
       [[ $(stat -c %U "$file") == "$bob" ]] || fail "give-to-root, refused, gave $file to root: $(cat "$log")"
     done
-    rmdir "$disk/other/Backup"
     office_step give-to-root "$backup" "$bob" "$inode" || true
-    [[ -z $(bob_owns) && $(stat -c %U "$backup/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
+    # What the group may read is root's and the group's to write; what it may not read lies in a
+    # folder of root's alone; the file with another name is passed over; another disk and what
+    # a link of his leads to stay his.
+    [[ $(bob_owns) == "$backup/bobsecond" && $(stat -c %U "$backup/stick") == "$bob" &&
+      $(stat -c %U "$roots/bobs") == "$bob" ]] ||
       fail "give-to-root left bob $(bob_owns), or gave root another disk or what a link of his leads to"
+    [[ $(stat -c %U:%G:%a "$backup/bobcopy") == "root:$group:660" ]] ||
+      fail "bob's copy in Backup/ is $(stat -c %U:%G:%a "$backup/bobcopy") after give-to-root"
+    [[ ! -e $backup/bobprivate && $(stat -c %U:%a "$office/left-by-$bob/bobprivate") == root:600 &&
+      $(stat -c %U:%a "$office/left-by-$bob") == root:2700 ]] ||
+      fail "bob's private copy was not moved into a folder of root's alone: $(cat "$log")"
     before=$(snapshot)
     race give_back_to_bob "folder file" "$office Backup $backup bobdir $backup boblink" \
       'give-to-root "$backup" "$bob" "$inode"'
@@ -382,13 +405,33 @@ case $step in
       disown
     }
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused a clerk already in the group: $(cat "$log")"
+    # Beside alice's private client, bob's marker and copies for himself alone, one of his own
+    # group's, and one the group may read; in the program's folder, a help page.
+    as_alice "umask 077; echo private >'$office/PRIV.P21'" || fail "alice cannot make her private client"
+    as_bob "umask 077; echo forged >'$office/PRIV.P21.qxrestore' && echo copy >'$office/Backup/PRIV.P21'
+      umask 022; echo copy >'$office/Backup/PRIV.C21' && echo copy >'$office/PRIV.C21.qxsaved'
+      chgrp '$bob' '$office/PRIV.C21.qxsaved' && mkdir '$bin/Help' && echo page >'$bin/Help/1.html'" ||
+      fail "bob cannot lay his files"
     come_back
     # Bob's disk mounted in the office is named as left as it was: the step says so (status 1).
     office_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
     [[ -z $(bob_owns) && $(stat -c %U "$backup/stick") == "$bob" && $(stat -c %U "$roots/bobs") == "$bob" ]] ||
       fail "leave left bob $(bob_owns), or gave root another disk or what a link of his leads to"
-    [[ $(stat -c %a "$roots/bobprog") == 755 && $(stat -c %a "$backup/bobprog") == 755 ]] ||
+    [[ $(stat -c %a "$roots/bobprog") == 755 && $(stat -c %a "$backup/bobprog") == 775 ]] ||
       fail "a program of bob's keeps the group's or his rights after he left"
+    # Nothing bob made is root's alone to change where the program looks: the group may write
+    # what it may read, and the rest lies in a folder of root's alone.
+    aside=$office/left-by-$bob
+    trusted=$(find "$office" "$bin" -xdev -user root ! -perm -g+w ! -path "$aside" ! -path "$aside/*")
+    [[ -z $trusted ]] || fail "after bob left, root owns what only root may change:"$'\n'"$trusted"
+    [[ $(stat -c %U:%a "$aside") == root:2700 ]] || fail "$aside is $(stat -c %U:%a "$aside")"
+    for name in PRIV.P21.qxrestore PRIV.C21.qxsaved Backup/PRIV.P21; do
+      [[ ! -e $office/$name && $(stat -c %U "$aside/${name#Backup/}") == root ]] ||
+        fail "bob's $name, which the group may not read, was not moved into $aside"
+    done
+    for made in "$office/Backup/PRIV.C21" "$bin/Help/1.html"; do
+      [[ $(stat -c %U:%G "$made") == "root:$group" ]] || fail "$made is $(stat -c %U:%G "$made") after bob left"
+    done
     ! id -Gn "$bob" | grep -qw "$group" || fail "bob is still in $group after he left"
     for folder in "$office" "$bin"; do
       getfacl -P -p "$folder" | grep -qx "user:$bob:---" || fail "leave gave $folder no entry for bob"
@@ -412,6 +455,18 @@ case $step in
     # Set-up, run again, adds no clerk who left.
     office_step set-up "$office" "$group" "$bin" || true
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
+    # add-clerk, run from the program's folder as the README runs it, puts him back only once
+    # the leave step's entries are taken away, and says so.
+    cp "$qxoffice" "$bin/qxoffice"
+    : >"$log"
+    ! step_program=$bin/qxoffice office_step add-clerk "$group" "$bob" ||
+      fail "add-clerk put back bob, whom the leave step's entries shut out"
+    grep -q "^left as it was: $bob, .*setfacl -x u:$bob" "$log" || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
+    ! id -Gn "$bob" | grep -qw "$group" || fail "add-clerk put bob back in $group while the entries shut him out"
+    setfacl -x "u:$bob" "$bin" "$office"
+    step_program=$bin/qxoffice office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
+    id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob back in $group"
+    rm "$bin/qxoffice"
     ;;
   remove-second-names)
     client=$(stat -c %i "$office/ACME.P21")
@@ -499,6 +554,21 @@ case $step in
     [[ $(stat -c %i "$bin/QUILLEX.FTT") == "$table" && -e $bin/QUILLEX.BAK && ! -e $office/tablelink ]] ||
       fail "the lines set-up printed for root's table removed a name in the program's folder: $(cat "$log")"
     rm "$bin/QUILLEX.BAK"
+    # A folder outside the office that alice exchanges with a link again and again while the
+    # step walks the disk is passed over: it never makes the step exit 1.
+    mkdir -p "$disk/other/alices/busy"
+    chown -R "$alice" "$disk/other/alices"
+    partner "$disk/other/alices" busy folder
+    swap "$disk/other/alices" busy
+    for ((i = 0; i < 40; ++i)); do
+      ln "$office/ACME.P21" "$office/Backup/ACME.second"
+      : >"$log"
+      resume_swapping
+      quiet_step remove-second-names "$office/ACME.P21" "$client" ||
+        fail "remove-second-names exited 1 while a folder outside the office changed: $(cat "$log")"
+      pause_swapping
+    done
+    stop_swapping
     ;;
   *) fail "no step $step" ;;
 esac

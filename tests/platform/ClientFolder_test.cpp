@@ -4,6 +4,7 @@
 #include "platform/sys/ClientFolder.h"
 
 #include "fixtures/AccessList.h"
+#include "fixtures/InodeOf.h"
 #include "fixtures/OfficeProgram.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -287,12 +288,6 @@ std::pair<uid_t, mode_t> OwnerAndMode(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? std::pair{st.st_uid, st.st_mode} : std::pair{~0u, 0u};
 }
 
-// The inode of the file at path itself (a link is not followed).
-ino_t InodeOf(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
 // A folder for the copies made by a clerk who may no longer change the client (one who left
 // the office) is refused naming them, with what an administrator does, and, where this clerk
 // may rename it in the folder above, what the clerk may do. The administrator's command, run
@@ -354,7 +349,7 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     EXPECT_EQ(error.toStdString(),
               ("The folder " + made + " of qxtestclerkb, where this command keeps its copies of the client, was made "
                "by a user who may not change the client: nothing has been written there. " +
-               c.WayOut.arg(made, QString::number(InodeOf(made))))
+               c.WayOut.arg(made, QString::number(test::InodeOf(made))))
                   .toStdString());
 
     const qsizetype from = error.indexOf("('"), to = error.lastIndexOf("), then try again.");

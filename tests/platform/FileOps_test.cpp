@@ -3,6 +3,7 @@
 #include "fixtures/AccessList.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
+#include "fixtures/InodeOf.h"
 #include "fixtures/LoopDisk.h"
 #include "fixtures/OfficeProgram.h"
 #include "fixtures/OtherProcessHold.h"
@@ -668,12 +669,49 @@ TEST(FileOps, AnotherUsersFileAtABackupsNameIsReplacedOnlyWhereTheyMayChangeTheC
     EXPECT_EQ(copied, c.Replaced) << error.toStdString();
     EXPECT_EQ(ReadFile(left), c.Replaced ? "A's employees" : "B's own");
     if (!c.Replaced) {
+      // B, whom the system does not know, cannot be asked: an administrator gives the file to root.
       EXPECT_EQ(error, "The file " + left + " of the " + b + " stands where this command writes its copies of the "
                        "client, but it was made by a user who may not change the client, so it is no copy of the "
-                       "program's and is left as it is: nothing has been changed. Ask the " + b +
-                       " to move it to another folder, then try again.");
+                       "program's and is left as it is: nothing has been changed. Ask an administrator to give it "
+                       "to root ('" + ProgramFolderPath() + "/qxoffice' give-to-root '" + backup + "' '" +
+                       QString::number(test::ClerkB.Uid) + "' '" + QString::number(test::InodeOf(backup)) +
+                       "'), then try again.");
       EXPECT_FALSE(QFileInfo::exists(backup + "/ACME.C21"));
     }
+  }
+}
+
+// Another clerk's file at a backup's name is theirs to move away where they may still write in
+// its folder; where they may not (a clerk out of the office's group), the refusal gives the
+// administrator's step instead, which gives it to root as a folder such a clerk made is given.
+TEST(FileOps, AnotherClerksFileAtABackupsNameIsTheirsToMoveOrAnAdministratorsToGiveToRoot) {
+  if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+    GTEST_SKIP() << "only root can act as the office's clerks here";
+  for (const bool bMayWrite : {true, false}) {
+    SCOPED_TRACE(bMayWrite ? "B may write in Backup/" : "B may not write in Backup/");
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString client = dir.filePath("ACME.P21"), backup = dir.filePath("Backup"), left = backup + "/ACME.P21";
+    WriteFile(client, "A's employees");
+    ASSERT_TRUE(test::GiveTo(client, test::OfficeClerkA, 0600));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    ASSERT_TRUE(test::GiveTo(backup, {0, test::OfficeClerkA.Gid}, 02770));
+    // The entry a leave step gives: the group's rights no longer reach B.
+    if (!bMayWrite && !test::GiveAccessList(backup, "u::rwx,u:40102:---,g::rwx,m::rwx,o::---"))
+      GTEST_SKIP() << "the file system keeps no access lists";
+    WriteFile(left, "B's own");
+    ASSERT_TRUE(test::GiveTo(left, test::OfficeClerkB, 0644));
+    QString error;
+    {
+      test::AsUser a(test::OfficeClerkA);
+      EXPECT_FALSE(CopyFilesAllOrNone({{client, left}}, error, CopyKind::Backup));
+    }
+    EXPECT_EQ(ReadFile(left), "B's own");
+    const QString way = bMayWrite ? QStringLiteral("Ask qxtestclerkb to move it to another folder")
+                                  : "Ask an administrator to give it to root ('" + ProgramFolderPath() +
+                                        "/qxoffice' give-to-root '" + backup + "' 'qxtestclerkb' '" +
+                                        QString::number(test::InodeOf(backup)) + "')";
+    EXPECT_TRUE(error.endsWith(": nothing has been changed. " + way + ", then try again.")) << error.toStdString();
   }
 }
 

@@ -1100,19 +1100,55 @@ bool FinishInterruptedCopy(const QStringList& files, InterruptedCopy& found, QSt
 
 namespace {
 
+// Whether the user uid may make and remove files in the folder at path, as the system judges
+// them; false too where the system does not know them (an account that is gone).
+bool MayWriteIn(const QString& folder, uid_t uid) {
+  constexpr Rights needed = WriteRight | ExecuteRight;
+  ClientAccess access;
+  const std::optional<std::vector<gid_t>> groups = KnownGroups(uid);
+  return groups && ReadFolderAccess(folder, access) && (access.RightsOf(uid, *groups) & needed) == needed;
+}
+
 // Why copies of the client do not replace the files at paths, at their names: another user
 // made them who may not change the client, so they are no copies of the program's. Each is
-// named with its owner and left as it is.
+// named with its owner and left as it is. Their owner moves them away; one who may no longer
+// write in their folder (a clerk who left) cannot, and an administrator gives them to root
+// with the office program, as a folder such a user made is given, the folder named by its path
+// and its inode, which the step checks: a file of root's there is replaced as the program's own
+// copy.
 QString ForeignCopiesText(const QStringList& paths) {
   QStringList owners;
   const bool one = paths.size() == 1;
   const QString named = NamedWithOwners(paths, owners); // before owners is used below
+  const QString folder = QFileInfo(paths.front()).absolutePath();
+  struct stat folderSt {};
+  const QString inode = ::stat(QFile::encodeName(folder).constData(), &folderSt) == 0
+                            ? QString::number(folderSt.st_ino)
+                            : QString();
+  QStringList movers, steps;
+  for (const QString& path : paths) {
+    uid_t owner = 0;
+    if (!OwnerOf(path, owner)) continue;
+    const struct passwd* account = ::getpwuid(owner);
+    const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
+    const QString step = inode.isEmpty() ? QString() : OfficeCommandText("give-to-root", {folder, user, inode});
+    if (MayWriteIn(folder, owner)) {
+      if (!movers.contains(UserName(owner))) movers << UserName(owner);
+    } else if (!step.isEmpty() && !steps.contains(step)) {
+      steps << step;
+    }
+  }
+  const QString them = one ? QStringLiteral("it") : QStringLiteral("them");
+  const QString administrator = "an administrator to give " + them + " to root (" + steps.join("; ") + ")";
   return named + (one ? " stands" : " stand") + " where this command writes its copies of the client, but " +
          (one ? "it was" : "they were") + " made by a user who may not change the client, so " +
          (one ? "it is no copy of the program's and is left as it is" :
               "they are no copies of the program's and are left as they are") +
-         ": nothing has been changed. Ask " + JoinedWith(owners, "or") + " to move " + (one ? "it" : "them") +
-         " to another folder, then try again.";
+         ": nothing has been changed. Ask " +
+         (steps.isEmpty()    ? JoinedWith(owners, "or") + " to move " + them + " to another folder"
+          : movers.isEmpty() ? administrator
+                             : JoinedWith(movers, "or") + " to move theirs to another folder, and " + administrator) +
+         ", then try again.";
 }
 
 // CopyFilesAllOrNone with its sources and targets spelled through the folders held, into the
