@@ -107,18 +107,19 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
 // (a blank company record, or one blank employee in place of the real ones). With neither
 // there, the client is a new one, which the open makes whole, unless what a command left
 // beside its files lies there still: then it is a client whose files are gone. Whatever
-// lies at a name, a link not followed, is there: the open refuses what is no plain file.
+// lies at a name, a link not followed, is there; what is no plain file the open refuses,
+// naming it.
 bool BothClientFilesOrNone(const QString& clientFile) {
   const QString companyFile = SiblingFileName(clientFile, ".C21");
   const bool hasEmployees = !IsAbsent(clientFile), hasCompany = !IsAbsent(companyFile);
-  if (hasEmployees != hasCompany) {
+  if (hasEmployees != hasCompany && IsPlainFile(hasEmployees ? clientFile : companyFile)) {
     ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
                        " of this client is missing.~The client cannot be opened without it.~~" +
                        CopyClientBackText(clientFile) + " to open it.",
                    AppTitle, MB_ICONSTOP);
     return false;
   }
-  if (hasEmployees || LeftBesideClient(clientFile).isEmpty()) return true;
+  if (hasEmployees || hasCompany || LeftBesideClient(clientFile).isEmpty()) return true;
   ShowClientFilesGone(clientFile);
   return false;
 }
