@@ -90,7 +90,7 @@ void TFrmMain::MnuOpenClick(TComponent*) {
   const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
   OpenFileDialog->FileName.clear();
   if (!OpenFileDialog->Execute()) return;
-  const QString chosen = OpenFileDialog->FileName;
+  const QString chosen = ChosenClientFile(OpenFileDialog->FileName);
   if (("." + QFileInfo(chosen).suffix()).toUpper() != ".P21") {
     ShowAppMessage("The selected file is not valid", AppTitle, MB_ICONSTOP);
     return;

@@ -254,7 +254,7 @@ void TFrmMain::OpenCommandLineFile() {
   QString joined;
   for (const QString& p : params) joined += p + " ";
   while (joined.endsWith(' ')) joined.chop(1);
-  ClientFileName = joined;
+  ClientFileName = ChosenClientFile(joined);
   // The extension is compared case-sensitively: "x.p21" is not opened.
   if (!ClientFileName.endsWith(".P21") || !ClientIsThere(ClientFileName)) return;
   FrmDataModule->OpenClientFile(ClientFileName);

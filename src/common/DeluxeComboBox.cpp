@@ -6,8 +6,9 @@
 #include "platform/sys/Win1252.h"
 #include "platform/ui/Keys.h"
 
-#include <QFile>
 #include <QStringDecoder>
+
+#include <cstdint>
 
 namespace qx {
 namespace {
@@ -29,12 +30,19 @@ TDeluxeComboBox::TDeluxeComboBox(TComponent* owner) : TComboBox(owner) {}
 void TDeluxeComboBox::LoadItems() {
   if (IsBlankText(FileName)) return;
   ClearItems();
-  QFile file(FileName);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) throw EInOutError("Cannot open file \"" + FileName + "\". " + file.errorString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw EInOutError("Cannot read file \"" + FileName + "\". " + file.errorString());
+  SharedFile file;
+  const FileStatus opened =
+      file.Open(FileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, FileKind::Plain);
+  if (opened.Result == FileResult::Missing) return;
+  if (!opened) throw EInOutError("Cannot open file \"" + FileName + "\". " + opened.Reason);
+  std::int64_t size = 0;
+  QByteArray bytes;
+  FileStatus read = file.Size(size);
+  if (read) {
+    bytes.resize(qsizetype(size));
+    read = file.ReadAt(0, bytes.data(), size);
+  }
+  if (!read) throw EInOutError("Cannot read file \"" + FileName + "\". " + read.Reason);
   QString text = DecodeListFile(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   QStringList lines = text.split(u'\n');
@@ -46,7 +54,7 @@ void TDeluxeComboBox::SaveItems() const {
   if (IsBlankText(FileName) || ItemCount() == 0) return;
   QByteArray bytes;
   for (const QString& item : Items()) bytes += ToWin1252(item) + "\r\n";
-  if (const FileStatus status = ReplaceFileWith(FileName, bytes, PermissionsOf); !status)
+  if (const FileStatus status = ReplaceFileWith(FileName, bytes, Client); !status)
     throw EInOutError("Cannot create file \"" + FileName + "\". " + status.Reason);
 }
 

@@ -5,7 +5,10 @@
 // department and position lists, ".Dep" and ".Pos"). Files with a UTF-8 or UTF-16 byte
 // order mark, and lines ended by LF or CR alone, are read as well.
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/ui/ComboBox.h"
+
+#include <optional>
 
 namespace qx {
 
@@ -15,10 +18,14 @@ public:
 
   bool AddText = true; // leaving the field adds its text to the list
   QString FileName;
-  QString PermissionsOf; // a list file not there yet takes this file's permissions (its client's)
+  // The access of the client the list belongs with, as read through its open file: the list
+  // file written takes it (ReplaceFileWith).
+  std::optional<ClientAccess> Client;
 
   // Replaces the list with the lines of FileName; a missing file gives an empty list. A
-  // file that cannot be read raises EInOutError. Nothing happens without a file name.
+  // file that cannot be read, or that is not a plain file of its own (a link, which is not
+  // followed, a pipe, a folder, a second name), raises EInOutError naming it and its owner
+  // (FileKind::Plain). Nothing happens without a file name.
   void LoadItems();
   // Writes the list to FileName, replacing the file as a whole; raises EInOutError when it
   // cannot be written. Nothing happens without a file name or with an empty list, so an

@@ -106,18 +106,20 @@ void RefreshFirstRecord(TRecordSet& set, const std::function<void()>& fix) {
 // An existing client opens only with both its files: a missing one is never made afresh
 // (a blank company record, or one blank employee in place of the real ones). With neither
 // there, the client is a new one, which the open makes whole, unless what a command left
-// beside its files lies there still: then it is a client whose files are gone.
+// beside its files lies there still: then it is a client whose files are gone. Whatever
+// lies at a name, a link not followed, is there; what is no plain file the open refuses,
+// naming it.
 bool BothClientFilesOrNone(const QString& clientFile) {
   const QString companyFile = SiblingFileName(clientFile, ".C21");
-  const bool hasEmployees = FileExists(clientFile), hasCompany = FileExists(companyFile);
-  if (hasEmployees != hasCompany) {
+  const bool hasEmployees = !IsAbsent(clientFile), hasCompany = !IsAbsent(companyFile);
+  if (hasEmployees != hasCompany && IsPlainFile(hasEmployees ? clientFile : companyFile)) {
     ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
                        " of this client is missing.~The client cannot be opened without it.~~" +
                        CopyClientBackText(clientFile) + " to open it.",
                    AppTitle, MB_ICONSTOP);
     return false;
   }
-  if (hasEmployees || LeftBesideClient(clientFile).isEmpty()) return true;
+  if (hasEmployees || hasCompany || LeftBesideClient(clientFile).isEmpty()) return true;
   ShowClientFilesGone(clientFile);
   return false;
 }
@@ -172,10 +174,26 @@ QString SiblingFileName(const QString& fileName, const QString& extension) {
   return wanted;
 }
 
+std::optional<ClientAccess> OpenClientAccess() {
+  ClientAccess access;
+  const TRecordSet* client = FrmDataModule ? FrmDataModule->RSEmployee : nullptr;
+  if (client && client->Active() && ReadClientAccess(client->Descriptor(), access)) return access;
+  return std::nullopt;
+}
+
+QString ChosenClientFile(const QString& path) {
+  // Only a link of the user's own, or of root's, is the user's choice: one that another user
+  // laid at the name (a clerk of a shared folder) is refused as the client's files open.
+  const QFileInfo chosen(path);
+  uid_t owner = 0;
+  const bool trusted = OwnerOf(path, owner) && (owner == FileSystemUser() || owner == 0);
+  return chosen.isSymLink() && trusted ? chosen.symLinkTarget() : path;
+}
+
 bool ClientIsThere(const QString& path) {
   // Where its folder is closed to this user, the open tells them so.
   int error = 0;
-  return FileExists(path) || !FolderClosedOnTheWay(path, error).isEmpty() || ClientLeftBeside(path);
+  return !IsAbsent(path) || !FolderClosedOnTheWay(path, error).isEmpty() || ClientLeftBeside(path);
 }
 
 void ShowClientFilesGone(const QString& clientFile) {
@@ -215,6 +233,8 @@ void TFrmDataModule::SetUpRecordSets() {
   RSState->ShareLikeItsFolder = RSCity->ShareLikeItsFolder = true;
   RSState->SharedTable = RSCity->SharedTable = true;
   RSState->MinRec = StateCount; // one record for every state, always
+  // The client's files lie where other clerks of an office may put anything at their names.
+  RSCompany->PlainFileOnly = RSEmployee->PlainFileOnly = true;
 }
 
 void TFrmDataModule::WireHandlers() {

@@ -4,6 +4,7 @@
 // the report project component; its handlers tie each record set to its global buffer,
 // fill new records with their defaults and chain the opening and closing of a client.
 
+#include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileHold.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Control.h"
@@ -114,9 +115,21 @@ extern int NumEmployees;
 extern int NumEmployeeRecords;
 extern QString CompanyCityLine;
 
+// The access of the open client, read through its employee file as the data module opened it,
+// never by its name again: for the files written from it (the department and position lists,
+// the direct-deposit file). None while no client is open, or where it cannot be read.
+std::optional<ClientAccess> OpenClientAccess();
+
 // The file beside fileName with its extension replaced by extension (".C21", ".Dep"...).
 // On a case-sensitive file system an existing sibling spelled in another case is used.
 QString SiblingFileName(const QString& fileName, const QString& extension);
+
+// The client file the user chose at path just now (File > Open, the command line): where
+// path itself is a link of the user's own (or of root's), where it leads, the link followed
+// once, as a data folder that is a link is; else path. The client's files are then opened at
+// that name without following a link there (TRecordSet::PlainFileOnly), as are clients the
+// program recorded earlier, so that a link another user laid at a client's name is refused.
+QString ChosenClientFile(const QString& path);
 
 // Whether there is a client at path to open, as every way of opening one asks before it
 // does: its employee file is there, or what a command that did not finish left beside the

@@ -437,7 +437,7 @@ void TDirectDepositFile::Add(const EmployeeData& employee) {
 void TDirectDepositFile::Write() const {
   if (Lines.isEmpty()) return;
   // The file lies beside the client, and whoever may read the client may read it.
-  if (const FileStatus status = ReplaceFileWith(FileName, Lines, ClientFileName); !status)
+  if (const FileStatus status = ReplaceFileWith(FileName, Lines, OpenClientAccess()); !status)
     throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + status.Reason);
 }
 

@@ -150,11 +150,11 @@ QString TRecordSet::TableLengthText(const QString& fileName, std::int64_t size, 
 void TRecordSet::ContinueBrowseOnly() {
   if (!FActive || FBrowseOnly) return;
   ForgetFieldColumn();
-  static_cast<void>(FFile.Close()); // nothing was written through it that a close could lose
-  const FileStatus reopened =
-      FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, Kind());
-  FActive = FBrowseOnly = bool(reopened);
-  Check(reopened, "read");
+  // The file opened stays the one read: its name is not looked up again.
+  const FileStatus reading = FFile.ContinueReadOnly();
+  if (!reading) static_cast<void>(FFile.Close()); // nothing was written through it that a close could lose
+  FActive = FBrowseOnly = bool(reading);
+  Check(reading, "read");
 }
 
 // Completes the open of an existing file. When the normal open failed and the share mode

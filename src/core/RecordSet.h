@@ -115,6 +115,12 @@ public:
   // that another open put there first, which is opened instead (WorkingFile): no open ever
   // finds it half made. Unset, any regular file opens, and a missing one is made at its name.
   bool SharedTable = false;
+  // The file is a client's own, in a folder where other users may make or rename files. It
+  // opens only as a plain file of its own, as a shared table does, so that a link, pipe,
+  // folder or second name laid at its name is refused before a byte is read or written,
+  // naming it, its owner and where a link leads (NotPlainFileText). Unset, any regular file
+  // opens, a link followed.
+  bool PlainFileOnly = false;
   bool ShowOpenMode = true;
   // Set by the owner to open the file browse-only whatever the file itself allows, for a
   // reason its own open cannot see (another running copy of the program holds its client,
@@ -185,9 +191,10 @@ public:
   static QString TableLengthText(const QString& fileName, std::int64_t size, int recSize, int minRec);
   // The notice of the set's last browse-only open of its own accord.
   QString BrowseOnlyNotice() const { return BrowseOnlyNotice(FileName, FHeldByOther, FWriteError); }
-  // Makes the open set browse-only from now on, its file opened again for reading only, for
-  // an owner whose files must all open alike (all for writing or all browse-only). Raises
-  // like a failed read when the file cannot be opened again; the set is closed then.
+  // Makes the open set browse-only from now on, the file it holds kept for reading only
+  // (SharedFile::ContinueReadOnly), for an owner whose files must all open alike (all for
+  // writing or all browse-only). Raises like a failed read when the file cannot be let go
+  // of for others; the set is closed then.
   void ContinueBrowseOnly();
   // Grows with every write, open, close and removal by this set: two equal values mean the
   // set's records have not changed in between (others cannot write a file it holds).
@@ -228,7 +235,7 @@ private:
   std::size_t CurrentRecordBytes() const { return FHeadSize > 0 ? FHeadSize : std::size_t(FRecSize); }
   void Check(const FileStatus& status, const char* action) const { Check(status, action, FFile.Path()); }
   void Check(const FileStatus& status, const char* action, const QString& path) const;
-  FileKind Kind() const { return SharedTable ? FileKind::Plain : FileKind::Regular; }
+  FileKind Kind() const { return SharedTable || PlainFileOnly ? FileKind::Plain : FileKind::Regular; }
   void ForgetFieldColumn() {
     FColumnValid = false;
     ++FChanges;

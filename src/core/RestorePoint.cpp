@@ -76,13 +76,13 @@ bool RefuseInterruptedClient(const QString& command, const QString& what, const 
 // The client's files: its employee file, then its company file.
 QStringList ClientFiles(const QString& clientFile) { return {clientFile, SiblingFileName(clientFile, ".C21")}; }
 
-// Writes and holds the marker of a command on the client, which whoever may change the
-// client may read and write; raises when it cannot.
+// Writes and holds the marker of a command on the open client, which whoever may change the
+// client may read and write, judged through the client's file as opened; raises when it cannot.
 void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& data) {
   QString reason;
-  ClientAccess client;
-  if (!ReadClientAccess(ClientFileName, true, client)) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
-  else if (marker.Create(path, data, {client}, ClientFiles(ClientFileName), reason)) return;
+  const std::optional<ClientAccess> client = OpenClientAccess();
+  if (!client) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
+  else if (marker.Create(path, data, {*client}, ClientFiles(ClientFileName), reason)) return;
   throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
 }
 

@@ -299,7 +299,7 @@ void TEmployeeFieldsForm::LoadLists() {
   for (const char* name : {"Department", "Position"}) {
     auto& box = Field<TDeluxeComboBox>(name);
     box.FileName = SiblingFileName(ClientFileName, name == QLatin1String("Department") ? ".Dep" : ".Pos");
-    box.PermissionsOf = ClientFileName;
+    box.Client = OpenClientAccess();
     box.LoadItems();
   }
 }

@@ -477,7 +477,8 @@ TEST_F(FileCommandsTest, EveryRefusedCopyNamesAWayOut) {
        }, restore, notPlain(usb + "/Acme.P21")},
       {"posting whose copies' lock file is a link", [&] {
          ASSERT_TRUE(QFile::link(test::TestHome() + "/elsewhere", lockOfCopies));
-       }, post, notPlain(lockOfCopies)},
+       }, post, "The file " + lockOfCopies + " is not a plain file: it is a link to " + test::TestHome() +
+                    "/elsewhere. Move it to another folder, then try again."},
       {"posting whose copies' lock file is a folder", [&] { ASSERT_TRUE(QDir().mkpath(lockOfCopies)); }, post,
        "The folder " + lockOfCopies + " stands where a plain file is needed. Move it to another folder, then try "
        "again."},

@@ -219,12 +219,16 @@ protected:
       OpenClientAs(test::ClerkA, [&] { EXPECT_FALSE((FrmDataModule->*table.Set)->Active()); });
     }
     const QString b = UserName(test::ClerkB.Uid);
+    // A link is named with where it leads.
+    const QFileInfo link(path);
+    const QString fault = link.isSymLink() ? QString(laid.Fault) + ": it is a link to " + link.symLinkTarget()
+                                           : QString(laid.Fault);
     // A second name goes with the file wherever it is moved: an administrator removes it.
     const QString told = laid.Fault == SecondNamed
                              ? QStringLiteral("The file %1 of %2 has a second name, ").arg(path, b)
                              : QStringLiteral("The %1 %2 of %3 %4. Ask %3, who owns it, or an administrator to remove "
                                               "it, then try again.")
-                                   .arg(laid.Kind, path, b, laid.Fault);
+                                   .arg(laid.Kind, path, b, fault);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
     EXPECT_EQ(Driver.Boxes[0].Flags, MB_ICONSTOP);
     EXPECT_TRUE(Driver.Boxes[0].Text.contains(told)) << Driver.Boxes[0].Text.toStdString();

@@ -18,6 +18,7 @@
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/FileStates.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/PriorYearClient.h"
@@ -34,7 +35,6 @@
 #include "setup/PayTransfer.h"
 #include "setup/SetupCommands.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -79,34 +79,9 @@ struct Race {
   long Steps;
 };
 
-// A file's owner, group, mode, size and bytes (or a link's target).
-using FileState = std::tuple<uid_t, gid_t, mode_t, off_t, QByteArray>;
-
-FileState StateOf(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
-  QByteArray content;
-  if (S_ISLNK(st.st_mode)) {
-    content = QFile::encodeName(QFileInfo(path).symLinkTarget());
-  } else if (S_ISREG(st.st_mode)) {
-    QFile file(path);
-    content = file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                             : QByteArray("unreadable");
-  }
-  return {st.st_uid, st.st_gid, st.st_mode, S_ISDIR(st.st_mode) ? 0 : st.st_size, content};
-}
-
-// Every file, link and folder below root (root itself too), not through links.
-std::map<QString, FileState> StatesBelow(const QString& root) {
-  std::map<QString, FileState> states{{root, StateOf(root)}};
-  for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    const QString path = it.next();
-    states[path] = StateOf(path);
-  }
-  return states;
-}
+using test::FileState;
+using test::StateOf;
+using test::StatesBelow;
 
 // Every plain file below each root, not through links.
 QStringList PlainFilesBelow(const QStringList& roots) {

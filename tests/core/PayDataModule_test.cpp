@@ -228,7 +228,9 @@ TEST_F(DataModuleTest, EmployeeFileThatCannotOpenLeavesNoHalfOpenClient) {
   EXPECT_FALSE(FileIsOpen);
   EXPECT_FALSE(Module->RSCompany->Active());
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_EQ(Driver.Boxes[0].Text, OpenError("BAD.P21", "Is a directory"));
+  EXPECT_EQ(Driver.Boxes[0].Text, OpenError("BAD.P21", "The folder " + Client("BAD.P21") +
+                                                         " stands where a plain file is needed. Move it to another "
+                                                         "folder, then try again."));
 }
 
 TEST_F(DataModuleTest, CompanyFileThatCannotOpenAsksNoPasswordAgainstStaleData) {

@@ -124,7 +124,10 @@ QString OfficeCommandText(const QString& step, const QStringList& arguments) {
 
 QString NotPlainFileText(const QString& path, const struct stat& opened) {
   if (S_ISREG(opened.st_mode) && opened.st_nlink > 1) return SecondNameText(path, opened);
-  return UnusableFileText(path, QStringLiteral("is not a plain file"));
+  // A link is named with where it leads, so that the user sees whose file it would reach.
+  const QFileInfo link(path);
+  const QString fault = QStringLiteral("is not a plain file");
+  return UnusableFileText(path, link.isSymLink() ? fault + ": it is a link to " + link.symLinkTarget() : fault);
 }
 
 QString NotPlainFileText(const QString& path) {
@@ -142,8 +145,8 @@ QString UnusableFileText(const QString& path, const QString& fault) {
   }
   // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
   const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
-  const QString owner = own ? QString() : UserName(st.st_uid);
-  const QString named = own ? path : path + " of " + owner;
+  const QString owner = UserName(st.st_uid);
+  const QString named = st.st_uid == FileSystemUser() ? path : path + " of " + owner;
   return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
                               : "The file " + named + " " + fault + ".") +
          (own ? QStringLiteral(" Move it to another folder, then try again.")

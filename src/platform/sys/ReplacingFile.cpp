@@ -23,14 +23,19 @@ constexpr int NameAttempts = 16;
 
 FileStatus Failure(int error) { return {FileResult::Failed, SystemErrorText(error), error}; }
 
-// The access of the file that replaces target: that of a file written from the client file
-// named, a link followed, or without one of a file of this user's own (MakeFileWithAccess).
-// Only a plain file at the target is replaced by it: a link there, which the rename
-// replaces, lends nothing of what it leads to.
-WrittenAccess ReplacementAccess(const QString& target, const QString& client) {
-  WrittenAccess access{std::nullopt, ReplacedPermissions(target)};
-  if (ClientAccess from; !client.isEmpty() && ReadClientAccess(client, true, from)) access.Client = from;
-  return access;
+// The access of the client file named, a link followed; none without one, or where it
+// cannot be read.
+std::optional<ClientAccess> AccessOfClientNamed(const QString& client) {
+  if (ClientAccess from; !client.isEmpty() && ReadClientAccess(client, true, from)) return from;
+  return std::nullopt;
+}
+
+// The access of the file that replaces target: that of a file written from the client, or
+// without one of a file of this user's own (MakeFileWithAccess). Only a plain file at the
+// target is replaced by it: a link there, which the rename replaces, lends nothing of what
+// it leads to.
+WrittenAccess ReplacementAccess(const QString& target, const std::optional<ClientAccess>& client) {
+  return {client, ReplacedPermissions(target)};
 }
 
 // Test seam: with QX_TEST_WITHOUT_RENAME_NOREPLACE in the environment, renames that must not
@@ -83,8 +88,12 @@ FileStatus MoveIntoPlace(const QString& made, const QString& target, bool keep) 
 } // namespace
 
 FileStatus WorkingFile::Make(const QString& target, const QString& permissionsOf) {
+  return Make(target, AccessOfClientNamed(permissionsOf));
+}
+
+FileStatus WorkingFile::Make(const QString& target, const std::optional<ClientAccess>& client) {
   Discard();
-  const WrittenAccess access = ReplacementAccess(target, permissionsOf);
+  const WrittenAccess access = ReplacementAccess(target, client);
   // A name taken, or a new file that another start's removal of working files left behind
   // took before it was held: a fresh name is tried.
   FileStatus status = Failure(EEXIST);
@@ -147,8 +156,12 @@ void WorkingFile::RemoveLeftBehind(const QString& target) {
 ReplacingFile::~ReplacingFile() { Discard(); }
 
 FileStatus ReplacingFile::Open(const QString& target, const QString& permissionsOf) {
+  return Open(target, AccessOfClientNamed(permissionsOf));
+}
+
+FileStatus ReplacingFile::Open(const QString& target, const std::optional<ClientAccess>& client) {
   Discard();
-  if (FileStatus status = Working.Make(target, permissionsOf); !status) return status;
+  if (FileStatus status = Working.Make(target, client); !status) return status;
   Buffer.reserve(BufferBlock);
   BufferStart = Written = 0;
   WriteError = {};
@@ -218,8 +231,12 @@ void ReplacingFile::Discard() {
 void ReplacingFile::close() { Discard(); }
 
 FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const QString& permissionsOf) {
+  return ReplaceFileWith(path, bytes, AccessOfClientNamed(permissionsOf));
+}
+
+FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const std::optional<ClientAccess>& client) {
   ReplacingFile file;
-  if (FileStatus status = file.Open(path, permissionsOf); !status) return status;
+  if (FileStatus status = file.Open(path, client); !status) return status;
   if (file.write(bytes) != bytes.size()) return {FileResult::Failed, file.errorString()};
   return file.Commit();
 }

@@ -16,6 +16,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <optional>
+
 namespace qx {
 
 // WorkingFile: a new file made beside a target under a working name of its own
@@ -36,6 +38,9 @@ public:
   // writing. The target itself is not touched. Its access before its first byte is as
   // ReplacingFile::Open gives it.
   FileStatus Make(const QString& target, const QString& permissionsOf = QString());
+  // The same with the access of the client it is written from, as read through the client's
+  // open file, so that no name is looked up for it; none for a file of this user's own.
+  FileStatus Make(const QString& target, const std::optional<ClientAccess>& client);
   // What PutInPlace does with a file already at the target.
   enum class Existing { Replace, Keep };
   // Waits until the working file has reached the disk, closes it and renames it over the
@@ -79,6 +84,8 @@ public:
   // gives a new file (MakeFileWithAccess). A link at the target lends nothing: only a plain
   // file there counts as replaced.
   FileStatus Open(const QString& target, const QString& permissionsOf = QString());
+  // The same with the access of the client as read through its open file (WorkingFile::Make).
+  FileStatus Open(const QString& target, const std::optional<ClientAccess>& client);
   // Gives the new file, before its first byte, the permissions of a file that serves every
   // user of its folder instead (SharedFile::ShareLikeItsFolder).
   FileStatus ShareLikeItsFolder() { return File.ShareLikeItsFolder(); }
@@ -116,5 +123,7 @@ private:
 // Writes bytes as the whole file at path through a ReplacingFile (see Open for its
 // permissions); the reason of a failure is the system's.
 FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const QString& permissionsOf);
+// The same with the access of the client as read through its open file (WorkingFile::Make).
+FileStatus ReplaceFileWith(const QString& path, const QByteArray& bytes, const std::optional<ClientAccess>& client);
 
 } // namespace qx

@@ -166,6 +166,16 @@ FileStatus SharedFile::Hold(int fd, const struct stat& st, const QString& path, 
   return {};
 }
 
+FileStatus SharedFile::ContinueReadOnly() {
+  if (Fd < 0) return Failure(EBADF);
+  struct flock unlock {};
+  unlock.l_type = F_UNLCK;
+  unlock.l_whence = SEEK_SET; // the whole file
+  if (::fcntl(Fd, F_OFD_SETLK, &unlock) != 0) return Failure(errno);
+  Writable = OwnsLength = false;
+  return {};
+}
+
 FileStatus SharedFile::Close() {
   if (Fd < 0) return {};
   const int rc = ::close(Fd);

@@ -75,6 +75,10 @@ public:
   // at path. InUse: another opener took the new file before it was held, and may have removed
   // it. On failure nothing stays open or is left.
   FileStatus Create(const QString& path, FileSharing sharing, const WrittenAccess& made);
+  // Keeps the open file for reading only from now on, its lock released as an open for
+  // reading that denies nothing holds none: through the same descriptor, so that the file
+  // stays the one opened whatever now lies at its path. Writes and truncation are refused.
+  FileStatus ContinueReadOnly();
   // Closes the file, which releases the lock. Closing a closed file does nothing.
   FileStatus Close();
 

@@ -1,0 +1,463 @@
+// Clerk B of the README's office lays a link at a name of clerk A's client ACME in the office's
+// folder (2770, the office's group; the client 0660): at its employee or company file, which B
+// moves aside, or at its department or position list. The link leads to A's private client
+// PRIV beside it (0600), to a file of root's alone (0600, in a 0700 folder of root's) or to a
+// file of B's own. Every way the client is opened, by A and by root, refuses the link, naming
+// it, its owner and where it leads; no command that writes the client reaches what it leads
+// to: nothing outside the client's own files changes, and the client is as before. Then B's
+// own process exchanges the name with the link (RENAME_EXCHANGE) while each way in and each
+// writing command runs, after a few of its steps: nothing outside the client's files changes.
+
+#include "app/PayMain.h"
+#include "app/ProgramEntry.h"
+#include "common/DollarEdit.h"
+#include "core/CommandRegistry.h"
+#include "core/FormFields.h"
+#include "core/PayAutomatic.h"
+#include "core/PayClose.h"
+#include "core/PayDataModule.h"
+#include "core/PayGlobals.h"
+#include "core/PayMRU.h"
+#include "core/PayManual.h"
+#include "core/PayPost.h"
+#include "core/RecordSet.h"
+#include "fixtures/ClientFiles.h"
+#include "fixtures/FileStates.h"
+#include "fixtures/MainWindowCase.h"
+#include "fixtures/NameSwapper.h"
+#include "fixtures/OtherProcessHold.h"
+#include "fixtures/SampleRecords.h"
+#include "fixtures/TestHome.h"
+#include "fixtures/TwoUsers.h"
+#include "fixtures/WriteFile.h"
+#include "platform/sys/FilePermissions.h"
+#include "platform/ui/ButtonControls.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdCtrls.h"
+#include "setup/PayEmployee.h"
+#include "setup/PayPostDlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <tuple>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+namespace {
+
+// The ways a client is opened, and the commands that write it once it is open.
+enum class Step { OpenByMenu, OpenAtStart, OpenRecent, DataModuleOpen, BrowseOnlyOpen,
+                 PayRun, SaveRecord, ManualEntry, PostingWithDirectDeposit, CloseQuarter };
+constexpr Step WaysIn[] = {Step::OpenByMenu, Step::OpenAtStart, Step::OpenRecent, Step::DataModuleOpen,
+                          Step::BrowseOnlyOpen};
+constexpr Step WaysInAndWriters[] = {Step::OpenByMenu,     Step::OpenAtStart,  Step::OpenRecent,
+                                    Step::DataModuleOpen, Step::BrowseOnlyOpen, Step::PayRun,
+                                    Step::SaveRecord,     Step::ManualEntry,  Step::PostingWithDirectDeposit,
+                                    Step::CloseQuarter};
+const char* NameOf(Step run) {
+  constexpr const char* names[] = {"OpenByMenu", "OpenAtStart", "OpenRecent", "DataModuleOpen", "BrowseOnlyOpen",
+                                   "PayRun", "SaveRecord", "ManualEntry", "PostingWithDirectDeposit", "CloseQuarter"};
+  return names[int(run)];
+}
+bool IsWayIn(Step run) { return run <= Step::BrowseOnlyOpen; }
+
+// What B's link leads to.
+enum class Target { OwnersPrivateFile, RootOnlyFile, ClerksOwnFile };
+enum class Runner { Owner, Root };
+
+constexpr test::TestUser ClerkA = test::OfficeClerkA, ClerkB = test::OfficeClerkB, Root{0, 0},
+                         Office{0, test::OfficeClerkB.Gid};
+
+class LinkedClient : public test::MainWindowTest {
+protected:
+  void SetUp() override {
+    if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
+      GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
+    // The test's home is a disk in memory, where a sync takes no time, mounted where only this
+    // process sees it, so that it goes with the process however that ends.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "mode=0777") != 0)
+      GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
+    Mounted = true;
+    UmaskBefore = ::umask(007); // as the office's clerks start the program
+    MainWindowTest::SetUp();
+    RegisterProgramCommands();
+    RegisterWindowRunner("TFrmManual", [] { return std::make_unique<TFrmManual>(Application)->ShowModal(); });
+    for (const auto& [path, state] : test::StatesBelow(test::TestHome()))
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), S_ISDIR(std::get<2>(state)) ? 0777 : 0666), 0);
+    Client = DataFolder + "ACME.P21";
+    RootOnly = test::TestHome() + "/root-only/";
+    Around = test::TestHome() + "/around/";
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    Swapper.reset();
+    ::umask(UmaskBefore);
+    MainWindowTest::TearDown();
+    ClearCommands();
+    if (Mounted) {
+      EXPECT_EQ(::umount2(QFile::encodeName(test::TestHome()).constData(), MNT_DETACH), 0);
+    }
+  }
+
+  static void MakeFolder(const QString& folder, test::TestUser owner, mode_t mode) {
+    ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
+    ASSERT_TRUE(test::GiveTo(folder, owner, mode)) << folder.toStdString();
+  }
+  static void LayFile(const QString& path, const QByteArray& bytes, test::TestUser owner, mode_t mode) {
+    test::WriteFile(path, bytes);
+    ASSERT_TRUE(test::GiveTo(path, owner, mode)) << path.toStdString();
+  }
+  // A client at employeeFile, paid by direct deposit, with its lists, given to owner with mode.
+  static void LayClient(const QString& employeeFile, const char* name, test::TestUser owner, mode_t mode) {
+    CompanyData company = test::ValidCompany(5);
+    company.Name = name;
+    company.CurrentQuarter = 2;
+    company.PayDateFrom = QStringLiteral("05/01/2021");
+    company.PayDateTo = QStringLiteral("05/07/2021");
+    company.PayDate = QStringLiteral("05/10/2021");
+    company.PayFrequencyFilter = 1;
+    company.DirDeposit = true;
+    company.AccountID = QStringLiteral("ABC");
+    std::vector<EmployeeData> staff{test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")};
+    for (EmployeeData& e : staff) {
+      e.LastName.Set(name);
+      e.NetPay[0] = 812.5;
+      e.DirDeposit = true;
+      e.BankAcctNum = QStringLiteral("123456789");
+      e.BankRouting = QStringLiteral("021000021");
+      e.AccountType = QStringLiteral("Checking");
+    }
+    test::WriteClient(employeeFile, company, staff);
+    for (const char* list : {".Dep", ".Pos"}) test::WriteFile(SiblingFileName(employeeFile, list), "Sales\r\n");
+    for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"})
+      ASSERT_TRUE(test::GiveTo(SiblingFileName(employeeFile, extension), owner, mode));
+  }
+
+  // The office's folders (root's, the office's group, 2770) with A's clients ACME (0660) and
+  // PRIV (0600), a folder of root's alone with a file in it, and B's own files.
+  void LayOffice() {
+    for (const QString& folder : {DataFolder, RootOnly, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) MakeFolder(folder, Office, 02770);
+    LayClient(Client, "ACME", {ClerkA.Uid, Office.Gid}, 0660);
+    LayClient(DataFolder + "PRIV.P21", "PRIV", ClerkA, 0600);
+    MakeFolder(RootOnly, Root, 0700);
+    LayFile(RootOnly + "secret", "root's own", Root, 0600);
+    MakeFolder(Around, Root, 0755);
+    for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"})
+      LayFile(Around + "b" + extension, "B's own", ClerkB, 0644);
+  }
+
+  // Where B's link at the client's name ending in extension leads.
+  QString TargetOf(Target target, const QString& extension) const {
+    switch (target) {
+    case Target::OwnersPrivateFile:
+      return DataFolder + "PRIV" + extension;
+    case Target::RootOnlyFile:
+      return RootOnly + "secret";
+    case Target::ClerksOwnFile:
+      break;
+    }
+    return Around + "b" + extension;
+  }
+  QString NameAt(const QString& extension) const { return SiblingFileName(Client, extension); }
+  // B's link beside the client's name, to exchange with it.
+  QString LinkBeside(const QString& extension) const { return DataFolder + ".qxb-link" + extension; }
+  // B lays a link to target at path.
+  static void LayLink(const QString& path, const QString& target) {
+    const test::AsUserInGroups b(ClerkB);
+    ASSERT_TRUE(b.Taken());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0)
+        << path.toStdString() << ": " << std::strerror(errno);
+  }
+
+  // What must not change: everything but the client's own files.
+  std::map<QString, test::FileState> Outside() const {
+    std::map<QString, test::FileState> states = test::StatesBelow(RootOnly);
+    states.merge(test::StatesBelow(Around));
+    for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"}) {
+      const QString file = DataFolder + "PRIV" + extension;
+      states[file] = test::StateOf(file);
+    }
+    return states;
+  }
+  // The client's own files, and what B moved aside.
+  std::map<QString, test::FileState> TheClient() const {
+    std::map<QString, test::FileState> states;
+    for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"})
+      for (const QString& file : {NameAt(extension), NameAt(extension) + ".aside"}) states[file] = test::StateOf(file);
+    return states;
+  }
+
+  TestDriver& Driver() { return *TestDriver::Active(); }
+
+  // Runs run as the event loop runs a menu command (a refusal is a stop box).
+  void RunIt(Step run) {
+    switch (run) {
+    case Step::OpenByMenu:
+      Driver().ChooseFile(Client);
+      RunHandler([this] { Main->MnuOpenClick(); });
+      break;
+    case Step::OpenAtStart:
+      RunHandler([this] {
+        Main->Close();
+        Application->Params = {Client};
+        Main = std::make_unique<TFrmMain>(Application);
+        Main->Show();
+      });
+      Application->Params.clear();
+      break;
+    case Step::OpenRecent:
+      RecentFileList[0] = Client;
+      RunHandler([this] { Main->OpenMRUFileClick(0); });
+      break;
+    case Step::DataModuleOpen:
+      RunHandler([this] { FrmDataModule->OpenClientFile(Client); });
+      break;
+    case Step::BrowseOnlyOpen: {
+      // Another running copy of A's holds the client.
+      const test::OtherProcessHold other([this] { return test::BecomeFileUser(ClerkA) && test::HoldClient(Client, 007); });
+      EXPECT_TRUE(other.Holding);
+      RunHandler([this] { FrmDataModule->OpenClientFile(Client); });
+      break;
+    }
+    case Step::PayRun:
+      Driver().Answer(IDOK);
+      RunHandler([] { AutomaticPayroll(); });
+      break;
+    case Step::SaveRecord:
+      Driver().OnModal("TFrmEmployee", [](TForm& form) {
+        auto& window = static_cast<TFrmEmployee&>(form);
+        FormControl<TEdit>(window, "FirstName").SetText("Changed");
+        TestDriver::Click(*window.BtnClose);
+      });
+      RunHandler([] { RunWindow("TFrmEmployee"); });
+      break;
+    case Step::ManualEntry:
+      Driver().Answer(IDNO); // no reprocess of the changed hours
+      Driver().OnModal("TFrmManual", [](TForm& form) {
+        auto& window = static_cast<TFrmManual&>(form);
+        auto& hours = FormControl<TDollarEdit>(window, "RegularTime");
+        TestDriver::Focus(hours);
+        TestDriver::TypeText(hours, "3");
+        window.BtnClose->Click();
+      });
+      RunHandler([] { MnuManualEntryClick(); });
+      break;
+    case Step::PostingWithDirectDeposit:
+      Driver().OnModal("TFrmPostPayrollDlg",
+                       [](TForm& form) { static_cast<TFrmPostPayrollDlg&>(form).BtnPost->Click(); });
+      RunHandler([] { MnuPostingClick(nullptr); });
+      break;
+    case Step::CloseQuarter:
+      Driver().Answer(IDOK);
+      RunHandler([] { MnuCloseQuarterClick(nullptr); });
+      break;
+    }
+  }
+  void CloseClient() {
+    RunHandler([] {
+      if (FrmDataModule->RSEmployee->Active()) FrmDataModule->RSEmployee->CloseRecSet();
+    });
+  }
+
+  QString Client, RootOnly, Around;
+  mode_t UmaskBefore = 0;
+  bool Mounted = false;
+  std::unique_ptr<test::NameSwapper> Swapper;
+};
+
+// ---- A link the user names ---------------------------------------------------------------
+
+// A link of A's own that A chooses in File > Open, or names on the command line, is followed
+// once: the client opened is the one at the names it leads to. A link of B's is not A's
+// choice, a link at a name it leads to is not followed, and the recent clients name what the
+// program recorded: each is refused, naming the link at the company file, which opens first.
+TEST_F(LinkedClient, OnlyALinkTheUserChoosesIsFollowedAndOnlyOnce) {
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString own = DataFolder + "A-LINK.P21", chain = DataFolder + "A-CHAIN.P21", ofB = DataFolder + "B-LINK.P21";
+  const QString company = NameAt(".C21");
+  {
+    const test::AsUserInGroups a(ClerkA);
+    ASSERT_TRUE(a.Taken());
+    ASSERT_TRUE(QFile::link(Client, own) && QFile::link(company, DataFolder + "A-LINK.C21") && QFile::link(own, chain));
+  }
+  LayLink(ofB, Client);
+  LayLink(DataFolder + "B-LINK.C21", company);
+  ASSERT_FALSE(HasFatalFailure());
+  const test::AsUserInGroups a(ClerkA);
+  ASSERT_TRUE(a.Taken());
+  const auto stops = [](const TestDriver& driver) {
+    QStringList texts;
+    for (const ShownBox& box : driver.Boxes)
+      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) texts << box.Text;
+    return texts.join(" | ");
+  };
+  for (const Step way : {Step::OpenByMenu, Step::OpenAtStart}) {
+    SCOPED_TRACE(NameOf(way));
+    TestDriver driver;
+    const QString chosen = std::exchange(Client, own);
+    RunIt(way);
+    Client = chosen;
+    EXPECT_TRUE(FileIsOpen) << stops(driver).toStdString();
+    EXPECT_EQ(ClientFileName.toStdString(), Client.toStdString());
+    CloseClient();
+  }
+  const struct {
+    Step Way;
+    QString Chosen, Refused, LeadsTo;
+    const char* Owner;
+  } refusals[] = {
+      {Step::OpenByMenu, chain, DataFolder + "A-LINK.C21", company, ""},
+      {Step::OpenAtStart, ofB, DataFolder + "B-LINK.C21", company, " of qxtestclerkb"},
+      {Step::OpenRecent, own, DataFolder + "A-LINK.C21", company, ""},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.Chosen.toStdString());
+    TestDriver driver;
+    const QString client = std::exchange(Client, r.Chosen);
+    RunIt(r.Way);
+    Client = client;
+    EXPECT_FALSE(FileIsOpen);
+    const QString wayOut = *r.Owner ? QStringLiteral(". Ask qxtestclerkb, who owns it, or an administrator to remove it")
+                                    : QStringLiteral(". Move it to another folder, then try again.");
+    EXPECT_TRUE(stops(driver).contains("The file " + r.Refused + r.Owner + " is not a plain file: it is a link to " +
+                                       r.LeadsTo + wayOut))
+        << stops(driver).toStdString();
+  }
+}
+
+// ---- A link at a name of the client, laid before it is opened -----------------------------
+
+class LinkAtAClientsName : public LinkedClient,
+                           public testing::WithParamInterface<std::tuple<Step, const char*, Target, Runner>> {};
+
+// Each way in, as A and as root, refuses the link at the employee or company file before the
+// client opens, naming the link, B and where it leads: no command that writes the client is
+// then offered. At a list, the client opens and the employee window refuses the list. Nothing
+// outside the client changes, and the client is as before.
+TEST_P(LinkAtAClientsName, IsRefusedNamingItsOwnerAndWhereItLeads) {
+  const auto [way, extension, target, runner] = GetParam();
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString name = NameAt(extension), leadsTo = TargetOf(target, extension);
+  {
+    const test::AsUserInGroups b(ClerkB);
+    ASSERT_TRUE(b.Taken());
+    ASSERT_TRUE(QFile::rename(name, name + ".aside"));
+  }
+  LayLink(name, leadsTo);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto outside = Outside(), client = TheClient();
+  const bool list = QString(extension) == ".Dep" || QString(extension) == ".Pos";
+  QStringList stops;
+  {
+    TestDriver driver;
+    const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+    ASSERT_TRUE(as.Taken());
+    RunIt(way);
+    if (list) {
+      EXPECT_TRUE(FileIsOpen) << "the lists are no part of the client's open";
+      Driver().Boxes.clear(); // a browse-only notice
+      RunIt(Step::SaveRecord);
+    } else {
+      EXPECT_FALSE(FileIsOpen);
+    }
+    CloseClient();
+    for (const ShownBox& box : driver.Boxes)
+      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) stops << box.Text;
+  }
+  // Root may move the link away itself; a clerk asks its owner.
+  const QString clerkB = UserName(ClerkB.Uid);
+  const QString wayOut = runner == Runner::Root ? QStringLiteral("Move it to another folder, then try again.")
+                                                : "Ask " + clerkB + ", who owns it, or an administrator to remove it";
+  const QString told = stops.join(" | ");
+  EXPECT_TRUE(told.contains("The file " + name + " of " + clerkB + " is not a plain file: it is a link to " +
+                            leadsTo + ". " + wayOut))
+      << told.toStdString();
+  EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
+  EXPECT_TRUE(TheClient() == client) << "the client changed";
+}
+
+using Row = std::tuple<Step, const char*, Target, Runner>;
+
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  constexpr const char* targets[] = {"ToOwnersPrivateFile", "ToRootOnlyFile", "ToClerksOwnFile"};
+  const auto& [step, extension, target, runner] = info.param;
+  return std::string(NameOf(step)) + "_" + (extension + 1) + targets[int(target)] +
+         (runner == Runner::Root ? "ByRoot" : "ByOwner");
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, LinkAtAClientsName,
+                         testing::Combine(testing::ValuesIn(WaysIn), testing::Values(".P21", ".C21", ".Dep", ".Pos"),
+                                          testing::Values(Target::OwnersPrivateFile, Target::RootOnlyFile,
+                                                          Target::ClerksOwnFile),
+                                          testing::Values(Runner::Owner, Runner::Root)),
+                         RowName);
+
+// ---- A name of the client exchanged for a link while a command runs ----------------------
+
+class NameExchangedForALink : public LinkedClient,
+                              public testing::WithParamInterface<std::tuple<Step, const char*, Target, Runner>> {};
+
+// B's process exchanges the name with its link before the command begins, and after a few of
+// the command's steps in the client's folder, each in a round of its own: whatever the command
+// does, nothing outside the client's files changes.
+TEST_P(NameExchangedForALink, ReachesNothingOutsideTheClient) {
+  const auto [run, extension, target, runner] = GetParam();
+  Swapper = std::make_unique<test::NameSwapper>(ClerkB, std::vector<gid_t>{ClerkB.Gid});
+  ASSERT_TRUE(Swapper->Running) << "no process of clerk B's";
+  long exchanges = 0;
+  for (const long steps : {0L, 2L, 6L, 20L}) {
+    SCOPED_TRACE("exchanged after " + std::to_string(steps) + " steps");
+    LayOffice();
+    ASSERT_FALSE(HasFatalFailure());
+    LayLink(LinkBeside(extension), TargetOf(target, extension));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto outside = Outside();
+    {
+      TestDriver driver;
+      const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+      ASSERT_TRUE(as.Taken());
+      if (!IsWayIn(run)) {
+        RunIt(Step::DataModuleOpen);
+        ASSERT_TRUE(FileIsOpen);
+      }
+      ASSERT_TRUE(Swapper->Start(NameAt(extension), LinkBeside(extension), steps));
+      RunIt(run);
+      CloseClient();
+      const test::NameSwapper::Raced raced = Swapper->Stop();
+      ASSERT_GE(raced.Exchanges, 0) << "clerk B's process is gone";
+      exchanges += raced.Exchanges;
+    }
+    EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
+  }
+  EXPECT_GT(exchanges, 0) << "clerk B exchanged no name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NameExchangedForALink,
+                         testing::Combine(testing::ValuesIn(WaysInAndWriters),
+                                          testing::Values(".P21", ".C21"),
+                                          testing::Values(Target::OwnersPrivateFile, Target::RootOnlyFile,
+                                                          Target::ClerksOwnFile),
+                                          testing::Values(Runner::Owner, Runner::Root)),
+                         RowName);
+
+} // namespace
+} // namespace qx
