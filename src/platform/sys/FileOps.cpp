@@ -715,7 +715,8 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   if (QString refused; written.What != Made::NewClient &&
       !MayMoveBytes(in.Fd, source, out.Fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
                     &*written.Client)) {
-    if (!KeepsPermissionBits(out.Fd)) refused = into.UnsafeReach(source);
+    if (ClientAccess client; !KeepsPermissionBits(out.Fd))
+      refused = into.UnsafeReach(ReadClientFileAccess(source, true, client) ? &client : nullptr);
     if (!refused.isEmpty()) {
       error = refused;
       static_cast<void>(RemoveIfStill(partial, working));
@@ -823,7 +824,7 @@ struct CopyFolders {
   // checked it); false with the reason.
   bool Open(const QString& source, const QString& target, const OpenFolder* given, QString& error) {
     if (!From.Open(FolderOf(source))) {
-      error = FileRefusalText(source, FileNeed::Read, errno);
+      error = From.RefusalText(source, FileNeed::Read, errno);
       return false;
     }
     if (given && QDir::cleanPath(FolderOf(target)) != given->Path()) {
@@ -831,7 +832,7 @@ struct CopyFolders {
       return false;
     }
     if (!given && !Opened.Open(FolderOf(target))) {
-      error = FileRefusalText(target, FileNeed::Make, errno);
+      error = Opened.RefusalText(target, FileNeed::Make, errno);
       return false;
     }
     Into = given ? given : &Opened;
