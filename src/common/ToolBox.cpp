@@ -525,14 +525,28 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
   CopyOrRaise([&](QString& reason) { return CopyFileTo(source, target, failIfExists, reason); });
 }
 
-FileHold HoldOrRaise(const QString& file) {
+namespace {
+
+// Takes a hold (take) for a command that copies or replaces the files held; raises as a
+// failed copy does when it is not had.
+FileHold HoldOrRaiseWith(const std::function<HoldStatus(FileHold&)>& take) {
   FileHold hold;
   CopyOrRaise([&](QString& reason) {
-    const HoldStatus held = hold.Take(file);
+    const HoldStatus held = take(hold);
     reason = held.Reason;
     return bool(held);
   });
   return hold;
+}
+
+} // namespace
+
+FileHold HoldOrRaise(const QString& file) {
+  return HoldOrRaiseWith([&](FileHold& hold) { return hold.Take(file); });
+}
+
+FileHold HoldOrRaise(const OpenFolder& folder, const QString& name) {
+  return HoldOrRaiseWith([&](FileHold& hold) { return hold.Take(folder, name); });
 }
 
 OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client) {
@@ -567,7 +581,7 @@ void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::v
     sources << c.Source;
     targets << c.Target;
     holds.push_back(HoldOrRaise(c.Source));
-    holds.push_back(HoldOrRaise(c.Target));
+    holds.push_back(into ? HoldOrRaise(*into, QFileInfo(c.Target).fileName()) : HoldOrRaise(c.Target));
   }
   // As CopyFilesAllOrNone finishes them: beside a client's own files, only this user's.
   const JournalMakers atTargets = kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted;

@@ -129,7 +129,8 @@ void CopyFileOrRaise(const QString& source, const QString& target, bool failIfEx
 // meanwhile. An earlier copy onto the sources or the targets that did not finish is
 // finished first, and the user told (FinishInterruptedCopies). kind tells whether the copies
 // make a new client (CopyFilesAllOrNone); made, where given, gets which files the new copies are;
-// into, where given, is the targets' folder as the command checked it (UseClientFolderOrRaise).
+// into, where given, is the targets' folder as the command checked it (UseClientFolderOrRaise),
+// in which their files are held.
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind = CopyKind::Copy,
                       std::vector<FileIdentity>* made = nullptr, const OpenFolder* into = nullptr);
 // Raises as a failed copy does when copies cannot go on for what other users left beside
@@ -141,6 +142,8 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies);
 // them; while another running copy of the program holds them, raises as a failed copy does,
 // with the system's reason for a sharing violation.
 FileHold HoldOrRaise(const QString& file);
+// The same, of the files named name in folder, held as the command checked it.
+FileHold HoldOrRaise(const OpenFolder& folder, const QString& name);
 // Makes the folder beside the clients where a command keeps its copies of client when it is
 // missing, and checks that it may be written into (UseClientFolder); raises as a failed copy
 // does when not. Answers the folder as checked, held open for the copies written there.

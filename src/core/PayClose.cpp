@@ -98,7 +98,7 @@ void MnuCloseQuarterClick(TComponent*) {
   RefuseForeignWorkingFilesOrRaise();
   RefuseUntrustedLeftoversOrRaise(pair);
   const OpenFolder quarterly = UseClientFolderOrRaise(folder, ClientFileName);
-  const FileHold copies = HoldOrRaise(employeeCopy);
+  const FileHold copies = HoldOrRaise(quarterly, QFileInfo(employeeCopy).fileName());
   CopyFilesOrRaise(pair, CopyKind::Backup, nullptr, &quarterly);
   RunWithRestorePoint(QStringLiteral("Close Quarter"), companyCopy, employeeCopy, [] {
     // One pass clears both columns, as closing the month and then the quarter would.

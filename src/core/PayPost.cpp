@@ -268,7 +268,7 @@ void MnuPostingClick(TComponent*) {
   // the same name would replace them.
   const QString folder = BackupFolderOf(ClientFileName);
   const OpenFolder backup = UseClientFolderOrRaise(folder, ClientFileName);
-  const FileHold copies = HoldOrRaise(folder + QFileInfo(ClientFileName).fileName());
+  const FileHold copies = HoldOrRaise(backup, QFileInfo(ClientFileName).fileName());
   const auto [companyCopy, employeeCopy] = TakeBackupCopies(folder, backup);
   if (!FileIsOpen) return; // the reopen failed and has said why
   // A count outside 0..64 (65 is full; anything else is a damaged record) stores no slot.

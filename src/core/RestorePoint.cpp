@@ -13,6 +13,7 @@
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -769,13 +770,13 @@ bool RestoreHeads(const QString& clientFile) {
                            });
 }
 
-// Removes the lock file of the files named as file is that a command killed while it held them
-// left, where it is the program's own for the client's files: taken and let go, it goes,
+// Removes the lock file of the files named name in folder that a command killed while it held
+// them left, where it is the program's own for the client's files: taken and let go, it goes,
 // unless a running copy holds it.
-void RemoveLeftHold(const QString& file, const QStringList& files) {
-  if (const QString lock = HoldFileName(file); IsAbsent(lock) || !LeftoverFor(lock, files)) return;
+void RemoveLeftHold(const OpenFolder& folder, const QString& name, const QStringList& files) {
+  if (const QString lock = folder.Through(HoldFileName(name)); IsAbsent(lock) || !LeftoverFor(lock, files)) return;
   FileHold hold;
-  static_cast<void>(hold.Take(file));
+  static_cast<void>(hold.Take(folder, name));
 }
 
 // Removes the copies beside the client that a restore point kept, once no marker names them:
@@ -793,18 +794,27 @@ void RemoveBesideCopies(const QString& clientFile, const MarkerContents* made = 
   const bool recorded = made && made->CompanyCopy == copies[0] && made->EmployeeCopy == copies[1] &&
                         made->CompanyCopyWas && made->EmployeeCopyWas;
   const QStringList files = ClientFiles(clientFile);
+  OpenFolder clientFolder;
+  const bool folderHeld = clientFolder.Open(QFileInfo(clientFile).absolutePath());
   for (const auto& [copy, was, file] :
        {std::tuple{copies[0], recorded ? made->CompanyCopyWas : std::nullopt, files[1]},
         std::tuple{copies[1], recorded ? made->EmployeeCopyWas : std::nullopt, files[0]}}) {
     if (recorded) static_cast<void>(RemoveIfStill(copy, was));
     else if (LeftoverFor(copy, QStringList{file} << files)) DeleteFileIfExists(copy);
-    RemoveLeftHold(copy, files);
+    if (folderHeld) RemoveLeftHold(clientFolder, QFileInfo(copy).fileName(), files);
   }
-  // So too the lock files of the copies a posting or a quarter closing holds in its folders.
+  // So too the lock files of the copies a posting or a quarter closing holds in its folders,
+  // reached as those commands reach them: below the client's folder, no link followed.
   const QString name = EmployeeNameOf(clientFile);
-  RemoveLeftHold(BackupFolderOf(clientFile) + name, files);
-  for (int quarter = 1; quarter <= 4; ++quarter)
-    RemoveLeftHold(QuarterlyFolderOf(clientFile) + QuarterMarkedName(name, quarter), files);
+  const auto below = [&](const QString& folder) {
+    OpenFolder opened;
+    if (folderHeld) static_cast<void>(opened.OpenBelow(clientFolder, QFileInfo(QDir::cleanPath(folder)).fileName()));
+    return opened;
+  };
+  if (const OpenFolder backup = below(BackupFolderOf(clientFile)); backup.IsOpen())
+    RemoveLeftHold(backup, name, files);
+  if (const OpenFolder quarterly = below(QuarterlyFolderOf(clientFile)); quarterly.IsOpen())
+    for (int quarter = 1; quarter <= 4; ++quarter) RemoveLeftHold(quarterly, QuarterMarkedName(name, quarter), files);
 }
 
 // The marker's record of the files of the open client (through its record sets, where they

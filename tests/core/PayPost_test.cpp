@@ -44,6 +44,46 @@ constexpr int MsgOk = 1, MsgCancel = 2;
 
 using test::ProcessedEmployee;
 
+// Everything in folder, hidden entries too.
+QStringList EntriesOf(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Clerk B racing clerk A's commands: a thread of B's own that exchanges name with a link of B's
+// (link) to target, again and again, and after each exchange looks at what landed there
+// (look), until Stop, which puts each name back where it was.
+class SwappingClerkB {
+public:
+  SwappingClerkB(const QString& name, const QString& link, const QString& target, std::function<void()> look)
+      : Thread([=, this] {
+          test::AsUser b(test::ClerkB);
+          if (!b.Taken || !QFile::link(target, link)) return;
+          const QByteArray first = QFile::encodeName(name), second = QFile::encodeName(link);
+          const auto exchange = [&] {
+            return ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0;
+          };
+          while (!Stopping && exchange()) {
+            ++Exchanges;
+            look();
+          }
+          if (Exchanges % 2 != 0 && exchange()) ++Exchanges; // each name where it was
+        }) {}
+  ~SwappingClerkB() { Stop(); }
+  SwappingClerkB(const SwappingClerkB&) = delete;
+  SwappingClerkB& operator=(const SwappingClerkB&) = delete;
+  // Ends the exchanges; answers how many there were.
+  long Stop() {
+    Stopping = true;
+    if (Thread.joinable()) Thread.join();
+    return Exchanges;
+  }
+
+private:
+  std::atomic<bool> Stopping = false;
+  std::atomic<long> Exchanges = 0;
+  std::thread Thread;
+};
+
 // A varied staff for the tests that compare whole files: every frequency, hourly and
 // salaried, unpaid employees, tips, deferrals, group-term life, third-party sick pay,
 // direct deposit to both account types, and employees of many states.
@@ -87,6 +127,19 @@ protected:
     CityFileName = Module->RSCity->FileName = folder + "/program/QUILLEX.CIT";
   }
   bool Marked() const { return QFileInfo::exists(RestoreMarkerName(EmployeeFile)); }
+  // Makes the test's folder the office's, where either clerk may rename, with the program's
+  // tables in it; the client and its folder of copies (copies) are clerk A's alone.
+  void ShareTheFolderWithClerkB(const QString& copies) {
+    Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
+    Close();
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath("program")) && QDir().mkpath(copies));
+    ASSERT_TRUE(QFile::copy(StateFileName, Dir.filePath("program/QUILLEX.ST")) &&
+                QFile::copy(CityFileName, Dir.filePath("program/QUILLEX.CIT")));
+    UseTablesOf(Dir.path());
+    ASSERT_TRUE(test::GiveTo(Dir.path(), {0, test::ClerkA.Gid}, 02770));
+    ASSERT_TRUE(test::GiveTo(copies, test::ClerkA, 0700));
+    for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
+  }
   // Posts the client of the test's folder in a child copy of the program and kills it once
   // the marker is down and the first employee record differs from first: part-way. True
   // when it was killed so, false when it ended first.
@@ -634,34 +687,11 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
   if (!disk.Mount()) GTEST_SKIP() << disk.Refusal;
   const QString stolen = disk.Path() + "/stolen", backup = QDir::cleanPath(BackupFolder), link = Dir.filePath("B");
   ASSERT_TRUE(QDir().mkpath(stolen));
-  Open({ProcessedEmployee(1, 1000), ProcessedEmployee(2, 2000)});
-  Close();
-  // The office's folder, where either clerk may rename; the client and its Backup are A's alone.
-  ASSERT_TRUE(QDir().mkpath(Dir.filePath("program")));
-  ASSERT_TRUE(QFile::copy(StateFileName, Dir.filePath("program/QUILLEX.ST")) &&
-              QFile::copy(CityFileName, Dir.filePath("program/QUILLEX.CIT")));
-  UseTablesOf(Dir.path());
-  ASSERT_TRUE(test::GiveTo(Dir.path(), {0, test::ClerkA.Gid}, 02770));
-  ASSERT_TRUE(test::GiveTo(backup, test::ClerkA, 0700));
-  for (const QString& file : {EmployeeFile, CompanyFile}) ASSERT_TRUE(test::GiveTo(file, test::ClerkA, 0600));
-  const auto left = [&] {
-    return QDir(stolen).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  };
-  std::atomic<bool> stop = false, read = false;
-  std::atomic<long> exchanges = 0;
-  std::thread clerkB([&] {
-    test::AsUser b(test::ClerkB);
-    if (!b.Taken || !QFile::link(stolen, link)) return;
-    const QByteArray first = QFile::encodeName(backup), second = QFile::encodeName(link);
-    const auto exchange = [&] {
-      return ::renameat2(AT_FDCWD, first.constData(), AT_FDCWD, second.constData(), RENAME_EXCHANGE) == 0;
-    };
-    while (!stop && exchange()) {
-      ++exchanges;
-      for (const QString& name : left())
-        if (QFileInfo(stolen + "/" + name).size() > 0) read = true;
-    }
-    if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
+  ASSERT_NO_FATAL_FAILURE(ShareTheFolderWithClerkB(backup));
+  std::atomic<bool> read = false;
+  SwappingClerkB clerkB(backup, link, stolen, [&] {
+    for (const QString& name : EntriesOf(stolen))
+      if (QFileInfo(stolen + "/" + name).size() > 0) read = true;
   });
   // How many of the postings the swaps let through depends on how the two clerks' steps
   // interleave; a posting refused may leave the client closed, and A opens it again. A
@@ -677,19 +707,61 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
           << error->toStdString();
     }
   }
-  stop = true;
-  clerkB.join();
+  EXPECT_GT(clerkB.Stop(), 0);
   EXPECT_FALSE(read) << "bytes of the client reached the other clerk's disk";
-  EXPECT_EQ(left(), QStringList());
-  EXPECT_GT(exchanges, 0);
-  // The client is whole and posts once the swaps have stopped.
+  EXPECT_EQ(EntriesOf(stolen), QStringList());
+  // The client is whole and posts once the swaps have stopped, its copies in its own Backup.
   if (!FileIsOpen) Reopen();
   ASSERT_TRUE(FileIsOpen);
   CompanyRec.PayDate = QStringLiteral("03/08/2021");
   const int count = CompanyRec.PPPCount;
-  EXPECT_FALSE(Post());
+  const QByteArray employees = Files().Employees;
+  EXPECT_EQ(Post(), std::nullopt);
   EXPECT_EQ(CompanyRec.PPPCount, count + 1);
   Close();
+  EXPECT_EQ(StoredCompany().PPPCount, count + 1);
+  EXPECT_FALSE(QFileInfo(backup).isSymLink());
+  EXPECT_EQ(Contents(BackupFolder + "ACME.P21"), employees);
+}
+
+// Quarter closings of clerk A's private client while clerk B exchanges its Quarterly_Data
+// folder with a link to a folder of B's that A may write in, again and again: each holds its
+// copies in the folder it checked, so that no lock file (nor anything else) is ever made in B's
+// folder, and none tells A that another copy of the program is using the files, when none is.
+// The quarter closes once the swaps have stopped.
+TEST_F(PostingTest, QuarterClosingsWhileAnotherClerkSwapsTheQuarterlyFolderForALinkMakeNothingThere) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
+  const QString theirs = Dir.filePath("theirs"), quarterly = QDir::cleanPath(QuarterlyFolder);
+  ASSERT_TRUE(QDir().mkpath(theirs) && test::GiveTo(theirs, test::ClerkB, 0777));
+  ASSERT_NO_FATAL_FAILURE(ShareTheFolderWithClerkB(quarterly));
+  std::atomic<bool> made = false;
+  SwappingClerkB clerkB(quarterly, Dir.filePath("B"), theirs, [&] {
+    if (!EntriesOf(theirs).isEmpty()) made = true;
+  });
+  const auto closeQuarter = [this] {
+    Driver.Answer(MsgOk);
+    CompanyRec.CurrentQuarter = 2;
+    MnuCloseQuarterClick(nullptr);
+  };
+  test::AsUser a(test::ClerkA);
+  for (int round = 0; round < 80; ++round) {
+    if (!FileIsOpen) Reopen();
+    if (!FileIsOpen) continue;
+    const std::optional<QString> error = Run(closeQuarter);
+    EXPECT_TRUE(!error || (!error->contains(SharingViolationText) && !error->contains("another copy of the program")))
+        << error->toStdString();
+  }
+  EXPECT_GT(clerkB.Stop(), 0);
+  EXPECT_FALSE(made) << "a file was made in the other clerk's folder";
+  EXPECT_EQ(EntriesOf(theirs), QStringList());
+  if (!FileIsOpen) Reopen();
+  ASSERT_TRUE(FileIsOpen);
+  const QByteArray employees = Files().Employees;
+  EXPECT_EQ(Run(closeQuarter), std::nullopt);
+  Close();
+  EXPECT_FALSE(QFileInfo(quarterly).isSymLink());
+  EXPECT_EQ(Contents(QuarterlyFolder + "ACME_2Q.P21"), employees);
+  EXPECT_EQ(EntriesOf(quarterly), QStringList({"ACME_2Q.C21", "ACME_2Q.P21"}));
 }
 
 // A clerk's own copy of the office's client, under the same name in a folder of its own and

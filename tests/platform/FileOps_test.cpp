@@ -850,6 +850,32 @@ TEST(FileOps, CopyOntoAFileAnotherProcessHoldsIsRefusedAndLeavesItAsItWas) {
   EXPECT_EQ(ReadFile(c21), "backup company");
 }
 
+// A link at a target's name, or at the working name of a marker, leading to a file that
+// another running copy of the program holds: each copy refuses the target as no plain file,
+// and the marker's working name goes itself. The file the link leads to is never opened (its
+// holder would have kept the command out), and stays as it was.
+TEST(FileOps, ALinkAtANameACommandHoldsOrRemovesIsNeverFollowed) {
+  QTemporaryDir dir;
+  const QString held = dir.filePath("held"), source = dir.filePath("b.P21"), target = dir.filePath("ACME.P21");
+  const QString marker = dir.filePath("ACME.P21.qxmark"), unfinished = UnfinishedMarkerName(marker);
+  WriteFile(held, "another copy's");
+  WriteFile(source, "backup");
+  ASSERT_TRUE(QFile::link(held, target) && QFile::link(held, unfinished));
+  test::OtherProcessHold other(held);
+  ASSERT_TRUE(other.Holding);
+  QString error;
+  EXPECT_FALSE(CopyFileTo(source, target, false, error));
+  EXPECT_EQ(error.toStdString(), NotPlainFileText(target).toStdString());
+  error.clear();
+  EXPECT_FALSE(CopyFilesAllOrNone({{source, target}}, error));
+  EXPECT_EQ(error.toStdString(), NotPlainFileText(target).toStdString());
+  const FileStatus removed = RemoveUnfinishedMarker(marker, {source});
+  EXPECT_TRUE(removed) << removed.Reason.toStdString();
+  EXPECT_TRUE(IsAbsent(unfinished));
+  EXPECT_EQ(ReadFile(held), "another copy's");
+  EXPECT_TRUE(QFileInfo(target).isSymLink());
+}
+
 // A client's pair in "client", its backup in "usb", and a file of nobody's in "other" that
 // planted hard links lead to.
 struct Folders {

@@ -117,7 +117,8 @@ TEST_F(InPlaceWriteTest, SavedRecordsOfTheMarkerAreWrittenOverTheStartOfEachReco
   const Case cases[] = {
       {"two of the client's three records", 2, 0600, 0600, nullptr},
       {"more records than the client holds", 4, 0600, 0600, "no longer holds the records saved before"},
-      {"a marker its group may write, into a client the group may only read", 2, 0660, 0640, "may not write"},
+      {"a marker its group may write, into a client the group may only read", 2, 0660, 0640,
+       "itself, so nothing is written into it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -165,7 +166,9 @@ TEST_F(InPlaceWriteTest, TheWriteGivesNobodyARightTheyLacked) {
       {"a copy the office may not read, named by a marker it may write", 0660, 0600, 0660, Recorded::Told,
        "may write that marker"},
       {"a client the office may not write, named by a marker it may write", 0660, 0660, 0640, Recorded::Told,
-       "may not write"},
+       "itself, so nothing is written into it"},
+      {"a copy the office may only read, into a client it may only read, named by a marker it may write", 0660, 0640,
+       0640, Recorded::Told, "itself, so nothing is written into it"},
       {"a file the office may not read, at the name of a copy no marker recorded, into a client it may read", 0600,
        0600, 0640, Recorded::None, "so they would read what it holds"},
       {"A's own recorded copy, by a marker A alone may write, into a client the office may read", 0600, 0600, 0640,

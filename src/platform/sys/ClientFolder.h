@@ -5,6 +5,7 @@
 // the client's access lets), and it keeps a copy it may have to put back only in a folder
 // where no other user can swap that copy for another.
 
+#include "platform/sys/FolderRenamers.h"
 #include "platform/sys/OpenFolder.h"
 
 #include <QString>
@@ -30,14 +31,8 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
 // True when it exists afterwards.
 bool MakeCopiesFolderIfMissing(const QString& dir);
 
-// Whether a user who may not already change the client (ClientAccess::MayChange) may rename
-// or remove files in folder, so that a copy kept there could be swapped for an older one: the
-// folder's owner is such a user, or, without the sticky bit, a user its list lets write there,
-// a member of a group its list or its bits let write there (those the group lists and those
-// whose own group it is), or everyone while the client does not let everyone read and write
-// it. A folder of this user's or root's that nobody else may write in is judged without the
-// client; otherwise the client's access is read by ReadClientFileAccess, and where it or the
-// folder's list cannot be read, the answer is true.
+// Whether a user who may not already change the client file at client may rename or remove
+// files in folder (OthersMayRenameIn of its access, read by ReadClientFileAccess).
 bool OthersMayRenameIn(const QString& folder, const QString& client);
 
 } // namespace qx

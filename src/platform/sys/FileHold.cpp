@@ -6,9 +6,11 @@
 #include "platform/sys/Folders.h"
 #include "platform/sys/SharedFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -21,19 +23,35 @@
 namespace qx {
 namespace {
 
-// A lock this process holds, and how many holds share it.
+// A lock this process holds, the folder it lies in, held open, its name there, its path as
+// the system named it when it was taken, and how many holds share it.
 struct HeldLock {
   int Fd = -1;
+  int Folder = -1;
+  QByteArray Name;
+  QString Path;
   int Holds = 0;
 };
 
-// Every lock file this process holds, by its canonical path: one lock may be taken by
-// several commands at once (the open client's, and a copy of it), and goes with the last.
+// Every lock file this process holds, by its folder, as the system tells folders apart
+// whatever their names (LockKey), and its name there: one lock may be taken by several
+// commands at once (the open client's, and a copy of it), and goes with the last.
 std::map<QString, HeldLock>& HeldLocks() {
   static std::map<QString, HeldLock> locks;
   return locks;
 }
 
+// Which lock the lock file lockName in the folder of status folder is: the same however the
+// folder was reached, and whatever it is named by now (another clerk may rename it).
+QString LockKey(const struct stat& folder, const QString& lockName) {
+  return QString::number(folder.st_dev) + ':' + QString::number(folder.st_ino) + '/' + lockName;
+}
+
+// Whether this process holds a lock whose file was at path when it was taken.
+bool HeldAt(const QString& path) {
+  const auto& locks = HeldLocks();
+  return std::any_of(locks.begin(), locks.end(), [&](const auto& held) { return held.second.Path == path; });
+}
 
 // Why a hold that this process took on files can no longer be told to keep other copies out
 // where this user may no longer enter a folder on the way to its lock file at path (an
@@ -77,10 +95,11 @@ QString HoldLostText(const QString& path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the lock file held open as fd is still the one at path.
-bool StillAt(int fd, const QString& path) {
+// Whether the held lock is still the file at its name in its folder.
+bool StillIn(const HeldLock& lock) {
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && SameFile(held, named);
+  return ::fstat(lock.Fd, &held) == 0 && ::fstatat(lock.Folder, lock.Name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(held, named);
 }
 
 // No lock can be had where a lacking permission, or a file system mounted read-only, keeps
@@ -261,54 +280,76 @@ HoldStatus Lock(const QString& path, const QString& file, int& fd) {
 
 } // namespace
 
-FileHold::FileHold(FileHold&& other) noexcept : LockPath(std::exchange(other.LockPath, QString())) {}
+FileHold::FileHold(FileHold&& other) noexcept : HeldKey(std::exchange(other.HeldKey, QString())) {}
 
 FileHold& FileHold::operator=(FileHold&& other) noexcept {
   if (this != &other) {
     Release();
-    LockPath = std::exchange(other.LockPath, QString());
+    HeldKey = std::exchange(other.HeldKey, QString());
   }
   return *this;
 }
 
 FileHold::~FileHold() { Release(); }
 
-QString HoldFileName(const QString& file) {
-  const QFileInfo info(file);
-  const QFileInfo dir(info.absolutePath());
-  QString folder = dir.canonicalFilePath();
-  // A folder that is gone keeps the name it had in its own canonical folder, so that a hold
-  // taken before it went is still found (and found to be gone).
-  if (const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath(); folder.isEmpty() && !parent.isEmpty())
-    folder = parent + "/" + dir.fileName();
-  return (folder.isEmpty() ? info.absolutePath() : folder) + "/." + info.completeBaseName() + ".lock";
-}
+QString HoldFileName(const QString& file) { return "." + QFileInfo(file).completeBaseName() + ".lock"; }
 
 HoldStatus FileHold::Take(const QString& file) {
-  const QString path = HoldFileName(file);
+  const QFileInfo info(file);
+  OpenFolder folder;
+  if (folder.Open(info.absolutePath())) return Take(folder, info.fileName());
+  const int error = errno;
+  // The folder named as the system names it, or, where it is gone, the name it had in its own
+  // folder, so that a hold taken before it went is found (and found to be gone).
+  const QFileInfo dir(info.absolutePath());
+  QString named = dir.canonicalFilePath();
+  if (const QString parent = QFileInfo(dir.absolutePath()).canonicalFilePath(); named.isEmpty() && !parent.isEmpty())
+    named = parent + "/" + dir.fileName();
+  const QString path = (named.isEmpty() ? info.absolutePath() : named) + "/" + HoldFileName(file);
+  if (folder.Unreachable()) return {HoldResult::Refused, folder.RefusalText(path, FileNeed::Make, error)};
+  if (HeldAt(path)) return {HoldResult::Refused, HoldLostText(path)};
+  if (IsPermissionError(error) || error == EROFS) return Unreadable(path, error);
+  return error == ENOENT || error == ENOTDIR ? NotMade(path, error) : NotUsable(path, error);
+}
+
+HoldStatus FileHold::Take(const OpenFolder& folder, const QString& name) {
+  const QString lockName = HoldFileName(name), real = folder.RealPath();
+  const QString path = QDir::cleanPath(real + "/" + lockName);
+  struct stat st {};
+  if (::fstat(folder.Descriptor(), &st) != 0) return NotMade(path, errno);
+  const QString key = LockKey(st, lockName);
   auto& locks = HeldLocks();
-  if (const auto held = locks.find(path); held != locks.end()) {
-    if (!StillAt(held->second.Fd, path)) return {HoldResult::Refused, HoldLostText(path)};
+  if (const auto held = locks.find(key); held != locks.end()) {
+    if (!StillIn(held->second)) return {HoldResult::Refused, HoldLostText(held->second.Path)};
     ++held->second.Holds;
+  } else if (HeldAt(path)) { // the folder held was moved aside, and another stands at its name
+    return {HoldResult::Refused, HoldLostText(path)};
   } else {
-    int fd = -1;
-    if (HoldStatus status = Lock(path, file, fd); !status) return status;
-    locks.emplace(path, HeldLock{fd, 1});
+    HeldLock lock{-1, ::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0), QFile::encodeName(lockName), path, 1};
+    if (lock.Folder < 0) return NotMade(path, errno);
+    // Every step goes through the folder held, named in what it says as the system names it.
+    if (HoldStatus status = Lock(folder.Through(lockName), folder.Through(name), lock.Fd); !status) {
+      ::close(lock.Folder);
+      status.Reason = folder.Shown(status.Reason, real);
+      return status;
+    }
+    locks.emplace(key, lock);
   }
   Release();
-  LockPath = path;
+  HeldKey = key;
   return {};
 }
 
 void FileHold::Release() {
-  if (LockPath.isEmpty()) return;
+  if (HeldKey.isEmpty()) return;
   auto& locks = HeldLocks();
-  const auto held = locks.find(std::exchange(LockPath, QString()));
+  const auto held = locks.find(std::exchange(HeldKey, QString()));
   if (held == locks.end() || --held->second.Holds > 0) return;
   // Removed while still locked, so that nobody takes the lock of a file about to go. A lock
   // file this user may not remove stays for the next holder.
-  ::unlink(QFile::encodeName(held->first).constData());
+  ::unlinkat(held->second.Folder, held->second.Name.constData(), 0);
   ::close(held->second.Fd);
+  ::close(held->second.Folder);
   locks.erase(held);
   FileStepTaken();
 }

@@ -3,7 +3,9 @@
 // and "ACME.C21") against every other running copy of the program, for as long as a command
 // works on them, across closes, renames and replacements of the files themselves. The hold is
 // an exclusive lock on a lock file beside them, ".<name>.lock", so that a copy that dies lets
-// go at once. Within one process holds of the same files nest: taking files this process
+// go at once. The lock file is made, locked and removed in their folder as it is held open
+// (OpenFolder), never through a path looked up again, so that a folder another user swaps
+// for a link meanwhile gets no lock file of these files. Within one process holds of the same files nest: taking files this process
 // holds already succeeds, and the lock goes with the last hold, which removes the lock file.
 //
 // A lock file is made with the access of a file written from the files it holds, cut to
@@ -16,6 +18,8 @@
 // though they may change the files it holds, counts as held while a copy of the program on
 // this computer holds it; otherwise its holder may be one this computer cannot see (on
 // another computer, or in a sandbox), and it is named as in use there or left behind.
+
+#include "platform/sys/OpenFolder.h"
 
 #include <QString>
 
@@ -36,8 +40,8 @@ struct [[nodiscard]] HoldStatus {
   explicit operator bool() const { return Result == HoldResult::Held; }
 };
 
-// The lock file of the files named as file is (any extension): one per name in a folder, the
-// folder taken canonical, so that two spellings of one folder share it.
+// The name of the lock file of the files named as file is (any extension), in their folder:
+// one per name in a folder.
 QString HoldFileName(const QString& file);
 
 class FileHold {
@@ -50,13 +54,16 @@ public:
   ~FileHold();
 
   // Takes the hold of the files named as file is (any extension), letting go of what this
-  // object held before.
+  // object held before. Their folder is held as the user named it (OpenFolder::Open).
   HoldStatus Take(const QString& file);
+  // The same, of the files named name in folder, held as the caller checked it. Holds of one
+  // folder share their lock however it was reached or renamed since.
+  HoldStatus Take(const OpenFolder& folder, const QString& name);
   void Release();
-  bool Holds() const { return !LockPath.isEmpty(); }
+  bool Holds() const { return !HeldKey.isEmpty(); }
 
 private:
-  QString LockPath; // the canonical path of the lock file while held
+  QString HeldKey; // which lock is held: its folder, as the system tells folders apart, and its name
 };
 
 } // namespace qx

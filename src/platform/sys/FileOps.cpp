@@ -111,25 +111,24 @@ QString OthersFilesInTheWay(const QStringList& paths);
 // or replace, was removed, moved or replaced by another user or program meanwhile.
 QString TakenMeanwhileText(const QString& path, const QString& which);
 
+// Whether an open of FileKind::Plain found something else than a plain file at its path: its
+// reason then names what it found (NotPlainFileText).
+bool FoundNotPlain(const FileStatus& status) {
+  return status.Result == FileResult::Failed &&
+         (status.Error == 0 || status.Error == ELOOP || status.Error == ENXIO || status.Error == EISDIR);
+}
+
 // Holds an existing target, denying writes, until it has been replaced. A process that
 // holds it for writing with writes denied (a running copy working on that client) refuses
 // the hold, as it refuses every writer; while held, no such process can take the file
 // before it is replaced. A missing target needs no hold; one that is not a plain file is
-// refused.
+// refused. The target is opened as a plain file (no link followed), and judged by that open.
 bool HoldTarget(SharedFile& hold, const QString& target, QString& error) {
-  switch (KindOf(target)) {
-  case PathKind::Absent:
-    return true;
-  case PathKind::Other:
-    error = NotPlainFileText(target);
-    return false;
-  case PathKind::Plain:
-    break;
-  }
-  const FileStatus status = hold.Open(target, FileAccess::Read, FileSharing::DenyWrite);
+  const FileStatus status =
+      hold.Open(target, FileAccess::Read, FileSharing::DenyWrite, FileCreation::OpenExisting, FileKind::Plain);
   if (status || status.Result == FileResult::Missing) return true;
   error = status.Reason;
-  if (status.Result != FileResult::Failed) return false;
+  if (status.Result != FileResult::Failed || FoundNotPlain(status)) return false;
   // Another user's file that this user may not open can only be asked away: whether a
   // running copy works on it cannot be told.
   if (IsPermissionError(status.Error))
@@ -716,7 +715,8 @@ bool CopyOnto(const QString& source, const QString& target, bool failIfExists, W
   if (QString refused; written.What != Made::NewClient &&
       !MayMoveBytes(in.Fd, source, out.Fd, becomes.isEmpty() ? target : becomes, refused, std::nullopt,
                     &*written.Client)) {
-    if (!KeepsPermissionBits(out.Fd)) refused = into.UnsafeReach(source);
+    if (ClientAccess client; !KeepsPermissionBits(out.Fd))
+      refused = into.UnsafeReach(ReadClientFileAccess(source, true, client) ? &client : nullptr);
     if (!refused.isEmpty()) {
       error = refused;
       static_cast<void>(RemoveIfStill(partial, working));
@@ -824,7 +824,7 @@ struct CopyFolders {
   // checked it); false with the reason.
   bool Open(const QString& source, const QString& target, const OpenFolder* given, QString& error) {
     if (!From.Open(FolderOf(source))) {
-      error = FileRefusalText(source, FileNeed::Read, errno);
+      error = From.RefusalText(source, FileNeed::Read, errno);
       return false;
     }
     if (given && QDir::cleanPath(FolderOf(target)) != given->Path()) {
@@ -832,7 +832,7 @@ struct CopyFolders {
       return false;
     }
     if (!given && !Opened.Open(FolderOf(target))) {
-      error = FileRefusalText(target, FileNeed::Make, errno);
+      error = Opened.RefusalText(target, FileNeed::Make, errno);
       return false;
     }
     Into = given ? given : &Opened;
@@ -1014,20 +1014,17 @@ QString UnfinishedMarkerName(const QString& marker) { return UnfinishedName(mark
 
 FileStatus RemoveUnfinishedMarker(const QString& marker, const QStringList& files) {
   const QString unfinished = UnfinishedName(marker);
-  switch (KindOf(unfinished)) {
-  case PathKind::Absent:
-    return {};
-  case PathKind::Other: // never made by the program: a link is removed, not followed
-    break;
-  case PathKind::Plain: {
-    // A command still writing it holds it: taking it tells. One that this user may not
-    // open may be another user's command at work, and stays; so does a file the program did
-    // not make there.
-    SharedFile writing;
-    FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive);
-    if (status && !NotLeftoversFor({unfinished}, files).isEmpty())
-      return {FileResult::Failed, ForeignWorkingFilesText({unfinished}), EEXIST};
-    if (status || status.Result == FileResult::Missing) break;
+  // A command still writing it holds it: taking it tells. One that this user may not open may
+  // be another user's command at work, and stays; so does a file the program did not make
+  // there. It is opened as a plain file: anything else there (a link, a pipe, a second name)
+  // was never made by the program, and is removed itself, never followed.
+  SharedFile writing;
+  FileStatus status = writing.Open(unfinished, FileAccess::ReadWrite, FileSharing::Exclusive,
+                                   FileCreation::OpenExisting, FileKind::Plain);
+  if (status.Result == FileResult::Missing) return {};
+  if (status && !NotLeftoversFor({unfinished}, files).isEmpty())
+    return {FileResult::Failed, ForeignWorkingFilesText({unfinished}), EEXIST};
+  if (!status && !FoundNotPlain(status)) {
     if (status.Result == FileResult::Failed) {
       const QString why = "this user may not open it (" + SystemErrorText(status.Error) +
                           ") to tell whether a command is still writing it";
@@ -1035,7 +1032,6 @@ FileStatus RemoveUnfinishedMarker(const QString& marker, const QStringList& file
       status.Reason = others.isEmpty() ? FileRefusalText(unfinished, FileNeed::Write, status.Error) : others;
     }
     return status;
-  }
   }
   if (::unlink(QFile::encodeName(unfinished).constData()) != 0 && errno != ENOENT) {
     const int error = errno;

@@ -1,7 +1,7 @@
 #include "platform/sys/OpenFolder.h"
 
-#include "platform/sys/ClientFolder.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/FolderRenamers.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,21 @@ QString ThroughDescriptor(int fd) { return "/proc/self/fd/" + QString::number(fd
 
 QString Joined(const QString& folder, const QString& name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Why the folder at path, held open as fd, cannot be reached through the system's entry for
+// its descriptor, through which every file step in it goes; empty where it can.
+QString UnreachedThrough(int fd, const QString& path) {
+  struct stat held {}, entry {};
+  QString why;
+  if (::fstat(fd, &held) != 0 || ::stat(QFile::encodeName(ThroughDescriptor(fd)).constData(), &entry) != 0)
+    why = SystemErrorText(errno);
+  else if (held.st_dev != entry.st_dev || held.st_ino != entry.st_ino)
+    why = QStringLiteral("that entry leads to something else");
+  if (why.isEmpty()) return {};
+  return "The program cannot reach the folder " + path + ", which it holds open, through the system's entry for it "
+         "in /proc/self/fd (" + why + "): nothing has been read or written there. Ask an administrator to mount the "
+         "system's process folder at /proc, as the system mounts it, then try again.";
 }
 
 // Closes fd, keeping errno as the step that failed set it.
@@ -61,6 +77,7 @@ void OpenFolder::Close() {
 
 bool OpenFolder::Open(const QString& path) {
   Close();
+  Unreached.clear();
   const QString clean = QDir::cleanPath(QDir(path).absolutePath());
   int at = ::open("/", FolderFlags);
   if (at < 0) return false;
@@ -90,9 +107,19 @@ bool OpenFolder::Open(const QString& path) {
     at = next;
     atPath = Joined(atPath, name);
   }
+  if (Unreached = UnreachedThrough(at, clean); !Unreached.isEmpty()) {
+    Close();
+    CloseKeepingError(at);
+    errno = ENXIO;
+    return false;
+  }
   Fd = at;
   Named = clean;
   return true;
+}
+
+QString OpenFolder::RefusalText(const QString& path, FileNeed need, int error) const {
+  return Unreached.isEmpty() ? FileRefusalText(path, need, error) : Unreached;
 }
 
 bool OpenFolder::OpenBelow(const OpenFolder& parent, const QString& name) {
@@ -124,13 +151,23 @@ QString OpenFolder::Reached(const QString& path) const {
   return IsOpen() && QDir::cleanPath(file.absolutePath()) == Named ? Through(file.fileName()) : path;
 }
 
-QString OpenFolder::Shown(QString text) const {
-  if (!IsOpen()) return text;
-  // Only the whole number: the entry of descriptor 7 is no prefix of that of descriptor 71.
-  return text.replace(QRegularExpression(QRegularExpression::escape(Through()) + "(?![0-9])"), Named);
+QString OpenFolder::RealPath() const {
+  QByteArray real(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(QFile::encodeName(Through()).constData(), real.data(), real.size());
+  // A folder removed meanwhile is named with " (deleted)" after it: not a path.
+  if (length <= 0 || length >= real.size() || real[0] != '/') return Named;
+  real.truncate(length);
+  return real.endsWith(" (deleted)") ? Named : QFile::decodeName(real);
 }
 
-QString OpenFolder::UnsafeReach(const QString& client) const {
+QString OpenFolder::Shown(QString text, const QString& folder) const {
+  if (!IsOpen()) return text;
+  // Only the whole number: the entry of descriptor 7 is no prefix of that of descriptor 71.
+  return text.replace(QRegularExpression(QRegularExpression::escape(Through()) + "(?![0-9])"),
+                      folder.isEmpty() ? Named : folder);
+}
+
+QString OpenFolder::UnsafeReach(const ClientAccess* client) const {
   struct stat held {};
   if (::fstat(Fd, &held) != 0) held.st_dev = dev_t(-1);
   for (const Step& step : Steps) {

@@ -9,6 +9,9 @@
 // renames, removals, listings, locks) all act within it. Messages name the folder by the path
 // the user gave.
 
+#include "platform/sys/ClientAccess.h"
+#include "platform/sys/FileRefusal.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -27,7 +30,9 @@ public:
 
   // Opens the folder at path (made absolute and clean), one folder at a time from the root
   // down: a link on the way is followed once, as the user's path leads, and remembered. False
-  // with errno set when it cannot be reached or is no folder; nothing is held then.
+  // with errno set when it cannot be reached or is no folder; nothing is held then. So too
+  // where the system's entry for the descriptor (/proc/self/fd/N) cannot be reached or leads
+  // elsewhere, so that no name in the folder can read as missing (RefusalText tells why).
   bool Open(const QString& path);
   // Opens the folder name in parent without following a link (ENOTDIR or ELOOP for a link or
   // anything else at the name). False with errno set; nothing is held then.
@@ -37,13 +42,24 @@ public:
   int Descriptor() const { return Fd; }
   // The folder as the user gave it: absolute and clean.
   const QString& Path() const { return Named; }
+  // The folder held, as the system names it now (no link on the way): where it was moved, its
+  // new place. The path the user gave where the system cannot name it.
+  QString RealPath() const;
   // The file name in the folder, or the folder itself, spelled through the held descriptor.
   QString Through(const QString& name = {}) const;
   // path spelled through the held descriptor where it names a file in this folder (as the
   // user named it); any other path as it is.
   QString Reached(const QString& path) const;
-  // text with every path spelled through the held descriptor named as the user gave it.
-  QString Shown(QString text) const;
+  // text with every path spelled through the held descriptor named as the user gave it, or as
+  // folder where one is given.
+  QString Shown(QString text, const QString& folder = {}) const;
+
+  // Why the file at path, in the folder that the last Open failed to hold (for need, with error
+  // as it left errno), cannot be had: FileRefusalText, or, where the system's entry for the
+  // descriptor was the cause, that the program cannot reach the folder it holds, and why.
+  QString RefusalText(const QString& path, FileNeed need, int error) const;
+  // Whether the last Open failed for the system's entry for the descriptor (RefusalText).
+  bool Unreachable() const { return !Unreached.isEmpty(); }
 
   // Why a copy of client may not be written in this folder when the disk it lies on keeps no
   // permission bits, so that every user of that disk may read the copy: the program reached
@@ -52,7 +68,8 @@ public:
   // user named (a folder on that disk itself can only be renamed to another place on it, which
   // gives every file the same bits, and is not counted). Names the first such link or folder
   // with its owner; empty when there is none.
-  QString UnsafeReach(const QString& client) const;
+  // client is the client's access (null where it could not be read).
+  QString UnsafeReach(const ClientAccess* client) const;
 
 private:
   // A folder looked in on the way, held open, and the name looked up in it.
@@ -67,6 +84,7 @@ private:
 
   int Fd = -1;
   QString Named;
+  QString Unreached; // why the last Open could not reach the folder through its descriptor
   std::vector<Step> Steps;
 };
 
