@@ -90,8 +90,7 @@ cp /bin/true "$roots/bobprog"
 chown "$bob:$group" "$roots/bobs" "$roots/bobprog"
 chmod 2755 "$roots/bobprog"
 
-# Runs qxoffice (step_program, where set) as root (a step that changes a group under the tests'
-# account lock): status 0
+# Runs qxoffice as root (a step that changes a group under the tests' account lock): status 0
 # (done) or 1 (something refused) is a run that worked; what it printed is kept in the log.
 # Leaks are checked where the environment asks, which the loops' runs do not (the first run
 # of each step checks them).
@@ -99,7 +98,7 @@ log=$work/steps.log
 office_step() {
   local status=0 lock=()
   [[ $1 == add-clerk || $1 == leave ]] && lock=(flock /tmp/qx-test-accounts.lock)
-  "${lock[@]}" "${step_program:-$qxoffice}" "$@" >>"$log" 2>&1 || status=$?
+  "${lock[@]}" "$qxoffice" "$@" >>"$log" 2>&1 || status=$?
   ((status <= 1)) || { tail -20 "$log" >&2; fail "qxoffice $*: status $status"; }
   return "$status"
 }
@@ -396,6 +395,8 @@ case $step in
     come_back() {
       give_back_to_bob
       if ((comebacks++ % 20 == 0)); then
+        # The leave's entries, which shut him out, are taken away first, as add-clerk asks.
+        setfacl -x "u:$bob" "$bin" "$office" 2>/dev/null || true
         quiet_step add-clerk "$group" "$bob" || fail "add-clerk refused: $(cat "$log")"
         id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob in $group"
       fi
@@ -420,9 +421,11 @@ case $step in
     [[ $(stat -c %a "$roots/bobprog") == 755 && $(stat -c %a "$backup/bobprog") == 775 ]] ||
       fail "a program of bob's keeps the group's or his rights after he left"
     # Nothing bob made is root's alone to change where the program looks: the group may write
-    # what it may read, and the rest lies in a folder of root's alone.
+    # what it may read, and the rest lies in a folder of root's alone (the office program is
+    # root's own).
     aside=$office/left-by-$bob
-    trusted=$(find "$office" "$bin" -xdev -user root ! -perm -g+w ! -path "$aside" ! -path "$aside/*")
+    trusted=$(find "$office" "$bin" -xdev -user root ! -perm -g+w ! -path "$aside" ! -path "$aside/*" \
+      ! -path "$bin/qxoffice")
     [[ -z $trusted ]] || fail "after bob left, root owns what only root may change:"$'\n'"$trusted"
     [[ $(stat -c %U:%a "$aside") == root:2700 ]] || fail "$aside is $(stat -c %U:%a "$aside")"
     for name in PRIV.P21.qxrestore PRIV.C21.qxsaved Backup/PRIV.P21; do
@@ -457,16 +460,14 @@ case $step in
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
     # add-clerk, run from the program's folder as the README runs it, puts him back only once
     # the leave step's entries are taken away, and says so.
-    cp "$qxoffice" "$bin/qxoffice"
     : >"$log"
-    ! step_program=$bin/qxoffice office_step add-clerk "$group" "$bob" ||
+    ! office_step add-clerk "$group" "$bob" ||
       fail "add-clerk put back bob, whom the leave step's entries shut out"
     grep -q "^left as it was: $bob, .*setfacl -x u:$bob" "$log" || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
     ! id -Gn "$bob" | grep -qw "$group" || fail "add-clerk put bob back in $group while the entries shut him out"
     setfacl -x "u:$bob" "$bin" "$office"
-    step_program=$bin/qxoffice office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
+    office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
     id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob back in $group"
-    rm "$bin/qxoffice"
     ;;
   remove-second-names)
     client=$(stat -c %i "$office/ACME.P21")
