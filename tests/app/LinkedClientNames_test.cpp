@@ -26,7 +26,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/OtherProcessHold.h"
-#include "fixtures/SampleRecords.h"
+#include "fixtures/PrivateMount.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -48,7 +48,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <tuple>
@@ -89,9 +88,7 @@ protected:
       GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
     // The test's home is a disk in memory, where a sync takes no time, mounted where only this
     // process sees it, so that it goes with the process however that ends.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "mode=0777") != 0)
+    if (!test::MountPrivately("tmpfs", test::TestHome(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0777"))
       GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
     Mounted = true;
     UmaskBefore = ::umask(007); // as the office's clerks start the program
@@ -125,25 +122,7 @@ protected:
   }
   // A client at employeeFile, paid by direct deposit, with its lists, given to owner with mode.
   static void LayClient(const QString& employeeFile, const char* name, test::TestUser owner, mode_t mode) {
-    CompanyData company = test::ValidCompany(5);
-    company.Name = name;
-    company.CurrentQuarter = 2;
-    company.PayDateFrom = QStringLiteral("05/01/2021");
-    company.PayDateTo = QStringLiteral("05/07/2021");
-    company.PayDate = QStringLiteral("05/10/2021");
-    company.PayFrequencyFilter = 1;
-    company.DirDeposit = true;
-    company.AccountID = QStringLiteral("ABC");
-    std::vector<EmployeeData> staff{test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")};
-    for (EmployeeData& e : staff) {
-      e.LastName.Set(name);
-      e.NetPay[0] = 812.5;
-      e.DirDeposit = true;
-      e.BankAcctNum = QStringLiteral("123456789");
-      e.BankRouting = QStringLiteral("021000021");
-      e.AccountType = QStringLiteral("Checking");
-    }
-    test::WriteClient(employeeFile, company, staff);
+    test::WriteDirectDepositClient(employeeFile, name);
     for (const char* list : {".Dep", ".Pos"}) test::WriteFile(SiblingFileName(employeeFile, list), "Sales\r\n");
     for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"})
       ASSERT_TRUE(test::GiveTo(SiblingFileName(employeeFile, extension), owner, mode));

@@ -300,7 +300,7 @@ done
 # ---- A client with a second name ------------------------------------------------------------
 
 # Bob gives his client a second name in his home (in the shared folder, where his home lies on
-# another disk). Alice, who posts it through her data folder, is refused with the command an
+# another disk). Alice, who opens it through her data folder, is refused with the command an
 # administrator runs, the office program's step for the client's path as she gave it and its
 # inode: run as printed, it removes the other name and leaves the client's own.
 second=$bob_home/PAY.second
@@ -308,8 +308,8 @@ as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
   second=$folder/Quarterly_Data/PAY.second
   as "$bob" "ln '$folder/PAY.P21' '$second'"
 }
-clerk_runs "$alice" IsRefusedPostingAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
-refusal=$work/$alice-IsRefusedPostingAClientWithASecondName.log
+clerk_runs "$alice" IsRefusedOpeningAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
+refusal=$work/$alice-IsRefusedOpeningAClientWithASecondName.log
 command=$(sed -n "s/^Refused: .*(\('[^']*' remove-second-names .*\)), then try again\.\$/\1/p" "$refusal")
 [[ $command == "'$bin/qxoffice' remove-second-names '$alice_home/Dokumente/Quillex/2021/Data/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
   fail "alice's refusal of the client with a second name gives no command for the client: $(cat "$refusal")"

@@ -22,6 +22,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/PriorYearClient.h"
+#include "fixtures/PrivateMount.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
@@ -44,7 +45,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -158,9 +158,7 @@ protected:
     // The test's home is a disk in memory while the test runs, where a sync takes no time: a
     // round syncs copies, markers and settings many times. The disk is mounted where only
     // this process sees it, so that it goes with the process however that ends.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", QFile::encodeName(test::TestHome()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                "mode=0777") != 0)
+    if (!test::MountPrivately("tmpfs", test::TestHome(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0777"))
       GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
     Mounted = true;
     UmaskBefore = ::umask(007); // as the office's clerks start the program

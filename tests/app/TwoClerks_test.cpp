@@ -21,7 +21,6 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/PriorYearClient.h"
 #include "fixtures/ReportCapture.h"
-#include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "platform/sys/FileOps.h"
@@ -108,25 +107,7 @@ protected:
     ASSERT_TRUE(QDir(BackupFolder).removeRecursively() && QDir(QuarterlyFolder).removeRecursively());
   }
   // Writes the client at Client, whose employees are paid by direct deposit.
-  void WriteTheClient() {
-    CompanyData company = test::ValidCompany(5);
-    company.CurrentQuarter = 2;
-    company.PayDateFrom = QStringLiteral("05/01/2021");
-    company.PayDateTo = QStringLiteral("05/07/2021");
-    company.PayDate = QStringLiteral("05/10/2021");
-    company.PayFrequencyFilter = 1;
-    company.DirDeposit = true;
-    company.AccountID = QStringLiteral("ABC");
-    std::vector<EmployeeData> staff{test::ValidEmployee(1, "111-22-3333"), test::ValidEmployee(2, "222-33-4444")};
-    for (EmployeeData& e : staff) {
-      e.DirDeposit = true;
-      e.NetPay[0] = 812.5;
-      e.BankAcctNum = QStringLiteral("123456789");
-      e.BankRouting = QStringLiteral("021000021");
-      e.AccountType = QStringLiteral("Checking");
-    }
-    test::WriteClient(Client, company, staff);
-  }
+  void WriteTheClient() { test::WriteDirectDepositClient(Client); }
 
   // Gives every folder of the test home folders and every file in it files.
   static void GiveEverything(mode_t folders, mode_t files) {
@@ -781,20 +762,18 @@ TEST_F(OfficeClerk, DISABLED_PostsClosesTheQuarterBacksUpRestoresAndPrintsW2s) {
 }
 
 // A client that another clerk gave a second name, opened through this clerk's data folder (the
-// link to the shared folder): posting it is refused with the command that an administrator
+// link to the shared folder), is refused as it opens, with the command that an administrator
 // runs, which the office check runs as root; the refusal is written on the test's output.
-TEST_F(OfficeClerk, DISABLED_IsRefusedPostingAClientWithASecondName) {
+TEST_F(OfficeClerk, DISABLED_IsRefusedOpeningAClientWithASecondName) {
   StartProgram();
-  Open(Client);
-  std::string refusal;
-  try {
-    Post();
-  } catch (const std::exception& error) {
-    refusal = error.what();
-  }
-  Main->MnuCloseClick();
-  ASSERT_NE(refusal.find("has a second name"), std::string::npos) << refusal;
-  std::printf("Refused: %s\n", refusal.c_str());
+  FrmDataModule->OpenClientFile(Client);
+  EXPECT_FALSE(FileIsOpen);
+  QStringList refusals;
+  for (const ShownBox& box : Driver.Boxes)
+    if (box.Text.contains("has a second name")) refusals << QString(box.Text).replace('\r', ' ').replace('\n', ' ');
+  Driver.Boxes.clear();
+  ASSERT_EQ(refusals.size(), 1) << refusals.join(" | ").toStdString();
+  std::printf("Refused: %s\n", refusals.front().toLocal8Bit().constData());
 }
 
 // After a clerk who left laid a marker of a restore and its copies beside this clerk's private

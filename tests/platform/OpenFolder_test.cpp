@@ -1,6 +1,7 @@
 #include "platform/sys/OpenFolder.h"
 
 #include "fixtures/ChildTest.h"
+#include "fixtures/PrivateMount.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
 #include "platform/sys/FileHold.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -25,8 +25,7 @@ namespace {
 // client there. Each refuses, saying that the program cannot reach the folder it holds.
 TEST(OpenFolder, DISABLED_WithoutProc) {
   const QString folder = qEnvironmentVariable("QX_TEST_HELD_FOLDER"), client = folder + "/ACME.P21";
-  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+  if (!test::MountPrivately("none", "/proc", "tmpfs"))
     GTEST_SKIP() << "/proc cannot be taken away here: " << SystemErrorText(errno).toStdString();
   const auto giveBack = qScopeGuard([] { ::umount2("/proc", MNT_DETACH); });
   const std::string unreached =
