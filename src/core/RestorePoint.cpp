@@ -467,10 +467,10 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     return PutBackResult::Refused;
   }
   for (const QString& copy : {contents.CompanyCopy, contents.EmployeeCopy})
-    if (!IsPlainFile(copy)) {
+    if (struct stat st {}; !IsPlainFile(copy, st)) {
       reason = IsAbsent(copy) ? "The copies " + contents.CompanyCopy + " and " + contents.EmployeeCopy +
                                     " are missing or are not plain files."
-                              : NotPlainFileText(copy);
+                              : NotPlainFileText(copy, st);
       return PutBackResult::Failed;
     }
   const QString companyFile = SiblingFileName(clientFile, ".C21");

@@ -2,6 +2,8 @@
 #include "office/Steps.h"
 
 #include <climits>
+#include <cstdint>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qx::office {
@@ -42,10 +44,24 @@ std::string Invocation(const std::string& step, const Arguments& args) {
   return line;
 }
 
-ino_t InodeArgument(const std::string& text) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw UsageError("INODE is a number");
-  return std::stoull(text);
+Pin PinArgument(const std::string& text) {
+  // Three numbers, each within its type; a line of an older program gave the inode alone.
+  unsigned long long numbers[3] = {};
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t end = i < 2 ? text.find(':', start) : text.size();
+    const std::string number = end == std::string::npos ? std::string() : text.substr(start, end - start);
+    if (number.empty() || number.size() > 19 || number.find_first_not_of("0123456789") != std::string::npos)
+      throw UsageError("MAJOR:MINOR:INODE names the file as the program printed it, the device of its disk and its "
+                       "inode (stat -c %Hd:%Ld:%i shows them); a line that gives the inode alone is an older "
+                       "program's: open the client again for the line to run");
+    numbers[i] = std::stoull(number);
+    start = end + 1;
+  }
+  if (numbers[0] > UINT32_MAX || numbers[1] > UINT32_MAX) throw UsageError("MAJOR and MINOR are device numbers");
+  return {makedev(static_cast<unsigned>(numbers[0]), static_cast<unsigned>(numbers[1])), numbers[2]};
 }
+
+bool Pinned(const struct stat& st, const Pin& pin) { return st.st_dev == pin.Device && st.st_ino == pin.Inode; }
 
 } // namespace qx::office

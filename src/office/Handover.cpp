@@ -4,6 +4,7 @@
 #include "office/GroupWrite.h"
 #include "office/Steps.h"
 #include "office/Walk.h"
+#include "platform/sys/FilePin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,7 @@ bool StillAt(int folder, const std::string& name, const struct stat& st) {
 // lie outside the office, where root's owning the file would reach.
 void PassOverSecondName(const std::string& path, const struct stat& st, Outcome& out) {
   out.Refused(path, "a file with another name", "the step passes over it: remove its other names (" +
-              Invocation("remove-second-names", {path, std::to_string(st.st_ino)}) + ") and run the step again");
+              Invocation("remove-second-names", {path, FilePin(st)}) + ") and run the step again");
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void GiveGroupAndMode(int fd, const std::string& path, const struct stat& st, gi
 void GiveToRoot(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
   const std::string& name = args[1];
-  const ino_t inode = InodeArgument(args[2]);
+  const Pin pin = PinArgument(args[2]);
   const auto [officePath, copies] = SplitPath(path);
   if (copies != "Backup" && copies != "Quarterly_Data")
     throw UsageError("FOLDER is an office's Backup or Quarterly_Data");
@@ -71,7 +71,8 @@ void GiveToRoot(const Arguments& args, Outcome& out) {
   if (*user == 0) throw UsageError("what is root's is root's already");
   // The folder is pinned as remove-second-names pins a file: it is the copies' folder open
   // below an office now, entered without following a link, and the folder the refusal judged
-  // (its inode). What a user made anywhere else may be theirs alone, or reach out of the office.
+  // (its device and inode). What a user made anywhere else may be theirs alone, or reach out
+  // of the office.
   FileDescriptor office(OpenGivenFolder(officePath));
   const auto officeSt = office.Fd >= 0 ? StatOf(office.Fd) : std::nullopt;
   const auto mount = office.Fd >= 0 ? MountOf(office.Fd) : std::nullopt;
@@ -82,8 +83,8 @@ void GiveToRoot(const Arguments& args, Outcome& out) {
                        "the step gives to root only what a user made in an office's copies' folders");
   FileDescriptor folder(OpenFolderIn(office.Fd, copies));
   const auto st = folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
-  if (!st || st->st_ino != inode)
-    return out.Refused(path, "it is not the folder of inode " + args[2] + " any more",
+  if (!st || !Pinned(*st, pin))
+    return out.Refused(path, "it is not the folder " + args[2] + " any more",
                        "nothing was given: open the client again to see what it is now");
   // A disk mounted there, or a folder bind-mounted there, is no part of the office.
   if (MountOf(folder.Fd) != mount)

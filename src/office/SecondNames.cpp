@@ -3,6 +3,7 @@
 #include "office/Mounts.h"
 #include "office/Steps.h"
 #include "office/Walk.h"
+#include "platform/sys/FilePin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -84,7 +85,7 @@ bool KeptName(const Found& found, const struct stat& folder, const std::optional
 
 void RemoveSecondNames(const Arguments& args, Outcome& out) {
   const std::string& path = args[0];
-  const ino_t inode = InodeArgument(args[1]);
+  const Pin pin = PinArgument(args[1]);
   // Named apart, not bound as a pair: the walk's visitor below takes the name.
   const auto split = SplitPath(path);
   const std::string &folderPath = split.first, &name = split.second;
@@ -92,16 +93,16 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
   FileDescriptor folder(OpenGivenFolder(folderPath));
   if (folder.Fd < 0) return out.Refused(path, std::string("its folder cannot be opened: ") + std::strerror(errno));
   // The file is pinned twice: it is the file open at the name now, and it is the file the
-  // refusal saw (its inode); a name a clerk moved meanwhile, or a second name of another file
+  // refusal saw (its device and inode); a name a clerk moved meanwhile, or a second name of another file
   // put at the client's name, is refused.
   FileDescriptor file(OpenEntryIn(folder.Fd, name));
   const auto st = file.Fd >= 0 ? StatOf(file.Fd) : std::nullopt;
   const auto folderSt = StatOf(folder.Fd);
   if (!st || !folderSt) return out.Refused(path, std::string("it cannot be opened: ") + std::strerror(errno));
   if (!S_ISREG(st->st_mode)) return out.Refused(path, KindOf(*st) + " of " + Whose(st->st_uid) + ", not a plain file");
-  if (st->st_ino != inode)
-    return out.Refused(path, "it is not the file of inode " + args[1] + " any more (what is there now is " +
-                                 Whose(st->st_uid) + ", of inode " + std::to_string(st->st_ino) + ")",
+  if (!Pinned(*st, pin))
+    return out.Refused(path, "it is not the file " + args[1] + " any more (what is there now is " +
+                                 Whose(st->st_uid) + ", " + FilePin(*st) + ")",
                        "nothing was removed: open the client again to see what it is now");
   if (st->st_nlink == 1) return;
   // A name in the program's folder, or in a folder only root may write, is the file's own; any

@@ -2,6 +2,7 @@
 #include "office/Descriptors.h"
 #include "office/Ownership.h"
 #include "office/Steps.h"
+#include "platform/sys/FilePin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -83,7 +84,7 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
     }
   }
   const std::string moveAside = "move it aside (" +
-                                Invocation("move-aside", {path, name, std::to_string(seen.st_ino)}) +
+                                Invocation("move-aside", {path, name, FilePin(seen)}) +
                                 ") and run set-up again, which makes a new folder";
   if (folder.Fd < 0)
     return out.Refused(at, KindOf(seen) + " of " + Whose(seen.st_uid) + ", not a folder", moveAside);
@@ -119,7 +120,7 @@ void SetUpTables(int program, const std::string& path, gid_t group, const std::s
                   "the program takes no such file for a table: its owner or root removes it");
     else if (st->st_nlink != 1)
       out.Refused(at, "a table with another name", "remove the other names (" +
-                  Invocation("remove-second-names", {at, std::to_string(st->st_ino)}) + ")");
+                  Invocation("remove-second-names", {at, FilePin(*st)}) + ")");
     else if (MountOf(table.Fd) != mount)
       out.Refused(at, "another disk is mounted there", "the step changes nothing on another disk");
     else if (st->st_uid != 0 && !MadeByAClerk(*st, group))

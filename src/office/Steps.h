@@ -24,7 +24,7 @@ struct UsageError : std::runtime_error {
 // OFFICE GROUP PROGRAM_FOLDER: the shared folder and its copies' folders, the program's
 // folder and its tables, made the group's.
 void SetUp(const Arguments& args, Outcome& out);
-// FOLDER NAME INODE: moves what a clerk left at a name (one set-up keeps for a copies'
+// FOLDER NAME MAJOR:MINOR:INODE: moves what a clerk left at a name (one set-up keeps for a copies'
 // folder, or a client's) aside within its folder.
 void MoveAside(const Arguments& args, Outcome& out);
 // GROUP USER: puts the user in the group.
@@ -33,15 +33,23 @@ void AddClerk(const Arguments& args, Outcome& out);
 void Leave(const Arguments& args, Outcome& out);
 // USER FOLDER NAME: shuts the user out of one client and its copies.
 void ShutOut(const Arguments& args, Outcome& out);
-// FOLDER USER INODE: gives an office's copies' folder and what the user owns in it to root.
+// FOLDER USER MAJOR:MINOR:INODE: gives an office's copies' folder and what the user owns in it to root.
 void GiveToRoot(const Arguments& args, Outcome& out);
-// FILE INODE: removes the other names of a client.
+// FILE MAJOR:MINOR:INODE: removes the other names of a client.
 void RemoveSecondNames(const Arguments& args, Outcome& out);
 
 // The command line that runs step with args, as a refusal gives it to root.
 std::string Invocation(const std::string& step, const Arguments& args);
-// The inode number an argument gives; UsageError where it is no number.
-ino_t InodeArgument(const std::string& text);
+// A file or folder as a printed step names it (MAJOR:MINOR:INODE): the device of its disk and
+// its inode.
+struct Pin {
+  dev_t Device;
+  ino_t Inode;
+};
+// The pin an argument gives; UsageError where it is none.
+Pin PinArgument(const std::string& text);
+// Whether st is the very file pin names.
+bool Pinned(const struct stat& st, const Pin& pin);
 // The folder of this program, which is the program's folder, as the README builds it: its
 // path, and what it is (none where it cannot be read). No step removes or moves its names.
 std::string ThisProgramsFolder();

@@ -22,12 +22,12 @@ struct Step {
 
 const Step Steps[] = {
     {"set-up", "OFFICE GROUP PROGRAM_FOLDER", 3, false, qx::office::SetUp},
-    {"move-aside", "FOLDER NAME INODE", 3, false, qx::office::MoveAside},
+    {"move-aside", "FOLDER NAME MAJOR:MINOR:INODE", 3, false, qx::office::MoveAside},
     {"add-clerk", "GROUP USER", 2, false, qx::office::AddClerk},
     {"leave", "GROUP USER OFFICE PROGRAM_FOLDER [DISK...]", 4, true, qx::office::Leave},
     {"shut-out", "USER FOLDER NAME", 3, false, qx::office::ShutOut},
-    {"give-to-root", "OFFICE/Backup|OFFICE/Quarterly_Data USER INODE", 3, false, qx::office::GiveToRoot},
-    {"remove-second-names", "FILE INODE", 2, false, qx::office::RemoveSecondNames},
+    {"give-to-root", "OFFICE/Backup|OFFICE/Quarterly_Data USER MAJOR:MINOR:INODE", 3, false, qx::office::GiveToRoot},
+    {"remove-second-names", "FILE MAJOR:MINOR:INODE", 2, false, qx::office::RemoveSecondNames},
 };
 
 int Usage(const char* problem) {

@@ -311,7 +311,7 @@ as "$bob" "ln '$folder/PAY.P21' '$second'" 2>/dev/null || {
 clerk_runs "$alice" IsRefusedOpeningAClientWithASecondName "$alice_home/Dokumente/Quillex/2021/Data"
 refusal=$work/$alice-IsRefusedOpeningAClientWithASecondName.log
 command=$(sed -n "s/^Refused: .*(\('[^']*' remove-second-names .*\)), then try again\.\$/\1/p" "$refusal")
-[[ $command == "'$bin/qxoffice' remove-second-names '$alice_home/Dokumente/Quillex/2021/Data/PAY.P21' '$(stat -c %i "$folder/PAY.P21")'" ]] ||
+[[ $command == "'$bin/qxoffice' remove-second-names '$alice_home/Dokumente/Quillex/2021/Data/PAY.P21' '$(stat -c %Hd:%Ld:%i "$folder/PAY.P21")'" ]] ||
   fail "alice's refusal of the client with a second name gives no command for the client: $(cat "$refusal")"
 bash -c "$command" >"$work/second.log" 2>&1 ||
   fail "the command given for a client with a second name failed: $(cat "$work/second.log")"

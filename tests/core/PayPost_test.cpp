@@ -11,6 +11,7 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/LoopDisk.h"
 #include "fixtures/PayrollCase.h"
+#include "fixtures/PinOf.h"
 #include "fixtures/PostingClient.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -649,8 +650,6 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     const std::optional<QString> error = Run(c.Command);
     ASSERT_TRUE(error);
     const QString b = test::UserWithId(test::ClerkB);
-    struct stat folderSt {};
-    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &folderSt), 0);
     EXPECT_EQ(error->toStdString(),
               ("The following error occured during the copy file process:\r" +
                (c.Link ? "The link " + folder + " of the " + b + " stands where this command keeps its copies of the "
@@ -663,7 +662,7 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
                          ": nothing has been written there. Give it another name, so that this command makes a new "
                          "one, or ask an administrator to give it and what the " + b + " owns in it to root ('" +
                          ProgramFolderPath() + "/qxoffice' give-to-root '" + folder + "' '" +
-                         QString::number(test::ClerkB.Uid) + "' '" + QString::number(folderSt.st_ino) +
+                         QString::number(test::ClerkB.Uid) + "' '" + test::PinOf(folder) +
                          "'), then try again."))
                   .toStdString());
     EXPECT_TRUE(FolderFiles(theirs).empty());

@@ -4,8 +4,8 @@
 #include "platform/sys/ClientFolder.h"
 
 #include "fixtures/AccessList.h"
-#include "fixtures/InodeOf.h"
 #include "fixtures/OfficeProgram.h"
+#include "fixtures/PinOf.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/FileOps.h"
@@ -349,7 +349,7 @@ TEST(ClientFolder, AFolderMadeByAUserWhoMayNotChangeTheClientIsRefusedWithTheSte
     EXPECT_EQ(error.toStdString(),
               ("The folder " + made + " of qxtestclerkb, where this command keeps its copies of the client, was made "
                "by a user who may not change the client: nothing has been written there. " +
-               c.WayOut.arg(made, QString::number(test::InodeOf(made))))
+               c.WayOut.arg(made, test::PinOf(made)))
                   .toStdString());
 
     const qsizetype from = error.indexOf("('"), to = error.lastIndexOf("), then try again.");

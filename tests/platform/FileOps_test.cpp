@@ -3,10 +3,10 @@
 #include "fixtures/AccessList.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/Deadline.h"
-#include "fixtures/InodeOf.h"
 #include "fixtures/LoopDisk.h"
 #include "fixtures/OfficeProgram.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/PinOf.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -674,7 +674,7 @@ TEST(FileOps, AnotherUsersFileAtABackupsNameIsReplacedOnlyWhereTheyMayChangeTheC
                        "client, but it was made by a user who may not change the client, so it is no copy of the "
                        "program's and is left as it is: nothing has been changed. Ask an administrator to give it "
                        "to root ('" + ProgramFolderPath() + "/qxoffice' give-to-root '" + backup + "' '" +
-                       QString::number(test::ClerkB.Uid) + "' '" + QString::number(test::InodeOf(backup)) +
+                       QString::number(test::ClerkB.Uid) + "' '" + test::PinOf(backup) +
                        "'), then try again.");
       EXPECT_FALSE(QFileInfo::exists(backup + "/ACME.C21"));
     }
@@ -710,7 +710,7 @@ TEST(FileOps, AnotherClerksFileAtABackupsNameIsTheirsToMoveOrAnAdministratorsToG
     const QString way = bMayWrite ? QStringLiteral("Ask qxtestclerkb to move it to another folder")
                                   : "Ask an administrator to give it to root ('" + ProgramFolderPath() +
                                         "/qxoffice' give-to-root '" + backup + "' 'qxtestclerkb' '" +
-                                        QString::number(test::InodeOf(backup)) + "')";
+                                        test::PinOf(backup) + "')";
     EXPECT_TRUE(error.endsWith(": nothing has been changed. " + way + ", then try again.")) << error.toStdString();
   }
 }
@@ -949,16 +949,14 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
   };
   const auto notPlain = [&](const char* name) { return refused(name, "is not a plain file"); };
   // The other name lies in another folder, which the text cannot tell; the administrator's
-  // command names the office program beside this one, the file and the inode the refusal saw.
+  // command names the office program beside this one, the file and the pin the refusal saw.
   const auto secondName = [](const char* name) {
     return [=](const Folders& f) {
       const QString path = f.Path(name);
-      struct stat st {};
-      EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
       return "The file " + path + " has a second name, through which whoever made that name may reach it, so it is "
              "not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-             "them ('" + ProgramFolderPath() + "/qxoffice' remove-second-names '" + path + "' '" +
-             QString::number(st.st_ino) + "'), then try again.";
+             "them ('" + ProgramFolderPath() + "/qxoffice' remove-second-names '" + path + "' '" + test::PinOf(path) +
+             "'), then try again.";
     };
   };
   const auto journal = [](const Folders& f) { return f.Path("client/ACME.P21.qxreplace"); };
@@ -1079,7 +1077,9 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
       folder = data;
     }
     const QString path = folder + "/A [1]'s*.P21";
-    const QString text = NotPlainFileText(path);
+    struct stat opened {}; // as the refusing open found it
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &opened), 0);
+    const QString text = NotPlainFileText(path, opened);
     EXPECT_TRUE(text.startsWith("The file " + path + " of " + UserName(clerk) + " has a second name, " + folder +
                                 "/second, "))
         << text.toStdString();
@@ -1113,7 +1113,8 @@ TEST(FileOps, TheCommandARefusalOfASecondNameGivesRemovesTheOtherNamesAlone) {
 }
 
 // A second name is told of the file the refusing open found, whatever stands at its name by
-// the time the text is made: the command pins that file's inode, not the other file's.
+// the time the text is made: the command pins that file's device and inode, not the other
+// file's. A refusal that found no file there names no step for a file a second look finds.
 TEST(FileOps, ASecondNameIsToldOfTheFileTheRefusingOpenFound) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ACME.P21"), other = dir.filePath("table");
@@ -1125,9 +1126,10 @@ TEST(FileOps, ASecondNameIsToldOfTheFileTheRefusingOpenFound) {
   ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path + ".new").constData()), 0);
   ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
   ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &now), 0);
+  ASSERT_NE(now.st_ino, opened.st_ino);
   const QString command = "remove-second-names '" + path + "' '";
-  EXPECT_TRUE(NotPlainFileText(path, opened).contains(command + QString::number(opened.st_ino) + "')"));
-  EXPECT_TRUE(NotPlainFileText(path).contains(command + QString::number(now.st_ino) + "')"));
+  EXPECT_TRUE(NotPlainFileText(path, opened).contains(command + QString::fromStdString(FilePin(opened)) + "')"));
+  EXPECT_EQ(NotPlainFileText(path), "What stands at " + path + " changed while this command looked at it. Try again.");
 }
 
 // A working name of a copy that leads to another file (a link somebody left there) is

@@ -3,6 +3,7 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/FilePin.h"
 #include "platform/sys/Folders.h"
 
 #include <QDir>
@@ -66,9 +67,9 @@ bool MakeClientFolderIfMissing(const QString& path, const QString& client) {
 // themselves, never what they lead to, nothing on a disk mounted below it, the top of that
 // disk included, and each file only while the owner still owns it, so that nothing a clerk
 // renames or links meanwhile leads it elsewhere. The command names the folder by the path the
-// user gave and by the inode of the folder judged, so that the step refuses whatever else
-// stands at that path by then. Where this user may rename the folder in the folder above,
-// doing so lets the command make a new one.
+// user gave and by the device and inode of the folder judged, so that the step refuses
+// whatever else stands at that path by then. Where this user may rename the folder in the
+// folder above, doing so lets the command make a new one.
 QString StrangersFolderWayOut(const OpenFolder& above, const QString& path, const struct stat& st) {
   struct stat aboveSt {};
   const uid_t user = FileSystemUser();
@@ -78,7 +79,7 @@ QString StrangersFolderWayOut(const OpenFolder& above, const QString& path, cons
   const QString who = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(st.st_uid);
   const QString administrator =
       "ask an administrator to give it and what " + UserName(st.st_uid) + " owns in it to root (" +
-      OfficeCommandText("give-to-root", {path, who, QString::number(st.st_ino)}) + "), then try again.";
+      OfficeCommandText("give-to-root", {path, who, QString::fromStdString(FilePin(st))}) + "), then try again.";
   return mayRename ? "Give it another name, so that this command makes a new one, or " + administrator
                    : "A" + administrator.mid(1);
 }

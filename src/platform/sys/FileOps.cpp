@@ -3,6 +3,7 @@
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/FilePin.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QFile>
@@ -64,10 +65,18 @@ enum class PathKind { Absent, Plain, Other };
 
 PathKind KindOf(const struct stat& st) { return IsPlain(st) ? PathKind::Plain : PathKind::Other; }
 
+// What stands at path, with st what this look found there (zeroed where nothing could be
+// looked at), so that a refusal tells of that very file.
+PathKind KindOf(const QString& path, struct stat& st) {
+  if (::lstat(QFile::encodeName(path).constData(), &st) == 0) return KindOf(st);
+  const bool absent = errno == ENOENT;
+  st = {};
+  return absent ? PathKind::Absent : PathKind::Other;
+}
+
 PathKind KindOf(const QString& path) {
   struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT ? PathKind::Absent : PathKind::Other;
-  return KindOf(st);
+  return KindOf(path, st);
 }
 
 // What stood at a path when a copy looked: nothing, or which file, and whose. The copy
@@ -358,11 +367,12 @@ bool FindStrayCopies(const QString& target, const QStringList& files, QStringLis
     return false;
   }
   for (const QString& stray : {Staged(target), Partial(Staged(target)), Kept(target)}) {
-    switch (KindOf(stray)) {
+    struct stat st {};
+    switch (KindOf(stray, st)) {
     case PathKind::Absent:
       break;
     case PathKind::Other:
-      error = NotPlainFileText(stray);
+      error = NotPlainFileText(stray, st);
       return false;
     case PathKind::Plain:
       strays << stray;
@@ -629,6 +639,8 @@ bool IsSameFile(const QString& a, const QString& b) {
 }
 
 bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool IsPlainFile(const QString& path, struct stat& st) { return KindOf(path, st) == PathKind::Plain; }
 
 bool IsPlainFile(const QString& path) { return KindOf(path) == PathKind::Plain; }
 
@@ -1110,24 +1122,24 @@ bool MayWriteIn(const QString& folder, uid_t uid) {
 // named with its owner and left as it is. Their owner moves them away; one who may no longer
 // write in their folder (a clerk who left) cannot, and an administrator gives them to root
 // with the office program, as a folder such a user made is given, the folder named by its path
-// and its inode, which the step checks: a file of root's there is replaced as the program's own
-// copy.
+// and its device and inode, which the step checks: a file of root's there is replaced as the
+// program's own copy.
 QString ForeignCopiesText(const QStringList& paths) {
   QStringList owners;
   const bool one = paths.size() == 1;
   const QString named = NamedWithOwners(paths, owners); // before owners is used below
   const QString folder = QFileInfo(paths.front()).absolutePath();
   struct stat folderSt {};
-  const QString inode = ::stat(QFile::encodeName(folder).constData(), &folderSt) == 0
-                            ? QString::number(folderSt.st_ino)
-                            : QString();
+  const QString pin = ::stat(QFile::encodeName(folder).constData(), &folderSt) == 0
+                          ? QString::fromStdString(FilePin(folderSt))
+                          : QString();
   QStringList movers, steps;
   for (const QString& path : paths) {
     uid_t owner = 0;
     if (!OwnerOf(path, owner)) continue;
     const struct passwd* account = ::getpwuid(owner);
     const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
-    const QString step = inode.isEmpty() ? QString() : OfficeCommandText("give-to-root", {folder, user, inode});
+    const QString step = pin.isEmpty() ? QString() : OfficeCommandText("give-to-root", {folder, user, pin});
     if (MayWriteIn(folder, owner)) {
       if (!movers.contains(UserName(owner))) movers << UserName(owner);
     } else if (!step.isEmpty() && !steps.contains(step)) {

@@ -267,6 +267,9 @@ FileStatus RemoveUnfinishedMarker(const QString& marker, const QStringList& file
 // True when path is a file of its own: neither missing nor a link, a folder, a device or
 // a pipe, and no other name leads to it (a single link).
 bool IsPlainFile(const QString& path);
+// The same, with st what the look found there (zeroed where nothing could be looked at), for
+// a refusal of that very file (NotPlainFileText).
+bool IsPlainFile(const QString& path, struct stat& st);
 // True when nothing at all is at path (not even a link).
 bool IsAbsent(const QString& path);
 // "a", "a and b", "a, b and c", with word in place of "and".

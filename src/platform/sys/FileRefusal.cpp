@@ -1,6 +1,7 @@
 #include "platform/sys/FileRefusal.h"
 
 #include "platform/sys/FilePermissions.h"
+#include "platform/sys/FilePin.h"
 #include "platform/sys/Folders.h"
 
 #include <QDir>
@@ -98,17 +99,17 @@ QString OtherNameBeside(const QString& path, const struct stat& st) {
 
 // Why the file at path (st, as the refusing open found it), which another name leads to, is
 // refused, and the way out that works: moving it takes the other name along, so an
-// administrator removes that name with the office program, which pins the file by its inode
-// and removes only other names of that very file. The command names the file by the path the
-// user gave and by the inode of the file the open judged, never by a path looked up again: the
-// step refuses whatever else stands at that path by then.
+// administrator removes that name with the office program, which pins the file by its device
+// and inode and removes only other names of that very file. The command names the file by the
+// path the user gave and by the pin of the file the open judged, never by a path looked up
+// again: the step refuses whatever else stands at that path by then.
 QString SecondNameText(const QString& path, const struct stat& st) {
   const bool own = st.st_uid == FileSystemUser();
   const QString other = OtherNameBeside(path, st);
   return "The file " + (own ? path : path + " of " + UserName(st.st_uid)) + " has a second name" +
          (other.isEmpty() ? QString() : ", " + other) + ", through which whoever made that name may reach it, so it "
          "is not used. Moving it does not help, since its other names stay with it. Ask an administrator to remove "
-         "them (" + OfficeCommandText("remove-second-names", {path, QString::number(st.st_ino)}) +
+         "them (" + OfficeCommandText("remove-second-names", {path, QString::fromStdString(FilePin(st))}) +
          "), then try again.";
 }
 
@@ -133,6 +134,10 @@ QString NotPlainFileText(const QString& path, const struct stat& opened) {
 QString NotPlainFileText(const QString& path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st = {};
+  // The refusal found no file there: a file this look finds was put there meanwhile, and is
+  // told of, with a step of an administrator's, only by a refusal that judged it.
+  if (S_ISREG(st.st_mode))
+    return "What stands at " + path + " changed while this command looked at it. Try again.";
   return NotPlainFileText(path, st);
 }
 

@@ -28,14 +28,15 @@ QString FileRefusalText(const QString& path, FileNeed need, int error);
 QString FileWayOut(const QString& path, FileNeed need, int error);
 // True for the errors of a user who lacks a permission (and not of a disk that is read-only).
 bool IsPermissionError(int error);
-// Why a link, folder, device, pipe or file of several links at path is refused ("has a
-// second name" for the last), and what the user can do (move it, when it is this user's;
-// else ask its owner or an administrator to remove it); for what this user cannot even look
-// at, why its folder cannot be read.
+// Why a link, folder, device or pipe at path, which a refusal found there without opening a
+// file, is refused, and what the user can do (move it, when it is this user's; else ask its
+// owner or an administrator to remove it); for what this user cannot even look at, why its
+// folder cannot be read; a file found there now is said to have changed meanwhile.
 QString NotPlainFileText(const QString& path);
-// The same of what an open of path that refused it found there (opened, its status through
-// that open; zeroed where the open found nothing to look at): a second name is told of that
-// very file, whose inode the administrator's command names, whatever lies at path by now.
+// The same of what an open or a look at path that refused it found there (opened, its status
+// then; zeroed where nothing could be looked at), a file of several links included ("has a
+// second name"): it is told of that very file, whose device and inode the administrator's
+// command names, whatever lies at path by now.
 QString NotPlainFileText(const QString& path, const struct stat& opened);
 // The text as a shell reads it, as one word, in an administrator's command the program prints.
 QString ShellQuoted(const QString& text);
