@@ -1,5 +1,6 @@
 #include "office/Descriptors.h"
 #include "office/Steps.h"
+#include "platform/sys/FilePin.h"
 
 #include <climits>
 #include <cstdint>
@@ -42,6 +43,12 @@ std::string Invocation(const std::string& step, const Arguments& args) {
   line.append(" ").append(step);
   for (const std::string& arg : args) line.append(" ").append(Argument(arg));
   return line;
+}
+
+void RefuseSecondName(const std::string& path, const struct stat& st, Outcome& out) {
+  out.Refused(path, "a file with another name", "the step passes over it: remove its other names (" +
+                                                    Invocation("remove-second-names", {path, FilePin(st)}) +
+                                                    ") and run the step again");
 }
 
 Pin PinArgument(const std::string& text) {

@@ -4,7 +4,6 @@
 #include "office/GroupWrite.h"
 #include "office/Steps.h"
 #include "office/Walk.h"
-#include "platform/sys/FilePin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,13 +19,6 @@ namespace {
 bool StillAt(int folder, const std::string& name, const struct stat& st) {
   const auto seen = EntryIn(folder, name);
   return seen && SameFile(*seen, st);
-}
-
-// Names the file at path, seen as st, which has another name, as passed over: that name may
-// lie outside the office, where root's owning the file would reach.
-void PassOverSecondName(const std::string& path, const struct stat& st, Outcome& out) {
-  out.Refused(path, "a file with another name", "the step passes over it: remove its other names (" +
-              Invocation("remove-second-names", {path, FilePin(st)}) + ") and run the step again");
 }
 
 } // namespace
@@ -58,7 +50,7 @@ bool Handover::HandOver(int parent, const std::string& name, const std::string& 
     return false;
   }
   if (!S_ISDIR(st->st_mode) && st->st_nlink != 1) {
-    PassOverSecondName(path, *st, out);
+    RefuseSecondName(path, *st, out);
     return false;
   }
   if (S_ISLNK(st->st_mode)) {
@@ -138,7 +130,7 @@ void Handover::MoveOut(int parent, const std::string& name, const std::string& p
     FileDescriptor entry(OpenEntryIn(found.Folder, found.Name));
     const auto seen = entry.Fd >= 0 ? StatOf(entry.Fd) : std::nullopt;
     if (seen && !S_ISDIR(seen->st_mode) && seen->st_nlink != 1)
-      PassOverSecondName(found.Path, *seen, out);
+      RefuseSecondName(found.Path, *seen, out);
     else if (seen && GiveToRoot(entry.Fd, found.Path, out))
       out.Changed(found.Path + " given to root (was " + Name + "'s)");
   });

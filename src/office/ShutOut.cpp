@@ -2,7 +2,6 @@
 #include "office/Accounts.h"
 #include "office/Descriptors.h"
 #include "office/Steps.h"
-#include "platform/sys/FilePin.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,8 +67,7 @@ int OpenClientsFile(const Place& place, const std::string& name, bool required, 
   // A second name may be a file of anyone's elsewhere (a clerk may give any file they may
   // read and write another name here), which the entry must not reach.
   if (st->st_nlink != 1) {
-    const std::string removal = Invocation("remove-second-names", {at, FilePin(*st)});
-    out.Refused(at, "a file with another name", "remove its other names (" + removal + ") and run the step again");
+    RefuseSecondName(at, *st, out);
     return -1;
   }
   return file.Release();

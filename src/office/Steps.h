@@ -40,6 +40,9 @@ void RemoveSecondNames(const Arguments& args, Outcome& out);
 
 // The command line that runs step with args, as a refusal gives it to root.
 std::string Invocation(const std::string& step, const Arguments& args);
+// Leaves the file at path, seen as st, which has another name, as it was, with the step that
+// removes its other names: that name may lie outside the office, where the step would reach.
+void RefuseSecondName(const std::string& path, const struct stat& st, Outcome& out);
 // A file or folder as a printed step names it (MAJOR:MINOR:INODE): the device of its disk and
 // its inode.
 struct Pin {
