@@ -83,8 +83,7 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
     case AtName::Other: break;
     }
   }
-  const std::string moveAside = "move it aside (" +
-                                Invocation("move-aside", {path, name, FilePin(seen)}) +
+  const std::string moveAside = "move it aside (" + Invocation("move-aside", {path, name, FilePin(seen)}) +
                                 ") and run set-up again, which makes a new folder";
   if (folder.Fd < 0)
     return out.Refused(at, KindOf(seen) + " of " + Whose(seen.st_uid) + ", not a folder", moveAside);

@@ -1123,8 +1123,10 @@ bool MayWriteIn(const QString& folder, uid_t uid) {
 // write in their folder (a clerk who left) cannot, and an administrator gives them to root
 // with the office program, as a folder such a user made is given, the folder named by its path
 // and its device and inode, which the step checks: a file of root's there is replaced as the
-// program's own copy.
-QString ForeignCopiesText(const QStringList& paths) {
+// program's own copy. The step names the owner the copy judged (judged, one for each path);
+// where a look now finds another owner there, a clerk swapped the file meanwhile, and no step
+// is named for it.
+QString ForeignCopiesText(const QStringList& paths, const std::vector<uid_t>& judged) {
   QStringList owners;
   const bool one = paths.size() == 1;
   const QString named = NamedWithOwners(paths, owners); // before owners is used below
@@ -1134,9 +1136,9 @@ QString ForeignCopiesText(const QStringList& paths) {
                           ? QString::fromStdString(FilePin(folderSt))
                           : QString();
   QStringList movers, steps;
-  for (const QString& path : paths) {
-    uid_t owner = 0;
-    if (!OwnerOf(path, owner)) continue;
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    const uid_t owner = judged[i];
+    if (uid_t now = 0; !OwnerOf(paths[qsizetype(i)], now) || now != owner) continue;
     const struct passwd* account = ::getpwuid(owner);
     const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(owner);
     const QString step = pin.isEmpty() ? QString() : OfficeCommandText("give-to-root", {folder, user, pin});
@@ -1186,14 +1188,17 @@ bool CopyWithin(const std::vector<FileCopy>& copies, const OpenFolder& into, QSt
   if (error = OthersFilesInTheWay(names); !error.isEmpty()) return false;
   // A backup replaces only what the program made for the client.
   QStringList foreignCopies;
+  std::vector<uid_t> foreignOwners;
   for (const FileCopy& c : copies) {
     struct stat st {};
     if (kind == CopyKind::Backup && ::lstat(QFile::encodeName(c.Target).constData(), &st) == 0 &&
-        S_ISREG(st.st_mode) && !MadeForTheFile(st.st_uid, c.Source, sources))
+        S_ISREG(st.st_mode) && !MadeForTheFile(st.st_uid, c.Source, sources)) {
       foreignCopies << c.Target;
+      foreignOwners.push_back(st.st_uid);
+    }
   }
   if (!foreignCopies.isEmpty()) {
-    error = ForeignCopiesText(foreignCopies);
+    error = ForeignCopiesText(foreignCopies, foreignOwners);
     return false;
   }
   // Nor is anything removed there that the program did not leave for these files.
