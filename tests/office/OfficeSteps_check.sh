@@ -6,12 +6,16 @@
 # a disk of the check's own, which also holds the program's folder and root's folder and file
 # the links lead to; the office is bind-mounted below the disk's top, and a disk of the
 # leaver's is mounted in the office. A listing of the disk (names, owner, group, mode, names
-# of each file, access lists) after the step's first run, which made its changes, must be the
-# same after the 200 runs: a run that acted on anything a link or a swapped name led to, or
-# entered another mount, shows there. Each step's own checks follow its runs.
+# of each file, access lists, contents) after the step's first run, which made its changes,
+# must be the same after the 200 runs: a run that acted on anything a link or a swapped name
+# led to, or entered another mount, shows there. Each step's own checks follow its runs.
+# The printed-by-STEP checks run, in each of 200 runs, the lines a step prints for root to run,
+# taken from its output and run as printed under the same exchanges; what lies outside the
+# office's folder, which those lines move aside or remove names in, must list the same after.
 # Only root can make users and mount disks: elsewhere the check skips (exit 77).
 # Usage: OfficeSteps_check.sh QXOFFICE SWAPPER STEP
-# (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk) or
+# (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk),
+# remove-second-names, or printed-by- one of set-up, shut-out, give-to-root and
 # remove-second-names)
 set -euo pipefail
 qxoffice=$1
@@ -230,15 +234,19 @@ printed_once() {
 }
 # Puts back each name of the pairs given (folder name ...) that a printed move-aside moved to
 # name.moved.PIN, while alice may still be exchanging it: her exchanges then find both names
-# again, and a pause puts each where it was.
+# again, and a pause puts each where it was. What was moved is what was judged (PIN), or the
+# output in the log from byte from on says that it is not.
 put_back_moved() {
-  local at moved
+  local from=$1 at moved
+  shift
   while (($#)); do
     at=$1/$2
     shift 2
     for moved in "$at".moved.*; do
       [[ -e $moved || -L $moved ]] || continue
-      [[ ! -e $at && ! -L $at ]] || fail "$at was moved aside, and something else stands at its name: $(ls -l "$at")"
+      [[ $(pin "$moved") == "${moved##*.moved.}" ]] || tail -c +$((from + 1)) "$log" | grep -qF "$moved, what was moved is " ||
+        fail "a line moved $(ls -ld "$moved") aside for another file, and said nothing"
+      [[ ! -e $at && ! -L $at ]] || fail "$at was moved aside, and something else stands at its name: $(ls -ld "$at")"
       mv -T "$moved" "$at"
     done
   done
@@ -269,7 +277,7 @@ race() {
       if [[ -n $steps ]]; then
         lines=$(run_printed quiet_step "$steps" "$from")
         ran=$((ran + lines))
-        put_back_moved "${pairs[@]}"
+        put_back_moved "$from" "${pairs[@]}"
       fi
       pause_swapping
       [[ -z $judge ]] || "$judge" "$status" "$(tail -c +$((from + 1)) "$log")"
@@ -285,8 +293,8 @@ bob_owns() { find "$office" "$bin" -xdev -user "$bob" ! -path "$backup/stick"; }
 give_back_to_bob() { chown -h "$bob" "${bobs[@]}"; }
 
 # A way on that set-up prints to move a name aside names what set-up judged at that name (its
-# pin, an inode or DEVICE:INODE): judge of a race (given the run's output), failing where that is
-# one of the office's own copies' folders, which a look after a swap found there.
+# pin, an inode or MAJOR:MINOR:INODE): judge of a race (given the run's output), failing where
+# that is one of the office's own copies' folders, which a look after a swap found there.
 folders=" $(pin "$office/Backup") $(pin "$office/Quarterly_Data") "
 moves_no_folder_of_the_office() {
   local pinned
@@ -522,13 +530,16 @@ case $step in
     office_step set-up "$office" "$group" "$bin" || true
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
     # add-clerk, run from the program's folder as the README runs it, puts him back only once
-    # the leave step's entries are taken away, and says so.
+    # the leave step's entries are taken away, and says so: the line it prints, run as printed
+    # with the shared folder for OFFICE, takes them away. (Its paths are the program's folder,
+    # as root built it, and the one root names: no clerk can rename either.)
     : >"$log"
     ! office_step add-clerk "$group" "$bob" ||
       fail "add-clerk put back bob, whom the leave step's entries shut out"
-    grep -q "^left as it was: $bob, .*setfacl -x u:$bob" "$log" || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
+    way=$(sed -n "s|^left as it was: $bob, .*(\(setfacl -x u:$bob .*\) OFFICE, OFFICE being the shared folder) .*|\1|p" "$log")
+    [[ -n $way ]] || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
     ! id -Gn "$bob" | grep -qw "$group" || fail "add-clerk put bob back in $group while the entries shut him out"
-    setfacl -x "u:$bob" "$bin" "$office"
+    eval "$way \"\$office\"" || fail "the line add-clerk printed failed: $way"
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
     id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob back in $group"
     ;;
@@ -653,7 +664,7 @@ case $step in
       fail "the lines set-up printed did not move alice's link at Quarterly_Data aside: $(cat "$log")"
     [[ $(stat -c %h "$bin/QUILLEX.FTT") == 1 && ! -e $office/tablelink && ! -e $backup/tablelink ]] ||
       fail "the lines set-up printed did not remove alice's names of root's table: $(cat "$log")"
-    put_back_moved "$office" Quarterly_Data
+    put_back_moved 0 "$office" Quarterly_Data
     table_names
     before=$(snapshot "$office" "$disk/export/office")
     race table_names "folder file" "$office Quarterly_Data $office Backup" 'set-up "$office" "$group" "$bin"' \
@@ -717,7 +728,7 @@ case $step in
     moved=("$office"/ACME.P21.moved.*)
     [[ $ran == 2 && ! -e $office/ACME.P21 && $(stat -c %i:%h "${moved[0]}") == "$table" ]] ||
       fail "the lines printed for root's table at ACME.P21 did not move alice's name aside alone: $(cat "$log")"
-    put_back_moved "$office" ACME.P21
+    put_back_moved 0 "$office" ACME.P21
     before=$(snapshot "$office" "$disk/export/office")
     race "" "folder file table own his" "$office ACME.P21" 'shut-out "$bob" "$office" ACME' "" \
       'remove-second-names|move-aside'
