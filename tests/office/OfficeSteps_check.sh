@@ -6,18 +6,24 @@
 # a disk of the check's own, which also holds the program's folder and root's folder and file
 # the links lead to; the office is bind-mounted below the disk's top, and a disk of the
 # leaver's is mounted in the office. A listing of the disk (names, owner, group, mode, names
-# of each file, access lists) after the step's first run, which made its changes, must be the
-# same after the 200 runs: a run that acted on anything a link or a swapped name led to, or
-# entered another mount, shows there. Each step's own checks follow its runs.
+# of each file, access lists, contents) after the step's first run, which made its changes,
+# must be the same after the 200 runs: a run that acted on anything a link or a swapped name
+# led to, or entered another mount, shows there. Each step's own checks follow its runs.
+# The printed-by-STEP checks run, in each of 200 runs, the lines a step prints for root to run,
+# taken from its output and run as printed under the same exchanges; what lies outside the
+# office's folder, which those lines move aside or remove names in, must list the same after.
 # Only root can make users and mount disks: elsewhere the check skips (exit 77).
 # Usage: OfficeSteps_check.sh QXOFFICE SWAPPER STEP
-# (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk) or
+# (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk),
+# remove-second-names, or printed-by- one of set-up, shut-out, give-to-root and
 # remove-second-names)
 set -euo pipefail
 qxoffice=$1
 swapper=$2
 step=$3
 
+# The pin of a file that a step takes (as a refusal prints it for the file it judged).
+pin() { stat -c %i "$1"; }
 skip() {
   echo "skipped: $1"
   exit 77
@@ -179,44 +185,105 @@ stop_swapping() {
   wait "$swapper_pid" || fail "alice's exchanges failed"
 }
 
-# A listing of the disk but the partners: every entry with its type, owner, group, mode,
-# names and inode, then every access list that has more than the bits.
+# A listing of the disk but the partners, and but what lies in the folders given (paths on
+# the disk): every entry with its type, owner, group, mode, names and inode, then every access
+# list that has more than the bits, then the content (sha256) of every plain file.
 snapshot() {
+  local skip=(! -name '.swap-*') folder
+  for folder in "$@"; do skip=(-path "./${folder#"$disk"/}/*" -prune -o "${skip[@]}"); done
   (
     cd "$disk"
-    find . -xdev ! -name '.swap-*' -printf '%p %y %u:%g %m %n %i\n' | LC_ALL=C sort
-    find . -xdev ! -type l ! -name '.swap-*' -print0 | LC_ALL=C sort -z | xargs -0 getfacl -P --skip-base 2>/dev/null
+    find . -xdev "${skip[@]}" -printf '%p %y %u:%g %m %n %i\n' | LC_ALL=C sort
+    find . -xdev "${skip[@]}" ! -type l -print0 | LC_ALL=C sort -z | xargs -0 getfacl -P --skip-base 2>/dev/null
+    find . -xdev "${skip[@]}" -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum
   )
 }
+# Fails where the disk's listing (snapshot, given the same folders to leave out) is no longer
+# the one given.
 same_as_before() {
   local now
-  now=$(snapshot)
+  now=$(snapshot "${@:2}")
   [[ $now == "$1" ]] ||
     fail "$step, run while alice exchanged names, changed:"$'\n'"$(diff <(printf '%s\n' "$1") <(printf '%s\n' "$now"))"
+}
+
+# Runs, as root, each line that the output in the log from byte from on prints for one of the
+# steps given (an extended pattern, as move-aside|remove-second-names), taken exactly as
+# printed, each with runner (office_step or quiet_step) standing for the program it names;
+# then, in turn, the lines that those print (three rounds at most). Says how many it ran.
+run_printed() {
+  local runner=$1 steps=$2 from=$3 ran=0 round line lines
+  for ((round = 0; round < 3; ++round)); do
+    lines=$(tail -c +$((from + 1)) "$log" | sed -En "s@.*\(($qxoffice ($steps) [^)]*)\).*@\1@p")
+    from=$(stat -c %s "$log")
+    [[ -n $lines ]] || break
+    while read -r line; do
+      eval "$runner ${line#"$qxoffice "}" || true
+      ((++ran))
+    done <<<"$lines"
+  done
+  echo "$ran"
+}
+# Runs the step's command (as race takes it) once, while alice makes no exchange, and then the
+# lines it prints for the steps given, as run_printed does; says how many lines it ran.
+printed_once() {
+  local from
+  from=$(stat -c %s "$log")
+  eval "office_step $2" || true
+  run_printed office_step "$1" "$from"
+}
+# Puts back each name of the pairs given (folder name ...) that a printed move-aside moved to
+# name.moved.PIN, while alice may still be exchanging it: her exchanges then find both names
+# again, and a pause puts each where it was. What was moved is what was judged (PIN), or the
+# output in the log from byte from on says that it is not.
+put_back_moved() {
+  local from=$1 at moved
+  shift
+  while (($#)); do
+    at=$1/$2
+    shift 2
+    for moved in "$at".moved.*; do
+      [[ -e $moved || -L $moved ]] || continue
+      [[ $(pin "$moved") == "${moved##*.moved.}" ]] || tail -c +$((from + 1)) "$log" | grep -qF "$moved, what was moved is " ||
+        fail "a line moved $(ls -ld "$moved") aside for another file, and said nothing"
+      [[ ! -e $at && ! -L $at ]] || fail "$at was moved aside, and something else stands at its name: $(ls -ld "$at")"
+      mv -T "$moved" "$at"
+    done
+  done
 }
 
 # Runs the step's command 200 times, the kinds of partners given taking turns in equal
 # shares, alice exchanging the names given (folder name ...) meanwhile; before each run,
 # prepare (a function, where given) puts back what the step changes; after each, once the
 # names are back in place, judge (a function, where given) is given the run's status and what
-# it printed, and sees the partners' kind as $kind.
+# it printed, and sees the partners' kind as $kind. Where steps are given (as run_printed
+# takes them), each run also runs the lines the step prints for those steps, as printed, still
+# under the exchanges, and then puts back what they moved aside; every kind of partner must
+# see some line run.
 race() {
-  local prepare=$1 kinds=$2 pairs=$3 command=$4 judge=${5:-} kind i folder name from status
+  local prepare=$1 kinds=$2 pairs=$3 command=$4 judge=${5:-} steps=${6:-} kind i from status ran lines
   read -r -a kinds <<<"$kinds"
   read -r -a pairs <<<"$pairs"
   for kind in "${kinds[@]}"; do
     for ((i = 0; i < ${#pairs[@]}; i += 2)); do partner "${pairs[i]}" "${pairs[i + 1]}" "$kind"; done
     swap "${pairs[@]}"
+    ran=0
     for ((i = 0; i < 200 / ${#kinds[@]}; ++i)); do
       [[ -z $prepare ]] || "$prepare"
       from=$(stat -c %s "$log")
       resume_swapping
       status=0
       eval "quiet_step $command" || status=$?
+      if [[ -n $steps ]]; then
+        lines=$(run_printed quiet_step "$steps" "$from")
+        ran=$((ran + lines))
+        put_back_moved "$from" "${pairs[@]}"
+      fi
       pause_swapping
       [[ -z $judge ]] || "$judge" "$status" "$(tail -c +$((from + 1)) "$log")"
     done
     stop_swapping
+    [[ -z $steps ]] || ((ran > 0)) || fail "$step printed no line for $steps while alice exchanged names with $kind"
   done
 }
 
@@ -224,6 +291,17 @@ race() {
 
 bob_owns() { find "$office" "$bin" -xdev -user "$bob" ! -path "$backup/stick"; }
 give_back_to_bob() { chown -h "$bob" "${bobs[@]}"; }
+
+# A way on that set-up prints to move a name aside names what set-up judged at that name (its
+# pin, an inode or MAJOR:MINOR:INODE): judge of a race (given the run's output), failing where
+# that is one of the office's own copies' folders, which a look after a swap found there.
+folders=" $(pin "$office/Backup") $(pin "$office/Quarterly_Data") "
+moves_no_folder_of_the_office() {
+  local pinned
+  for pinned in $(sed -En 's/.* move-aside [^ ]* [A-Za-z_]* ([0-9]+(:[0-9]+:[0-9]+)?)\).*/\1/p' <<<"$2"); do
+    [[ $folders != *" $pinned "* ]] || fail "set-up printed a move-aside of the office's own folder: $2"
+  done
+}
 
 case $step in
   set-up)
@@ -234,13 +312,6 @@ case $step in
     ! grep -q "QUILLEX.ST" "$log" || fail "set-up, run again, refused the table a clerk made: $(cat "$log")"
     # A way on that moves a name aside is built on what set-up judged at that name: under the
     # exchanges, never on the office's own folder that a look after the swap found there.
-    folders=" $(stat -c %i "$office/Backup") $(stat -c %i "$office/Quarterly_Data") "
-    moves_no_folder_of_the_office() {
-      local inode
-      for inode in $(sed -n 's/.* move-aside [^ ]* [A-Za-z_]* \([0-9]*\)).*/\1/p' <<<"$2"); do
-        [[ $folders != *" $inode "* ]] || fail "set-up printed a move-aside of the office's own folder: $2"
-      done
-    }
     before=$(snapshot)
     race "" "folder file" "$office Backup $office Quarterly_Data $bin QUILLEX.ST" \
       'set-up "$office" "$group" "$bin"' moves_no_folder_of_the_office
@@ -459,13 +530,16 @@ case $step in
     office_step set-up "$office" "$group" "$bin" || true
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
     # add-clerk, run from the program's folder as the README runs it, puts him back only once
-    # the leave step's entries are taken away, and says so.
+    # the leave step's entries are taken away, and says so: the line it prints, run as printed
+    # with the shared folder for OFFICE, takes them away. (Its paths are the program's folder,
+    # as root built it, and the one root names: no clerk can rename either.)
     : >"$log"
     ! office_step add-clerk "$group" "$bob" ||
       fail "add-clerk put back bob, whom the leave step's entries shut out"
-    grep -q "^left as it was: $bob, .*setfacl -x u:$bob" "$log" || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
+    way=$(sed -n "s|^left as it was: $bob, .*(\(setfacl -x u:$bob .*\) OFFICE, OFFICE being the shared folder) .*|\1|p" "$log")
+    [[ -n $way ]] || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
     ! id -Gn "$bob" | grep -qw "$group" || fail "add-clerk put bob back in $group while the entries shut him out"
-    setfacl -x "u:$bob" "$bin" "$office"
+    eval "$way \"\$office\"" || fail "the line add-clerk printed failed: $way"
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
     id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob back in $group"
     ;;
@@ -570,6 +644,95 @@ case $step in
       pause_swapping
     done
     stop_swapping
+    ;;
+  printed-by-set-up)
+    # Alice puts a link of hers at Quarterly_Data, and second names of root's table in the
+    # office and in Backup/: set-up prints a move-aside of her link and the removal of the
+    # table's other names, which, run as printed, move her link aside and remove her names
+    # alone, and under her exchanges change nothing outside the office.
+    as_alice "mv '$office/Quarterly_Data' '$office/Quarterly_Data.hers' && ln -s '$roots' '$office/Quarterly_Data'" ||
+      fail "alice cannot lay her link at Quarterly_Data"
+    table_names() {
+      local at
+      for at in "$office/tablelink" "$backup/tablelink"; do [[ -e $at ]] || as_alice "ln '$bin/QUILLEX.FTT' '$at'"; done
+    }
+    table_names
+    hers=$(stat -c %i "$office/Quarterly_Data")
+    ran=$(printed_once 'move-aside|remove-second-names' 'set-up "$office" "$group" "$bin"')
+    moved=("$office"/Quarterly_Data.moved.*)
+    [[ $ran == 2 && ! -L $office/Quarterly_Data && -L ${moved[0]} && $(stat -c %i "${moved[0]}") == "$hers" ]] ||
+      fail "the lines set-up printed did not move alice's link at Quarterly_Data aside: $(cat "$log")"
+    [[ $(stat -c %h "$bin/QUILLEX.FTT") == 1 && ! -e $office/tablelink && ! -e $backup/tablelink ]] ||
+      fail "the lines set-up printed did not remove alice's names of root's table: $(cat "$log")"
+    put_back_moved 0 "$office" Quarterly_Data
+    table_names
+    before=$(snapshot "$office" "$disk/export/office")
+    race table_names "folder file" "$office Quarterly_Data $office Backup" 'set-up "$office" "$group" "$bin"' \
+      moves_no_folder_of_the_office 'move-aside|remove-second-names'
+    table_names
+    same_as_before "$before" "$office" "$disk/export/office"
+    ;;
+  printed-by-shut-out)
+    # Alice gives the client's ACME.Dep second names, in Backup/ and in a folder outside the
+    # office: shut-out prints the removal of its other names, which, run as printed, removes
+    # those names alone, and under her exchanges changes nothing else outside the office.
+    dep_names() {
+      local at
+      for at in "$backup/Dep.second" "$disk/other/Dep.second"; do [[ -e $at ]] || as_alice "ln '$office/ACME.Dep' '$at'"; done
+    }
+    dep_names
+    client=$(stat -c %i "$office/ACME.Dep")
+    ran=$(printed_once remove-second-names 'shut-out "$bob" "$office" ACME')
+    [[ $ran == 1 && $(stat -c %i:%h "$office/ACME.Dep") == "$client:1" && ! -e $backup/Dep.second &&
+      ! -e $disk/other/Dep.second ]] || fail "the line shut-out printed did not remove the other names of ACME.Dep: $(cat "$log")"
+    dep_names
+    before=$(snapshot "$office" "$disk/export/office")
+    race dep_names "folder file table own his" "$office ACME.Dep $office Backup" 'shut-out "$bob" "$office" ACME' "" \
+      remove-second-names
+    dep_names
+    same_as_before "$before" "$office" "$disk/export/office"
+    ;;
+  printed-by-give-to-root)
+    # Bob's files in Backup/ with another name: a second name of his file in root's folder, and
+    # a file of his with a second name outside the office. give-to-root passes each over and
+    # prints the removal of its other names, which, run as printed, removes the name outside
+    # the office, keeps the one in root's folder, and under alice's exchanges changes nothing
+    # else outside the office.
+    as_bob "ln '$roots/bobs' '$backup/bobsecond' && echo twin >'$backup/bobtwin'" || fail "bob cannot work in Backup"
+    bobs_again() {
+      give_back_to_bob
+      [[ -e $disk/other/bobtwin ]] || as_bob "ln '$backup/bobtwin' '$disk/other/bobtwin'"
+    }
+    bobs_again
+    backup_pin=$(pin "$backup")
+    ran=$(printed_once remove-second-names 'give-to-root "$backup" "$bob" "$backup_pin"')
+    [[ $ran == 2 && ! -e $disk/other/bobtwin && $(stat -c %U:%h "$backup/bobtwin") == "$bob:1" &&
+      $(stat -c %h "$roots/bobs") == 2 ]] ||
+      fail "the lines give-to-root printed did not remove the other name outside the office alone: $(cat "$log")"
+    bobs_again
+    before=$(snapshot "$office" "$disk/export/office")
+    race bobs_again "folder file own" "$office Backup $backup bobtwin" 'give-to-root "$backup" "$bob" "$backup_pin"' "" \
+      remove-second-names
+    bobs_again
+    same_as_before "$before" "$office" "$disk/export/office"
+    ;;
+  printed-by-remove-second-names)
+    # Alice lays a second name of root's table at the client's name: shut-out prints the
+    # removal of the other names of the file it found there; that, run as printed, removes
+    # none (the file is root's) and prints the move-aside of that name, which, run as printed,
+    # moves alice's name alone, and under her exchanges nothing outside the office changes.
+    as_alice "mv '$office/ACME.P21' '$office/ACME.P21.kept' && ln '$bin/QUILLEX.FTT' '$office/ACME.P21'" ||
+      fail "alice cannot lay a name of root's table at the client's"
+    table=$(stat -c %i:%h "$bin/QUILLEX.FTT")
+    ran=$(printed_once 'remove-second-names|move-aside' 'shut-out "$bob" "$office" ACME')
+    moved=("$office"/ACME.P21.moved.*)
+    [[ $ran == 2 && ! -e $office/ACME.P21 && $(stat -c %i:%h "${moved[0]}") == "$table" ]] ||
+      fail "the lines printed for root's table at ACME.P21 did not move alice's name aside alone: $(cat "$log")"
+    put_back_moved 0 "$office" ACME.P21
+    before=$(snapshot "$office" "$disk/export/office")
+    race "" "folder file table own his" "$office ACME.P21" 'shut-out "$bob" "$office" ACME' "" \
+      'remove-second-names|move-aside'
+    same_as_before "$before" "$office" "$disk/export/office"
     ;;
   *) fail "no step $step" ;;
 esac
