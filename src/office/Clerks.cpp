@@ -50,8 +50,9 @@ void AddClerk(const Arguments& args, Outcome& out) {
   const FileDescriptor folder(OpenGivenFolder(program));
   if (folder.Fd >= 0 && ShutOutBy(folder.Fd, *uid))
     return out.Refused(user, "the entry u:" + user + ":--- that the leave step gave the program's folder " + program +
-                       " (and the shared folder) shuts them out", "take those entries away (setfacl -x u:" + user +
-                       " " + ShellQuoted(program) + " OFFICE, OFFICE being the shared folder) and run the step again");
+                       " (and the shared folder) shuts them out", "take those entries away (setfacl -x " +
+                       ShellQuoted("u:" + user) + " " + ShellQuoted(program) +
+                       "; the same with the shared folder) and run the step again");
   if (ListedInGroup(user, group)) return;
   std::string error;
   if (RunGpasswd("-a", user, group, error))

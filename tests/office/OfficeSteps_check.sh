@@ -22,8 +22,9 @@ qxoffice=$1
 swapper=$2
 step=$3
 
-# The pin of a file that a step takes (as a refusal prints it for the file it judged).
-pin() { stat -c %i "$1"; }
+# The pin of a file that a step takes (as a refusal prints it for the file it judged): the
+# device of its disk and its inode.
+pin() { stat -c %Hd:%Ld:%i "$1"; }
 skip() {
   echo "skipped: $1"
   exit 77
@@ -233,9 +234,9 @@ printed_once() {
   run_printed office_step "$1" "$from"
 }
 # Puts back each name of the pairs given (folder name ...) that a printed move-aside moved to
-# name.moved.PIN, while alice may still be exchanging it: her exchanges then find both names
-# again, and a pause puts each where it was. What was moved is what was judged (PIN), or the
-# output in the log from byte from on says that it is not.
+# name.moved.INODE, while alice may still be exchanging it: her exchanges then find both
+# names again, and a pause puts each where it was. What was moved is what was judged (INODE),
+# or the output in the log from byte from on says that it is not.
 put_back_moved() {
   local from=$1 at moved
   shift
@@ -244,7 +245,7 @@ put_back_moved() {
     shift 2
     for moved in "$at".moved.*; do
       [[ -e $moved || -L $moved ]] || continue
-      [[ $(pin "$moved") == "${moved##*.moved.}" ]] || tail -c +$((from + 1)) "$log" | grep -qF "$moved, what was moved is " ||
+      [[ $(stat -c %i "$moved") == "${moved##*.moved.}" ]] || tail -c +$((from + 1)) "$log" | grep -qF "$moved, what was moved is " ||
         fail "a line moved $(ls -ld "$moved") aside for another file, and said nothing"
       [[ ! -e $at && ! -L $at ]] || fail "$at was moved aside, and something else stands at its name: $(ls -ld "$at")"
       mv -T "$moved" "$at"
@@ -414,28 +415,36 @@ case $step in
     same_as_before "$before"
     ;;
   give-to-root)
-    inode=$(stat -c %i "$backup")
+    inode=$(pin "$backup")
     # Bob's files in Backup/ beside his copy the group may read: one for himself alone, and a
     # second name of a file of his outside the office.
     as_bob "umask 077; echo mine >'$backup/bobprivate' && ln '$roots/bobs' '$backup/bobsecond'" ||
       fail "bob cannot work in Backup"
-    # The step acts only on the copies' folder a refusal judged (its inode), of a folder set up
-    # as an office: given another inode, a Backup outside an office, a folder of his
-    # bind-mounted at Quarterly_Data, or no copies' folder, it gives bob nothing of his.
+    # The step acts only on the copies' folder a refusal judged (its device and inode), of a
+    # folder set up as an office: given another inode or another device, a Backup outside an
+    # office, a folder of his bind-mounted at Quarterly_Data, or no copies' folder, it gives bob
+    # nothing of his.
     mkdir -p "$disk/other/plain/Backup" "$disk/other/bound"
     chown "$bob" "$disk/other/plain/Backup" "$disk/other/bound"
     mount --bind "$disk/other/bound" "$office/Quarterly_Data"
     mounts+=("$office/Quarterly_Data")
     : >"$log"
-    ! office_step give-to-root "$backup" "$bob" $((inode + 1)) || fail "give-to-root took another folder for Backup"
+    IFS=: read -r major minor number <<<"$inode"
+    for other in "$major:$minor:$((number + 1))" "$major:$((minor + 1)):$number"; do
+      ! office_step give-to-root "$backup" "$bob" "$other" || fail "give-to-root took $other for Backup, $inode"
+    done
+    # An older line's inode alone names no disk: the step takes no such line.
+    status=0
+    "$qxoffice" give-to-root "$backup" "$bob" "$number" >>"$log" 2>&1 || status=$?
+    ((status == 2)) || fail "give-to-root took the inode alone for Backup (status $status)"
     for folder in "$disk/other/plain/Backup" "$office/Quarterly_Data"; do
-      ! office_step give-to-root "$folder" "$bob" "$(stat -c %i "$folder")" ||
+      ! office_step give-to-root "$folder" "$bob" "$(pin "$folder")" ||
         fail "give-to-root took $folder for an office's copies' folder"
     done
     umount "$office/Quarterly_Data"
     unset 'mounts[-1]'
     status=0
-    "$qxoffice" give-to-root "$office" "$bob" "$(stat -c %i "$office")" >>"$log" 2>&1 || status=$?
+    "$qxoffice" give-to-root "$office" "$bob" "$(pin "$office")" >>"$log" 2>&1 || status=$?
     ((status == 2)) || fail "give-to-root took the office for a copies' folder (status $status)"
     for file in "${bobs[@]}" "$disk/other/plain/Backup" "$disk/other/bound"; do
       [[ $(stat -c %U "$file") == "$bob" ]] || fail "give-to-root, refused, gave $file to root: $(cat "$log")"
@@ -531,20 +540,20 @@ case $step in
     ! id -Gn "$bob" | grep -qw "$group" || fail "set-up put bob, who left, back in $group"
     # add-clerk, run from the program's folder as the README runs it, puts him back only once
     # the leave step's entries are taken away, and says so: the line it prints, run as printed
-    # with the shared folder for OFFICE, takes them away. (Its paths are the program's folder,
-    # as root built it, and the one root names: no clerk can rename either.)
+    # and then with the shared folder, takes them away. (Its path is the program's folder, as
+    # root built it, which no clerk can rename.)
     : >"$log"
     ! office_step add-clerk "$group" "$bob" ||
       fail "add-clerk put back bob, whom the leave step's entries shut out"
-    way=$(sed -n "s|^left as it was: $bob, .*(\(setfacl -x u:$bob .*\) OFFICE, OFFICE being the shared folder) .*|\1|p" "$log")
+    way=$(sed -n "s|^left as it was: $bob, .*(\(setfacl -x 'u:$bob' '$bin'\); the same with the shared folder) .*|\1|p" "$log")
     [[ -n $way ]] || fail "add-clerk did not say what shuts bob out: $(cat "$log")"
     ! id -Gn "$bob" | grep -qw "$group" || fail "add-clerk put bob back in $group while the entries shut him out"
-    eval "$way \"\$office\"" || fail "the line add-clerk printed failed: $way"
+    eval "$way" && eval "${way% *} \"\$office\"" || fail "the line add-clerk printed failed: $way"
     office_step add-clerk "$group" "$bob" || fail "add-clerk refused bob once the entries were gone: $(cat "$log")"
     id -Gn "$bob" | grep -qw "$group" || fail "add-clerk did not put bob back in $group"
     ;;
   remove-second-names)
-    client=$(stat -c %i "$office/ACME.P21")
+    client=$(pin "$office/ACME.P21")
     table_names=$(stat -c %h "$bin/QUILLEX.FTT")
     # Root's table keeps every name: its own, alice's second name of it, and her partner
     # where it is a second name of it.
@@ -559,7 +568,7 @@ case $step in
     # which a refusal that opens the name then prints, it removes nothing either, says the file
     # is root's and prints the step that moves that name aside, which, run as printed, moves
     # alice's name alone.
-    table=$(stat -c %i "$bin/QUILLEX.FTT")
+    table=$(pin "$bin/QUILLEX.FTT")
     for at in "$office/ACME.P21" "$office/Backup/ACME.P21"; do
       as_alice "mv '$at' '$at.kept' && ln '$bin/QUILLEX.FTT' '$at'"
       ! office_step remove-second-names "$at" "$client" ||
@@ -570,9 +579,9 @@ case $step in
       way=$(sed -n "s|^left as it was: $at, a file of root's, not a client's: nothing was removed; move this name aside (\(.*\))\$|\1|p" "$log")
       [[ -n $way ]] || fail "remove-second-names gave no way on for root's table at $at: $(cat "$log")"
       eval "$way" >>"$log" || fail "the way on remove-second-names gave failed: $(cat "$log")"
-      [[ ! -e $at && $(stat -c %i "$at.moved.$table") == "$table" && -e $bin/QUILLEX.FTT ]] ||
+      [[ ! -e $at && $(pin "$at.moved.${table##*:}") == "$table" && -e $bin/QUILLEX.FTT ]] ||
         fail "the way on remove-second-names gave moved another name than alice's at $at: $(cat "$log")"
-      rm "$at.moved.$table"
+      rm "$at.moved.${table##*:}"
       as_alice "mv '$at.kept' '$at'"
     done
     second_names() {
@@ -596,7 +605,7 @@ case $step in
     each_run() {
       [[ ! -e $office/Backup/ACME.second ]] || rm "$office/Backup/ACME.second"
       [[ ! -e $disk/other/ACME.second ]] || rm "$disk/other/ACME.second"
-      [[ $(stat -c %i "$office/ACME.P21") == "$client" ]] || fail "the client lost its name"
+      [[ $(pin "$office/ACME.P21") == "$client" ]] || fail "the client lost its name"
       table_keeps_its_names
       second_names
     }
@@ -626,7 +635,7 @@ case $step in
     ways=$(sed -n "s|^left as it was: $bin/QUILLEX\.[A-Z]*, a table with another name; remove the other names (\(.*\))\$|\1|p" "$log")
     [[ $(wc -l <<<"$ways") == 2 ]] || fail "set-up named no table with another name: $(cat "$log")"
     while read -r way; do eval "$way" >>"$log" || true; done <<<"$ways"
-    [[ $(stat -c %i "$bin/QUILLEX.FTT") == "$table" && -e $bin/QUILLEX.BAK && ! -e $office/tablelink ]] ||
+    [[ $(pin "$bin/QUILLEX.FTT") == "$table" && -e $bin/QUILLEX.BAK && ! -e $office/tablelink ]] ||
       fail "the lines set-up printed for root's table removed a name in the program's folder: $(cat "$log")"
     rm "$bin/QUILLEX.BAK"
     # A folder outside the office that alice exchanges with a link again and again while the
