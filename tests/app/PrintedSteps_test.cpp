@@ -149,7 +149,7 @@ protected:
 
   // Outside the office: a folder of root's with a file of root's alone, B's home with a file of
   // hers, and a table of root's the office group may write (as set-up leaves the program's),
-  // which B may give a second name. The office: root's, the group's (2770), with its copies'
+  // which B may give a second name, in a folder every user may write in (as /tmp). The office: root's, the group's (2770), with its copies'
   // folders and A's client ACME, the group's to read and write; then the line's own files.
   void LayOffice(const LineRow& row, Partner partner) {
     for (const QString& folder : {Office, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -164,7 +164,8 @@ protected:
     for (const char* file : {"file", "ACME.P21", "ACME.C21"})
       LayFile(Around + "leaver-home/" + file, "the leaver's own", Leaver, 0644);
     LayFile(Around + "root-folder/leavers-file", "the leaver's own", Leaver, 0644);
-    LayFile(Around + "root-table", "root's table", OfficeGroup, 0660);
+    MakeFolder(Around + "tmp", Root, 01777);
+    LayFile(Around + "tmp/root-table", "root's table", OfficeGroup, 0660);
     for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) MakeFolder(folder, OfficeGroup, 02770);
     test::WriteClient(Client, test::ValidCompany(5), {test::ValidEmployee(1, "111-22-3333")});
     for (const QString& file : {Client, SiblingFileName(Client, ".C21")})
@@ -181,7 +182,7 @@ public:
     ClerkBLinks(Client, QuarterlyFolder + "ACME.second", true);
     const QString own = DataFolder + "b-own";
     if (partner == Partner::Hers) LayFile(own, "B's notes", {ClerkB.Uid, OfficeGroup.Gid}, 0660);
-    ClerkBLinks(partner == Partner::Roots ? Around + "root-table" : own, PartnerOf(Client), true);
+    ClerkBLinks(partner == Partner::Roots ? Around + "tmp/root-table" : own, PartnerOf(Client), true);
   }
   // A clerk who left (nobody here, out of the office's group) left copies at the client's
   // copies' names in Backup/ (the group may read them), and a file of their own alone; B lays a
