@@ -83,6 +83,11 @@ bool PinNames(const QString& command, dev_t device, ino_t inode) {
 ino_t InodeIn(const test::ListedEntry& entry) { return std::get<2>(entry); }
 uid_t OwnerIn(const test::ListedEntry& entry) { return std::get<0>(std::get<0>(entry)); }
 mode_t ModeIn(const test::ListedEntry& entry) { return std::get<2>(std::get<0>(entry)); }
+nlink_t NamesIn(const test::ListedEntry& entry) { return std::get<1>(entry); }
+// Whether two listings of an entry differ at most in its count of names.
+bool SameButNames(const test::ListedEntry& a, const test::ListedEntry& b) {
+  return std::get<0>(a) == std::get<0>(b) && InodeIn(a) == InodeIn(b) && std::get<3>(a) == std::get<3>(b);
+}
 
 class PrintedSteps;
 // One line the program prints: the names B exchanges (pairs of names of the data folder's, below
@@ -149,8 +154,9 @@ protected:
 
   // Outside the office: a folder of root's with a file of root's alone, B's home with a file of
   // hers, and a table of root's the office group may write (as set-up leaves the program's),
-  // which B may give a second name, in a folder every user may write in (as /tmp). The office: root's, the group's (2770), with its copies'
-  // folders and A's client ACME, the group's to read and write; then the line's own files.
+  // which B may give a second name, in a folder every user may write in (as /tmp); what the
+  // clerk who left owns. The office: root's, the group's (2770), with its copies' folders and
+  // A's client ACME, the group's to read and write; then the line's own files.
   void LayOffice(const LineRow& row, Partner partner) {
     for (const QString& folder : {Office, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
     MakeFolder(Around + "root-folder", Root, 0755);
@@ -237,9 +243,7 @@ public:
         Fault("an entry of the office that the step does not name changed", path);
       } else if (now == after.end()) {
         ++Acted;
-      } else if (std::get<1>(now->second) >= std::get<1>(was) ||
-                 std::tuple(std::get<0>(now->second), InodeIn(now->second), std::get<3>(now->second)) !=
-                     std::tuple(std::get<0>(was), InodeIn(was), std::get<3>(was))) {
+      } else if (NamesIn(now->second) >= NamesIn(was) || !SameButNames(now->second, was)) {
         Fault("the file the step pins changed otherwise than by losing names", path);
       }
     }
@@ -275,9 +279,8 @@ public:
     for (const auto& [path, was] : InOffice(before)) {
       const auto now = after.find(path);
       if (now != after.end() && now->second == was) continue;
-      if (path == Office && now != after.end() &&
-          std::tuple(std::get<0>(now->second), std::get<1>(now->second), InodeIn(now->second), std::get<3>(now->second)) ==
-              std::tuple(std::get<0>(was), std::get<1>(was) + madeAside, InodeIn(was), std::get<3>(was)))
+      if (path == Office && now != after.end() && NamesIn(now->second) == NamesIn(was) + madeAside &&
+          SameButNames(now->second, was))
         continue;
       if (!given.count(InodeIn(was))) {
         Fault("an entry of the office that the step does not name changed", path);
@@ -347,7 +350,8 @@ protected:
     QStringList pairs;
     for (const QString& name : row.Pairs) pairs << DataFolder + name << PartnerOf(DataFolder + name);
     test::SwapLoop clerkB(ClerkB, {OfficeGroup.Gid}, pairs, test::TestHome() + "/.stop-swapping");
-    ASSERT_TRUE(clerkB.Running && clerkB.Pause()) << "clerk B's exchanges did not start: " << clerkB.Errors().toStdString();
+    ASSERT_TRUE(clerkB.Running && clerkB.Pause())
+        << "clerk B's exchanges did not start: " << clerkB.Errors().toStdString();
     int ran = 0, tries = 0;
     for (; ran < Rounds && tries < Rounds * TriesEach; ++tries) {
       LayOffice(row, ran % 2 == 0 ? Partner::Roots : Partner::Hers);
