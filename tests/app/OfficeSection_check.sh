@@ -160,6 +160,7 @@ as() {
 clerk_runs() {
   local user=$1 test=OfficeClerk.DISABLED_$2 log=$work/$1-$2.log office=${3:-$folder}
   if ! as "$user" "umask 007; QX_OFFICE_FOLDER='$office' QX_OFFICE_PROGRAM='$bin' QX_OFFICE_BACKUP='$folder/bobsaved' \
+      QX_OFFICE_CLIENT='${office_client:-}' \
       QT_QPA_PLATFORM='${QT_QPA_PLATFORM:-offscreen}' QT_QPA_FONTDIR='${QT_QPA_FONTDIR:-/usr/share/fonts}' \
       '$clerk_tests' --gtest_also_run_disabled_tests --gtest_filter='$test'" >"$log" 2>&1 || ! grep -q '^\[  PASSED  \] 1 test' "$log"; then
     cat "$log" >&2
@@ -321,24 +322,41 @@ names=$(stat -c %h "$folder/PAY.P21" 2>&1) || true
 
 # ---- A clerk who leaves ---------------------------------------------------------------------
 
-# Alice's private client in the office and a file in her home, and bob's links to them, in the
+# Alice's private clients in the office and a file in her home, and bob's links to them, in the
 # shared folder, in Backup/ and in the program's folder (among the tables' names).
-as "$alice" "umask 077; cd '$folder' && for e in P21 C21 Dep Pos; do [ ! -e PAY.\$e ] || cp PAY.\$e PRIV.\$e; done
+# Beside each of her clients, bob lays what a command cut short leaves: its marker, which names
+# the client's files (inode and birth) and copies of his, of his own client's backup, beside
+# the client (File > Restore) or in Backup/ (posting), for himself alone or for the group to
+# read: client, command, where its copies lie (their names in the marker), bob's umask.
+plants=("PRIV|File restore|.qxsaved|077" "PRIVG|File restore|.qxsaved|027" "PRIVP|Posting|Backup|027")
+private_clients=()
+for plant in "${plants[@]}"; do private_clients+=("${plant%%|*}"); done
+as "$alice" "umask 077; cd '$folder' && for client in ${private_clients[*]}; do
+    for e in P21 C21 Dep Pos; do [ ! -e PAY.\$e ] || cp PAY.\$e \$client.\$e; done
+  done
   echo notes >~/notes.txt"
-private_before=$(cd "$folder" && sha256sum PRIV.P21 PRIV.C21)
+private_state() { (cd "$folder" && for client in "${private_clients[@]}"; do sha256sum "$client.P21" "$client.C21"; done); }
+private_before=$(private_state)
 links=("$folder/PRIV shortcut" "$folder/alice notes" "$folder/Backup/PRIV.P21" "$bin/QUILLEX.notes")
 as "$bob" "ln -s PRIV.P21 '${links[0]}'; ln -s '$alice_home/notes.txt' '${links[1]}'
   ln -s ../PRIV.P21 '${links[2]}'; ln -s '$alice_home/notes.txt' '${links[3]}'"
-# Beside her client, bob lays a marker of a File > Restore that did not finish, which names the
-# client's files (inode and birth) and copies of his, for himself alone, of his own client's
-# backup; he keeps a backup of it the group may read in a folder of his, and a help page in
-# the program's folder.
-as "$bob" "cd '$folder' && umask 077 && cp Backup/PAY.C21 PRIV.C21.qxsaved && cp Backup/PAY.P21 PRIV.P21.qxsaved &&
-  printf 'File restore\nPRIV.C21.qxsaved\nPRIV.P21.qxsaved\nclient %s\nclient %s\ncopy %s\ncopy %s\n' \
-    \"\$(stat -c '%i %.9W' PRIV.C21)\" \"\$(stat -c '%i %.9W' PRIV.P21)\" \
-    \"\$(stat -c '%i %.9W' PRIV.C21.qxsaved)\" \"\$(stat -c '%i %.9W' PRIV.P21.qxsaved)\" >PRIV.P21.qxrestore &&
-  umask 022 && mkdir bobsaved && cp Backup/PAY.C21 bobsaved/PRIV.C21 && cp Backup/PAY.P21 bobsaved/PRIV.P21 &&
-  mkdir '$bin/Help' && echo page >'$bin/Help/1.html'"
+for plant in "${plants[@]}"; do
+  IFS='|' read -r client command copies mask <<<"$plant"
+  if [[ $copies == Backup ]]; then
+    names=("$client.C21" "$client.P21") at=("Backup/$client.C21" "Backup/$client.P21")
+  else
+    names=("$client.C21$copies" "$client.P21$copies") at=("${names[@]}")
+  fi
+  as "$bob" "cd '$folder' && umask $mask && cp Backup/PAY.C21 '${at[0]}' && cp Backup/PAY.P21 '${at[1]}' &&
+    printf '%s\n%s\n%s\nclient %s\nclient %s\ncopy %s\ncopy %s\n' '$command' '${names[0]}' '${names[1]}' \
+      \"\$(stat -c '%i %.9W' $client.C21)\" \"\$(stat -c '%i %.9W' $client.P21)\" \
+      \"\$(stat -c '%i %.9W' '${at[0]}')\" \"\$(stat -c '%i %.9W' '${at[1]}')\" >$client.P21.qxrestore"
+done
+# He keeps a backup of each the group may read in a folder of his, and a help page in the
+# program's folder.
+as "$bob" "cd '$folder' && umask 022 && mkdir bobsaved && for client in ${private_clients[*]}; do
+    cp Backup/PAY.C21 bobsaved/\$client.C21 && cp Backup/PAY.P21 bobsaved/\$client.P21
+  done && mkdir '$bin/Help' && echo page >'$bin/Help/1.html'"
 # And programs of his that run as him (setuid) or his group, which must not run as root's.
 as "$bob" "cp /bin/true '$folder/tool'; cp /bin/true '$bin/QUILLEX.tool'; chmod 6755 '$folder/tool' '$bin/QUILLEX.tool'"
 # A disk mounted in the shared folder (a memory disk here, where root may mount one), with a
@@ -483,12 +501,14 @@ changed=$(comm -23 <(printf '%s\n' "$decoy_before") <(others_files "$alice_home/
 for made in "$folder/Backup/ACME.P21" "$folder/PAY.P21" "$bin/QUILLEX.ST" "${links[@]}"; do
   [[ $(stat -c %U "$made") == root ]] || fail "$made, bob's, is $(stat -c %U "$made")'s after he left"
 done
-# What he laid beside her private client is none of the program's to take: her next open puts
-# nothing back, File > Restore from his folder writes nothing, and his help page is not the
-# program's own.
-clerk_runs "$alice" OpensRestoresAndAsksForHelpOnAPrivateClient
-[[ $(cd "$folder" && sha256sum PRIV.P21 PRIV.C21) == "$private_before" ]] ||
-  fail "alice's private client holds other bytes after bob, who laid his beside it, left"
+# What he laid beside her private clients is none of the program's to take, whoever may read
+# it: her next open of each puts nothing back, File > Restore from his folder writes nothing,
+# and his help page is not the program's own.
+for office_client in "${private_clients[@]}"; do
+  clerk_runs "$alice" OpensRestoresAndAsksForHelpOnAPrivateClient
+done
+[[ $(private_state) == "$private_before" ]] ||
+  fail "alice's private clients hold other bytes after bob, who laid his beside them, left"
 # Alice writes on, and puts a new copy in place of bob's as the program does (by renaming);
 # she posts bob's client, closes its quarter, backs it up, restores it and prints its W-2s.
 as "$alice" "echo changed >>'$folder/ACME.P21'; echo copy >'$folder/Backup/new' && mv -f '$folder/Backup/new' '$folder/Backup/ACME.P21'" ||

@@ -776,25 +776,32 @@ TEST_F(OfficeClerk, DISABLED_IsRefusedOpeningAClientWithASecondName) {
   std::printf("Refused: %s\n", refusals.front().toLocal8Bit().constData());
 }
 
-// After a clerk who left laid a marker of a restore and its copies beside this clerk's private
-// client PRIV, a backup of it in a folder of his (QX_OFFICE_BACKUP), and a help page in the
-// program's folder: the client opens with nothing put back, File > Restore from his folder
-// writes nothing into it, and his help page is not the program's own. The office check
-// compares the client's bytes before and after.
+// After a clerk who left laid a marker of a command cut short and its copies beside this
+// clerk's private client (QX_OFFICE_CLIENT, in the office), for himself alone or for the group
+// to read, a backup of it in a folder of his (QX_OFFICE_BACKUP), and a help page in the
+// program's folder: the client opens with nothing put back, or is refused, nothing put back;
+// File > Restore from his folder writes nothing into it; and his help page is not the
+// program's own. The office check compares the client's bytes before and after.
 TEST_F(OfficeClerk, DISABLED_OpensRestoresAndAsksForHelpOnAPrivateClient) {
-  Client = qEnvironmentVariable("QX_OFFICE_FOLDER") + "/PRIV.P21";
+  Client = qEnvironmentVariable("QX_OFFICE_FOLDER") + "/" + qEnvironmentVariable("QX_OFFICE_CLIENT") + ".P21";
   Usb = qEnvironmentVariable("QX_OFFICE_BACKUP");
   StartProgram();
-  Open(Client);
-  EXPECT_TRUE(Told().isEmpty());
-  std::string refusal;
-  try {
-    Restore();
-  } catch (const std::exception& error) {
-    refusal = error.what();
+  FrmDataModule->OpenClientFile(Client);
+  QStringList said;
+  for (const ShownBox& box : Driver.Boxes) said << box.Text;
+  Driver.Boxes.clear();
+  EXPECT_TRUE(said.filter("completed").isEmpty()) << said.join(" | ").toStdString();
+  if (FileIsOpen) {
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    std::string refusal;
+    try {
+      Restore();
+    } catch (const std::exception& error) {
+      refusal = error.what();
+    }
+    EXPECT_NE(refusal.find("may write"), std::string::npos) << refusal;
+    Main->MnuCloseClick();
   }
-  EXPECT_NE(refusal.find("may write"), std::string::npos) << refusal;
-  Main->MnuCloseClick();
   EXPECT_TRUE(Told().filter("completed").isEmpty());
   EXPECT_EQ(CheckProgramFile(ProgramFolderPath(), "Help/1.html").Found, ProgramFileFound::Foreign);
 }
