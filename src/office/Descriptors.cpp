@@ -73,9 +73,7 @@ AtName LookAgainAt(int folder, const std::string& name, mode_t wanted, struct st
   return (st->st_mode & S_IFMT) == wanted ? AtName::Changed : AtName::Other;
 }
 
-bool OnlyUserWritesIn(const struct stat& st, uid_t user) {
-  return (st.st_uid == 0 || st.st_uid == user) && !(st.st_mode & (S_IWGRP | S_IWOTH));
-}
+bool OnlyRootWritesIn(const struct stat& st) { return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -50,9 +50,9 @@ std::optional<std::vector<Listed>> EntriesIn(int folder);
 // Other, with seen telling what it is.
 enum class AtName { Gone, Changed, Other };
 AtName LookAgainAt(int folder, const std::string& name, mode_t wanted, struct stat& seen);
-// Whether no user but user and root may write in the folder st describes: it is theirs, and
-// its group's bits show the widest right its access list gives anyone but its owner.
-bool OnlyUserWritesIn(const struct stat& st, uid_t user);
+// Whether the folder st describes is root's and no other user may write in it: its group's
+// bits show the widest right its access list gives anyone but its owner.
+bool OnlyRootWritesIn(const struct stat& st);
 // Whether a and b describe the same file.
 bool SameFile(const struct stat& a, const struct stat& b);
 

@@ -69,20 +69,13 @@ bool RemoveOtherName(const Found& found, const Client& client, Outcome& out) {
 
 // Whether found, another name of the client's file, is one the step keeps, named in out: a
 // name in the program's folder (program), or in a folder only root may write, is no name a
-// clerk made; one in a folder only the file's owner and root may write is the owner's own,
-// which no other clerk made either (the file at the name the step was given may be another
-// user's than the client's owner: a clerk may have put it there before the refusal).
+// clerk made.
 bool KeptName(const Found& found, const struct stat& folder, const std::optional<struct stat>& program, Outcome& out) {
-  const uid_t owner = found.Seen.st_uid;
   if (program && SameFile(folder, *program))
     out.Refused(found.Path, "a name in the program's folder, which the step never removes",
                 "where it is no table of the program's, root removes it");
-  else if (OnlyUserWritesIn(folder, 0))
+  else if (OnlyRootWritesIn(folder))
     out.Refused(found.Path, "a name in a folder that no user but root may write, which the step never removes");
-  else if (OnlyUserWritesIn(folder, owner))
-    out.Refused(found.Path, "a name in a folder that no user but the file's owner, " + UserName(owner) +
-                                ", and root may write, which the step never removes",
-                "the owner removes it where it is no name of theirs");
   else
     return false;
   return true;
@@ -116,7 +109,7 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
   // other name of a file of root's may be a clerk's second name of a table, whose other names
   // are root's.
   const auto program = ProgramFolder();
-  const bool ownName = (program && SameFile(*folderSt, *program)) || OnlyUserWritesIn(*folderSt, 0);
+  const bool ownName = (program && SameFile(*folderSt, *program)) || OnlyRootWritesIn(*folderSt);
   if (st->st_uid == 0 && !ownName)
     return out.Refused(path, "a file of root's, not a client's: nothing was removed",
                        "move this name aside (" + Invocation("move-aside", {folderPath, name, args[1]}) + ")");

@@ -614,22 +614,18 @@ case $step in
     each_run
     quiet_step remove-second-names "$office/ACME.P21" "$client" || fail "remove-second-names refused: $(cat "$log")"
     same_as_before "$before"
-    # Names the step never removes: one alice gives the client in the program's folder, one
-    # root gives it in a folder of root's that no clerk may write, and one alice, its owner,
-    # gives it in a folder of her own that no other clerk may write. Each is named, and is no
-    # name the step did not find.
-    mine=$disk/other/alices-own
-    as_alice "ln '$office/ACME.P21' '$bin/ACME.hers' && mkdir -m 700 '$mine' && ln '$office/ACME.P21' '$mine/ACME.P21'"
+    # Names the step never removes: one alice gives the client in the program's folder, and
+    # one root gives it in a folder of root's that no clerk may write. Each is named, and is
+    # no name the step did not find.
+    as_alice "ln '$office/ACME.P21' '$bin/ACME.hers'"
     ln "$office/ACME.P21" "$roots/inner/ACME.roots"
     : >"$log"
     ! office_step remove-second-names "$office/ACME.P21" "$client" || fail "remove-second-names removed root's names"
-    [[ -e $bin/ACME.hers && -e $roots/inner/ACME.roots && -e $mine/ACME.P21 ]] ||
-      fail "remove-second-names removed a name it keeps"
+    [[ -e $bin/ACME.hers && -e $roots/inner/ACME.roots ]] || fail "remove-second-names removed a name it keeps"
     grep -qx "left as it was: $bin/ACME.hers, a name in the program's folder, which the step never removes; .*" "$log" &&
       grep -qx "left as it was: $roots/inner/ACME.roots, a name in a folder that no user but root may write, .*" "$log" &&
-      grep -qx "left as it was: $mine/ACME.P21, a name in a folder that no user but the file's owner, $alice, .*" "$log" &&
       ! grep -q "did not find" "$log" || fail "remove-second-names did not name the names it keeps: $(cat "$log")"
-    rm -r "$bin/ACME.hers" "$roots/inner/ACME.roots" "$mine"
+    rm "$bin/ACME.hers" "$roots/inner/ACME.roots"
     # Alice gives root's table a second name in the program's folder, which sorts before the
     # table's own: the lines set-up prints for either name, run as printed, remove her name in
     # the office and keep every name in the program's folder.
