@@ -26,6 +26,7 @@
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/OwnedFiles.h"
 #include "fixtures/PrivateMount.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
@@ -112,14 +113,6 @@ protected:
     }
   }
 
-  static void MakeFolder(const QString& folder, test::TestUser owner, mode_t mode) {
-    ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
-    ASSERT_TRUE(test::GiveTo(folder, owner, mode)) << folder.toStdString();
-  }
-  static void LayFile(const QString& path, const QByteArray& bytes, test::TestUser owner, mode_t mode) {
-    test::WriteFile(path, bytes);
-    ASSERT_TRUE(test::GiveTo(path, owner, mode)) << path.toStdString();
-  }
   // A client at employeeFile, paid by direct deposit, with its lists, given to owner with mode.
   static void LayClient(const QString& employeeFile, const char* name, test::TestUser owner, mode_t mode) {
     test::WriteDirectDepositClient(employeeFile, name);
@@ -132,14 +125,14 @@ protected:
   // PRIV (0600), a folder of root's alone with a file in it, and B's own files.
   void LayOffice() {
     for (const QString& folder : {DataFolder, RootOnly, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) MakeFolder(folder, Office, 02770);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) test::MakeFolderOf(folder, Office, 02770);
     LayClient(Client, "ACME", {ClerkA.Uid, Office.Gid}, 0660);
     LayClient(DataFolder + "PRIV.P21", "PRIV", ClerkA, 0600);
-    MakeFolder(RootOnly, Root, 0700);
-    LayFile(RootOnly + "secret", "root's own", Root, 0600);
-    MakeFolder(Around, Root, 0755);
+    test::MakeFolderOf(RootOnly, Root, 0700);
+    test::LayFileOf(RootOnly + "secret", "root's own", Root, 0600);
+    test::MakeFolderOf(Around, Root, 0755);
     for (const char* extension : {".P21", ".C21", ".Dep", ".Pos"})
-      LayFile(Around + "b" + extension, "B's own", ClerkB, 0644);
+      test::LayFileOf(Around + "b" + extension, "B's own", ClerkB, 0644);
   }
 
   // Where B's link at the client's name ending in extension leads.

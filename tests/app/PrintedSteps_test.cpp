@@ -17,6 +17,7 @@
 #include "fixtures/DiskListing.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/OfficeProgram.h"
+#include "fixtures/OwnedFiles.h"
 #include "fixtures/PrivateMount.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/SwapLoop.h"
@@ -135,14 +136,6 @@ protected:
     }
   }
 
-  static void MakeFolder(const QString& folder, test::TestUser owner, mode_t mode) {
-    ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
-    ASSERT_TRUE(test::GiveTo(folder, owner, mode)) << folder.toStdString();
-  }
-  static void LayFile(const QString& path, const QByteArray& bytes, test::TestUser owner, mode_t mode) {
-    test::WriteFile(path, bytes);
-    ASSERT_TRUE(test::GiveTo(path, owner, mode)) << path.toStdString();
-  }
   // B makes a second name of target at name, or a link to it.
   static void ClerkBLinks(const QString& target, const QString& name, bool hard) {
     const test::AsUserInGroups b(ClerkB);
@@ -159,20 +152,20 @@ protected:
   // A's client ACME, the group's to read and write; then the line's own files.
   void LayOffice(const LineRow& row, Partner partner) {
     for (const QString& folder : {Office, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    MakeFolder(Around + "root-folder", Root, 0755);
+    test::MakeFolderOf(Around + "root-folder", Root, 0755);
     ASSERT_TRUE(test::GiveTo(Around, Root, 0755));
-    LayFile(Around + "root-folder/root-file", "root's own", Root, 0600);
-    MakeFolder(Around + "b-home", ClerkB, 0755);
-    LayFile(Around + "b-home/b-file", "B's own", ClerkB, 0644);
+    test::LayFileOf(Around + "root-folder/root-file", "root's own", Root, 0600);
+    test::MakeFolderOf(Around + "b-home", ClerkB, 0755);
+    test::LayFileOf(Around + "b-home/b-file", "B's own", ClerkB, 0644);
     // What the clerk who left owns outside the office: their home, with copies of theirs at the
     // client's copies' names, and a file in root's folder.
-    MakeFolder(Around + "leaver-home", Leaver, 0755);
+    test::MakeFolderOf(Around + "leaver-home", Leaver, 0755);
     for (const char* file : {"file", "ACME.P21", "ACME.C21"})
-      LayFile(Around + "leaver-home/" + file, "the leaver's own", Leaver, 0644);
-    LayFile(Around + "root-folder/leavers-file", "the leaver's own", Leaver, 0644);
-    MakeFolder(Around + "tmp", Root, 01777);
-    LayFile(Around + "tmp/root-table", "root's table", OfficeGroup, 0660);
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) MakeFolder(folder, OfficeGroup, 02770);
+      test::LayFileOf(Around + "leaver-home/" + file, "the leaver's own", Leaver, 0644);
+    test::LayFileOf(Around + "root-folder/leavers-file", "the leaver's own", Leaver, 0644);
+    test::MakeFolderOf(Around + "tmp", Root, 01777);
+    test::LayFileOf(Around + "tmp/root-table", "root's table", OfficeGroup, 0660);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) test::MakeFolderOf(folder, OfficeGroup, 02770);
     test::WriteClient(Client, test::ValidCompany(5), {test::ValidEmployee(1, "111-22-3333")});
     for (const QString& file : {Client, SiblingFileName(Client, ".C21")})
       ASSERT_TRUE(test::GiveTo(file, {ClerkA.Uid, OfficeGroup.Gid}, 0660));
@@ -187,7 +180,7 @@ public:
   void LayClientWithASecondName(Partner partner) {
     ClerkBLinks(Client, QuarterlyFolder + "ACME.second", true);
     const QString own = DataFolder + "b-own";
-    if (partner == Partner::Hers) LayFile(own, "B's notes", {ClerkB.Uid, OfficeGroup.Gid}, 0660);
+    if (partner == Partner::Hers) test::LayFileOf(own, "B's notes", {ClerkB.Uid, OfficeGroup.Gid}, 0660);
     ClerkBLinks(partner == Partner::Roots ? Around + "tmp/root-table" : own, PartnerOf(Client), true);
   }
   // A clerk who left (nobody here, out of the office's group) left copies at the client's
@@ -196,17 +189,17 @@ public:
   // beside Backup.
   void LayLeaversCopies(Partner partner) {
     for (const char* copy : {"ACME.P21", "ACME.C21"})
-      LayFile(BackupFolder + copy, "the leaver's copy", {Leaver.Uid, OfficeGroup.Gid}, 0640);
-    LayFile(BackupFolder + "notes", "the leaver's own", Leaver, 0600);
-    LayFile(PartnerOf(BackupFolder + "ACME.P21"), "B's copy", {ClerkB.Uid, OfficeGroup.Gid}, 0660);
+      test::LayFileOf(BackupFolder + copy, "the leaver's copy", {Leaver.Uid, OfficeGroup.Gid}, 0640);
+    test::LayFileOf(BackupFolder + "notes", "the leaver's own", Leaver, 0600);
+    test::LayFileOf(PartnerOf(BackupFolder + "ACME.P21"), "B's copy", {ClerkB.Uid, OfficeGroup.Gid}, 0660);
     LayLinkBesideBackup(partner);
   }
   // The clerk who left made Backup/ itself (the group may read it), with a copy and a file of
   // their own alone in it; B lays a link beside it.
   void LayLeaversFolder(Partner partner) {
     ASSERT_TRUE(test::GiveTo(BackupFolder, {Leaver.Uid, OfficeGroup.Gid}, 02770));
-    LayFile(BackupFolder + "ACME.P21", "the leaver's copy", {Leaver.Uid, OfficeGroup.Gid}, 0660);
-    LayFile(BackupFolder + "notes", "the leaver's own", Leaver, 0600);
+    test::LayFileOf(BackupFolder + "ACME.P21", "the leaver's copy", {Leaver.Uid, OfficeGroup.Gid}, 0660);
+    test::LayFileOf(BackupFolder + "notes", "the leaver's own", Leaver, 0600);
     LayLinkBesideBackup(partner);
   }
   void LayLinkBesideBackup(Partner partner) {

@@ -21,6 +21,7 @@
 #include "fixtures/FileStates.h"
 #include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
+#include "fixtures/OwnedFiles.h"
 #include "fixtures/PriorYearClient.h"
 #include "fixtures/PrivateMount.h"
 #include "fixtures/SampleRecords.h"
@@ -190,34 +191,26 @@ protected:
       ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), S_ISDIR(std::get<2>(state)) ? 0777 : 0666), 0)
           << path.toStdString();
   }
-  static void MakeFolder(const QString& folder, test::TestUser owner, mode_t mode) {
-    ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
-    ASSERT_TRUE(test::GiveTo(folder, owner, mode)) << folder.toStdString();
-  }
-  static void LayFile(const QString& path, const QByteArray& bytes, test::TestUser owner, mode_t mode) {
-    test::WriteFile(path, bytes);
-    ASSERT_TRUE(test::GiveTo(path, owner, mode)) << path.toStdString();
-  }
 
   // Outside the client's folders: B's own client and folder (what B's links lead to), a file
   // of A's and one of root's beside them, and A's last-year client, which Transfer reads.
   void LayAround() {
     for (const QString& folder : {Around, Prior}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    MakeFolder(Around, Root, 0755);
+    test::MakeFolderOf(Around, Root, 0755);
     CompanyData company = test::ValidCompany(5);
     company.Name = ClerkMark;
     EmployeeData employee = test::ValidEmployee(1, "999-88-7777");
     employee.LastName.Set(ClerkMark);
     test::WriteClient(Around + "b-client.P21", company, {employee});
     for (const char* file : {"b-client.P21", "b-client.C21"}) ASSERT_TRUE(test::GiveTo(Around + file, ClerkB, 0666));
-    MakeFolder(Around + "b-folder", ClerkB, 0777);
-    LayFile(Around + "b-folder/inside", ClerkMark, ClerkB, 0666);
-    LayFile(Around + "a-file", "A's own", ClerkA, 0600);
-    LayFile(Around + "root-file", "root's own", Root, 0644);
-    MakeFolder(Prior + "..", Root, 0755);
-    MakeFolder(Prior, ClerkA, 0700);
-    LayFile(Prior + "OLD.C20", test::PriorCompany(ClientMark), ClerkA, 0600);
-    LayFile(Prior + "OLD.P20", test::PriorEmployeeRecord({7, ClientMark}), ClerkA, 0600);
+    test::MakeFolderOf(Around + "b-folder", ClerkB, 0777);
+    test::LayFileOf(Around + "b-folder/inside", ClerkMark, ClerkB, 0666);
+    test::LayFileOf(Around + "a-file", "A's own", ClerkA, 0600);
+    test::LayFileOf(Around + "root-file", "root's own", Root, 0644);
+    test::MakeFolderOf(Prior + "..", Root, 0755);
+    test::MakeFolderOf(Prior, ClerkA, 0700);
+    test::LayFileOf(Prior + "OLD.C20", test::PriorCompany(ClientMark), ClerkA, 0600);
+    test::LayFileOf(Prior + "OLD.P20", test::PriorEmployeeRecord({7, ClientMark}), ClerkA, 0600);
   }
   // What must not change: everything around, A's last-year folder and what lies beside the
   // office's folders.
@@ -237,8 +230,8 @@ protected:
   void LayOffice() {
     LayAround();
     for (const QString& folder : {DataFolder, Usb, Side}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb}) MakeFolder(folder, Office, 02770);
-    MakeFolder(Side, Root, 0777);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb}) test::MakeFolderOf(folder, Office, 02770);
+    test::MakeFolderOf(Side, Root, 0777);
     CompanyData company = test::ValidCompany(5);
     company.Name = ClientMark;
     company.CurrentQuarter = 2;
