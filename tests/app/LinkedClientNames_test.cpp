@@ -23,11 +23,10 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileStates.h"
-#include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
-#include "fixtures/PrivateMount.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -50,7 +49,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/mount.h>
 #include <tuple>
 #include <utility>
 #include <unistd.h>
@@ -82,22 +80,15 @@ enum class Runner { Owner, Root };
 constexpr test::TestUser ClerkA = test::OfficeClerkA, ClerkB = test::OfficeClerkB, Root{0, 0},
                          Office{0, test::OfficeClerkB.Gid};
 
-class LinkedClient : public test::MainWindowTest {
+class LinkedClient : public test::OwnDiskWindowTest {
 protected:
   void SetUp() override {
     if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
       GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-    // The test's home is a disk in memory, where a sync takes no time, mounted where only this
-    // process sees it, so that it goes with the process however that ends.
-    if (!test::MountPrivately("tmpfs", test::TestHome(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0777"))
-      GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
-    Mounted = true;
-    UmaskBefore = ::umask(007); // as the office's clerks start the program
-    MainWindowTest::SetUp();
+    SetUpOnOwnDisk();
+    if (IsSkipped()) return;
     RegisterProgramCommands();
     RegisterWindowRunner("TFrmManual", [] { return std::make_unique<TFrmManual>(Application)->ShowModal(); });
-    for (const auto& [path, state] : test::StatesBelow(test::TestHome()))
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), S_ISDIR(std::get<2>(state)) ? 0777 : 0666), 0);
     Client = DataFolder + "ACME.P21";
     RootOnly = test::TestHome() + "/root-only/";
     Around = test::TestHome() + "/around/";
@@ -105,12 +96,8 @@ protected:
   void TearDown() override {
     if (IsSkipped()) return;
     Swapper.reset();
-    ::umask(UmaskBefore);
-    MainWindowTest::TearDown();
+    TearDownOwnDisk();
     ClearCommands();
-    if (Mounted) {
-      EXPECT_EQ(::umount2(QFile::encodeName(test::TestHome()).constData(), MNT_DETACH), 0);
-    }
   }
 
   // A client at employeeFile, paid by direct deposit, with its lists, given to owner with mode.
@@ -249,8 +236,6 @@ protected:
   }
 
   QString Client, RootOnly, Around;
-  mode_t UmaskBefore = 0;
-  bool Mounted = false;
   std::unique_ptr<test::NameSwapper> Swapper;
 };
 

@@ -15,10 +15,9 @@
 #include "core/RecordSet.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/DiskListing.h"
-#include "fixtures/MainWindowCase.h"
 #include "fixtures/OfficeProgram.h"
+#include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
-#include "fixtures/PrivateMount.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/SwapLoop.h"
 #include "fixtures/TestHome.h"
@@ -43,7 +42,6 @@
 #include <memory>
 #include <pwd.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -102,7 +100,7 @@ struct LineRow {
   void (PrintedSteps::*Judge)(const QString& command, const Listing& before, const Listing& after);
 };
 
-class PrintedSteps : public test::MainWindowTest, public testing::WithParamInterface<LineRow> {
+class PrintedSteps : public test::OwnDiskWindowTest, public testing::WithParamInterface<LineRow> {
 protected:
   void SetUp() override {
     if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
@@ -110,15 +108,9 @@ protected:
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody) GTEST_SKIP() << "the system has no user nobody to stand for a clerk who left";
     Leaver = {nobody->pw_uid, nobody->pw_gid};
-    // The test's disk: in memory, mounted where only this process (and what it starts) sees it.
-    if (!test::MountPrivately("tmpfs", test::TestHome(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0777"))
-      GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
-    Mounted = true;
-    UmaskBefore = ::umask(007); // as the office's clerks start the program
-    MainWindowTest::SetUp();
+    SetUpOnOwnDisk();
+    if (IsSkipped()) return;
     RegisterSetupWindows();
-    for (const auto& [path, state] : test::StatesBelow(test::TestHome()))
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), S_ISDIR(std::get<2>(state)) ? 0777 : 0666), 0);
     ASSERT_TRUE(test::OfficeProgramInProgramFolder());
     struct stat disk {};
     ASSERT_EQ(::stat(QFile::encodeName(test::TestHome()).constData(), &disk), 0);
@@ -128,12 +120,7 @@ protected:
     Around = test::TestHome() + "/around/";
   }
   void TearDown() override {
-    if (IsSkipped()) return;
-    ::umask(UmaskBefore);
-    if (Main) MainWindowTest::TearDown();
-    if (Mounted) {
-      EXPECT_EQ(::umount2(QFile::encodeName(test::TestHome()).constData(), MNT_DETACH), 0);
-    }
+    if (!IsSkipped()) TearDownOwnDisk();
   }
 
   // B makes a second name of target at name, or a link to it.
@@ -376,8 +363,6 @@ protected:
 
   test::TestUser Leaver{};
   dev_t Disk = 0;
-  mode_t UmaskBefore = 0;
-  bool Mounted = false;
   QString Office, Client, Around, Command;
   long Acted = 0; // entries a step changed, as it may
   std::map<std::string, std::pair<int, std::string>> Faults;

@@ -19,11 +19,10 @@
 #include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileStates.h"
-#include "fixtures/MainWindowCase.h"
 #include "fixtures/NameSwapper.h"
+#include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
 #include "fixtures/PriorYearClient.h"
-#include "fixtures/PrivateMount.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
@@ -51,7 +50,6 @@
 #include <set>
 #include <string>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -150,22 +148,17 @@ struct CommandRow {
 };
 enum class Runner { Owner, Root };
 
-class SwappedNames : public test::MainWindowTest, public testing::WithParamInterface<std::tuple<CommandRow, Runner>> {
+class SwappedNames : public test::OwnDiskWindowTest, public testing::WithParamInterface<std::tuple<CommandRow, Runner>> {
 protected:
   void SetUp() override {
     if (const char* leak = std::get<0>(GetParam()).Leak) GTEST_SKIP() << leak;
     if (!test::CanBecomeOtherUsers() || !test::OfficeClerksKnown())
       GTEST_SKIP() << "only root can act as the office's clerks, whose accounts must be made here";
-    // The test's home is a disk in memory while the test runs, where a sync takes no time: a
-    // round syncs copies, markers and settings many times. The disk is mounted where only
-    // this process sees it, so that it goes with the process however that ends.
-    if (!test::MountPrivately("tmpfs", test::TestHome(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0777"))
-      GTEST_SKIP() << "this system mounts no disk in memory for the test: " << std::strerror(errno);
-    Mounted = true;
-    UmaskBefore = ::umask(007); // as the office's clerks start the program
-    MainWindowTest::SetUp();
+    // A round syncs copies, markers and settings many times: on the test's own disk in memory
+    // a sync takes no time.
+    SetUpOnOwnDisk();
+    if (IsSkipped()) return;
     RegisterSetupWindows();
-    OpenEverything(test::TestHome());
     Client = DataFolder + "ACME.P21";
     Around = test::TestHome() + "/around/";
     Usb = test::TestHome() + "/usb/";
@@ -179,17 +172,7 @@ protected:
   void TearDown() override {
     if (IsSkipped()) return;
     Swapper.reset();
-    ::umask(UmaskBefore);
-    if (Main) MainWindowTest::TearDown();
-    if (Mounted) {
-      EXPECT_EQ(::umount2(QFile::encodeName(test::TestHome()).constData(), MNT_DETACH), 0);
-    }
-  }
-
-  static void OpenEverything(const QString& root) {
-    for (const auto& [path, state] : StatesBelow(root))
-      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), S_ISDIR(std::get<2>(state)) ? 0777 : 0666), 0)
-          << path.toStdString();
+    TearDownOwnDisk();
   }
 
   // Outside the client's folders: B's own client and folder (what B's links lead to), a file
@@ -521,8 +504,6 @@ protected:
 
   static constexpr test::TestUser ClerkA = test::OfficeClerkA, ClerkB = test::OfficeClerkB, Root{0, 0},
                                   Office{0, test::OfficeClerkB.Gid};
-  mode_t UmaskBefore = 0;
-  bool Mounted = false;
   QString Client, Around, Usb, Side, Prior;
   std::map<QString, FileState> Sandbox;
   std::unique_ptr<test::NameSwapper> Swapper;
