@@ -126,11 +126,7 @@ TEST_F(FileCommandsTest, WhatACommandLeftAtANameWithNoClientIsNeverMadeANewClien
   Driver.ChooseFile(gone);
   Main->MnuOpenClick();
   EXPECT_EQ(BoxTexts(), QStringList{"File not found"});
-  Main->Close();
-  Application->Params = {gone};
-  Main = std::make_unique<TFrmMain>(Application);
-  Main->Show();
-  Application->Params.clear();
+  StartAgainWith(gone);
   EXPECT_FALSE(FileIsOpen);
   EXPECT_FALSE(QFileInfo::exists(gone));
   EXPECT_FALSE(QFileInfo::exists(DataFolder + "Gone.C21"));
@@ -799,11 +795,7 @@ protected:
       DataModule->OpenClientFile(client);
       break;
     case WayIn::StartArgument:
-      Main->Close();
-      Application->Params = {client};
-      Main = std::make_unique<TFrmMain>(Application);
-      Main->Show();
-      Application->Params.clear();
+      StartAgainWith(client);
       break;
     case WayIn::RecentClients:
       RecentFileList = QStringList{client};

@@ -173,13 +173,7 @@ protected:
       RunHandler([this] { Main->MnuOpenClick(); });
       break;
     case Step::OpenAtStart:
-      RunHandler([this] {
-        Main->Close();
-        Application->Params = {Client};
-        Main = std::make_unique<TFrmMain>(Application);
-        Main->Show();
-      });
-      Application->Params.clear();
+      RunHandler([this] { StartAgainWith(Client); });
       break;
     case Step::OpenRecent:
       RecentFileList[0] = Client;

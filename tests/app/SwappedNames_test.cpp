@@ -363,13 +363,7 @@ public:
     RunHandler([this] { Main->MnuOpenClick(); });
   }
   void OpenAtStart() {
-    RunHandler([this] {
-      Main->Close();
-      Application->Params = {Client};
-      Main = std::make_unique<TFrmMain>(Application);
-      Main->Show();
-    });
-    Application->Params.clear();
+    RunHandler([this] { StartAgainWith(Client); });
   }
   void OpenRecent() {
     RecentFileList[0] = Client;
