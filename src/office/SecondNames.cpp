@@ -93,8 +93,8 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
   FileDescriptor folder(OpenGivenFolder(folderPath));
   if (folder.Fd < 0) return out.Refused(path, std::string("its folder cannot be opened: ") + std::strerror(errno));
   // The file is pinned twice: it is the file open at the name now, and it is the file the
-  // refusal saw (its device and inode); a name a clerk moved meanwhile, or a second name of another file
-  // put at the client's name, is refused.
+  // refusal saw (its device and inode); a name a clerk moved meanwhile, or a second name of
+  // another file put at the client's name, is refused.
   FileDescriptor file(OpenEntryIn(folder.Fd, name));
   const auto st = file.Fd >= 0 ? StatOf(file.Fd) : std::nullopt;
   const auto folderSt = StatOf(folder.Fd);

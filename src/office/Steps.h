@@ -24,8 +24,8 @@ struct UsageError : std::runtime_error {
 // OFFICE GROUP PROGRAM_FOLDER: the shared folder and its copies' folders, the program's
 // folder and its tables, made the group's.
 void SetUp(const Arguments& args, Outcome& out);
-// FOLDER NAME MAJOR:MINOR:INODE: moves what a clerk left at a name (one set-up keeps for a copies'
-// folder, or a client's) aside within its folder.
+// FOLDER NAME MAJOR:MINOR:INODE: moves what a clerk left at a name (one set-up keeps for a
+// copies' folder, or a client's) aside within its folder.
 void MoveAside(const Arguments& args, Outcome& out);
 // GROUP USER: puts the user in the group.
 void AddClerk(const Arguments& args, Outcome& out);
@@ -33,7 +33,8 @@ void AddClerk(const Arguments& args, Outcome& out);
 void Leave(const Arguments& args, Outcome& out);
 // USER FOLDER NAME: shuts the user out of one client and its copies.
 void ShutOut(const Arguments& args, Outcome& out);
-// FOLDER USER MAJOR:MINOR:INODE: gives an office's copies' folder and what the user owns in it to root.
+// FOLDER USER MAJOR:MINOR:INODE: gives an office's copies' folder and what the user owns in it
+// to root.
 void GiveToRoot(const Arguments& args, Outcome& out);
 // FILE MAJOR:MINOR:INODE: removes the other names of a client.
 void RemoveSecondNames(const Arguments& args, Outcome& out);

@@ -112,7 +112,8 @@ protected:
   // PRIV (0600), a folder of root's alone with a file in it, and B's own files.
   void LayOffice() {
     for (const QString& folder : {DataFolder, RootOnly, Around}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) test::MakeFolderOf(folder, Office, 02770);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder})
+      test::MakeFolderOf(folder, Office, 02770);
     LayClient(Client, "ACME", {ClerkA.Uid, Office.Gid}, 0660);
     LayClient(DataFolder + "PRIV.P21", "PRIV", ClerkA, 0600);
     test::MakeFolderOf(RootOnly, Root, 0700);

@@ -152,7 +152,8 @@ protected:
     test::LayFileOf(Around + "root-folder/leavers-file", "the leaver's own", Leaver, 0644);
     test::MakeFolderOf(Around + "tmp", Root, 01777);
     test::LayFileOf(Around + "tmp/root-table", "root's table", OfficeGroup, 0660);
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder}) test::MakeFolderOf(folder, OfficeGroup, 02770);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder})
+      test::MakeFolderOf(folder, OfficeGroup, 02770);
     test::WriteClient(Client, test::ValidCompany(5), {test::ValidEmployee(1, "111-22-3333")});
     for (const QString& file : {Client, SiblingFileName(Client, ".C21")})
       ASSERT_TRUE(test::GiveTo(file, {ClerkA.Uid, OfficeGroup.Gid}, 0660));

@@ -148,7 +148,8 @@ struct CommandRow {
 };
 enum class Runner { Owner, Root };
 
-class SwappedNames : public test::OwnDiskWindowTest, public testing::WithParamInterface<std::tuple<CommandRow, Runner>> {
+class SwappedNames : public test::OwnDiskWindowTest,
+                     public testing::WithParamInterface<std::tuple<CommandRow, Runner>> {
 protected:
   void SetUp() override {
     if (const char* leak = std::get<0>(GetParam()).Leak) GTEST_SKIP() << leak;
@@ -213,7 +214,8 @@ protected:
   void LayOffice() {
     LayAround();
     for (const QString& folder : {DataFolder, Usb, Side}) ASSERT_TRUE(QDir(folder).removeRecursively());
-    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb}) test::MakeFolderOf(folder, Office, 02770);
+    for (const QString& folder : {DataFolder, BackupFolder, QuarterlyFolder, Usb})
+      test::MakeFolderOf(folder, Office, 02770);
     test::MakeFolderOf(Side, Root, 0777);
     CompanyData company = test::ValidCompany(5);
     company.Name = ClientMark;
