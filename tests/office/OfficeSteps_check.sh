@@ -653,6 +653,22 @@ case $step in
       pause_swapping
     done
     stop_swapping
+    # The line shut-out prints for the client's second name pins the file it judged: alice then
+    # puts a file of her own, which has a second name, at the client's name, and root runs the
+    # line as printed. It removes no name of her file, and says that the file is another.
+    ln "$office/ACME.P21" "$disk/other/ACME.second"
+    : >"$log"
+    office_step shut-out "$bob" "$office" ACME || true
+    way=$(sed -En "s@.*remove its other names \(($qxoffice remove-second-names $office/ACME.P21 [^)]*)\).*@\1@p" "$log")
+    [[ -n $way ]] || fail "shut-out printed no removal of the client's other names: $(cat "$log")"
+    rm "$disk/other/ACME.second"
+    as_alice "mv '$office/ACME.P21' '$office/ACME.P21.kept' && echo mine >'$disk/other/hers' &&
+      ln '$disk/other/hers' '$office/ACME.P21'" || fail "alice cannot put her file at the client's name"
+    : >"$log"
+    ! eval "office_step ${way#"$qxoffice "}" && [[ $(stat -c %h "$disk/other/hers") == 2 ]] &&
+      grep -q "^left as it was: $office/ACME.P21, it is not the file .* any more" "$log" ||
+      fail "the line printed for the client removed a name of alice's file at its name, or said nothing: $(cat "$log")"
+    as_alice "rm '$office/ACME.P21' '$disk/other/hers' && mv '$office/ACME.P21.kept' '$office/ACME.P21'"
     ;;
   printed-by-set-up)
     # Alice puts a link of hers at Quarterly_Data, and second names of root's table in the
