@@ -42,7 +42,8 @@ void HandOverIn(int folder, const std::string& path, uid_t user, const std::stri
 
 void AddClerk(const Arguments& args, Outcome& out) {
   const std::string &group = args[0], &user = args[1];
-  if (!GroupId(group)) return out.Refused(user, "there is no group " + group, "make it (groupadd " + group + ")");
+  if (!GroupId(group))
+    return out.Refused(user, "there is no group " + group, "make it (groupadd " + ShellWord(group) + ")");
   const auto uid = UserId(user);
   if (!uid) return out.Refused(user, "there is no such user");
   // A clerk who left keeps the leave step's entries, which shut them out whatever their groups.
@@ -77,7 +78,7 @@ void Leave(const Arguments& args, Outcome& out) {
   // The group the account gives its user is no list's to take away.
   if (OwnGroupOf(name) == group)
     out.Refused(name, groupName + " is their own group, which their account gives them",
-                "give them another (usermod -g OTHER_GROUP " + name + ") and run the step again");
+                "give them another (usermod -g OTHER_GROUP " + ShellWord(name) + ") and run the step again");
   // The entries keep a session of the leaver's that still runs, and still holds the group,
   // from reaching anything in the folders by name before its processes are ended.
   const FileDescriptor office(OpenShutOut(args[2], *user, name, out));

@@ -19,13 +19,6 @@ std::string ThisProgram() {
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "qxoffice";
 }
 
-// text as a shell reads it: quoted only where it holds more than letters, digits and "_./-".
-std::string Argument(const std::string& text) {
-  const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                             "0123456789_./-") == std::string::npos;
-  return plain ? text : ShellQuoted(text);
-}
-
 } // namespace
 
 std::string ThisProgramsFolder() { return SplitPath(ThisProgram()).first; }
@@ -39,9 +32,9 @@ std::optional<struct stat> ProgramFolder() {
 std::string Invocation(const std::string& step, const Arguments& args) {
   // Appended in place: GCC 12's optimizer warns falsely (-Wrestrict) of a literal added to a
   // temporary string here.
-  std::string line = Argument(ThisProgram());
+  std::string line = ShellWord(ThisProgram());
   line.append(" ").append(step);
-  for (const std::string& arg : args) line.append(" ").append(Argument(arg));
+  for (const std::string& arg : args) line.append(" ").append(ShellWord(arg));
   return line;
 }
 

@@ -94,6 +94,12 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string ShellWord(const std::string& text) {
+  const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                             "0123456789_./-") == std::string::npos;
+  return plain ? text : ShellQuoted(text);
+}
+
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();

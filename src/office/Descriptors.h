@@ -60,6 +60,9 @@ bool SameFile(const struct stat& a, const struct stat& b);
 std::string KindOf(const struct stat& st);
 // text quoted for a shell: 'it''s' as 'it'\''s'.
 std::string ShellQuoted(const std::string& text);
+// text as a shell reads it as one word: quoted (ShellQuoted) only where it holds more than
+// letters, digits and "_./-".
+std::string ShellWord(const std::string& text);
 // The folder part and the last name of path ("/srv/a" gives "/srv" and "a").
 std::pair<std::string, std::string> SplitPath(const std::string& path);
 

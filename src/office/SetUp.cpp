@@ -137,7 +137,8 @@ void SetUp(const Arguments& args, Outcome& out) {
   const std::string &path = args[0], &groupName = args[1], &programPath = args[2];
   const auto group = GroupId(groupName);
   if (!group)
-    return out.Refused("the office", "there is no group " + groupName, "make it (groupadd " + groupName + ")");
+    return out.Refused("the office", "there is no group " + groupName,
+                       "make it (groupadd " + ShellWord(groupName) + ")");
   FileDescriptor office(OpenOrMakeFolder(path, out));
   const auto mount = office.Fd >= 0 ? MountOf(office.Fd) : std::nullopt;
   if (!mount) {

@@ -15,8 +15,8 @@
 # Only root can make users and mount disks: elsewhere the check skips (exit 77).
 # Usage: OfficeSteps_check.sh QXOFFICE SWAPPER STEP
 # (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk),
-# remove-second-names, or printed-by- one of set-up, shut-out, give-to-root and
-# remove-second-names)
+# remove-second-names, printed-by- one of set-up, shut-out, give-to-root and
+# remove-second-names, or printed-for-any-name)
 set -euo pipefail
 qxoffice=$1
 swapper=$2
@@ -653,6 +653,22 @@ case $step in
       pause_swapping
     done
     stop_swapping
+    # The line shut-out prints for the client's second name pins the file it judged: alice then
+    # puts a file of her own, which has a second name, at the client's name, and root runs the
+    # line as printed. It removes no name of her file, and says that the file is another.
+    ln "$office/ACME.P21" "$disk/other/ACME.second"
+    : >"$log"
+    office_step shut-out "$bob" "$office" ACME || true
+    way=$(sed -En "s@.*remove its other names \(($qxoffice remove-second-names $office/ACME.P21 [^)]*)\).*@\1@p" "$log")
+    [[ -n $way ]] || fail "shut-out printed no removal of the client's other names: $(cat "$log")"
+    rm "$disk/other/ACME.second"
+    as_alice "mv '$office/ACME.P21' '$office/ACME.P21.kept' && echo mine >'$disk/other/hers' &&
+      ln '$disk/other/hers' '$office/ACME.P21'" || fail "alice cannot put her file at the client's name"
+    : >"$log"
+    ! eval "office_step ${way#"$qxoffice "}" && [[ $(stat -c %h "$disk/other/hers") == 2 ]] &&
+      grep -q "^left as it was: $office/ACME.P21, it is not the file .* any more" "$log" ||
+      fail "the line printed for the client removed a name of alice's file at its name, or said nothing: $(cat "$log")"
+    as_alice "rm '$office/ACME.P21' '$disk/other/hers' && mv '$office/ACME.P21.kept' '$office/ACME.P21'"
     ;;
   printed-by-set-up)
     # Alice puts a link of hers at Quarterly_Data, and second names of root's table in the
@@ -742,6 +758,66 @@ case $step in
     race "" "folder file table own his" "$office ACME.P21" 'shut-out "$bob" "$office" ACME' "" \
       'remove-second-names|move-aside'
     same_as_before "$before" "$office" "$disk/export/office"
+    ;;
+  printed-for-any-name)
+    # Office folders, and a group, whose names hold what a shell reads: each line set-up and
+    # shut-out print for them, run by root as printed, gives its command exactly the path or
+    # name it was given and runs nothing else (a command in the name would make a file in the
+    # folder the line runs in). chown, groupadd and the office program are stand-ins there that
+    # record what they are given.
+    record=$work/record shell=$work/shell
+    mkdir "$record"
+    for command in chown groupadd qxoffice; do
+      printf '#!/bin/sh\nprintf "%%s\\0" "${0##*/}" "$@" >%q\n' "$record/given" >"$record/$command"
+      chmod 755 "$record/$command"
+    done
+    # What out prints between before and after.
+    printed() {
+      local line=${1#*"$2"}
+      [[ $line != "$1" ]] && printf '%s' "${line%%"$3"*}"
+    }
+    # Runs line as printed, its program standing for the office program's; fails where the
+    # command it names was not given exactly the words that follow, or where the line made a file.
+    runs_as() {
+      local line=$1
+      shift
+      [[ -n $line ]] || fail "no line was printed for $*: $(cat "$log")"
+      [[ $line != "$qxoffice "* ]] || line="$record/qxoffice ${line#"$qxoffice "}"
+      rm -rf "$record/given" "$shell"
+      mkdir "$shell"
+      (cd "$shell" && PATH=$record:$PATH && eval "$line") || fail "the line failed: $line"
+      cmp -s "$record/given" <(printf '%s\0' "$@") ||
+        fail "the line $line gave $(tr '\0' '|' <"$record/given" 2>&1), not $(printf '%s|' "$@")"
+      [[ -z $(ls -A "$shell") ]] || fail "the line $line made $(ls -A "$shell")"
+    }
+    # Two names of 255 bytes, the most a name may hold: one of quotes and commands, one of
+    # letters of two bytes each.
+    long=$(printf "'\$(touch PWNED)%.0s" {1..17}) wide=$(printf 'é%.0s' {1..127})\'
+    names=("Bob's USB" "o'x/\$(touch PWNED)'/usb" 'say "$(touch PWNED)"' '`touch PWNED`' 'back\1slash\'
+      "-leading dash" " blank at both ends " $'new\nline' "$long" "$wide")
+    for ((i = 0; i < ${#names[@]}; ++i)); do
+      name=${names[i]} at=$disk/names/${names[i]}
+      # Alice's folder, with a link of hers at Backup and a file of hers with a second name.
+      mkdir -p "$at"
+      echo client >"$at/ACME.P21"
+      echo client >"$at/ACME.Dep"
+      ln "$at/ACME.Dep" "$disk/other/Dep.$i"
+      ln -s "$roots" "$at/Backup"
+      chown -h "$alice" "$at" "$at/ACME.P21" "$at/ACME.Dep" "$at/Backup"
+      : >"$log"
+      office_step set-up "$at" "$group" "$bin" || true
+      out=$(<"$log")
+      runs_as "$(printed "$out" "; give it to root (" "), or name a folder of root's")" chown root "$at"
+      runs_as "$(printed "$out" "; move it aside (" ") and run set-up again")" qxoffice move-aside "$at" Backup \
+        "$(pin "$at/Backup")"
+      : >"$log"
+      office_step set-up "$at" "$name" "$bin" || true
+      runs_as "$(printed "$(<"$log")"$'\n' "; make it (" $')\n')" groupadd "$name"
+      : >"$log"
+      office_step shut-out "$bob" "$at" ACME || true
+      runs_as "$(printed "$(<"$log")" ": remove its other names (" ") and run the step again")" \
+        qxoffice remove-second-names "$at/ACME.Dep" "$(pin "$at/ACME.Dep")"
+    done
     ;;
   *) fail "no step $step" ;;
 esac

@@ -1,18 +1,25 @@
 #include "platform/sys/OpenFolder.h"
 
 #include "fixtures/ChildTest.h"
+#include "fixtures/PinOf.h"
 #include "fixtures/PrivateMount.h"
+#include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
 #include "platform/sys/FileHold.h"
 #include "platform/sys/FileOps.h"
+#include "platform/sys/Folders.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -66,6 +73,136 @@ TEST(OpenFolder, WithoutProcEveryWayIntoAFolderSaysItCannotBeReached) {
             QStringList({"ACME.P21", "Backup"}));
   EXPECT_EQ(QDir(dir.filePath("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
+}
+
+// A program folder of the test's own, whose office program is a stand-in that writes the
+// arguments it is given, each ended by a NUL, to the file "given" beside it.
+class RecordingOfficeProgram {
+public:
+  RecordingOfficeProgram() : Before(qgetenv("QUILLEX_PROGRAM_DIR")) {
+    test::WriteFile(Folder.filePath("qxoffice"),
+                    "#!/bin/sh\nfor argument; do printf '%s\\0' \"$argument\"; done > '" +
+                        QFile::encodeName(Folder.filePath("given")) + "'\n");
+    Made = ::chmod(QFile::encodeName(Folder.filePath("qxoffice")).constData(), 0755) == 0 &&
+           qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(Folder.path()));
+  }
+  ~RecordingOfficeProgram() { qputenv("QUILLEX_PROGRAM_DIR", Before); }
+
+  bool Made = false;
+  // The arguments the last run was given; empty where none ran.
+  QStringList Given() const {
+    QFile given(Folder.filePath("given"));
+    if (!given.open(QIODevice::ReadOnly)) return {};
+    QStringList arguments = QFile::decodeName(given.readAll()).split(QChar(0));
+    arguments.removeLast(); // after the last NUL
+    given.remove();
+    return arguments;
+  }
+
+private:
+  QTemporaryDir Folder;
+  QByteArray Before;
+};
+
+// The administrator's step a refusal prints: what stands between the parenthesis before the
+// office program's path and the last ", then try again.".
+QString PrintedStep(const QString& refusal) {
+  const qsizetype at = refusal.indexOf("('" + ProgramFolderPath() + "/qxoffice' ");
+  const qsizetype end = at < 0 ? -1 : refusal.lastIndexOf("), then try again.");
+  return end < at ? QString() : refusal.mid(at + 1, end - at - 1);
+}
+
+// The step a refusal prints for a file or folder in a folder the program holds open names it by
+// the path the user gave, quoted whole, whatever the folder's name holds: run through a shell
+// as printed, the office program is given exactly the path and the pin, and nothing else runs
+// (no file is made by a command in the name). So it is of a second name of a copy's source or
+// target, of a file at a backup's name that a user who may not change the client made, and of
+// a backup folder such a user made.
+TEST(OpenFolder, AStepPrintedForAHeldFolderGivesTheOfficeProgramItsPathWhateverItsName) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can lay another user's files";
+  const RecordingOfficeProgram office;
+  ASSERT_TRUE(office.Made);
+  const QString wide = QString(127, QChar(0xe9)) + "'"; // 255 bytes in UTF-8
+  QString quoted;
+  while (quoted.size() < 240) quoted += "'$(touch PWNED)";
+  quoted = quoted.left(240) + QString(15, 'x'); // 255 bytes
+  const QStringList names{"office", "Bob's USB", "o'x/$(touch PWNED)'/usb", "say \"$(touch PWNED)\"",
+                          "`touch PWNED`", "back\\1slash\\", "-leading dash", " blank at both ends ",
+                          "new\nline", wide, quoted};
+  // A way to the refusal: what it lays in the folder (a second name goes in other), what the
+  // program does there, refused, and the arguments its step is to give the office program.
+  struct Way {
+    const char* Name;
+    std::function<void(const QString& folder, const QString& other)> Lay;
+    std::function<bool(const QString& folder, QString& error)> Run;
+    std::function<QStringList(const QString& folder)> Arguments;
+  };
+  const QString b = QString::number(test::ClerkB.Uid);
+  const auto backup = [](const QString& folder, QString& error) {
+    return CopyFilesAllOrNone({{folder + "/ACME.P21", folder + "/Backup/ACME.P21"},
+                               {folder + "/ACME.C21", folder + "/Backup/ACME.C21"}},
+                              error, CopyKind::Backup);
+  };
+  const auto secondName = [](const char* name) {
+    return [=](const QString& folder) {
+      const QString path = folder + "/" + name;
+      return QStringList{"remove-second-names", path, test::PinOf(path)};
+    };
+  };
+  const auto giveBackupToRoot = [&](const QString& folder) {
+    return QStringList{"give-to-root", folder + "/Backup", b, test::PinOf(folder + "/Backup")};
+  };
+  const Way ways[] = {
+      {"a second name of a copy's source",
+       [](const QString& folder, const QString& other) {
+         ASSERT_EQ(::link(QFile::encodeName(folder + "/ACME.P21").constData(),
+                          QFile::encodeName(other + "/second").constData()), 0);
+       },
+       backup, secondName("ACME.P21")},
+      {"a second name of a copy's target",
+       [](const QString& folder, const QString& other) {
+         test::WriteFile(folder + "/Backup/ACME.C21", "earlier copy");
+         ASSERT_EQ(::link(QFile::encodeName(folder + "/Backup/ACME.C21").constData(),
+                          QFile::encodeName(other + "/second").constData()), 0);
+       },
+       backup, secondName("Backup/ACME.C21")},
+      {"another user's file at a backup's name",
+       [](const QString& folder, const QString&) {
+         test::WriteFile(folder + "/Backup/ACME.P21", "B's own");
+         ASSERT_TRUE(test::GiveTo(folder + "/Backup/ACME.P21", test::ClerkB, 0644));
+       },
+       backup, giveBackupToRoot},
+      {"a backup folder of another user's",
+       [](const QString& folder, const QString&) { ASSERT_TRUE(test::GiveTo(folder + "/Backup", test::ClerkB, 0755)); },
+       [](const QString& folder, QString& error) {
+         return UseClientFolder(folder + "/Backup", folder + "/ACME.P21", error);
+       },
+       giveBackupToRoot},
+  };
+  for (const Way& way : ways)
+    for (const QString& name : names) {
+      SCOPED_TRACE(std::string(way.Name) + " in " + name.toStdString());
+      QTemporaryDir dir;
+      const QString folder = dir.filePath(name), other = dir.filePath("other"), shell = dir.filePath("shell");
+      for (const QString& made : {folder + "/Backup", other, shell}) ASSERT_TRUE(QDir().mkpath(made));
+      for (const char* file : {"ACME.P21", "ACME.C21"}) test::WriteFile(folder + "/" + file, "A's employees");
+      way.Lay(folder, other);
+      ASSERT_FALSE(testing::Test::HasFatalFailure());
+      QString error;
+      EXPECT_FALSE(way.Run(folder, error));
+      const QString step = PrintedStep(error);
+      ASSERT_FALSE(step.isEmpty()) << error.toStdString();
+      QProcess run;
+      run.setWorkingDirectory(shell);
+      run.start("/bin/sh", {"-c", step});
+      ASSERT_TRUE(run.waitForFinished(10000));
+      EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+      // Each argument ended by a NUL, which no argument holds.
+      EXPECT_EQ(office.Given().join(QChar(0)).toStdString(), way.Arguments(folder).join(QChar(0)).toStdString())
+          << step.toStdString();
+      for (QDirIterator found(dir.path(), {"PWNED"}, QDir::Files, QDirIterator::Subdirectories); found.hasNext();)
+        ADD_FAILURE() << "the step ran a command that made " << found.next().toStdString();
+    }
 }
 
 } // namespace

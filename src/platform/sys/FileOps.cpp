@@ -851,7 +851,7 @@ struct CopyFolders {
     return true;
   }
   // text with the paths through the folders named as the user gave them.
-  QString Shown(const QString& text) const { return From.Shown(Into->Shown(text)); }
+  QString Shown(const QString& text) const { return From.Shown(text, *Into); }
 };
 
 } // namespace

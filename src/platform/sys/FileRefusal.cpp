@@ -3,11 +3,13 @@
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/FilePin.h"
 #include "platform/sys/Folders.h"
+#include "platform/sys/OpenFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -117,10 +119,58 @@ QString SecondNameText(const QString& path, const struct stat& st) {
 
 QString ShellQuoted(const QString& text) { return "'" + QString(text).replace("'", "'\\''") + "'"; }
 
-QString OfficeCommandText(const QString& step, const QStringList& arguments) {
+namespace {
+
+// A step kept in a text (OfficeCommandText) stands between two NULs, which no name holds: its
+// step, then each argument as the hexadecimal numbers of its characters, so that no shell runs
+// it and no path put back into the words around it reaches into it.
+constexpr QChar StepMark = QChar(0);
+
+QString Hex(const QString& text) {
+  QString hex;
+  for (const QChar c : text) hex += QString::number(c.unicode(), 16).rightJustified(4, u'0');
+  return hex;
+}
+
+QString Unhex(const QString& hex) {
+  QString text;
+  for (qsizetype at = 0; at + 4 <= hex.size(); at += 4) text += QChar(hex.mid(at, 4).toUShort(nullptr, 16));
+  return text;
+}
+
+QString KeptStep(const QString& step, const QStringList& arguments) {
+  QStringList words{step};
+  for (const QString& argument : arguments) words << Hex(argument);
+  return StepMark + words.join(' ') + StepMark;
+}
+
+QString QuotedStep(const QString& step, const QStringList& arguments) {
   QString command = ShellQuoted(ProgramFolderPath() + "/qxoffice") + " " + step;
   for (const QString& argument : arguments) command += " " + ShellQuoted(argument);
   return command;
+}
+
+} // namespace
+
+QString OfficeCommandText(const QString& step, const QStringList& arguments) {
+  const bool through = std::any_of(arguments.begin(), arguments.end(), OpenFolder::SpelledThrough);
+  return through ? KeptStep(step, arguments) : QuotedStep(step, arguments);
+}
+
+QString StepsShown(const QString& text, const std::function<QString(const QString&)>& shown) {
+  QString result;
+  qsizetype at = 0;
+  for (qsizetype start = text.indexOf(StepMark); start >= 0; start = text.indexOf(StepMark, at)) {
+    const qsizetype end = text.indexOf(StepMark, start + 1);
+    if (end < 0) break;
+    QStringList words = text.mid(start + 1, end - start - 1).split(' ');
+    const QString step = words.takeFirst();
+    QStringList arguments;
+    for (const QString& word : words) arguments << shown(Unhex(word));
+    result += shown(text.mid(at, start - at)) + QuotedStep(step, arguments);
+    at = end + 1;
+  }
+  return result + shown(text.mid(at));
 }
 
 QString NotPlainFileText(const QString& path, const struct stat& opened) {

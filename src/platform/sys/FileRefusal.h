@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -42,8 +43,15 @@ QString NotPlainFileText(const QString& path, const struct stat& opened);
 QString ShellQuoted(const QString& text);
 // The office program's step with its arguments, as an administrator runs it: the program lies
 // beside this one, in the program folder, and is named by its absolute path; each argument is
-// quoted (ShellQuoted).
+// quoted (ShellQuoted). A path spelled through a held folder's descriptor is no path the user
+// knows, and is quoted only once the folder's name is put back into it: a step with such an
+// argument stands in the text as its step and arguments, kept apart from the words around them
+// and unreadable to a shell, until StepsShown quotes it.
 QString OfficeCommandText(const QString& step, const QStringList& arguments);
+// text with shown applied to its words and to each argument of the steps OfficeCommandText kept
+// in it, each step then quoted as it is run, so that a path put back into an argument is
+// quoted whole, whatever it holds.
+QString StepsShown(const QString& text, const std::function<QString(const QString&)>& shown);
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,9 @@ namespace {
 
 constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-QString ThroughDescriptor(int fd) { return "/proc/self/fd/" + QString::number(fd); }
+constexpr char DescriptorsFolder[] = "/proc/self/fd/";
+
+QString ThroughDescriptor(int fd) { return DescriptorsFolder + QString::number(fd); }
 
 QString Joined(const QString& folder, const QString& name) {
   return folder.endsWith('/') ? folder + name : folder + '/' + name;
@@ -160,11 +163,27 @@ QString OpenFolder::RealPath() const {
   return real.endsWith(" (deleted)") ? Named : QFile::decodeName(real);
 }
 
-QString OpenFolder::Shown(QString text, const QString& folder) const {
+QString OpenFolder::PutBack(QString text, const QString& folder) const {
   if (!IsOpen()) return text;
   // Only the whole number: the entry of descriptor 7 is no prefix of that of descriptor 71.
   return text.replace(QRegularExpression(QRegularExpression::escape(Through()) + "(?![0-9])"),
                       folder.isEmpty() ? Named : folder);
+}
+
+QString OpenFolder::Shown(const QString& text, const QString& folder) const {
+  return StepsShown(text, [&](const QString& words) { return PutBack(words, folder); });
+}
+
+QString OpenFolder::Shown(const QString& text, const OpenFolder& other) const {
+  return StepsShown(text, [&](const QString& words) { return PutBack(other.PutBack(words)); });
+}
+
+bool OpenFolder::SpelledThrough(const QString& path) {
+  if (!path.startsWith(QLatin1String(DescriptorsFolder))) return false;
+  const qsizetype number = qsizetype(std::strlen(DescriptorsFolder));
+  qsizetype end = number;
+  while (end < path.size() && path[end] >= u'0' && path[end] <= u'9') ++end;
+  return end > number && (end == path.size() || path[end] == u'/');
 }
 
 QString OpenFolder::UnsafeReach(const ClientAccess* client) const {

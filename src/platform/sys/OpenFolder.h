@@ -51,8 +51,13 @@ public:
   // user named it); any other path as it is.
   QString Reached(const QString& path) const;
   // text with every path spelled through the held descriptor named as the user gave it, or as
-  // folder where one is given.
-  QString Shown(QString text, const QString& folder = {}) const;
+  // folder where one is given, in its words and in the arguments of the office program's steps
+  // in it, which are quoted then (StepsShown).
+  QString Shown(const QString& text, const QString& folder = {}) const;
+  // The same of text that spells paths through this folder and through other.
+  QString Shown(const QString& text, const OpenFolder& other) const;
+  // Whether path is spelled through the descriptor of a held folder (Through).
+  static bool SpelledThrough(const QString& path);
 
   // Why the file at path, in the folder that the last Open failed to hold (for need, with error
   // as it left errno), cannot be had: FileRefusalText, or, where the system's entry for the
@@ -81,6 +86,8 @@ private:
     uid_t LinkOwner = 0;
   };
   void Close();
+  // text with every path spelled through the held descriptor named as Shown names it.
+  QString PutBack(QString text, const QString& folder = {}) const;
 
   int Fd = -1;
   QString Named;
