@@ -174,12 +174,12 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   BackupDone = false;
   QString folder;
   if (!ShowBackupDialog(folder)) return;
-  const QString into = AddTrailingPathDelimiter(folder);
-  // The client's own Backup folder is reached as posting reaches it, below the client's folder
-  // without following a link at its name, which another clerk of that folder may swap; a
-  // folder the user named elsewhere is resolved as named.
-  const bool ownBackup = QDir::cleanPath(folder) == QDir::cleanPath(BackupFolderOf(ClientFileName));
-  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(folder, ClientFileName) : OpenFolder();
+  // The client's own Backup folder, however the user spelt it, is reached as posting reaches it,
+  // below the client's folder without following a link at its name, which another clerk of that
+  // folder may swap; a folder the user named elsewhere is resolved as named.
+  const bool ownBackup = IsBackupFolderOf(folder, ClientFileName);
+  const QString into = ownBackup ? BackupFolderOf(ClientFileName) : AddTrailingPathDelimiter(folder);
+  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(into, ClientFileName) : OpenFolder();
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
