@@ -38,6 +38,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "setup/PayBackup.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayPostDlg.h"
 
@@ -302,6 +303,57 @@ TEST_F(LinkedClient, OnlyALinkTheUserChoosesIsFollowedAndOnlyOnce) {
     EXPECT_TRUE(stops(driver).contains("The file " + r.Refused + r.Owner + " is not a plain file: it is a link to " +
                                        r.LeadsTo + wayOut))
         << stops(driver).toStdString();
+  }
+}
+
+// ---- File > Backup into the client's own Backup folder -------------------------------------
+
+// A opens her client by its real path, and confirms as the backup folder the client's Backup
+// folder spelt through her link to the data folder. Where B has laid a link at Backup to a
+// folder of his own outside the office, the backup is refused, naming the link and B, and
+// nothing is written where it leads; without it, the backup writes the client's copies into
+// its Backup folder as before.
+TEST_F(LinkedClient, BackupIntoTheClientsOwnBackupFolderFollowsNoLinkHoweverSpelt) {
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString dataLink = test::TestHome() + "/a-data", ofB = Around + "b-backup/", backup = DataFolder + "Backup";
+  test::MakeFolderOf(ofB, ClerkB, 0777);
+  ASSERT_TRUE(QDir(backup).removeRecursively());
+  LayLink(backup, ofB);
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    const test::AsUserInGroups a(ClerkA);
+    ASSERT_TRUE(a.Taken() && QFile::link(DataFolder, dataLink));
+  }
+  const auto backUp = [&] {
+    TestDriver driver;
+    const test::AsUserInGroups a(ClerkA);
+    EXPECT_TRUE(a.Taken());
+    RunIt(Step::DataModuleOpen);
+    EXPECT_TRUE(FileIsOpen);
+    Driver().OnModal("TFrmBackup", [&](TForm& form) {
+      auto& dialog = static_cast<TFrmBackupFolder&>(form);
+      dialog.Path->SetText(dataLink + "/Backup");
+      dialog.BtnOk->Click();
+    });
+    RunHandler([this] { Main->MnuBackupClick(); });
+    CloseClient();
+    QStringList texts;
+    for (const ShownBox& box : driver.Boxes) texts << box.Text;
+    return texts.join(" | ");
+  };
+  const QString refused = backUp();
+  EXPECT_TRUE(refused.contains("The link " + backup + " of " + UserName(ClerkB.Uid) +
+                               " stands where this command keeps its copies of the client"))
+      << refused.toStdString();
+  EXPECT_EQ(QDir(ofB).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString(), "");
+
+  ASSERT_TRUE(QFile::remove(backup));
+  EXPECT_EQ(backUp().toStdString(), "Backup completed successfully");
+  for (const char* extension : {".P21", ".C21"}) {
+    QFile copy(backup + "/ACME" + extension), client(NameAt(extension));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && client.open(QIODevice::ReadOnly)) << extension;
+    EXPECT_TRUE(copy.readAll() == client.readAll()) << extension;
   }
 }
 
