@@ -277,7 +277,7 @@ void TFrmDataModule::OpenClientFile(const QString& path, std::optional<PinnedFil
   ClientHold = std::move(hold);
   // What a command that did not finish left beside the client is finished first, which may put
   // new files in place of the one judged: the open then takes the file it left.
-  if (!LeftBesideClient(path).isEmpty()) judged.reset();
+  if (judged && !LeftBesideClient(path).isEmpty()) judged.reset();
   // A posting, quarter closing, pay run or copy onto the files (a restore) that died
   // part-way is undone or completed before anyone sees the files. A client this copy cannot
   // hold is only looked at, and not at all while another copy is changing it.

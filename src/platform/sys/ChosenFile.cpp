@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cstddef>
 #include <fcntl.h>
 #include <unistd.h>
 
