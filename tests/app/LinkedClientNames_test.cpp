@@ -513,8 +513,8 @@ TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
       for (const ShownBox& box : driver.Boxes) {
         if ((box.Flags & MB_ICONSTOP) != MB_ICONSTOP) continue;
         ++refused;
-        EXPECT_TRUE(box.Text.endsWith(changed) || (box.Text.contains("The file " + Client) && box.Text.contains(notPlain)))
-            << box.Text.toStdString();
+        const bool refusesTheName = box.Text.contains("The file " + Client) && box.Text.contains(notPlain);
+        EXPECT_TRUE(box.Text.endsWith(changed) || refusesTheName) << box.Text.toStdString();
       }
       CloseClient();
     }
