@@ -36,7 +36,7 @@ struct ChosenFile {
   std::optional<PinnedFile> Judged;
 };
 
-// What the user's choice of path is (above).
+// What stands at path, judged by the one look above, a link there taken as link says.
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link);
 
 } // namespace qx
