@@ -14,6 +14,7 @@
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
+#include "platform/sys/ChosenFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -90,18 +91,20 @@ void TFrmMain::MnuOpenClick(TComponent*) {
   const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
   OpenFileDialog->FileName.clear();
   if (!OpenFileDialog->Execute()) return;
-  const QString chosen = ChosenClientFile(OpenFileDialog->FileName);
-  if (("." + QFileInfo(chosen).suffix()).toUpper() != ".P21") {
+  // Only a link of the user's own, or of root's, is the user's choice: one that another user
+  // laid at the name (a clerk of a shared folder) is refused as the client's files open.
+  const ChosenFile chosen = JudgeChosenFile(OpenFileDialog->FileName, ChosenLink::Followed);
+  if (("." + QFileInfo(chosen.Path).suffix()).toUpper() != ".P21") {
     ShowAppMessage("The selected file is not valid", AppTitle, MB_ICONSTOP);
     return;
   }
   // Only an existing client is opened here: a new one is made by File > New.
-  if (!ClientIsThere(chosen)) {
+  if (!ClientIsThere(chosen.Path)) {
     ShowAppMessage("File not found", AppTitle, MB_ICONSTOP);
     return;
   }
   CloseClient();
-  FrmDataModule->OpenClientFile(chosen);
+  FrmDataModule->OpenClientFile(chosen.Path, chosen.Judged);
   AfterClientOpened();
   // A company without an unemployment wage base for its own state is shown once more.
   const int state = CompanyRec.CurrentState;
@@ -171,12 +174,12 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   BackupDone = false;
   QString folder;
   if (!ShowBackupDialog(folder)) return;
-  const QString into = AddTrailingPathDelimiter(folder);
-  // The client's own Backup folder is reached as posting reaches it, below the client's folder
-  // without following a link at its name, which another clerk of that folder may swap; a
-  // folder the user named elsewhere is resolved as named.
-  const bool ownBackup = QDir::cleanPath(folder) == QDir::cleanPath(BackupFolderOf(ClientFileName));
-  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(folder, ClientFileName) : OpenFolder();
+  // The client's own Backup folder, however the user spelt it, is reached as posting reaches it,
+  // below the client's folder without following a link at its name, which another clerk of that
+  // folder may swap; a folder the user named elsewhere is resolved as named.
+  const bool ownBackup = IsBackupFolderOf(folder, ClientFileName);
+  const QString into = ownBackup ? BackupFolderOf(ClientFileName) : AddTrailingPathDelimiter(folder);
+  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(into, ClientFileName) : OpenFolder();
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
@@ -237,13 +240,14 @@ void TFrmMain::MnuCloseClick(TComponent*) {
 
 void TFrmMain::OpenMRUFileClick(int index) {
   const QString entry = RecentFileList.value(index);
+  const ChosenFile chosen = JudgeChosenFile(entry, ChosenLink::Refused); // as the program recorded it
   if (!ClientIsThere(entry)) {
     ShowAppMessage("File not found", AppTitle, MB_ICONSTOP);
     return;
   }
   if (!IsBlankText(entry)) {
     CloseClient();
-    FrmDataModule->OpenClientFile(entry);
+    FrmDataModule->OpenClientFile(entry, chosen.Judged);
   }
   AfterClientOpened();
 }

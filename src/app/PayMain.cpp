@@ -8,6 +8,7 @@
 #include "core/PayRecords.h"
 #include "core/PayWebUpdate.h"
 #include "core/RecordSet.h"
+#include "platform/sys/ChosenFile.h"
 #include "platform/sys/ClientFolder.h"
 #include "platform/sys/Exception.h"
 #include "platform/sys/FileOps.h"
@@ -254,10 +255,11 @@ void TFrmMain::OpenCommandLineFile() {
   QString joined;
   for (const QString& p : params) joined += p + " ";
   while (joined.endsWith(' ')) joined.chop(1);
-  ClientFileName = ChosenClientFile(joined);
+  const ChosenFile chosen = JudgeChosenFile(joined, ChosenLink::Followed);
+  ClientFileName = chosen.Path;
   // The extension is compared case-sensitively: "x.p21" is not opened.
   if (!ClientFileName.endsWith(".P21") || !ClientIsThere(ClientFileName)) return;
-  FrmDataModule->OpenClientFile(ClientFileName);
+  FrmDataModule->OpenClientFile(ClientFileName, chosen.Judged);
   UpdateFormCaption();
   EnableMenuItems(FileIsOpen);
   SetupProcessingMenu();

@@ -181,15 +181,6 @@ std::optional<ClientAccess> OpenClientAccess() {
   return std::nullopt;
 }
 
-QString ChosenClientFile(const QString& path) {
-  // Only a link of the user's own, or of root's, is the user's choice: one that another user
-  // laid at the name (a clerk of a shared folder) is refused as the client's files open.
-  const QFileInfo chosen(path);
-  uid_t owner = 0;
-  const bool trusted = OwnerOf(path, owner) && (owner == FileSystemUser() || owner == 0);
-  return chosen.isSymLink() && trusted ? chosen.symLinkTarget() : path;
-}
-
 bool ClientIsThere(const QString& path) {
   // Where its folder is closed to this user, the open tells them so.
   int error = 0;
@@ -272,7 +263,7 @@ void TFrmDataModule::WireHandlers() {
   t.OnBeforeClose = on(&TFrmDataModule::RSCityBeforeClose, this);
 }
 
-void TFrmDataModule::OpenClientFile(const QString& path) {
+void TFrmDataModule::OpenClientFile(const QString& path, std::optional<PinnedFile> judged) {
   if (RSEmployee->Active()) RSEmployee->CloseRecSet();
   // Every look at the client and what lies beside it goes through its folder: where this user
   // may not enter it, that alone is the cause, and nothing found or missing there is told.
@@ -284,6 +275,9 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   FileHold hold;
   const HoldStatus held = hold.Take(path);
   ClientHold = std::move(hold);
+  // What a command that did not finish left beside the client is finished first, which may put
+  // new files in place of the one judged: the open then takes the file it left.
+  if (judged && !LeftBesideClient(path).isEmpty()) judged.reset();
   // A posting, quarter closing, pay run or copy onto the files (a restore) that died
   // part-way is undone or completed before anyone sees the files. A client this copy cannot
   // hold is only looked at, and not at all while another copy is changing it.
@@ -307,6 +301,7 @@ void TFrmDataModule::OpenClientFile(const QString& path) {
   }
   ClientFileName = path;
   RSEmployee->FileName = path;
+  RSEmployee->JudgedFile = judged;
   RSEmployee->OpenBrowseOnly = BrowseOnlyNoticeOf(path, held);
   RSCompany->OpenBrowseOnly = RSEmployee->OpenBrowseOnly ? std::optional<QString>(QString()) : std::nullopt;
   CreatedCompanyFile = CreatedEmployeeFile = false;

@@ -4,6 +4,7 @@
 // the report project component; its handlers tie each record set to its global buffer,
 // fill new records with their defaults and chain the opening and closing of a client.
 
+#include "platform/sys/ChosenFile.h"
 #include "platform/sys/ClientAccess.h"
 #include "platform/sys/FileHold.h"
 #include "platform/ui/Component.h"
@@ -49,7 +50,10 @@ public:
   // company and employee files open alike, both for writing or both browse-only. Where the
   // state and city tables are still to be made and this user may not make them, it raises
   // ERecordSetException saying so before any file of the client is opened or made.
-  void OpenClientFile(const QString& path);
+  // Where judged is given, the employee file must be the file judged at path when the user
+  // chose it (JudgeChosenFile), or the open refuses it as changed meanwhile; unless a command
+  // that did not finish left something beside the client, whose files the open finishes first.
+  void OpenClientFile(const QString& path, std::optional<PinnedFile> judged = std::nullopt);
   // Opens ClientFileName again after the program's own work on its files (copies, a
   // restore), without the password prompt.
   void ReopenClientQuietly();
@@ -123,13 +127,6 @@ std::optional<ClientAccess> OpenClientAccess();
 // The file beside fileName with its extension replaced by extension (".C21", ".Dep"...).
 // On a case-sensitive file system an existing sibling spelled in another case is used.
 QString SiblingFileName(const QString& fileName, const QString& extension);
-
-// The client file the user chose at path just now (File > Open, the command line): where
-// path itself is a link of the user's own (or of root's), where it leads, the link followed
-// once, as a data folder that is a link is; else path. The client's files are then opened at
-// that name without following a link there (TRecordSet::PlainFileOnly), as are clients the
-// program recorded earlier, so that a link another user laid at a client's name is refused.
-QString ChosenClientFile(const QString& path);
 
 // Whether there is a client at path to open, as every way of opening one asks before it
 // does: its employee file is there, or what a command that did not finish left beside the

@@ -1,5 +1,6 @@
 #include "core/PayGlobals.h"
 
+#include "platform/sys/FileOps.h"
 #include "platform/sys/Registry.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 
 namespace qx {
 namespace {
+
+const QString BackupName = QStringLiteral("Backup");
 
 QString FolderBelowClient(const QString& clientFile, const QString& name) {
   return QDir(QFileInfo(clientFile).absolutePath()).filePath(name) + '/';
@@ -33,7 +36,11 @@ bool RecIndexTabbed = true;
 bool FilingCopy = true;
 bool BackupDone = false;
 
-QString BackupFolderOf(const QString& clientFile) { return FolderBelowClient(clientFile, QStringLiteral("Backup")); }
+QString BackupFolderOf(const QString& clientFile) { return FolderBelowClient(clientFile, BackupName); }
+bool IsBackupFolderOf(const QString& folder, const QString& clientFile) {
+  const QFileInfo named(QDir::cleanPath(QDir(folder).absolutePath()));
+  return named.fileName() == BackupName && IsSameFile(named.absolutePath(), QFileInfo(clientFile).absolutePath());
+}
 QString QuarterlyFolderOf(const QString& clientFile) {
   return FolderBelowClient(clientFile, QStringLiteral("Quarterly_Data"));
 }

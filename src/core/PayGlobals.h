@@ -40,5 +40,10 @@ extern bool BackupDone;     // the last Backup command completed
 // nor land among that folder's files. A path that ends in a separator names the folder itself.
 QString BackupFolderOf(const QString& clientFile);
 QString QuarterlyFolderOf(const QString& clientFile);
+// Whether folder is the Backup folder of the client whose file is clientFile, however either is
+// spelt: its name is that folder's, and the folder above it is the one that holds the client
+// (the same device and inode), also where one path goes through a link to the data folder and
+// the other does not. What stands at the name Backup is not looked at.
+bool IsBackupFolderOf(const QString& folder, const QString& clientFile);
 
 } // namespace qx

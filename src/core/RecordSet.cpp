@@ -122,7 +122,8 @@ void TRecordSet::OpenRecSet() {
   FileStatus status = OpenBrowseOnly ? FileStatus{FileResult::InUse, QString::fromLatin1(SharingViolationText)}
                                      : FFile.Open(FileName, AccessOf(FileOpenMode), SharingOf(FileShareMode),
                                                   FileCreation::OpenExisting, Kind());
-  const bool opened = status.Result == FileResult::Missing ? CreateNewFile() : OpenExistingFile(std::move(status));
+  const bool opened = status.Result == FileResult::Missing ? FoundTheFileJudged() && CreateNewFile()
+                                                           : OpenExistingFile(std::move(status));
   if (opened) Fire(OnAfterOpen);
 }
 
@@ -174,6 +175,7 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
     ShowOpenError(wayOut.isEmpty() ? status.Reason : status.Reason + stop + wayOut);
     return false;
   }
+  if (!FoundTheFileJudged()) return false;
   FActive = true;
   FCurRec = FirstRecord();
   FLastRec = RecordCount();
@@ -186,6 +188,14 @@ bool TRecordSet::OpenExistingFile(FileStatus status) {
   const QString notice = OpenBrowseOnly.value_or(BrowseOnlyNotice());
   if (FBrowseOnly && ShowOpenMode && !notice.isEmpty()) ShowAppMessage(notice, AppTitle, MB_ICONINFORMATION);
   return true;
+}
+
+bool TRecordSet::FoundTheFileJudged() {
+  struct stat st {};
+  if (!JudgedFile || (FFile.IsOpen() && FFile.Stat(st) && PinnedFile::Of(st) == *JudgedFile)) return true;
+  static_cast<void>(FFile.Close()); // nothing was read or written through it
+  ShowOpenError(ChangedMeanwhileText(FileName));
+  return false;
 }
 
 // Cut short below one record: the set never leaves a file so, and opened, the handlers would

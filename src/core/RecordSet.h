@@ -17,6 +17,7 @@
 // Every read, write and truncation is checked: a failure raises ERecordSetException
 // naming the file and the system's reason, and leaves the file as it was.
 
+#include "platform/sys/ChosenFile.h"
 #include "platform/sys/SharedFile.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/FreeNotifier.h"
@@ -121,6 +122,10 @@ public:
   // naming it, its owner and where a link leads (NotPlainFileText). Unset, any regular file
   // opens, a link followed.
   bool PlainFileOnly = false;
+  // The file that the owner judged at FileName a moment before (ChosenFile), which the open
+  // must find there: anything else, and no file at all, is refused before a byte is read, as
+  // what changed while the command looked at it. Unset, the file at the name opens.
+  std::optional<PinnedFile> JudgedFile;
   bool ShowOpenMode = true;
   // Set by the owner to open the file browse-only whatever the file itself allows, for a
   // reason its own open cannot see (another running copy of the program holds its client,
@@ -215,6 +220,8 @@ private:
   // Shows OpenErrText naming the file (unless FileName is blank) and reason.
   void ShowOpenError(const QString& reason) const;
   bool OpenExistingFile(FileStatus status);
+  // Whether the open found the file judged (JudgedFile); shows the refusal where it did not.
+  bool FoundTheFileJudged();
   // Why the open file cannot be used for its length; empty when it can.
   QString LengthFault() const;
   bool CreateNewFile();

@@ -19,6 +19,7 @@
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/ProgramState.h"
 #include "fixtures/ReadOnlyDisk.h"
+#include "fixtures/SampleRecords.h"
 #include "fixtures/ChildTest.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
@@ -699,18 +700,61 @@ TEST_F(FileCommandsTest, ThePostConfirmationBacksUpThroughTheMainWindowAndThenOf
 }
 
 // The child half of the crash tests below: opens the client of the folder QX_PAIR_CHILD_DIR
-// and backs it up into its folder "usb", or restores it from there, or does no more, as
-// QX_PAIR_CHILD_COMMAND ("backup", "restore", "open") says.
+// and backs it up into its folder "usb", or restores it from there, or saves it as the client
+// there, or does no more, as QX_PAIR_CHILD_COMMAND ("backup", "restore", "saveas", "open") says.
 TEST_F(FileCommandsTest, DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder) {
   const QString dir = qEnvironmentVariable("QX_PAIR_CHILD_DIR");
   if (dir.isEmpty()) GTEST_SKIP();
   DataModule->OpenClientFile(dir + "/ACME.P21");
   ASSERT_TRUE(FileIsOpen);
   if (qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "open") return;
+  if (qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "saveas") {
+    Driver.ChooseFile(dir + "/usb/ACME.P21");
+    Driver.Answer(IDOK); // it replaces the client there
+    Main->MnuSaveAsClick();
+    return;
+  }
   const bool backup = qEnvironmentVariable("QX_PAIR_CHILD_COMMAND") == "backup";
   AnswerFolderDialog(backup ? "TFrmBackup" : "TFrmRestore", dir + "/usb");
   if (backup) Main->MnuBackupClick();
   else Main->MnuRestoreClick();
+}
+
+// Save As onto another client, killed after each of its file steps in turn, a few children at a
+// time, until one runs to its end: that client, chosen in File > Open, opens, whether its open
+// then undoes the copy onto it or completes it, which puts new files at its names.
+TEST_F(FileCommandsTest, AClientThatAKilledSaveAsWasCopyingOntoOpensByFileOpen) {
+  constexpr int MaxSteps = 40, AtOnce = 8;
+  QTemporaryDir root;
+  bool killed = true;
+  for (int first = 1; killed && first <= MaxSteps; first += AtOnce) {
+    std::vector<std::pair<QString, std::unique_ptr<QProcess>>> children;
+    for (int step = first; step < first + AtOnce; ++step) {
+      const QString dir = root.filePath("step" + QString::number(step));
+      for (const QString& folder : {dir, dir + "/usb"}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CompanyData company = test::ValidCompany(5);
+        company.Name = folder == dir ? "Saved" : "Saved onto";
+        test::WriteClient(folder + "/ACME.P21", company, {test::ValidEmployee(1, "123-45-6789")});
+      }
+      children.emplace_back(
+          dir, test::StartChildTest("FileCommandsTest.DISABLED_ChildBacksUpOrRestoresTheClientOfItsFolder",
+                                    {{"QX_PAIR_CHILD_DIR", dir}, {"QX_PAIR_CHILD_COMMAND", "saveas"},
+                                     {"QX_TEST_KILL_AFTER_FILE_STEP", QString::number(step)}}));
+    }
+    for (const auto& [dir, child] : children) {
+      SCOPED_TRACE(dir.toStdString());
+      ASSERT_TRUE(child->waitForFinished(90000));
+      killed = child->exitStatus() == QProcess::CrashExit;
+      Driver.Boxes.clear();
+      Driver.ChooseFile(dir + "/usb/ACME.P21");
+      Main->MnuOpenClick();
+      EXPECT_TRUE(FileIsOpen) << BoxTexts().join(" | ").toStdString();
+      EXPECT_TRUE(CompanyRec.Name.Get() == "Saved" || CompanyRec.Name.Get() == "Saved onto");
+      Main->MnuCloseClick();
+    }
+  }
+  EXPECT_FALSE(killed) << "more file steps than a copy of two files makes";
 }
 
 // Backup or Restore (the parameter) killed or stopped in a child process: right after each

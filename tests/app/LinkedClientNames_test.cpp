@@ -7,6 +7,8 @@
 // to: nothing outside the client's own files changes, and the client is as before. Then B's
 // own process exchanges the name with the link (RENAME_EXCHANGE) while each way in and each
 // writing command runs, after a few of its steps: nothing outside the client's files changes.
+// And B's process exchanges the name that A chooses with the link again and again, run after
+// run of the choice: PRIV is never opened.
 
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
@@ -27,6 +29,7 @@
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
+#include "fixtures/SwapLoop.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
@@ -35,6 +38,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "setup/PayBackup.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayPostDlg.h"
 
@@ -49,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <utility>
 #include <unistd.h>
@@ -237,18 +242,22 @@ protected:
 // ---- A link the user names ---------------------------------------------------------------
 
 // A link of A's own that A chooses in File > Open, or names on the command line, is followed
-// once: the client opened is the one at the names it leads to. A link of B's is not A's
+// once, from its own folder: the client opened is the one at the names it leads to. A link of B's is not A's
 // choice, a link at a name it leads to is not followed, and the recent clients name what the
 // program recorded: each is refused, naming the link at the company file, which opens first.
 TEST_F(LinkedClient, OnlyALinkTheUserChoosesIsFollowedAndOnlyOnce) {
   LayOffice();
   ASSERT_FALSE(HasFatalFailure());
   const QString own = DataFolder + "A-LINK.P21", chain = DataFolder + "A-CHAIN.P21", ofB = DataFolder + "B-LINK.P21";
+  // A's link elsewhere that leads to the client by a path from its own folder.
+  const QString relative = test::TestHome() + "/a-links/ACME.P21";
   const QString company = NameAt(".C21");
+  test::MakeFolderOf(test::TestHome() + "/a-links", ClerkA, 0700);
   {
     const test::AsUserInGroups a(ClerkA);
     ASSERT_TRUE(a.Taken());
     ASSERT_TRUE(QFile::link(Client, own) && QFile::link(company, DataFolder + "A-LINK.C21") && QFile::link(own, chain));
+    ASSERT_EQ(::symlink("../Documents/Quillex/2021/Data/ACME.P21", QFile::encodeName(relative).constData()), 0);
   }
   LayLink(ofB, Client);
   LayLink(DataFolder + "B-LINK.C21", company);
@@ -261,10 +270,12 @@ TEST_F(LinkedClient, OnlyALinkTheUserChoosesIsFollowedAndOnlyOnce) {
       if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) texts << box.Text;
     return texts.join(" | ");
   };
-  for (const Step way : {Step::OpenByMenu, Step::OpenAtStart}) {
-    SCOPED_TRACE(NameOf(way));
+  ASSERT_EQ(QFileInfo(relative).canonicalFilePath().toStdString(), Client.toStdString());
+  for (const auto& [way, link] : {std::pair{Step::OpenByMenu, own}, std::pair{Step::OpenAtStart, own},
+                                  std::pair{Step::OpenByMenu, relative}}) {
+    SCOPED_TRACE(std::string(NameOf(way)) + " " + link.toStdString());
     TestDriver driver;
-    const QString chosen = std::exchange(Client, own);
+    const QString chosen = std::exchange(Client, link);
     RunIt(way);
     Client = chosen;
     EXPECT_TRUE(FileIsOpen) << stops(driver).toStdString();
@@ -292,6 +303,57 @@ TEST_F(LinkedClient, OnlyALinkTheUserChoosesIsFollowedAndOnlyOnce) {
     EXPECT_TRUE(stops(driver).contains("The file " + r.Refused + r.Owner + " is not a plain file: it is a link to " +
                                        r.LeadsTo + wayOut))
         << stops(driver).toStdString();
+  }
+}
+
+// ---- File > Backup into the client's own Backup folder -------------------------------------
+
+// A opens her client by its real path, and confirms as the backup folder the client's Backup
+// folder spelt through her link to the data folder. Where B has laid a link at Backup to a
+// folder of his own outside the office, the backup is refused, naming the link and B, and
+// nothing is written where it leads; without it, the backup writes the client's copies into
+// its Backup folder as before.
+TEST_F(LinkedClient, BackupIntoTheClientsOwnBackupFolderFollowsNoLinkHoweverSpelt) {
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString dataLink = test::TestHome() + "/a-data", ofB = Around + "b-backup/", backup = DataFolder + "Backup";
+  test::MakeFolderOf(ofB, ClerkB, 0777);
+  ASSERT_TRUE(QDir(backup).removeRecursively());
+  LayLink(backup, ofB);
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    const test::AsUserInGroups a(ClerkA);
+    ASSERT_TRUE(a.Taken() && QFile::link(DataFolder, dataLink));
+  }
+  const auto backUp = [&] {
+    TestDriver driver;
+    const test::AsUserInGroups a(ClerkA);
+    EXPECT_TRUE(a.Taken());
+    RunIt(Step::DataModuleOpen);
+    EXPECT_TRUE(FileIsOpen);
+    Driver().OnModal("TFrmBackup", [&](TForm& form) {
+      auto& dialog = static_cast<TFrmBackupFolder&>(form);
+      dialog.Path->SetText(dataLink + "/Backup");
+      dialog.BtnOk->Click();
+    });
+    RunHandler([this] { Main->MnuBackupClick(); });
+    CloseClient();
+    QStringList texts;
+    for (const ShownBox& box : driver.Boxes) texts << box.Text;
+    return texts.join(" | ");
+  };
+  const QString refused = backUp();
+  EXPECT_TRUE(refused.contains("The link " + backup + " of " + UserName(ClerkB.Uid) +
+                               " stands where this command keeps its copies of the client"))
+      << refused.toStdString();
+  EXPECT_EQ(QDir(ofB).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(", ").toStdString(), "");
+
+  ASSERT_TRUE(QFile::remove(backup));
+  EXPECT_EQ(backUp().toStdString(), "Backup completed successfully");
+  for (const char* extension : {".P21", ".C21"}) {
+    QFile copy(backup + "/ACME" + extension), client(NameAt(extension));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && client.open(QIODevice::ReadOnly)) << extension;
+    EXPECT_TRUE(copy.readAll() == client.readAll()) << extension;
   }
 }
 
@@ -410,6 +472,68 @@ INSTANTIATE_TEST_SUITE_P(Commands, NameExchangedForALink,
                                                           Target::ClerksOwnFile),
                                           testing::Values(Runner::Owner, Runner::Root)),
                          RowName);
+
+// ---- A chosen name exchanged again and again -----------------------------------------------
+
+class ChosenNameExchangedInALoop : public LinkedClient, public testing::WithParamInterface<std::tuple<Step, Runner>> {};
+
+// B's process exchanges the client's plain employee file with B's link to A's private client
+// PRIV, again and again, while A chooses the client by its name, run after run (or root, whose
+// own client it then is). Each run opens the client, or refuses what it found at the name, or
+// says that the name changed while it looked; none opens PRIV, which B's link leads to.
+TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
+  constexpr int Runs = 200;
+  const auto [way, runner] = GetParam();
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString priv = DataFolder + "PRIV.P21", link = LinkBeside(".P21");
+  for (const char* extension : {".P21", ".C21"})
+    if (runner == Runner::Root) {
+      ASSERT_TRUE(test::GiveTo(NameAt(extension), Office, 0660));
+    }
+  LayLink(link, priv);
+  ASSERT_FALSE(HasFatalFailure());
+  struct stat privSt {};
+  ASSERT_EQ(::stat(QFile::encodeName(priv).constData(), &privSt), 0);
+  test::SwapLoop clerk(ClerkB, {ClerkB.Gid}, {Client, link}, test::TestHome() + "/stop-swapping");
+  ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
+  // The refusal of what the open found at the name: B's link, or A's file again by then.
+  const QString changed = QStringLiteral(" changed while this command looked at it. Try again."),
+                notPlain = QStringLiteral(" is not a plain file");
+  int opened = 0, refused = 0, openedPriv = 0;
+  {
+    const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+    ASSERT_TRUE(as.Taken());
+    for (int run = 0; run < Runs; ++run) {
+      TestDriver driver;
+      RunIt(way);
+      struct stat st {};
+      if (FileIsOpen && ::fstat(FrmDataModule->RSEmployee->Descriptor(), &st) == 0)
+        ++(st.st_dev == privSt.st_dev && st.st_ino == privSt.st_ino ? openedPriv : opened);
+      for (const ShownBox& box : driver.Boxes) {
+        if ((box.Flags & MB_ICONSTOP) != MB_ICONSTOP) continue;
+        ++refused;
+        const bool refusesTheName = box.Text.contains("The file " + Client) && box.Text.contains(notPlain);
+        EXPECT_TRUE(box.Text.endsWith(changed) || refusesTheName) << box.Text.toStdString();
+      }
+      CloseClient();
+    }
+  }
+  EXPECT_GT(clerk.Stop(), 0) << "clerk B exchanged no name";
+  EXPECT_EQ(openedPriv, 0) << "of " << Runs << " runs, " << opened << " opened the client, " << refused << " refused";
+  EXPECT_GT(opened, 0);
+}
+
+std::string ChosenRowName(const testing::TestParamInfo<std::tuple<Step, Runner>>& info) {
+  return std::string(NameOf(std::get<0>(info.param))) +
+         (std::get<1>(info.param) == Runner::Root ? "ByRootItsOwnClient" : "ByOwner");
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysIn, ChosenNameExchangedInALoop,
+                         testing::Values(std::tuple{Step::OpenByMenu, Runner::Owner},
+                                         std::tuple{Step::OpenAtStart, Runner::Owner},
+                                         std::tuple{Step::OpenByMenu, Runner::Root}),
+                         ChosenRowName);
 
 } // namespace
 } // namespace qx

@@ -136,6 +136,24 @@ TEST_F(ProgramFiles, DocumentsAndFontsAreTakenOnlyWhereTheyAreTheProgramsOwn) {
   EXPECT_EQ(driver.OpenedAddresses, std::vector<QString>{In("Help/1.html")});
 }
 
+// Whatever its writer's umask, a file the program makes in its folder is the writer's alone
+// from the start: made 0600, while it is still empty, before a byte is written into it.
+TEST_F(ProgramFiles, AFileMadeInTheFolderIsItsWritersAloneBeforeItsFirstByte) {
+  for (const mode_t umask : {mode_t(000), mode_t(022)}) {
+    SCOPED_TRACE(QStringLiteral("umask %1").arg(umask, 3, 8, QChar('0')).toStdString());
+    const mode_t before = ::umask(umask);
+    QString refusal;
+    const int fd = MakeOwnFileInProgramFolder(Program, "update.ini", refusal);
+    ::umask(before);
+    ASSERT_GE(fd, 0) << refusal.toStdString();
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    ::close(fd);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+}
+
 // What the program writes into its folder, as clerk A in a folder where every clerk may make
 // files and none may remove another's (as the README's office has it), and as root.
 TEST_F(ProgramFiles, AFileWrittenIntoTheFolderIsMadeAnewForItsWriterAloneAndNeverThroughAnotherUsersFile) {

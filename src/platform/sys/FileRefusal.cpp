@@ -186,9 +186,12 @@ QString NotPlainFileText(const QString& path) {
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st = {};
   // The refusal found no file there: a file this look finds was put there meanwhile, and is
   // told of, with a step of an administrator's, only by a refusal that judged it.
-  if (S_ISREG(st.st_mode))
-    return "What stands at " + path + " changed while this command looked at it. Try again.";
+  if (S_ISREG(st.st_mode)) return ChangedMeanwhileText(path);
   return NotPlainFileText(path, st);
+}
+
+QString ChangedMeanwhileText(const QString& path) {
+  return "What stands at " + path + " changed while this command looked at it. Try again.";
 }
 
 QString UnusableFileText(const QString& path, const QString& fault) {

@@ -39,6 +39,9 @@ QString NotPlainFileText(const QString& path);
 // second name"): it is told of that very file, whose device and inode the administrator's
 // command names, whatever lies at path by now.
 QString NotPlainFileText(const QString& path, const struct stat& opened);
+// That what stands at path is not what this command judged there a moment before: another
+// user exchanged the name meanwhile, and the command did nothing with it.
+QString ChangedMeanwhileText(const QString& path);
 // The text as a shell reads it, as one word, in an administrator's command the program prints.
 QString ShellQuoted(const QString& text);
 // The office program's step with its arguments, as an administrator runs it: the program lies

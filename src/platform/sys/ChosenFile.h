@@ -1,0 +1,42 @@
+#pragma once
+// A file the user names at that moment (File > Open, the command line) or a path the program
+// recorded (the recent clients), judged by one look at what stands at the name, through one
+// descriptor of it that follows no link. A link there that the user named just now is their
+// choice where it is their own or root's, and is followed once, to where it leads as read
+// through that very link. Anything else is opened at the name without following a link, and
+// the open must find there the very file judged: a name another user exchanges between the
+// look and the open is refused, never followed.
+
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace qx {
+
+// Which file: the device of its disk and its inode.
+struct PinnedFile {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  static PinnedFile Of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+  bool operator==(const PinnedFile&) const = default;
+};
+
+// How a link at the name is taken.
+enum class ChosenLink {
+  Followed, // once, where it is the user's own or root's: the user names it just now
+  Refused,  // never: the program recorded the path
+};
+
+struct ChosenFile {
+  QString Path; // what to open: the name, or where the user's link at it leads
+  // What stood at the name, which the open must find there; none where a link was followed,
+  // or where nothing could be seen at the name (the open then tells why).
+  std::optional<PinnedFile> Judged;
+};
+
+// What stands at path, judged by the one look above, a link there taken as link says.
+ChosenFile JudgeChosenFile(const QString& path, ChosenLink link);
+
+} // namespace qx
