@@ -19,11 +19,12 @@ namespace {
 // marks left on that way keep the next such way short, however deep the folders lie.
 constexpr std::size_t Window = 16, Marks = 32;
 
-// What stands at a folder's name, reached again, where it is not that folder.
-constexpr int AnotherFolder = -1, AnotherMount = -2;
+// What stands at a name where it is not what the walk found there before.
+constexpr int AnotherFolder = -1, AnotherMount = -2, AnotherFile = -3;
 
 std::string Why(int error) {
   if (error == AnotherFolder) return "another folder is at its name now";
+  if (error == AnotherFile) return "another file is at its name now";
   if (error == AnotherMount) return "another disk is mounted there now";
   return std::strerror(error);
 }
@@ -57,6 +58,7 @@ public:
 
 private:
   bool MustSee(const struct stat& st) const;
+  bool Replaced(int folder, const Listed& entry, const struct stat& seen) const;
   int Held(std::size_t frame) const { return frame == 0 ? Top : Frames[frame].Folder.Fd; }
   void Step(int folder, const Listed& entry);
   void Enter(int folder, const std::string& name, const std::optional<struct stat>& seen);
@@ -95,6 +97,16 @@ bool Walker::MustSee(const struct stat& st) const {
   return !Office || std::find(Office->begin(), Office->end(), ids) != Office->end() || (User && st.st_uid == *User);
 }
 
+// Whether what was seen at the entry's name is another file than its folder's listing showed
+// there: where the walk must see the folder, a file that a clerk moves from name to name as
+// the walk looks at each is then not missed without a word. The top of another mount at the
+// name is none: the listing shows what lies under it.
+bool Walker::Replaced(int folder, const Listed& entry, const struct stat& seen) const {
+  if (entry.Inode == 0 || seen.st_ino == entry.Inode || seen.st_dev != Frames.back().Device) return false;
+  const FileDescriptor there(OpenEntryIn(folder, entry.Name));
+  return there.Fd < 0 || MountOf(there.Fd) == Mount;
+}
+
 void Walker::Run() {
   const auto st = StatOf(Top);
   if (!st) return Out.Refused(Path, std::string("it cannot be read: ") + std::strerror(errno));
@@ -119,9 +131,13 @@ void Walker::Step(int folder, const Listed& entry) {
     seen = EntryIn(folder, entry.Name);
     if (!seen) return; // removed meanwhile
     const std::size_t length = Into(entry.Name);
-    Visit(Found{folder, entry.Name, Path, *seen});
+    const bool replaced = Frames.back().MustSee && Replaced(folder, entry, *seen);
+    if (replaced)
+      Lost(Path, AnotherFile, true);
+    else
+      Visit(Found{folder, entry.Name, Path, *seen});
     Path.resize(length);
-    if (!S_ISDIR(seen->st_mode)) return;
+    if (replaced || !S_ISDIR(seen->st_mode)) return;
   } else if (entry.Type != DT_DIR) {
     return;
   }
