@@ -790,12 +790,14 @@ PERL
     lay_fork "$lays_office" "$chain" true
     lay_fork as_bob "$chain" "echo copy >file && umask 077 && echo mine >private"
     refused_stick="left as it was: $backup/stick, the top of another disk mounted there, $bob's; the step passes over other disks"
-    # Fails where the step's output (given) names a folder it passed over or could not open
-    # for want of descriptors, or leaves anything as it was but bob's disk and what changed
-    # while it went through it; where it left nothing else, every program of bob's lost the
-    # bit and he owns nothing in the office's chain.
+    # Fails where the step, given its status and output, did not exit with 1 (it always
+    # leaves bob's disk as it was), names a folder it passed over or could not open for want
+    # of descriptors, or leaves anything else as it was but what changed while it went through
+    # it; where it left nothing else, every program of bob's lost the bit and he owns nothing
+    # in the office's chain.
     stopped_only_where_it_said() {
       local line
+      (($1 == 1)) || fail "leave, down bob's chains, exited with $1"
       ! grep -q -e "Too many open files" -e "^passed over: " <<<"$2" ||
         fail "leave, down bob's chains, passed over or ran out of descriptors:"$'\n'"$(cut -c1-300 <<<"$2")"
       while read -r line; do
@@ -817,9 +819,10 @@ PERL
     for ((i = 0; i < 300; ++i)); do grep -q swapping "$work/bob-swaps" && break || sleep 0.1; done
     grep -q swapping "$work/bob-swaps" || fail "bob's exchanges did not start: $(cat "$work/bob-swaps")"
     : >"$log"
-    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
+    status=0
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
     grep -q "^changed: 1 process of $bob ended$" "$log" || fail "leave did not end bob's exchanges"
-    stopped_only_where_it_said 1 "$(cat "$log")"
+    stopped_only_where_it_said "$status" "$(cat "$log")"
     ! grep -q ", it changed while the step went through it (" "$log" ||
       fail "leave, with nothing changing, said a folder changed: $(cut -c1-300 "$log")"
     [[ $(find "$office/left-by-$bob" -maxdepth 1 -name 'private*' -user root | wc -l) == 2 ]] ||
@@ -854,8 +857,9 @@ PERL
     rm -rf "$keep/.swap-d" "$chain/.swap-d"
     give_back_deep
     : >"$log"
-    quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
-    stopped_only_where_it_said 1 "$(cat "$log")"
+    status=0
+    quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+    stopped_only_where_it_said "$status" "$(cat "$log")"
     ! grep -q ", it changed while the step went through it (" "$log" ||
       fail "leave, with nothing changing, said a folder changed: $(cut -c1-300 "$log")"
     same_as_before "$before" "$office" "$disk/export/office" "$keep"
