@@ -108,6 +108,32 @@ TEST(Walk, GoesDownATreeDeeperThanTheDescriptorsItMayOpen) {
   EXPECT_EQ(walked.Paths.size(), static_cast<std::size_t>(Depth + 2 * (1 + Depth + 1)));
 }
 
+// Where the walk must see a folder, a file moved from name to name while the walk looks at
+// each is not missed: once the walk has looked at the first of two files, their names are
+// exchanged, so that the second name holds the file already seen; that name is left as it
+// was, and the step is run again.
+TEST(Walk, NamesANameThatTookAnotherFileThanTheFolderListed) {
+  QTemporaryDir dir;
+  const FileDescriptor top(OpenGivenFolder(QFile::encodeName(dir.path()).toStdString()));
+  ASSERT_GE(top.Fd, 0);
+  for (const char* name : {"one", "two"}) {
+    const FileDescriptor file(::openat(top.Fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    ASSERT_GE(file.Fd, 0);
+  }
+  bool exchanged = false;
+  const Walked walked = WalkFrom(top.Fd, [&](const Found&) {
+    if (exchanged) return;
+    exchanged = true;
+    ASSERT_EQ(::renameat2(top.Fd, "one", top.Fd, "two", RENAME_EXCHANGE), 0);
+  });
+  ASSERT_EQ(walked.Paths.size(), 1u);
+  const std::string other = walked.Paths[0] == "TOP/one" ? "TOP/two" : "TOP/one";
+  EXPECT_EQ(walked.Printed, "left as it was: " + other +
+                                ", it changed while the step went through it (another file is at its name now); run "
+                                "the step again\n");
+  EXPECT_EQ(walked.Status, 1);
+}
+
 // A folder p in a folder l, each of an owner, with the fork below p, which the walk comes
 // back to through p; once the walk has reached the first end, p is exchanged for another
 // folder (of another user, outside the walk), so that p's name leads elsewhere.
