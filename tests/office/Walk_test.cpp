@@ -1,7 +1,8 @@
 // The walk of root's steps through a disk: it goes down a tree deeper than the descriptors it
 // may open, coming back to a folder whose descriptor it dropped by that folder's names from
-// one it holds; where such a folder changed meanwhile, it is left as it was where the step
-// must see it (the office's, the leaver's, or below the leaver's), and else passed over.
+// one it holds; where such a folder, or the file at a name, changed meanwhile, it is left as
+// it was where the step must see it (the office's, the leaver's, or below the leaver's), and
+// else passed over.
 
 #include "office/Walk.h"
 
