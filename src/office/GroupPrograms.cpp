@@ -31,7 +31,7 @@ void TakeBitOffBelow(int top, const std::string& path, uid_t user, gid_t group, 
       out.Refused(found.Path, std::string("its set-group-ID bit cannot be taken off: ") + std::strerror(errno));
     else
       out.Changed(found.Path + ": set-group-ID bit taken off");
-  }, nullptr, &office);
+  }, nullptr, &office, user);
 }
 
 } // namespace

@@ -138,29 +138,31 @@ void Handover::MoveOut(int parent, const std::string& name, const std::string& p
 
 int Handover::RootsAlone(Outcome& out) {
   if (Aside.Fd >= 0 || AsideFailed) return Aside.Fd;
-  // A clerk may make or rename entries in the top folder: the folder is made under a name
-  // nothing has, and used only where what is opened at that name is root's alone.
+  // A clerk may make or rename entries in the top folder: the folder is one of root's alone
+  // that a step made there before (no clerk can make one, nor move one there from another
+  // folder), or one made under a name nothing has; either is used only where what is opened
+  // at that name is root's alone. So a step run again makes no new folder.
   int error = 0;
   for (int n = 1; n <= 100 && Aside.Fd < 0; ++n) {
     std::string name = "left-by-" + Name;
     if (n > 1) name.append(".").append(std::to_string(n));
-    if (::mkdirat(Top, name.c_str(), 0700) != 0) {
+    const bool made = ::mkdirat(Top, name.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
       error = errno;
-      if (error == EEXIST) continue;
       break;
     }
-    FileDescriptor made(OpenFolderIn(Top, name));
-    const auto st = made.Fd >= 0 ? StatOf(made.Fd) : std::nullopt;
-    if (st && st->st_uid == 0 && (st->st_mode & 0077) == 0 && MountOf(made.Fd) == Mount) {
-      Aside.Reset(made.Release());
+    FileDescriptor folder(OpenFolderIn(Top, name));
+    const auto st = folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
+    if (st && st->st_uid == 0 && (st->st_mode & 0077) == 0 && MountOf(folder.Fd) == Mount) {
+      Aside.Reset(folder.Release());
       AsidePath = TopPath + "/" + name;
-      out.Changed(AsidePath + " made, a folder of root's alone, for what the office group may not read");
+      if (made) out.Changed(AsidePath + " made, a folder of root's alone, for what the office group may not read");
     }
   }
   if (Aside.Fd < 0) {
     AsideFailed = true;
     out.Refused(TopPath + "/left-by-" + Name, std::string("no folder of root's alone can be made there") +
-                (error != 0 && error != EEXIST ? std::string(": ") + std::strerror(error) : std::string()));
+                (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
   }
   return Aside.Fd;
 }

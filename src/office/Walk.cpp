@@ -5,64 +5,277 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 
 namespace qx::office {
 
 namespace {
 
-std::string Below(const std::string& path, const std::string& name) {
-  return path == "/" ? "/" + name : path + "/" + name;
+// The descriptors a walk holds besides its top's: those of the last Window folders it went
+// down through, and at most Marks more on the way down from the top. A folder whose
+// descriptor was dropped is reached again, where the walk comes back to it with entries
+// still to visit, from the nearest folder above it that is held, one name at a time; the
+// marks left on that way keep the next such way short, however deep the folders lie.
+constexpr std::size_t Window = 16, Marks = 32;
+
+// What stands at a name where it is not what the walk found there before.
+constexpr int AnotherFolder = -1, AnotherMount = -2, AnotherFile = -3;
+
+std::string Why(int error) {
+  if (error == AnotherFolder) return "another folder is at its name now";
+  if (error == AnotherFile) return "another file is at its name now";
+  if (error == AnotherMount) return "another disk is mounted there now";
+  return std::strerror(error);
 }
 
-// Whether the open folder fd is one of folders.
-bool OneOf(int fd, const FolderIds& folders) {
-  const auto st = StatOf(fd);
-  return st && std::find(folders.begin(), folders.end(), std::pair{st->st_dev, st->st_ino}) != folders.end();
+// A folder the walk is in: what it is, its name in the folder above, the length of its path
+// (the walk's path cut there), the entries its listing showed and which comes next, its
+// descriptor where held (none for the top, which the caller holds), whether the step must
+// see it, and whether it is one of the marks.
+struct Frame {
+  Frame(const struct stat& st, const std::string& name, std::size_t pathLength, int fd, bool mustSee)
+      : Device(st.st_dev), Inode(st.st_ino), Name(name), PathLength(pathLength), Folder(fd), MustSee(mustSee) {}
+  dev_t Device;
+  ino_t Inode;
+  std::string Name;
+  std::size_t PathLength;
+  std::vector<Listed> Entries;
+  std::size_t Next = 0;
+  FileDescriptor Folder;
+  bool MustSee;
+  bool Mark = false;
+};
+
+class Walker {
+public:
+  Walker(int top, const std::string& path, std::uint64_t mount, Outcome& out,
+         const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
+         const FolderIds* office, std::optional<uid_t> user)
+      : Top(top), Path(path), Mount(mount), Out(out), Visit(visit), Wanted(wanted), Office(office), User(user) {}
+
+  void Run();
+
+private:
+  bool MustSee(const struct stat& st) const;
+  bool Replaced(int folder, const Listed& entry, const struct stat& seen) const;
+  int Held(std::size_t frame) const { return frame == 0 ? Top : Frames[frame].Folder.Fd; }
+  void Step(int folder, const Listed& entry);
+  void Enter(int folder, const std::string& name, const std::optional<struct stat>& seen);
+  std::size_t Into(const std::string& name);
+  void Push(int fd, const struct stat& st, const std::string& name, bool mustSee);
+  bool List();
+  void Pop();
+  int Reach();
+  int ReachAgain(std::size_t& failed);
+  std::size_t MarkSpacing(std::size_t distance) const;
+  void Lost(const std::string& path, int error, bool mustSee);
+
+  int Top;
+  std::string Path; // of the innermost folder
+  std::uint64_t Mount;
+  Outcome& Out;
+  const std::function<void(const Found&)>& Visit;
+  const std::function<bool(const Listed&)>& Wanted;
+  const FolderIds* Office;
+  std::optional<uid_t> User;
+  std::deque<Frame> Frames;
+  std::size_t MarksHeld = 0;
+};
+
+// Opens the folder name in folder into child, a link not followed: 0 where it is open and is
+// the folder seen (where given), else the error, or what stands there instead.
+int OpenAsSeen(int folder, const std::string& name, const std::optional<struct stat>& seen, FileDescriptor& child) {
+  child.Reset(OpenFolderIn(folder, name));
+  const auto st = child.Fd >= 0 ? StatOf(child.Fd) : std::nullopt;
+  if (!st) return errno;
+  return seen && !SameFile(*st, *seen) ? AnotherFolder : 0;
 }
 
-// WalkMount, below the open folder top, which lies in the office's folders where inOffice.
-void Walk(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-          const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
-          const FolderIds* office, bool inOffice) {
-  inOffice = inOffice || !office || OneOf(top, *office);
-  const auto entries = EntriesIn(top);
-  if (!entries) {
-    const std::string why = std::string("its entries cannot be read: ") + std::strerror(errno);
-    return inOffice ? out.Refused(path, why) : out.PassedOver(path, why);
-  }
-  for (const Listed& entry : *entries) {
-    const std::string entryPath = Below(path, entry.Name);
-    if (entry.Type == DT_UNKNOWN || !wanted || wanted(entry)) {
-      const auto seen = EntryIn(top, entry.Name);
-      if (!seen) continue; // removed meanwhile
-      visit(Found{top, entry.Name, entryPath, *seen});
-      if (!S_ISDIR(seen->st_mode)) continue;
-    } else if (entry.Type != DT_DIR) {
+bool Walker::MustSee(const struct stat& st) const {
+  const auto ids = std::pair{st.st_dev, st.st_ino};
+  return !Office || std::find(Office->begin(), Office->end(), ids) != Office->end() || (User && st.st_uid == *User);
+}
+
+// Whether what was seen at the entry's name is another file than its folder's listing showed
+// there: where the walk must see the folder, a file that a clerk moves from name to name as
+// the walk looks at each is then not missed without a word. The top of another mount at the
+// name is none: the listing shows what lies under it.
+bool Walker::Replaced(int folder, const Listed& entry, const struct stat& seen) const {
+  if (entry.Inode == 0 || seen.st_ino == entry.Inode || seen.st_dev != Frames.back().Device) return false;
+  const FileDescriptor there(OpenEntryIn(folder, entry.Name));
+  return there.Fd < 0 || MountOf(there.Fd) == Mount;
+}
+
+void Walker::Run() {
+  const auto st = StatOf(Top);
+  if (!st) return Out.Refused(Path, std::string("it cannot be read: ") + std::strerror(errno));
+  Frames.emplace_back(*st, std::string(), Path.size(), -1, MustSee(*st));
+  if (!List()) return;
+  while (!Frames.empty()) {
+    if (Frames.back().Next == Frames.back().Entries.size()) {
+      Pop();
       continue;
     }
-    FileDescriptor folder(OpenFolderIn(top, entry.Name));
-    if (folder.Fd < 0 && errno != ENOENT && !inOffice) folder.Reset(OpenFolderIn(top, entry.Name));
-    if (folder.Fd < 0) {
-      if (errno == ENOENT) continue;
-      const std::string why = std::string("it changed while the step went through it (") + std::strerror(errno) + ")";
-      if (inOffice)
-        out.Refused(entryPath, why, "run the step again");
-      else
-        out.PassedOver(entryPath, why + ", and again when looked at once more; it lies outside the office's folders");
-      continue;
-    }
-    if (MountOf(folder.Fd) != mount) continue;
-    Walk(folder.Fd, entryPath, mount, out, visit, wanted, office, inOffice);
+    const int folder = Reach();
+    if (folder < 0) continue; // what could not be reached again was named and left
+    Frame& frame = Frames.back();
+    const Listed entry = std::move(frame.Entries[frame.Next++]);
+    Step(folder, entry);
   }
+}
+
+void Walker::Step(int folder, const Listed& entry) {
+  std::optional<struct stat> seen;
+  if (entry.Type == DT_UNKNOWN || !Wanted || Wanted(entry)) {
+    seen = EntryIn(folder, entry.Name);
+    if (!seen) return; // removed meanwhile
+    const std::size_t length = Into(entry.Name);
+    const bool replaced = Frames.back().MustSee && Replaced(folder, entry, *seen);
+    if (replaced)
+      Lost(Path, AnotherFile, true);
+    else
+      Visit(Found{folder, entry.Name, Path, *seen});
+    Path.resize(length);
+    if (replaced || !S_ISDIR(seen->st_mode)) return;
+  } else if (entry.Type != DT_DIR) {
+    return;
+  }
+  Enter(folder, entry.Name, seen);
+}
+
+void Walker::Enter(int folder, const std::string& name, const std::optional<struct stat>& seen) {
+  // A folder the step must see is walked only where it is the one visited; any other is
+  // walked as it is found, and opened once more where it cannot be.
+  const bool required = Frames.back().MustSee || (seen && MustSee(*seen));
+  FileDescriptor child;
+  int error = OpenAsSeen(folder, name, required ? seen : std::nullopt, child);
+  if (error != 0 && error != ENOENT && !required) error = OpenAsSeen(folder, name, std::nullopt, child);
+  if (error == ENOENT) return; // removed meanwhile
+  const std::size_t length = Into(name);
+  if (error != 0) Lost(Path, error, required);
+  const auto st = error == 0 ? StatOf(child.Fd) : std::nullopt;
+  if (!st || MountOf(child.Fd) != Mount) return Path.resize(length);
+  Push(child.Release(), *st, name, required || MustSee(*st));
+  if (!List()) Pop();
+}
+
+// Puts name at the end of the walk's path, for the folder or entry the walk is at; the
+// length the path had, to cut it back to.
+std::size_t Walker::Into(const std::string& name) {
+  const std::size_t length = Path.size();
+  if (Path != "/") Path += '/';
+  Path += name;
+  return length;
+}
+
+// Holds the folder open at fd (st), name in the innermost, whose path the walk's path now
+// is, as the innermost; drops the descriptor that leaves the window.
+void Walker::Push(int fd, const struct stat& st, const std::string& name, bool mustSee) {
+  Frames.emplace_back(st, name, Path.size(), fd, mustSee);
+  const std::size_t innermost = Frames.size() - 1;
+  if (innermost > Window && !Frames[innermost - Window].Mark) Frames[innermost - Window].Folder.Reset();
+}
+
+// Reads the innermost folder's entries, once; false where they cannot be read, named in out.
+bool Walker::List() {
+  Frame& frame = Frames.back();
+  auto entries = EntriesIn(Held(Frames.size() - 1));
+  if (entries) {
+    frame.Entries = std::move(*entries);
+    return true;
+  }
+  const std::string why = std::string("its entries cannot be read: ") + std::strerror(errno);
+  if (frame.MustSee)
+    Out.Refused(Path, why, "the step did not look below it: run it again once the folder can be read");
+  else
+    Out.PassedOver(Path, why);
+  return false;
+}
+
+void Walker::Pop() {
+  if (Frames.back().Mark) --MarksHeld;
+  Frames.pop_back();
+  if (!Frames.empty()) Path.resize(Frames.back().PathLength);
+}
+
+// The descriptor of the innermost folder, reached again where it was dropped; -1 where it
+// cannot be, once that folder and those above it up to the one that changed are named and
+// left.
+int Walker::Reach() {
+  const std::size_t innermost = Frames.size() - 1;
+  if (Held(innermost) >= 0) return Held(innermost);
+  std::size_t failed = 0;
+  int error = ReachAgain(failed);
+  // A folder the step need not see is looked at once more, from where the first way stopped.
+  if (error != 0 && !Frames.back().MustSee) error = ReachAgain(failed);
+  if (error == 0) return Held(innermost);
+  Lost(Path.substr(0, Frames[failed].PathLength), error, Frames.back().MustSee);
+  while (Frames.size() > failed) Pop();
+  return -1;
+}
+
+// Opens again each folder below the nearest held one down to the innermost, each by its
+// name in the one above, checking that it is the same folder in the same mount; keeps the
+// descriptors of the window and of marks spread over the way. 0, or the error at the folder
+// failed.
+int Walker::ReachAgain(std::size_t& failed) {
+  const std::size_t innermost = Frames.size() - 1;
+  std::size_t from = innermost;
+  while (Held(from) < 0) --from;
+  const std::size_t spacing = MarkSpacing(innermost - from);
+  FileDescriptor passed; // the last folder opened on the way and not kept
+  int folder = Held(from);
+  for (std::size_t frame = from + 1; frame <= innermost; ++frame) {
+    Frame& at = Frames[frame];
+    FileDescriptor next(OpenFolderIn(folder, at.Name));
+    const auto st = next.Fd >= 0 ? StatOf(next.Fd) : std::nullopt;
+    const int error = !st ? errno
+                      : st->st_dev != at.Device || st->st_ino != at.Inode ? AnotherFolder
+                      : MountOf(next.Fd) != Mount ? AnotherMount
+                                                   : 0;
+    if (error != 0) {
+      failed = frame;
+      return error;
+    }
+    const bool inWindow = frame + Window > innermost;
+    const bool mark = !inWindow && spacing > 0 && (frame - from) % spacing == 0 && MarksHeld < Marks;
+    if (inWindow || mark) {
+      at.Folder.Reset(next.Release());
+      at.Mark = mark;
+      MarksHeld += mark ? 1 : 0;
+      folder = at.Folder.Fd;
+    } else {
+      passed.Reset(next.Release());
+      folder = passed.Fd;
+    }
+  }
+  return 0;
+}
+
+// How far apart the marks left on a way of distance folders lie: each way takes at most half
+// of the marks still free, so that the ways taken later from those marks have marks too; 0
+// where the way leaves none.
+std::size_t Walker::MarkSpacing(std::size_t distance) const {
+  const std::size_t use = (Marks - MarksHeld) / 2;
+  if (distance <= Window || use == 0) return 0;
+  return (distance + use) / (use + 1);
+}
+
+void Walker::Lost(const std::string& path, int error, bool mustSee) {
+  const std::string why = "it changed while the step went through it (" + Why(error) + ")";
+  if (mustSee)
+    Out.Refused(path, why, "run the step again");
+  else
+    Out.PassedOver(path, why + ", and again when looked at once more; it lies outside the office's folders");
 }
 
 } // namespace
 
 void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
                const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
-               const FolderIds* office) {
-  Walk(top, path, mount, out, visit, wanted, office, false);
+               const FolderIds* office, std::optional<uid_t> user) {
+  Walker(top, path, mount, out, visit, wanted, office, user).Run();
 }
 
 } // namespace qx::office

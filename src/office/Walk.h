@@ -2,23 +2,26 @@
 // A walk through every entry below a folder that lies in the folder's own mount, by
 // descriptors alone: each folder below is entered by its name in the folder above, a link
 // never followed, and only where it is in the same mount (a disk mounted below, and a bind
-// mount of the same disk, are passed over, their tops included).
+// mount of the same disk, are passed over, their tops included). It reaches any depth a disk
+// holds with a few dozen descriptors open, and without a call of its own for each level.
 
 #include "office/Descriptors.h"
 #include "office/Outcome.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace qx::office {
 
 // An entry found: the descriptor of the folder it lies in, its name there, its path (for
-// messages), and what fstatat showed at that name, a link itself where it is one, just
-// before the call.
+// messages; it may be longer than any path a system call takes), and what fstatat showed at
+// that name, a link itself where it is one, just before the call.
 struct Found {
   int Folder;
   const std::string& Name;
@@ -32,13 +35,15 @@ using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
 // Calls visit for each entry below the open folder top (at path) that lies in mount, each
 // folder before what it holds; where wanted is given, only for the entries its folder's
 // listing shows wanted (and those whose type it does not show), so that a walk through a
-// whole disk for a few files looks at no other. A folder that changed into something else
-// while the walk went through it, or that cannot be read, is named in out, so that the step
-// is run again. Where office is given, that holds below those folders alone (the office's
-// own): one elsewhere, which another user may change at any time, is looked at once more,
-// and then named as passed over.
+// whole disk for a few files looks at no other. A folder the step must see that changed into
+// something else while the walk went through it, or that cannot be read, is named in out, so
+// that the step is run again. Where office is given, the folders the step must see are those
+// below the office's folders (the office's own), and, where user is given, the user's folders
+// and those below them: any other, which another user may change at any time, is looked at
+// once more, and then named as passed over.
 void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
                const std::function<void(const Found&)>& visit,
-               const std::function<bool(const Listed&)>& wanted = nullptr, const FolderIds* office = nullptr);
+               const std::function<bool(const Listed&)>& wanted = nullptr, const FolderIds* office = nullptr,
+               std::optional<uid_t> user = std::nullopt);
 
 } // namespace qx::office

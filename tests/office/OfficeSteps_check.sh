@@ -16,7 +16,9 @@
 # Usage: OfficeSteps_check.sh QXOFFICE SWAPPER STEP
 # (SWAPPER: qx_swap_names; STEP: set-up, shut-out, give-to-root, leave (with add-clerk),
 # remove-second-names, printed-by- one of set-up, shut-out, give-to-root and
-# remove-second-names, or printed-for-any-name)
+# remove-second-names, printed-for-any-name; or leave-deep, leave-deeper or leave-mounts,
+# which run the leave step a few times down a leaver's deep folders, or with disks mounted
+# below)
 set -euo pipefail
 qxoffice=$1
 swapper=$2
@@ -818,6 +820,175 @@ case $step in
       runs_as "$(printed "$(<"$log")" ": remove its other names (" ") and run the step again")" \
         qxoffice remove-second-names "$at/ACME.Dep" "$(pin "$at/ACME.Dep")"
     done
+    echo "qxoffice's lines ran as printed for folders and groups of every name."
+    exit 0
+    ;;
+  leave-deep | leave-deeper)
+    # Chains of folders deeper than root's limit of open files (leave-deep: 1,100 under
+    # Debian's default of 1,024) or than a stack holds a call for each level (leave-deeper:
+    # 20,000 under as high a limit as root may set), each forking at its top into two, x and
+    # y: bob's in a folder of his outside the office that the group may write, with a program
+    # of the office group's (set-group-ID) at the bottom of each branch; and in the shared
+    # folder, with a file of his the group may read and one for himself alone at each bottom
+    # (the folders his at 1,100 levels, alice's at 20,000, where a line for each of his would
+    # make the step's output hundreds of megabytes). The leave step, run under that limit,
+    # takes the bit off each program and hands over all he has in the office, as at the top;
+    # run again and again while alice exchanges the forks with a link of hers to root's folder
+    # or with a folder of hers, it changes nothing a link leads to, and where it cannot go on
+    # it says so, and exits with 1: it never passes over a folder of his or of the office.
+    command -v prlimit >/dev/null || skip "prlimit is missing"
+    command -v perl >/dev/null || skip "perl is missing"
+    if [[ $step == leave-deep ]]; then
+      depth=1100 limit=1024 runs=8 lays_office=as_bob
+    else
+      depth=20000 limit=$(ulimit -Hn) runs=2 lays_office=as_alice
+      [[ $limit != unlimited ]] && ((limit <= 30000)) || limit=30000
+    fi
+    printf '#!/bin/sh\nexec prlimit --nofile=%s %s "$@"\n' "$limit" "$qxoffice" >"$work/limited"
+    chmod 755 "$work/limited"
+    qxoffice=$work/limited
+    home=$disk/home/$bob keep=$disk/home/$bob/keep chain=$office/chain
+    mkdir -p "$keep"
+    chown "$bob" "$home"
+    chown "$bob:$group" "$keep"
+    chmod 2770 "$keep"
+    cat >"$work/chain.pl" <<'PERL'
+# perl chain.pl DEPTH COMMAND: goes down DEPTH folders from the current one, each named d in
+# the one before and made where it is missing, and runs COMMAND (sh) in the deepest.
+my ($depth, $command) = @ARGV;
+for (1 .. $depth) { mkdir "d" unless -d "d"; chdir "d" or die "chdir: $!" }
+exec "sh", "-c", $command or die "sh: $!";
+PERL
+    # The fork d/x and d/y in the folder given, laid by the user given (as_alice or as_bob),
+    # each branch a chain with the command given run at its bottom, by that user.
+    lay_fork() {
+      "$1" "cd '$2' && mkdir -p d/x d/y && for b in x y; do (cd d/\$b && perl '$work/chain.pl' $depth '$3') || exit 1; done"
+    }
+    lay_fork as_bob "$keep" "cp /bin/true prog && chgrp $group prog && chmod 2755 prog"
+    $lays_office "mkdir '$chain'"
+    lay_fork "$lays_office" "$chain" true
+    lay_fork as_bob "$chain" "echo copy >file && umask 077 && echo mine >private"
+    refused_stick="left as it was: $backup/stick, the top of another disk mounted there, $bob's; the step passes over other disks"
+    # Fails where the step, given its status and output, did not exit with 1 (it always
+    # leaves bob's disk as it was), names a folder it passed over or could not open for want
+    # of descriptors, or leaves anything else as it was but what changed while it went through
+    # it; where it left nothing else, every program of bob's lost the bit and he owns nothing
+    # in the office's chain.
+    stopped_only_where_it_said() {
+      local line
+      (($1 == 1)) || fail "leave, down bob's chains, exited with $1"
+      ! grep -q -e "Too many open files" -e "^passed over: " <<<"$2" ||
+        fail "leave, down bob's chains, passed over or ran out of descriptors:"$'\n'"$(cut -c1-300 <<<"$2")"
+      while read -r line; do
+        [[ -z $line || $line == "$refused_stick" || $line == *", it changed while the step went through it ("*"); run the step again" ]] ||
+          fail "leave, down bob's chains, left as it was: $(cut -c1-300 <<<"$line")"
+      done < <(grep "^left as it was: " <<<"$2")
+      grep -q ", it changed while the step went through it (" <<<"$2" && return
+      [[ $(find "$keep" -name prog | wc -l) == 2 && -z $(find "$keep" -type f -perm -2000) ]] ||
+        fail "a program deep in bob's folder keeps the group's bit, and leave said nothing of it"
+      [[ -z $(find "$chain" -user "$bob") ]] || fail "bob owns files deep in the office after he left, and leave said nothing of them"
+    }
+    # Bob's own exchanges in his folder, started before he leaves: the step ends them before it
+    # walks his folders.
+    as_bob "mkdir '$keep/e'"
+    setpriv --reuid="$bob" --regid="$bob" --init-groups -- "$swapper" "$keep/d" "$keep/e" "$work/stop-bob" \
+      </dev/null >"$work/bob-swaps" 2>&1 &
+    started+=("$!")
+    disown
+    for ((i = 0; i < 300; ++i)); do grep -q swapping "$work/bob-swaps" && break || sleep 0.1; done
+    grep -q swapping "$work/bob-swaps" || fail "bob's exchanges did not start: $(cat "$work/bob-swaps")"
+    : >"$log"
+    status=0
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+    grep -q "^changed: 1 process of $bob ended$" "$log" || fail "leave did not end bob's exchanges"
+    stopped_only_where_it_said "$status" "$(cat "$log")"
+    ! grep -q ", it changed while the step went through it (" "$log" ||
+      fail "leave, with nothing changing, said a folder changed: $(cut -c1-300 "$log")"
+    [[ $(find "$office/left-by-$bob" -maxdepth 1 -name 'private*' -user root | wc -l) == 2 ]] ||
+      fail "bob's files for himself alone deep in the office were not moved into left-by-$bob"
+    [[ -z $(find "$chain" -name file ! -perm -g+w) ]] || fail "bob's files deep in the office are not the group's to write"
+    # His exchanges, ended, may have left the fork at the other name.
+    if [[ -d $keep/e/x ]]; then mv -T "$keep/d" "$keep/f" && mv -T "$keep/e" "$keep/d" && mv -T "$keep/f" "$keep/e"; fi
+    # Each entry by its depth and name, as its path may be as long as the chain.
+    keep_listing() { (cd "$keep" && find . -name '.swap-*' -prune -o -printf '%i %d %f %y %u:%g %m %n\n' | LC_ALL=C sort); }
+    before=$(snapshot "$office" "$disk/export/office" "$keep")
+    keep_before=$(keep_listing)
+    give_back_deep() {
+      find "$keep" -name prog -execdir chmod 2755 {} +
+      find "$chain" -name file -execdir chown "$bob" {} +
+    }
+    for kind in link folder; do
+      for at in "$keep" "$chain"; do
+        if [[ $kind == link ]]; then partner "$at" d folder; else as_alice "rm -f '$at/.swap-d' && mkdir '$at/.swap-d'"; fi
+      done
+      swap "$keep" d "$chain" d
+      for ((i = 0; i < runs; ++i)); do
+        give_back_deep
+        from=$(stat -c %s "$log")
+        resume_swapping
+        status=0
+        quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+        pause_swapping
+        stopped_only_where_it_said "$status" "$(tail -c +$((from + 1)) "$log")"
+      done
+      stop_swapping
+    done
+    rm -rf "$keep/.swap-d" "$chain/.swap-d"
+    give_back_deep
+    : >"$log"
+    status=0
+    quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+    stopped_only_where_it_said "$status" "$(cat "$log")"
+    ! grep -q ", it changed while the step went through it (" "$log" ||
+      fail "leave, with nothing changing, said a folder changed: $(cut -c1-300 "$log")"
+    same_as_before "$before" "$office" "$disk/export/office" "$keep"
+    [[ $(keep_listing) == "$keep_before" ]] || fail "leave, run while alice exchanged names, changed bob's folder:"$'\n'"$(
+      diff <(printf '%s\n' "$keep_before") <(keep_listing) | cut -c1-300)"
+    # Something new of his for himself alone is moved into the folder of root's alone the
+    # step made before; run again, the step makes no other.
+    echo mine >"$office/later"
+    chown "$bob" "$office/later"
+    chmod 600 "$office/later"
+    quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
+    quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || true
+    [[ $(stat -c %U "$office/left-by-$bob/later") == root && $(ls -d "$office/left-by-$bob"* | wc -l) == 1 ]] ||
+      fail "leave, run again, made another folder of root's alone: $(ls -d "$office/left-by-$bob"*)"
+    echo "qxoffice leave held down bob's chains of $depth folders under a limit of $limit open files."
+    exit 0
+    ;;
+  leave-mounts)
+    # A disk mounted in a folder of bob's outside the office, with a program of his of the
+    # office group's on it and one beside it on the disk walked, and his disk mounted in the
+    # office's Backup/: the leave step takes the bit off the program on the disk walked alone,
+    # and leaves each disk mounted below, its top included, as it was; its whole output, and
+    # its status, are these.
+    home=$disk/home/$bob
+    mkdir -p "$home/usb"
+    chown "$bob" "$home" "$home/usb"
+    mount -t tmpfs -o "size=1m,mode=0755,uid=$(id -u "$bob")" "qx-office-usb-$run" "$home/usb"
+    mounts+=("$home/usb")
+    as_bob "for at in '$home' '$home/usb'; do cp /bin/true \$at/tool && chgrp $group \$at/tool && chmod 2755 \$at/tool; done"
+    : >"$log"
+    status=0
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+    printed=$(cat "$log")
+    expected="changed: $bob taken out of $group
+changed: $office given the entry u:$bob:---
+changed: $bin given the entry u:$bob:---
+left as it was: $backup/stick, the top of another disk mounted there, $bob's; the step passes over other disks
+changed: $backup/bobprog given to root (was $bob's), the office group may write it
+changed: $backup/boblink given to root (was $bob's)
+changed: $backup/bobcopy given to root (was $bob's)
+changed: $backup/bobdir given to root (was $bob's)
+changed: $backup/bobdir/f given to root (was $bob's)
+changed: $home/tool: set-group-ID bit taken off
+changed: $roots/bobprog: set-group-ID bit taken off"
+    [[ $status == 1 && $printed == "$expected" ]] ||
+      fail "leave, with disks mounted below, exited with $status and printed:"$'\n'"$(diff <(echo "$expected") <(echo "$printed"))"
+    [[ $(stat -c %a "$home/tool"):$(stat -c %a "$home/usb/tool"):$(stat -c %U "$backup/stick/f") == "755:2755:$bob" ]] ||
+      fail "leave changed what lies on a disk mounted below, or kept the bit of bob's program on the disk walked"
+    echo "qxoffice leave left the disks mounted below as they were."
+    exit 0
     ;;
   *) fail "no step $step" ;;
 esac
