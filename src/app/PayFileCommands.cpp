@@ -171,6 +171,7 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   BackupDone = false;
   QString folder;
   if (!ShowBackupDialog(folder)) return;
+  RefuseFilesPutAtClientNamesOrRaise();
   const QString into = AddTrailingPathDelimiter(folder);
   // The client's own Backup folder is reached as posting reaches it, below the client's folder
   // without following a link at its name, which another clerk of that folder may swap; a
@@ -191,6 +192,7 @@ void TFrmMain::MnuBackupClick(TComponent*) {
 void TFrmMain::MnuRestoreClick(TComponent*) {
   QString folder;
   if (!ShowRestoreDialog(folder)) return;
+  RefuseFilesPutAtClientNamesOrRaise();
   const QString from = AddTrailingPathDelimiter(folder);
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   CopyClosedClient("Copying files from " + folder, [&] {

@@ -132,10 +132,14 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     break;
   }
   // A working name that this user may open but not remove (in a sticky folder) is in the
-  // way, and so is a file the program did not leave there: the reason names its owner.
+  // way, and so is a file the program did not leave there: the reason names its owner. So is
+  // what is no plain file at the marker's name (a link, a file of a second name), which no
+  // command of the program left there: it is named as what it is, with its owner, not taken
+  // for a damaged marker.
   if (taken != path && status.Error == EEXIST) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
+  else if (taken == path && FoundNotPlain(status)) RefuseWith(status.Reason);
   else RefuseUnusableMarker(taken, clientFile);
   return MarkerFound::Refused;
 }
@@ -483,22 +487,28 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
   // A posting or quarter closing saved the client it changes: its copies are of the same
-  // company and employees. A restore's are of whatever the backup holds.
+  // company and employees as the client's files, judged through them as they are opened to be
+  // written, once each is known to be the client's own file. A restore's are of whatever the
+  // backup holds.
+  InPlaceTargetsCheck sameClient;
+  QByteArray saved;
   if (contents.Command != QLatin1String(RestoreCommand)) {
-    QByteArray saved, client;
     QString denied;
-    if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
-        !IdentityInFiles(companyFile, clientFile, client, denied) || saved != client) {
+    if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied)) {
       reason = denied;
       return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
     }
+    sameClient = [&saved](const std::vector<int>& files) {
+      QByteArray client;
+      return IdentityInOpenFiles(files[0], files[1], client) && client == saved;
+    };
   }
   StopForTestAfterPutBackCheck();
   const TFrmDataModule& dm = *FrmDataModule;
   return PutBackResultOf(WriteFilesInPlace(
       {CopyInto(contents.CompanyCopy, companyFile, contents.CompanyCopyWas, contents.CompanyWas, *dm.RSCompany),
        CopyInto(contents.EmployeeCopy, clientFile, contents.EmployeeCopyWas, contents.EmployeeWas, *dm.RSEmployee)},
-      marker, reason));
+      marker, reason, sameClient));
 }
 
 // ---- The head restore point ----
@@ -948,6 +958,15 @@ void RefuseForeignWorkingFilesOrRaise() {
   });
 }
 
+void RefuseFilesPutAtClientNamesOrRaise() {
+  const TFrmDataModule& dm = *FrmDataModule;
+  CopyOrRaise([&](QString& reason) {
+    for (const auto& [set, file] : {std::pair{dm.RSCompany, CompanyFileName}, std::pair{dm.RSEmployee, ClientFileName}})
+      if (set->Active() && !(reason = NotTheOpenFileText(file, set->Descriptor())).isEmpty()) return false;
+    return true;
+  });
+}
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   RefuseForeignWorkingFilesOrRaise();
@@ -1034,14 +1053,17 @@ bool RestoreInterruptedClient(const QString& clientFile) {
 namespace {
 
 // Whether the client's copies in its Backup folder are there and each gives nobody a right
-// over the client's file of its kind (or, where that is missing, over the other one).
+// over the client's file of its kind (or, where that is missing, over the other one). A copy
+// by hand follows a link at either end: a Backup folder that is a link, or a client's name
+// that holds anything but a plain file, vouches for nothing.
 bool BackupCopiesVouched(const QString& clientFile) {
   const QString backup = BackupFolderOf(clientFile);
   const QStringList files = ClientFiles(clientFile);
-  return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+  const QFileInfo folder(QDir::cleanPath(backup));
+  return folder.isDir() && !folder.isSymLink() && std::all_of(files.begin(), files.end(), [&](const QString& file) {
     const QString copy = backup + QFileInfo(file).fileName();
     const QString other = files[file == files[0] ? 1 : 0];
-    const QString like = IsPlainFile(file) ? file : other;
+    const QString like = IsAbsent(file) ? other : file;
     return IsPlainFile(copy) && IsPlainFile(like) && GivesNobodyARight(copy, like);
   });
 }

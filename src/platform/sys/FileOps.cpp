@@ -120,13 +120,6 @@ QString OthersFilesInTheWay(const QStringList& paths);
 // or replace, was removed, moved or replaced by another user or program meanwhile.
 QString TakenMeanwhileText(const QString& path, const QString& which);
 
-// Whether an open of FileKind::Plain found something else than a plain file at its path: its
-// reason then names what it found (NotPlainFileText).
-bool FoundNotPlain(const FileStatus& status) {
-  return status.Result == FileResult::Failed &&
-         (status.Error == 0 || status.Error == ELOOP || status.Error == ENXIO || status.Error == EISDIR);
-}
-
 // Holds an existing target, denying writes, until it has been replaced. A process that
 // holds it for writing with writes denied (a running copy working on that client) refuses
 // the hold, as it refuses every writer; while held, no such process can take the file
@@ -1003,6 +996,11 @@ bool HeldMarker::Remove(QString& error) {
   const bool synced = SyncFolder(QFileInfo(Path()).absolutePath(), error);
   static_cast<void>(File.Close()); // nothing was left to write
   return synced;
+}
+
+bool FoundNotPlain(const FileStatus& status) {
+  return status.Result == FileResult::Failed &&
+         (status.Error == 0 || status.Error == ELOOP || status.Error == ENXIO || status.Error == EISDIR);
 }
 
 bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(UnfinishedName(marker)); }
