@@ -43,6 +43,13 @@ bool RefuseClientInUse(const QString& clientFile) {
   return false;
 }
 
+// What the user can do about the client while marker keeps it closed, which copies nothing by
+// hand: move the marker away, then File > Restore judges the backup it copies.
+QString MoveMarkerWayOut(const QString& marker) {
+  return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore puts a "
+         "backup of the client back.";
+}
+
 // Tells why the client must not open, and answers false.
 bool RefuseWith(const QString& reason) {
   ShowAppMessage(reason, AppTitle, MB_ICONSTOP);
@@ -65,11 +72,14 @@ bool RefuseDeniedFile(const QString& file) {
 }
 
 // Tells that command did not finish and what of the client could not be put back (what)
-// from its marker, and answers false: the client must not open.
+// from its marker, and answers false: the client must not open. The way out is
+// ClosedClientWayOut, or, where another file stood at a name of the client once it was written
+// (taken), one that copies nothing by hand onto that name.
 bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
-                             const QString& clientFile, const QString& reason) {
+                             const QString& clientFile, const QString& reason, bool taken = false) {
   ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are. " + ClosedClientWayOut(marker, clientFile),
+                     "~~The client cannot be opened until they are. " +
+                     (taken ? MoveMarkerWayOut(marker) : ClosedClientWayOut(marker, clientFile)),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -409,6 +419,8 @@ enum class PutBackResult {
   Done,
   NotOwn, // what the marker saved is not this client's (damaged, or another client's): nothing changed
   Failed, // the client could not be put back; the reason says why
+  Taken,  // as Failed, where another file stood at a name of the client once it was written,
+          // which the reason names
   Denied, // this user may not open a file that putting back needs, named as the reason: nothing changed
   Refused, // what lies beside the client may not be used; the reason says why: nothing changed
 };
@@ -422,6 +434,8 @@ PutBackResult PutBackResultOf(InPlaceResult written) {
     return PutBackResult::NotOwn;
   case InPlaceResult::Refused:
     return PutBackResult::Refused;
+  case InPlaceResult::Taken:
+    return PutBackResult::Taken;
   case InPlaceResult::Failed:
     break;
   }
@@ -751,6 +765,8 @@ bool RestoreFromMarker(
     return RefuseUnusableMarker(path, clientFile);
   case PutBackResult::Failed:
     return RefuseInterruptedClient(command, what, path, clientFile, reason);
+  case PutBackResult::Taken:
+    return RefuseInterruptedClient(command, what, path, clientFile, reason, true);
   case PutBackResult::Denied:
     return RefuseDeniedFile(reason);
   case PutBackResult::Refused:
@@ -1027,7 +1043,7 @@ void RestoreClientFrom(const QString& folder) {
     reason = PutBackReason(result, reason);
     // Where nothing of the client was written, nothing is left to finish: the client is as
     // it was. Where the copy failed part-way, the marker stays and the next open ends it.
-    if (result != PutBackResult::Done && result != PutBackResult::Failed) {
+    if (result != PutBackResult::Done && result != PutBackResult::Failed && result != PutBackResult::Taken) {
       QString ignored; // the refusal is the one reported
       if (marker.Remove(ignored)) RemoveBesideCopies(clientFile, &contents);
     }
@@ -1081,9 +1097,7 @@ QString CopyClientBackText(const QString& clientFile) {
 }
 
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
-  if (!BackupCopiesVouched(clientFile))
-    return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore "
-           "puts a backup of the client back.";
+  if (!BackupCopiesVouched(clientFile)) return MoveMarkerWayOut(marker);
   return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
          " alone to another folder to use the client's files as they are.";
 }

@@ -309,15 +309,18 @@ bool Settle(Journal& journal, HeldMarker& marker, QString& error) {
          marker.Remove(error);
 }
 
-// What a journal (or its working name) at path that could not be taken (status) is: one
-// that a running copy holds, one this user may not open, or not a plain file; None for any
-// other failure. Unless None, error names it; otherwise it is the reason.
+// What a journal (or its working name) at path that could not be taken (status) is: what the
+// open found no plain file, which no copy left there (the reason names it as the open found
+// it), one that a running copy holds, one this user may not open, or not a plain file; None
+// for any other failure. Error names it where found is Refused, InUse or Denied; otherwise it
+// is the reason.
 InterruptedCopy Untaken(const FileStatus& status, const QString& path, QString& error) {
   InterruptedCopy found = InterruptedCopy::None;
-  if (!IsPlainFile(path)) found = InterruptedCopy::Refused;
+  if (FoundNotPlain(status)) found = InterruptedCopy::Untrusted;
+  else if (!IsPlainFile(path)) found = InterruptedCopy::Refused;
   else if (status.Result == FileResult::InUse) found = InterruptedCopy::InUse;
   else if (IsPermissionError(status.Error)) found = InterruptedCopy::Denied;
-  error = found == InterruptedCopy::None ? status.Reason : path;
+  error = found == InterruptedCopy::None || found == InterruptedCopy::Untrusted ? status.Reason : path;
   return found;
 }
 

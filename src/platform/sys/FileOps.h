@@ -97,7 +97,8 @@ enum class InterruptedCopy {
   Denied,    // this user may not open a journal beside them, which its maker can finish:
              // nothing was touched
   Untrusted, // a journal lies beside them, and what a copy leaves beside them was made by a
-             // user the program does not act for (MadeForTheFile): nothing was touched
+             // user the program does not act for (MadeForTheFile), or what stands at a
+             // journal's name is no plain file (a link): nothing was touched
 };
 
 // Whose copies onto files FinishInterruptedCopy finishes.

@@ -304,7 +304,7 @@ InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const Ma
       const QString named = NamedWithOwners({copies[i].Target}, owners);
       error = NotTheClientsFileText(named, owners.front(),
                                     QStringLiteral("it was put there while the client was written"), put, true);
-      return InPlaceResult::Failed;
+      return InPlaceResult::Taken;
     }
   }
   for (OpenedCopy& o : opened)
