@@ -503,8 +503,8 @@ TEST_P(NameTakenBesideAPosting, IsRefusedNamingItWithNoStepOntoIt) {
   const QString leadsTo = laid == Laid::LinkToPrivate ? DataFolder + "PRIV.C21" : RootOnly + "secret";
   const QString named = laid == Laid::FileOfB
                             ? "The file " + name + " of " + clerkB + " stands where "
-                            : "The file " + name + " of " + clerkB + " is not a plain file: it is a link to " + leadsTo +
-                                  ". " + wayOut;
+                            : "The file " + name + " of " + clerkB + " is not a plain file: it is a link to " +
+                                  leadsTo + ". " + wayOut;
   EXPECT_TRUE(told.contains(named)) << told.toStdString();
   for (const char* untrue : {"damaged", "Copy /", "copy /"})
     EXPECT_FALSE(told.contains(untrue)) << told.toStdString();
@@ -566,7 +566,8 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
   const QByteArray companyBytes = Contents(company), employeeBytes = Contents(Client);
   test::SwapLoop clerk(ClerkB, {ClerkB.Gid}, {company, link}, test::TestHome() + "/stop-swapping");
   ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
-  const QString bsLink = "The file " + company + " of " + UserName(ClerkB.Uid) + " is not a plain file: it is a link to " + priv + ".";
+  const QString bsLink =
+      "The file " + company + " of " + UserName(ClerkB.Uid) + " is not a plain file: it is a link to " + priv + ".";
   std::map<std::string, int> told;
   for (const test::TestUser& user : {ClerkA, Root})
     for (int round = 0; round < Rounds; ++round) {
@@ -584,7 +585,7 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
       for (const ShownBox& box : driver.Boxes) {
         SCOPED_TRACE(box.Text.toStdString());
         EXPECT_FALSE(box.Text.contains("is not a plain file") && !box.Text.contains(bsLink));
-        for (const char* untrue : {"read-only", "damaged"}) EXPECT_FALSE(box.Text.contains(untrue));
+        for (const char* untrue : {"read-only", "damaged", "Copy /", "copy /"}) EXPECT_FALSE(box.Text.contains(untrue));
         ++told[box.Text.left(box.Text.indexOf(':')).toStdString()];
       }
     }
