@@ -48,7 +48,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -556,7 +555,7 @@ TEST_F(NameTakenBesideAPosting, WithoutBIsPutBack) {
 // judged, never A for B's link, never calls the client read-only nor its marker damaged, and
 // nothing outside the client changes.
 TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
-  constexpr int Rounds = 40; // for each of A and root
+  constexpr int Rounds = 100; // for each of A and root
   LayOffice();
   ASSERT_FALSE(HasFatalFailure());
   const QString company = NameAt(".C21"), link = LinkBeside(".C21"), priv = DataFolder + "PRIV.C21";
@@ -568,7 +567,6 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
   ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
   const QString bsLink =
       "The file " + company + " of " + UserName(ClerkB.Uid) + " is not a plain file: it is a link to " + priv + ".";
-  std::map<std::string, int> told;
   for (const test::TestUser& user : {ClerkA, Root})
     for (int round = 0; round < Rounds; ++round) {
       ASSERT_TRUE(clerk.Pause()) << clerk.Errors().toStdString();
@@ -586,7 +584,6 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
         SCOPED_TRACE(box.Text.toStdString());
         EXPECT_FALSE(box.Text.contains("is not a plain file") && !box.Text.contains(bsLink));
         for (const char* untrue : {"read-only", "damaged", "Copy /", "copy /"}) EXPECT_FALSE(box.Text.contains(untrue));
-        ++told[box.Text.left(box.Text.indexOf(':')).toStdString()];
       }
     }
   ASSERT_TRUE(clerk.Pause());
@@ -594,7 +591,6 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
   EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
   EXPECT_EQ(Contents(company), companyBytes);
   EXPECT_EQ(Contents(Client), employeeBytes);
-  for (const auto& [text, count] : told) std::cout << count << " x " << text << "\n";
 }
 
 } // namespace
