@@ -75,9 +75,9 @@ QString UnwritableTargetText(const QString& target, const PutBackNames& put, con
 
 // Why what stands at a client file's name (named, with its owner, owner) is not written into:
 // it is not the file that was there when the command began (why), and what to do. Where it is
-// another user's, the way out copies nothing by hand onto that name, which would write into
-// whatever stands there by then. Where the client's own file was written before it was moved
-// away (moved), the text says so.
+// another user's, or was put there while the client was written (moved, which the text says),
+// the way out copies nothing by hand onto that name, which would write into whatever stands
+// there by then.
 QString NotTheClientsFileText(const QString& named, const QString& owner, const QString& why,
                               const PutBackNames& put, bool moved = false) {
   const bool own = owner == UserName(FileSystemUser());
@@ -87,7 +87,16 @@ QString NotTheClientsFileText(const QString& named, const QString& owner, const 
                 : QStringLiteral(": nothing has been changed. ")) +
          (own ? QStringLiteral("Put the client's own file back in its place")
               : "Ask " + owner + " or an administrator to put the client's own file back in its place") +
-         ", or " + (own ? WayOut(put) : RestoreWayOut(put)) + ".";
+         ", or " + (own && !moved ? WayOut(put) : RestoreWayOut(put)) + ".";
+}
+
+// The same of what one look at the name path of a client's file found there (st, zeroed where
+// nothing was) once the client's own file was written: it was put there meanwhile.
+QString TakenNameText(const QString& path, const struct stat& st, const PutBackNames& put) {
+  const QString owner = st.st_mode ? UserName(st.st_uid) : QStringLiteral("another user");
+  const QString named = (S_ISDIR(st.st_mode) ? "The folder " : "The file ") + path + " of " + owner;
+  return NotTheClientsFileText(named, owner, QStringLiteral("it was put there while the client was written"), put,
+                               true);
 }
 
 // The same of the file at path as it was opened (st), named with the owner it had then.
@@ -296,16 +305,15 @@ InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const Ma
   }
   // Another user who may rename files in the folder may have put a file of their own at a
   // name meanwhile: the client is then not where it was, and the next open names that file.
+  // The file written is still held open, so no other file can have its device and inode.
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    const std::optional<FileIdentity> written = FileIdentityOf(opened[i].Target.Descriptor());
-    const std::optional<FileIdentity> there = FileIdentityAt(copies[i].Target);
-    if (!written || !there || !written->Matches(*there)) {
-      QStringList owners;
-      const QString named = NamedWithOwners({copies[i].Target}, owners);
-      error = NotTheClientsFileText(named, owners.front(),
-                                    QStringLiteral("it was put there while the client was written"), put, true);
-      return InPlaceResult::Taken;
-    }
+    struct stat written {}, there {};
+    if (::fstat(opened[i].Target.Descriptor(), &written) == 0 &&
+        ::lstat(QFile::encodeName(copies[i].Target).constData(), &there) == 0 && written.st_dev == there.st_dev &&
+        written.st_ino == there.st_ino)
+      continue;
+    error = TakenNameText(copies[i].Target, there, put);
+    return InPlaceResult::Taken;
   }
   for (OpenedCopy& o : opened)
     if (const FileStatus closed = o.Target.Close(); !closed) {
