@@ -198,7 +198,7 @@ QString NotPlainFileText(const QString& path) { return LookedAtText(path, nullpt
 QString NotTheOpenFileText(const QString& path, int fd) {
   struct stat opened {}, st {};
   if (::fstat(fd, &opened) != 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 ||
-      (st.st_dev == opened.st_dev && st.st_ino == opened.st_ino))
+      (st.st_dev == opened.st_dev && st.st_ino == opened.st_ino) || st.st_uid == FileSystemUser())
     return {};
   if (!IsPlain(st)) return NotPlainFileText(path, st);
   return UnusableFoundText(path, st, QStringLiteral("stands where the file opened there was, but it is another file"));

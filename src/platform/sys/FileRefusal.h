@@ -51,8 +51,9 @@ QString OfficeCommandText(const QString& step, const QStringList& arguments);
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);
 // Why a command on the open file fd, which it opened at path, does not go on: path leads to
-// another file by now, which one look there, a link not followed, finds and names with its
-// owner (a link with where it leads). Empty where path still leads to fd, or nothing is there.
+// another user's file or link by now, which one look there, a link not followed, finds and
+// names with its owner (a link with where it leads). Empty where path still leads to fd, or
+// where nothing, or what this user made, is there.
 QString NotTheOpenFileText(const QString& path, int fd);
 // Whether the folder of path is missing (or is no folder), so that nothing in it can be there.
 bool FolderMissing(const QString& path);
