@@ -174,6 +174,7 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   BackupDone = false;
   QString folder;
   if (!ShowBackupDialog(folder)) return;
+  RefuseFilesPutAtClientNamesOrRaise();
   // The client's own Backup folder, however the user spelt it, is reached as posting reaches it,
   // below the client's folder without following a link at its name, which another clerk of that
   // folder may swap; a folder the user named elsewhere is resolved as named.
@@ -194,6 +195,7 @@ void TFrmMain::MnuBackupClick(TComponent*) {
 void TFrmMain::MnuRestoreClick(TComponent*) {
   QString folder;
   if (!ShowRestoreDialog(folder)) return;
+  RefuseFilesPutAtClientNamesOrRaise();
   const QString from = AddTrailingPathDelimiter(folder);
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   CopyClosedClient("Copying files from " + folder, [&] {

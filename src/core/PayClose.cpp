@@ -95,6 +95,7 @@ void MnuCloseQuarterClick(TComponent*) {
   // The copies are taken with the client open; the pair replaces both earlier copies or neither.
   // They stay held until the quarter is closed.
   const std::vector<FileCopy> pair{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
+  RefuseFilesPutAtClientNamesOrRaise();
   RefuseForeignWorkingFilesOrRaise();
   RefuseUntrustedLeftoversOrRaise(pair);
   const OpenFolder quarterly = UseClientFolderOrRaise(folder, ClientFileName);

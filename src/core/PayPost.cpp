@@ -263,6 +263,7 @@ void MnuPostingClick(TComponent*) {
   // Weeks worked are counted by the state table's base wages.
   if (!TaxTablesOpenOrSay("Unable to post the payroll.")) return;
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
+  RefuseFilesPutAtClientNamesOrRaise();
   RefuseForeignWorkingFilesOrRaise();
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.

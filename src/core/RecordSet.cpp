@@ -159,13 +159,14 @@ void TRecordSet::ContinueBrowseOnly() {
 }
 
 // Completes the open of an existing file. When the normal open failed and the share mode
-// denies writing, whatever kept the file from us, it is opened browse-only; the notice
+// denies writing, whatever else kept the file from us, it is opened browse-only; the notice
 // says whether another program holds the file or it cannot be written at all, unless the
-// owner gave one of its own.
+// owner gave one of its own. What the open found no plain file at the name (a link) is
+// refused as it found it: a second open by the name may find another file there.
 bool TRecordSet::OpenExistingFile(FileStatus status) {
   FHeldByOther = status.Result == FileResult::InUse && !OpenBrowseOnly;
   FWriteError = status.Error;
-  if (!status && FileShareMode == smShareDenyWrite) {
+  if (!status && FileShareMode == smShareDenyWrite && !FoundNotPlain(status)) {
     status = FFile.Open(FileName, FileAccess::Read, FileSharing::DenyNone, FileCreation::OpenExisting, Kind());
     FBrowseOnly = bool(status);
   }

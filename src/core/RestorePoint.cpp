@@ -43,6 +43,13 @@ bool RefuseClientInUse(const QString& clientFile) {
   return false;
 }
 
+// What the user can do about the client while marker keeps it closed, which copies nothing by
+// hand: move the marker away, then File > Restore judges the backup it copies.
+QString MoveMarkerWayOut(const QString& marker) {
+  return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore puts a "
+         "backup of the client back.";
+}
+
 // Tells why the client must not open, and answers false.
 bool RefuseWith(const QString& reason) {
   ShowAppMessage(reason, AppTitle, MB_ICONSTOP);
@@ -65,11 +72,14 @@ bool RefuseDeniedFile(const QString& file) {
 }
 
 // Tells that command did not finish and what of the client could not be put back (what)
-// from its marker, and answers false: the client must not open.
+// from its marker, and answers false: the client must not open. The way out is
+// ClosedClientWayOut, or, where another file stood at a name of the client once it was written
+// (taken), one that copies nothing by hand onto that name.
 bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
-                             const QString& clientFile, const QString& reason) {
+                             const QString& clientFile, const QString& reason, bool taken = false) {
   ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are. " + ClosedClientWayOut(marker, clientFile),
+                     "~~The client cannot be opened until they are. " +
+                     (taken ? MoveMarkerWayOut(marker) : ClosedClientWayOut(marker, clientFile)),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -132,10 +142,14 @@ MarkerFound TakeMarker(HeldMarker& marker, const QString& path, const QString& c
     break;
   }
   // A working name that this user may open but not remove (in a sticky folder) is in the
-  // way, and so is a file the program did not leave there: the reason names its owner.
+  // way, and so is a file the program did not leave there: the reason names its owner. So is
+  // what is no plain file at the marker's name (a link, a file of a second name), which no
+  // command of the program left there: it is named as what it is, with its owner, not taken
+  // for a damaged marker.
   if (taken != path && status.Error == EEXIST) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error) && taken != path && DeniedMarker(path).isEmpty()) RefuseWith(status.Reason);
   else if (IsPermissionError(status.Error)) RefuseDeniedFile(taken);
+  else if (taken == path && FoundNotPlain(status)) RefuseWith(status.Reason);
   else RefuseUnusableMarker(taken, clientFile);
   return MarkerFound::Refused;
 }
@@ -405,6 +419,8 @@ enum class PutBackResult {
   Done,
   NotOwn, // what the marker saved is not this client's (damaged, or another client's): nothing changed
   Failed, // the client could not be put back; the reason says why
+  Taken,  // as Failed, where another file stood at a name of the client once it was written,
+          // which the reason names
   Denied, // this user may not open a file that putting back needs, named as the reason: nothing changed
   Refused, // what lies beside the client may not be used; the reason says why: nothing changed
 };
@@ -418,6 +434,8 @@ PutBackResult PutBackResultOf(InPlaceResult written) {
     return PutBackResult::NotOwn;
   case InPlaceResult::Refused:
     return PutBackResult::Refused;
+  case InPlaceResult::Taken:
+    return PutBackResult::Taken;
   case InPlaceResult::Failed:
     break;
   }
@@ -483,22 +501,28 @@ PutBackResult PutBack(const QString& clientFile, const MarkerContents& contents,
     return found == InterruptedCopy::Untrusted ? PutBackResult::Refused : PutBackResult::Failed;
   }
   // A posting or quarter closing saved the client it changes: its copies are of the same
-  // company and employees. A restore's are of whatever the backup holds.
+  // company and employees as the client's files, judged through them as they are opened to be
+  // written, once each is known to be the client's own file. A restore's are of whatever the
+  // backup holds.
+  InPlaceTargetsCheck sameClient;
+  QByteArray saved;
   if (contents.Command != QLatin1String(RestoreCommand)) {
-    QByteArray saved, client;
     QString denied;
-    if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied) ||
-        !IdentityInFiles(companyFile, clientFile, client, denied) || saved != client) {
+    if (!IdentityInFiles(contents.CompanyCopy, contents.EmployeeCopy, saved, denied)) {
       reason = denied;
       return denied.isEmpty() ? PutBackResult::NotOwn : PutBackResult::Denied;
     }
+    sameClient = [&saved](const std::vector<int>& files) {
+      QByteArray client;
+      return IdentityInOpenFiles(files[0], files[1], client) && client == saved;
+    };
   }
   StopForTestAfterPutBackCheck();
   const TFrmDataModule& dm = *FrmDataModule;
   return PutBackResultOf(WriteFilesInPlace(
       {CopyInto(contents.CompanyCopy, companyFile, contents.CompanyCopyWas, contents.CompanyWas, *dm.RSCompany),
        CopyInto(contents.EmployeeCopy, clientFile, contents.EmployeeCopyWas, contents.EmployeeWas, *dm.RSEmployee)},
-      marker, reason));
+      marker, reason, sameClient));
 }
 
 // ---- The head restore point ----
@@ -741,6 +765,8 @@ bool RestoreFromMarker(
     return RefuseUnusableMarker(path, clientFile);
   case PutBackResult::Failed:
     return RefuseInterruptedClient(command, what, path, clientFile, reason);
+  case PutBackResult::Taken:
+    return RefuseInterruptedClient(command, what, path, clientFile, reason, true);
   case PutBackResult::Denied:
     return RefuseDeniedFile(reason);
   case PutBackResult::Refused:
@@ -948,6 +974,15 @@ void RefuseForeignWorkingFilesOrRaise() {
   });
 }
 
+void RefuseFilesPutAtClientNamesOrRaise() {
+  const TFrmDataModule& dm = *FrmDataModule;
+  CopyOrRaise([&](QString& reason) {
+    for (const auto& [set, file] : {std::pair{dm.RSCompany, CompanyFileName}, std::pair{dm.RSEmployee, ClientFileName}})
+      if (set->Active() && !(reason = NotTheOpenFileText(file, set->Descriptor())).isEmpty()) return false;
+    return true;
+  });
+}
+
 void RunWithRestorePoint(const QString& command, const QString& companyCopy, const QString& employeeCopy,
                          const std::function<void()>& change) {
   RefuseForeignWorkingFilesOrRaise();
@@ -1008,7 +1043,7 @@ void RestoreClientFrom(const QString& folder) {
     reason = PutBackReason(result, reason);
     // Where nothing of the client was written, nothing is left to finish: the client is as
     // it was. Where the copy failed part-way, the marker stays and the next open ends it.
-    if (result != PutBackResult::Done && result != PutBackResult::Failed) {
+    if (result != PutBackResult::Done && result != PutBackResult::Failed && result != PutBackResult::Taken) {
       QString ignored; // the refusal is the one reported
       if (marker.Remove(ignored)) RemoveBesideCopies(clientFile, &contents);
     }
@@ -1034,14 +1069,17 @@ bool RestoreInterruptedClient(const QString& clientFile) {
 namespace {
 
 // Whether the client's copies in its Backup folder are there and each gives nobody a right
-// over the client's file of its kind (or, where that is missing, over the other one).
+// over the client's file of its kind (or, where that is missing, over the other one). A copy
+// by hand follows a link at either end: a Backup folder that is a link, or a client's name
+// that holds anything but a plain file, vouches for nothing.
 bool BackupCopiesVouched(const QString& clientFile) {
   const QString backup = BackupFolderOf(clientFile);
   const QStringList files = ClientFiles(clientFile);
-  return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+  const QFileInfo folder(QDir::cleanPath(backup));
+  return folder.isDir() && !folder.isSymLink() && std::all_of(files.begin(), files.end(), [&](const QString& file) {
     const QString copy = backup + QFileInfo(file).fileName();
     const QString other = files[file == files[0] ? 1 : 0];
-    const QString like = IsPlainFile(file) ? file : other;
+    const QString like = IsAbsent(file) ? other : file;
     return IsPlainFile(copy) && IsPlainFile(like) && GivesNobodyARight(copy, like);
   });
 }
@@ -1059,9 +1097,7 @@ QString CopyClientBackText(const QString& clientFile) {
 }
 
 QString ClosedClientWayOut(const QString& marker, const QString& clientFile) {
-  if (!BackupCopiesVouched(clientFile))
-    return "Move " + marker + " to another folder to use the client's files as they are; then File > Restore "
-           "puts a backup of the client back.";
+  if (!BackupCopiesVouched(clientFile)) return MoveMarkerWayOut(marker);
   return CopyClientBackText(clientFile) + ", then move " + marker + " to another folder; or move " + marker +
          " alone to another folder to use the client's files as they are.";
 }

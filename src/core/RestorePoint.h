@@ -49,6 +49,12 @@ void RunWithRestorePoint(const QString& command, const QString& companyCopy, con
 // they copy anything.
 void RefuseForeignWorkingFilesOrRaise();
 
+// Raises as a failed copy does, before anything is written, where a name of the open client
+// leads to another file than the one open there: another user may have put a file of their
+// own or a link at it while the client was open. What stands there is named with its owner.
+// The commands that copy the client by its names ask this first.
+void RefuseFilesPutAtClientNamesOrRaise();
+
 // Makes the open client, closed for it and held by the caller, equal to its backup in folder
 // (ending in "/"): the backup's two files are copied beside the client (BesideCopyName), with
 // the client's access, then a marker naming them is laid and their bytes are written into the

@@ -13,6 +13,7 @@
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
 #include "common/DollarEdit.h"
+#include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
 #include "core/FormFields.h"
 #include "core/PayAutomatic.h"
@@ -23,6 +24,7 @@
 #include "core/PayManual.h"
 #include "core/PayPost.h"
 #include "core/RecordSet.h"
+#include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileStates.h"
 #include "fixtures/NameSwapper.h"
@@ -534,6 +536,185 @@ INSTANTIATE_TEST_SUITE_P(WaysIn, ChosenNameExchangedInALoop,
                                          std::tuple{Step::OpenAtStart, Runner::Owner},
                                          std::tuple{Step::OpenByMenu, Runner::Root}),
                          ChosenRowName);
+
+// ---- A name of a client that a posting cut short left, taken by B ------------------------
+
+// What B lays at a name of the client: a link to A's private PRIV or to root's own file at the
+// company file, a link to root's own file at the posting's marker, or a file of B's own at the
+// company file.
+enum class Laid { LinkToPrivate, LinkToRootOnly, LinkAtMarker, FileOfB };
+// How the client meets it: opened after A's posting was cut short, or posted while open.
+enum class Meets { OpenAfterKilledPosting, Posting };
+
+class NameTakenBesideAPosting : public LinkedClient,
+                                public testing::WithParamInterface<std::tuple<Laid, Meets, Runner>> {
+protected:
+  QString Marker() const { return RestoreMarkerName(Client); }
+
+  // The client as A's posting leaves it when it is killed once its restore point is taken:
+  // its copies in Backup, A's as the client is, and its marker naming them and the client's
+  // files, as the posting writes it.
+  void LeaveKilledPosting() {
+    const test::TestUser owner{ClerkA.Uid, Office.Gid};
+    QByteArray marker = "Posting\nACME.C21\nACME.P21\n";
+    for (const char* extension : {".C21", ".P21"})
+      test::LayFileOf(BackupFolder + "ACME" + extension, Contents(NameAt(extension)), owner, 0660);
+    for (const auto& [word, file] : {std::pair{"client", NameAt(".C21")}, std::pair{"client", Client},
+                                     std::pair{"copy", BackupFolder + "ACME.C21"},
+                                     std::pair{"copy", BackupFolder + "ACME.P21"}})
+      marker += test::IdentityLine(word, file) + "\n";
+    test::LayFileOf(Marker(), marker, owner, 0660);
+  }
+  // B lays what laid is: at the company file, which B moves aside first, or at the marker.
+  void LayBs(Laid laid) {
+    const QString company = NameAt(".C21");
+    if (laid == Laid::LinkAtMarker) return LayLink(Marker(), RootOnly + "secret");
+    {
+      const test::AsUserInGroups b(ClerkB);
+      ASSERT_TRUE(b.Taken());
+      ASSERT_TRUE(QFile::rename(company, company + ".aside"));
+    }
+    if (laid == Laid::FileOfB) return test::LayFileOf(company, "B's own", ClerkB, 0644);
+    LayLink(company, laid == Laid::LinkToPrivate ? DataFolder + "PRIV.C21" : RootOnly + "secret");
+  }
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // The stop boxes the driver showed, one text.
+  static QString Stops(const TestDriver& driver) {
+    QStringList texts;
+    for (const ShownBox& box : driver.Boxes)
+      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) texts << box.Text;
+    return texts.join(" | ");
+  }
+};
+
+// Each open after a posting cut short, and each posting, by A and by root, refuses what B laid
+// as every other way in does: the link named with B and where it leads, B's file with B. No
+// marker is called damaged, no command cut short where none was, and no step copies anything
+// onto the name B took: nothing outside the client changes, and the client is as before.
+TEST_P(NameTakenBesideAPosting, IsRefusedNamingItWithNoStepOntoIt) {
+  const auto [laid, meets, runner] = GetParam();
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const test::TestUser user = runner == Runner::Root ? Root : ClerkA;
+  const bool killed = meets == Meets::OpenAfterKilledPosting && laid != Laid::LinkAtMarker;
+  if (killed) LeaveKilledPosting();
+  if (meets == Meets::Posting) {
+    const test::AsUserInGroups as(user);
+    RunIt(Step::DataModuleOpen);
+    ASSERT_TRUE(FileIsOpen);
+  }
+  LayBs(laid);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto outside = Outside(), client = TheClient();
+  QString told;
+  {
+    TestDriver driver;
+    const test::AsUserInGroups as(user);
+    ASSERT_TRUE(as.Taken());
+    RunIt(meets == Meets::Posting ? Step::PostingWithDirectDeposit : Step::OpenByMenu);
+    CloseClient();
+    told = Stops(driver);
+  }
+  const QString clerkB = UserName(ClerkB.Uid);
+  const QString name = laid == Laid::LinkAtMarker ? Marker() : NameAt(".C21");
+  const QString wayOut = runner == Runner::Root ? QStringLiteral("Move it to another folder, then try again.")
+                                                : "Ask " + clerkB + ", who owns it, or an administrator to remove it";
+  const QString leadsTo = laid == Laid::LinkToPrivate ? DataFolder + "PRIV.C21" : RootOnly + "secret";
+  const QString named = laid == Laid::FileOfB
+                            ? "The file " + name + " of " + clerkB + " stands where "
+                            : "The file " + name + " of " + clerkB + " is not a plain file: it is a link to " +
+                                  leadsTo + ". " + wayOut;
+  EXPECT_TRUE(told.contains(named)) << told.toStdString();
+  for (const char* untrue : {"damaged", "Copy /", "copy /"})
+    EXPECT_FALSE(told.contains(untrue)) << told.toStdString();
+  if (!killed) {
+    EXPECT_FALSE(told.contains("did not finish")) << told.toStdString();
+  }
+  EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
+  EXPECT_TRUE(TheClient() == client) << "the client changed";
+}
+
+std::string NameTakenRowName(const testing::TestParamInfo<std::tuple<Laid, Meets, Runner>>& info) {
+  constexpr const char* laid[] = {"LinkToPrivate", "LinkToRootOnly", "LinkAtMarker", "FileOfB"};
+  const auto& [what, meets, runner] = info.param;
+  return std::string(laid[int(what)]) + (meets == Meets::Posting ? "Posting" : "OpenAfterKilledPosting") +
+         (runner == Runner::Root ? "ByRoot" : "ByOwner");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NameTakenBesideAPosting,
+                         testing::Combine(testing::Values(Laid::LinkToPrivate, Laid::LinkToRootOnly,
+                                                          Laid::LinkAtMarker, Laid::FileOfB),
+                                          testing::Values(Meets::OpenAfterKilledPosting, Meets::Posting),
+                                          testing::Values(Runner::Owner, Runner::Root)),
+                         NameTakenRowName);
+
+// The posting cut short, laid as above, is put back by the open as any other: nothing B did
+// is needed for the refusals above.
+TEST_F(NameTakenBesideAPosting, WithoutBIsPutBack) {
+  for (const test::TestUser& user : {ClerkA, Root}) {
+    SCOPED_TRACE(user.Uid == 0 ? "opened by root" : "opened by A");
+    LayOffice();
+    ASSERT_FALSE(HasFatalFailure());
+    LeaveKilledPosting();
+    ASSERT_FALSE(HasFatalFailure());
+    TestDriver driver;
+    const test::AsUserInGroups as(user);
+    RunIt(Step::OpenByMenu);
+    EXPECT_TRUE(FileIsOpen) << Stops(driver).toStdString();
+    CloseClient();
+    ASSERT_FALSE(driver.Boxes.empty());
+    EXPECT_EQ(driver.Boxes[0].Text, TildeToLineBreak("Posting of this client did not finish.~Both client files "
+                                                     "have been put back as they were before it began."));
+    EXPECT_FALSE(QFileInfo::exists(Marker()));
+  }
+}
+
+// B's process exchanges the company file with B's link to A's private PRIV again and again
+// (qx_swap_names) while A, and root, open the client that A's posting, cut short, left, each
+// time anew: whatever each open finds at the name, what it says names the owner of what it
+// judged, never A for B's link, never calls the client read-only nor its marker damaged, and
+// nothing outside the client changes.
+TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
+  constexpr int Rounds = 100; // for each of A and root
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString company = NameAt(".C21"), link = LinkBeside(".C21"), priv = DataFolder + "PRIV.C21";
+  LayLink(link, priv);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto outside = Outside();
+  const QByteArray companyBytes = Contents(company), employeeBytes = Contents(Client);
+  test::SwapLoop clerk(ClerkB, {ClerkB.Gid}, {company, link}, test::TestHome() + "/stop-swapping");
+  ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
+  const QString bsLink =
+      "The file " + company + " of " + UserName(ClerkB.Uid) + " is not a plain file: it is a link to " + priv + ".";
+  for (const test::TestUser& user : {ClerkA, Root})
+    for (int round = 0; round < Rounds; ++round) {
+      ASSERT_TRUE(clerk.Pause()) << clerk.Errors().toStdString();
+      LeaveKilledPosting();
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_TRUE(clerk.Resume()) << clerk.Errors().toStdString();
+      TestDriver driver;
+      {
+        const test::AsUserInGroups as(user);
+        ASSERT_TRUE(as.Taken());
+        RunIt(Step::OpenByMenu);
+        CloseClient();
+      }
+      for (const ShownBox& box : driver.Boxes) {
+        SCOPED_TRACE(box.Text.toStdString());
+        EXPECT_FALSE(box.Text.contains("is not a plain file") && !box.Text.contains(bsLink));
+        for (const char* untrue : {"read-only", "damaged", "Copy /", "copy /"}) EXPECT_FALSE(box.Text.contains(untrue));
+      }
+    }
+  ASSERT_TRUE(clerk.Pause());
+  EXPECT_GT(clerk.Stop(), 0) << "clerk B exchanged no name";
+  EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
+  EXPECT_EQ(Contents(company), companyBytes);
+  EXPECT_EQ(Contents(Client), employeeBytes);
+}
 
 } // namespace
 } // namespace qx

@@ -209,7 +209,8 @@ protected:
 };
 
 // Each journal or marker below is refused: the client does not open, the user is told which
-// file to move away, and not one file changes.
+// file to move away, and not one file changes. A link or a file of a second name at a marker's
+// name is named as what it is, never called a damaged marker.
 TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
   const auto text = [](const QByteArray& bytes) {
     return [bytes](const QString& marker) {
@@ -231,6 +232,15 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     const char* Marker;
     std::function<void(const QString& marker)> Write;
     std::function<void()> Beside = [] {};
+    // Where what stands at the marker's name is no plain file, which no command left there:
+    // how the refusal names it, not as a damaged marker.
+    QString Named = {};
+  };
+  const QString secondName = QStringLiteral(" has a second name, through which whoever made that name may reach it, "
+                                            "so it is not used.");
+  const auto linkTo = [&](const char* name) {
+    return " is not a plain file: it is a link to " + Outside + "/" + name +
+           ". Move it to another folder, then try again.";
   };
   const std::vector<Case> cases = {
       {"journal naming a file by its whole path", "ACME.P21.qxreplace", journal("1 " + abs.toUtf8() + "\n"),
@@ -252,7 +262,7 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
          Write(Outside + "/j", "direction U\n1 ACME.P21\nend\n");
          Link(Outside + "/j", marker);
        },
-       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }, linkTo("j")},
       {"journal cut short", "ACME.P21.qxreplace", text("direction C\n1 ACME.P21\n1 ACME.C"),
        [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
       {"journal garbled after a good line", "ACME.P21.qxreplace", text("direction U\n1 ACME.P21\n\x01\x02\nend\n"),
@@ -282,7 +292,8 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
        [&](const QString& marker) {
          Write(Outside + "/m", "Posting\nACME.C21\nACME.P21\n");
          Link(Outside + "/m", marker);
-       }},
+       },
+       [] {}, linkTo("m")},
       {"pay run marker of another client", "ACME.P21.qxheads", heads(otherClient)},
       {"pay run marker of more employees", "ACME.P21.qxheads", heads(moreEmployees)},
       {"pay run marker of other record sizes", "ACME.P21.qxheads", heads(otherRecords)},
@@ -303,7 +314,7 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
        text("direction C\n" + QByteArray(70000, '#') + "\n1 ACME.P21\nend\n")},
       {"journal that is a hard link to one in another folder", "ACME.P21.qxreplace",
        [&](const QString& marker) { HardLinked(marker, "direction ?\n1 ACME.P21\nend\n", "j2"); },
-       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }},
+       [&] { Write(Dir.filePath("ACME.P21.qxnew"), "new"); }, secondName},
       {"journal whose new copy is a hard link to another client's file", "ACME.P21.qxreplace",
        journal("1 ACME.P21\n1 ACME.C21\n"),
        [&] {
@@ -314,18 +325,21 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
        journal("1 ACME.P21\n"),
        [&] { HardLink(Victim, EmployeeFile + ".qxold"); }},
       {"posting marker that is a hard link", "ACME.P21.qxrestore",
-       [&](const QString& marker) { HardLinked(marker, "Posting\nACME.C21\nACME.P21\n", "m2"); }},
+       [&](const QString& marker) { HardLinked(marker, "Posting\nACME.C21\nACME.P21\n", "m2"); }, [] {},
+       secondName},
       {"pay run marker that is a hard link", "ACME.P21.qxheads",
        [&](const QString& marker) {
          Heads own;
          own.From = "ACME";
          HardLinked(marker, HeadsMarker(own), "h2");
-       }},
+       },
+       [] {}, secondName},
       {"pay run marker that is a link", "ACME.P21.qxheads",
        [&](const QString& marker) {
          Write(Outside + "/h", HeadsMarker({}));
          Link(Outside + "/h", marker);
-       }},
+       },
+       [] {}, linkTo("h")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -337,7 +351,8 @@ TEST_F(ForeignMarkerTest, IsRefusedAndChangesNothing) {
     Module->OpenClientFile(EmployeeFile);
     EXPECT_FALSE(FileIsOpen);
     ASSERT_EQ(Driver.Boxes.size(), 1u);
-    EXPECT_EQ(Driver.Boxes[0].Text, UnusableMarkerBox(marker));
+    if (c.Named.isEmpty()) EXPECT_EQ(Driver.Boxes[0].Text, UnusableMarkerBox(marker));
+    else EXPECT_TRUE(Driver.Boxes[0].Text.startsWith("The file " + marker + c.Named)) << c.Named.toStdString();
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(Tree() == before);
     // Moved away, the client opens as it is.

@@ -925,12 +925,17 @@ struct Folders {
 // one file is refused at once, names the file, and not one file changes, here or in the
 // folder the hard links lead to.
 TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
-  const auto finish = [](const Folders& f, QString& error) {
-    InterruptedCopy found = InterruptedCopy::None;
-    const bool done = FinishInterruptedCopy({f.Path("client/ACME.P21"), f.Path("client/ACME.C21")}, found, error);
-    EXPECT_EQ(found, InterruptedCopy::Refused);
-    return done;
+  // Finishing is refused as found says: Refused, or, for what is no plain file at the journal's
+  // own name, Untrusted, the reason naming it.
+  const auto finishing = [](InterruptedCopy refused) {
+    return [refused](const Folders& f, QString& error) {
+      InterruptedCopy found = InterruptedCopy::None;
+      const bool done = FinishInterruptedCopy({f.Path("client/ACME.P21"), f.Path("client/ACME.C21")}, found, error);
+      EXPECT_EQ(found, refused);
+      return done;
+    };
   };
+  const auto finish = finishing(InterruptedCopy::Refused);
   const auto pair = [](const char* from, const char* to) {
     return [=](const Folders& f, QString& error) {
       return CopyFilesAllOrNone({{f.Path(from + QString("/ACME.P21")), f.Path(to + QString("/ACME.P21"))},
@@ -998,7 +1003,7 @@ TEST(FileOps, WhatNoCopyLeavesIsRefusedAndChangesNothing) {
          WriteFile(f.Path("other/journal"), "direction ?\n" + both);
          f.HardLink("other/journal", "client/ACME.P21.qxreplace");
          WriteFile(f.Path("client/ACME.P21.qxnew"), "new");
-       }, finish, journal},
+       }, finishing(InterruptedCopy::Untrusted), secondName("client/ACME.P21.qxreplace")},
       {"new copy linked to a file in another folder", linked('C', "client/ACME.P21.qxnew"), finish, journal},
       {"kept file linked to a file in another folder", linked('C', "client/ACME.P21.qxold"), finish, journal},
       {"partial copy linked to a file in another folder", linked('?', "client/ACME.P21.qxnew.qxcopy"), finish,

@@ -120,13 +120,6 @@ QString OthersFilesInTheWay(const QStringList& paths);
 // or replace, was removed, moved or replaced by another user or program meanwhile.
 QString TakenMeanwhileText(const QString& path, const QString& which);
 
-// Whether an open of FileKind::Plain found something else than a plain file at its path: its
-// reason then names what it found (NotPlainFileText).
-bool FoundNotPlain(const FileStatus& status) {
-  return status.Result == FileResult::Failed &&
-         (status.Error == 0 || status.Error == ELOOP || status.Error == ENXIO || status.Error == EISDIR);
-}
-
 // Holds an existing target, denying writes, until it has been replaced. A process that
 // holds it for writing with writes denied (a running copy working on that client) refuses
 // the hold, as it refuses every writer; while held, no such process can take the file
@@ -316,15 +309,18 @@ bool Settle(Journal& journal, HeldMarker& marker, QString& error) {
          marker.Remove(error);
 }
 
-// What a journal (or its working name) at path that could not be taken (status) is: one
-// that a running copy holds, one this user may not open, or not a plain file; None for any
-// other failure. Unless None, error names it; otherwise it is the reason.
+// What a journal (or its working name) at path that could not be taken (status) is: what the
+// open found no plain file, which no copy left there (the reason names it as the open found
+// it), one that a running copy holds, one this user may not open, or not a plain file; None
+// for any other failure. Error names it where found is Refused, InUse or Denied; otherwise it
+// is the reason.
 InterruptedCopy Untaken(const FileStatus& status, const QString& path, QString& error) {
   InterruptedCopy found = InterruptedCopy::None;
-  if (!IsPlainFile(path)) found = InterruptedCopy::Refused;
+  if (FoundNotPlain(status)) found = InterruptedCopy::Untrusted;
+  else if (!IsPlainFile(path)) found = InterruptedCopy::Refused;
   else if (status.Result == FileResult::InUse) found = InterruptedCopy::InUse;
   else if (IsPermissionError(status.Error)) found = InterruptedCopy::Denied;
-  error = found == InterruptedCopy::None ? status.Reason : path;
+  error = found == InterruptedCopy::None || found == InterruptedCopy::Untrusted ? status.Reason : path;
   return found;
 }
 
@@ -1003,6 +999,11 @@ bool HeldMarker::Remove(QString& error) {
   const bool synced = SyncFolder(QFileInfo(Path()).absolutePath(), error);
   static_cast<void>(File.Close()); // nothing was left to write
   return synced;
+}
+
+bool FoundNotPlain(const FileStatus& status) {
+  return status.Result == FileResult::Failed &&
+         (status.Error == 0 || status.Error == ELOOP || status.Error == ENXIO || status.Error == EISDIR);
 }
 
 bool MarkerLeft(const QString& marker) { return !IsAbsent(marker) || !IsAbsent(UnfinishedName(marker)); }

@@ -97,7 +97,8 @@ enum class InterruptedCopy {
   Denied,    // this user may not open a journal beside them, which its maker can finish:
              // nothing was touched
   Untrusted, // a journal lies beside them, and what a copy leaves beside them was made by a
-             // user the program does not act for (MadeForTheFile): nothing was touched
+             // user the program does not act for (MadeForTheFile), or what stands at a
+             // journal's name is no plain file (a link): nothing was touched
 };
 
 // Whose copies onto files FinishInterruptedCopy finishes.
@@ -205,8 +206,8 @@ public:
               QString& error);
   // Takes hold of the marker path that a command which died left. Missing when there is
   // none, InUse while a running command holds it, Failed for one that is not a plain file
-  // of one link (a link is never followed) or that cannot be opened (Error tells why:
-  // EACCES when this user may not open it).
+  // of one link (a link is never followed: FoundNotPlain, the reason naming what is there) or
+  // that cannot be opened (Error tells why: EACCES when this user may not open it).
   FileStatus Take(const QString& path);
   // What Read found.
   enum class ReadResult {
@@ -237,6 +238,10 @@ private:
   SharedFile File;
   QString MarkerPath;
 };
+
+// Whether an open of FileKind::Plain found something else than a plain file at its path: its
+// reason then names what it found (NotPlainFileText).
+bool FoundNotPlain(const FileStatus& status);
 
 // True when anything lies at the marker's path or at its working name: a command that
 // leaves it is at work, or died.

@@ -4,6 +4,7 @@
 #include "platform/sys/FilePin.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/OpenFolder.h"
+#include "platform/sys/PlainFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 
@@ -173,25 +177,81 @@ QString StepsShown(const QString& text, const std::function<QString(const QStrin
   return result + shown(text.mid(at));
 }
 
+QString ChangedMeanwhileText(const QString& path) {
+  return "What stands at " + path + " changed while this command looked at it. Try again.";
+}
+
+namespace {
+
+// What one look at path found there, a link not followed: its status, and where a link
+// leads, read from that very link (as an absolute path). False, with errno telling why, where
+// nothing could be looked at.
+bool LookAt(const QString& path, struct stat& st, QString& linkTarget) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool seen = ::fstat(fd, &st) == 0;
+  if (seen && S_ISLNK(st.st_mode)) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
+    seen = length >= 0;
+    const QString read = QFile::decodeName(QByteArray(target, seen ? length : 0));
+    linkTarget = QDir::cleanPath(read.startsWith('/') ? read : FolderOf(path) + '/' + read);
+  }
+  const int error = errno;
+  ::close(fd); // nothing was read or written through it
+  errno = error;
+  return seen;
+}
+
+// The same as UnusableFileText of what a look found at path (st): named with its owner there.
+QString UnusableFoundText(const QString& path, const struct stat& st, const QString& fault) {
+  // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
+  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
+  const QString owner = UserName(st.st_uid);
+  const QString named = st.st_uid == FileSystemUser() ? path : path + " of " + owner;
+  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
+                              : "The file " + named + " " + fault + ".") +
+         (own ? QStringLiteral(" Move it to another folder, then try again.")
+              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
+}
+
+// Why what one look at path finds is refused, a link named with where it leads, as read from
+// that very link; where a refusal judged a link (judged), only that link is told of. What
+// cannot even be looked at lies in a folder this user may not open. A plain file found, or
+// nothing, was put there meanwhile, and is told of, with a step of an administrator's, only
+// by a refusal that judged it.
+QString LookedAtText(const QString& path, const struct stat* judged) {
+  struct stat st {};
+  QString target;
+  if (!LookAt(path, st, target))
+    return IsPermissionError(errno) ? FileRefusalText(FolderOf(path), FileNeed::Read, errno)
+                                    : ChangedMeanwhileText(path);
+  if (S_ISREG(st.st_mode) || (judged && (st.st_dev != judged->st_dev || st.st_ino != judged->st_ino)))
+    return ChangedMeanwhileText(path);
+  const QString fault = QStringLiteral("is not a plain file");
+  return UnusableFoundText(path, st, S_ISLNK(st.st_mode) ? fault + ": it is a link to " + target : fault);
+}
+
+} // namespace
+
 QString NotPlainFileText(const QString& path, const struct stat& opened) {
   if (S_ISREG(opened.st_mode) && opened.st_nlink > 1) return SecondNameText(path, opened);
   // A link is named with where it leads, so that the user sees whose file it would reach.
-  const QFileInfo link(path);
-  const QString fault = QStringLiteral("is not a plain file");
-  return UnusableFileText(path, link.isSymLink() ? fault + ": it is a link to " + link.symLinkTarget() : fault);
+  if (S_ISLNK(opened.st_mode)) return LookedAtText(path, &opened);
+  // A refusal that found no file to look at (an open of a link) tells of what is there.
+  if (opened.st_mode == 0) return LookedAtText(path, nullptr);
+  return UnusableFoundText(path, opened, QStringLiteral("is not a plain file"));
 }
 
-QString NotPlainFileText(const QString& path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) st = {};
-  // The refusal found no file there: a file this look finds was put there meanwhile, and is
-  // told of, with a step of an administrator's, only by a refusal that judged it.
-  if (S_ISREG(st.st_mode)) return ChangedMeanwhileText(path);
-  return NotPlainFileText(path, st);
-}
+QString NotPlainFileText(const QString& path) { return LookedAtText(path, nullptr); }
 
-QString ChangedMeanwhileText(const QString& path) {
-  return "What stands at " + path + " changed while this command looked at it. Try again.";
+QString NotTheOpenFileText(const QString& path, int fd) {
+  struct stat opened {}, st {};
+  if (::fstat(fd, &opened) != 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 ||
+      (st.st_dev == opened.st_dev && st.st_ino == opened.st_ino) || st.st_uid == FileSystemUser())
+    return {};
+  if (!IsPlain(st)) return NotPlainFileText(path, st);
+  return UnusableFoundText(path, st, QStringLiteral("stands where the file opened there was, but it is another file"));
 }
 
 QString UnusableFileText(const QString& path, const QString& fault) {
@@ -201,14 +261,7 @@ QString UnusableFileText(const QString& path, const QString& fault) {
     if (IsPermissionError(errno)) return FileRefusalText(FolderOf(path), FileNeed::Read, errno);
     st.st_uid = FileSystemUser(); // gone meanwhile
   }
-  // Root may move it wherever it lies; an ordinary user may not always (a sticky folder).
-  const bool own = st.st_uid == FileSystemUser() || FileSystemUser() == 0;
-  const QString owner = UserName(st.st_uid);
-  const QString named = st.st_uid == FileSystemUser() ? path : path + " of " + owner;
-  return (S_ISDIR(st.st_mode) ? "The folder " + named + " stands where a plain file is needed."
-                              : "The file " + named + " " + fault + ".") +
-         (own ? QStringLiteral(" Move it to another folder, then try again.")
-              : " Ask " + owner + ", who owns it, or an administrator to remove it, then try again.");
+  return UnusableFoundText(path, st, fault);
 }
 
 } // namespace qx

@@ -31,13 +31,16 @@ QString FileWayOut(const QString& path, FileNeed need, int error);
 bool IsPermissionError(int error);
 // Why a link, folder, device or pipe at path, which a refusal found there without opening a
 // file, is refused, and what the user can do (move it, when it is this user's; else ask its
-// owner or an administrator to remove it); for what this user cannot even look at, why its
-// folder cannot be read; a file found there now is said to have changed meanwhile.
+// owner or an administrator to remove it), told of what one look there finds, a link not
+// followed: its owner, and where a link leads as read from that very link. For what this user
+// cannot even look at, why its folder cannot be read; a file found there now, or nothing, is
+// said to have changed meanwhile.
 QString NotPlainFileText(const QString& path);
 // The same of what an open or a look at path that refused it found there (opened, its status
 // then; zeroed where nothing could be looked at), a file of several links included ("has a
-// second name"): it is told of that very file, whose device and inode the administrator's
-// command names, whatever lies at path by now.
+// second name"): it is told of that very file, named with the owner it had then, whose device
+// and inode the administrator's command names, whatever lies at path by now. A link is told
+// of only while that very link is there, else said to have changed meanwhile.
 QString NotPlainFileText(const QString& path, const struct stat& opened);
 // That what stands at path is not what this command judged there a moment before: another
 // user exchanged the name meanwhile, and the command did nothing with it.
@@ -58,6 +61,11 @@ QString StepsShown(const QString& text, const std::function<QString(const QStrin
 // The same of a file at path that cannot be used for another fault, said of it ("is empty"):
 // the file named with its owner where that is another user, then what the user can do.
 QString UnusableFileText(const QString& path, const QString& fault);
+// Why a command on the open file fd, which it opened at path, does not go on: path leads to
+// another user's file or link by now, which one look there, a link not followed, finds and
+// names with its owner (a link with where it leads). Empty where path still leads to fd, or
+// where nothing, or what this user made, is there.
+QString NotTheOpenFileText(const QString& path, int fd);
 // Whether the folder of path is missing (or is no folder), so that nothing in it can be there.
 bool FolderMissing(const QString& path);
 // The owner of what is at path, a link not followed; false when it cannot be told.

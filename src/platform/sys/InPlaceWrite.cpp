@@ -32,10 +32,15 @@ struct PutBackNames {
   const std::vector<InPlaceCopy>& Copies;
 };
 
-// What the user can do when the copies may not be put back, as a clause: copy them over the
-// client's files by hand where each is a whole copy that gives nobody a right there, else
-// restore the client with File > Restore, which judges the backup it copies; the marker goes
-// to another folder.
+// What the user can do when the copies may not be put back, as a clause: restore the client
+// with File > Restore, which judges the backup it copies; the marker goes to another folder.
+QString RestoreWayOut(const PutBackNames& put) {
+  return "move " + put.Marker.Path + " to another folder, then open the client and restore it from a backup of it "
+         "with File > Restore";
+}
+
+// The same, or copy the copies over the client's files by hand where each is a whole copy
+// that gives nobody a right there.
 QString WayOut(const PutBackNames& put) {
   QStringList pairs;
   for (const InPlaceCopy& c : put.Copies)
@@ -43,8 +48,7 @@ QString WayOut(const PutBackNames& put) {
       pairs << c.Source + " over " + c.Target;
   if (pairs.size() == qsizetype(put.Copies.size()))
     return "copy " + JoinedWith(pairs, "and") + ", then move " + put.Marker.Path + " to another folder and try again";
-  return "move " + put.Marker.Path + " to another folder, then open the client and restore it from a backup of it "
-         "with File > Restore";
+  return RestoreWayOut(put);
 }
 
 // The same, as a sentence after another.
@@ -69,32 +73,48 @@ QString UnwritableTargetText(const QString& target, const PutBackNames& put, con
          "nothing has been changed." + MarkerWayOut(put);
 }
 
-// Why the file at path, which stands at a client file's name, is not written into: it is not
-// the file that was there when the command began (why), and what to do. Where the client's
-// own file was written before it was moved away (moved), the text says so.
-QString NotTheClientsFileText(const QString& path, const QString& why, const PutBackNames& put, bool moved = false) {
-  QStringList owners;
-  const QString named = NamedWithOwners({path}, owners); // before owners is used below
-  owners.removeAll(UserName(FileSystemUser()));
+// Why what stands at a client file's name (named, with its owner, owner) is not written into:
+// it is not the file that was there when the command began (why), and what to do. Where it is
+// another user's, or was put there while the client was written (moved, which the text says),
+// the way out copies nothing by hand onto that name, which would write into whatever stands
+// there by then.
+QString NotTheClientsFileText(const QString& named, const QString& owner, const QString& why,
+                              const PutBackNames& put, bool moved = false) {
+  const bool own = owner == UserName(FileSystemUser());
   return named + " stands where the client's file was when the command began, but " + why +
          ", so nothing of the client is written into it" +
          (moved ? QStringLiteral(": the client's own file, written, is no longer at its name. ")
                 : QStringLiteral(": nothing has been changed. ")) +
-         (owners.isEmpty() ? QStringLiteral("Put the client's own file back in its place")
-                           : "Ask " + JoinedWith(owners << "an administrator", "or") +
-                                 " to put the client's own file back in its place") +
-         ", or " + WayOut(put) + ".";
+         (own ? QStringLiteral("Put the client's own file back in its place")
+              : "Ask " + owner + " or an administrator to put the client's own file back in its place") +
+         ", or " + (own && !moved ? WayOut(put) : RestoreWayOut(put)) + ".";
 }
 
-// Why the file at path, another user's, is not written into by a put-back of an earlier
-// version's marker, which records no files, and what to do: its owner puts the client back.
-QString NotOwnFileText(const QString& path, const MarkerWriters& marker) {
-  QStringList owners;
-  const QString named = NamedWithOwners({path}, owners);
-  return named + " is not this user's, and the command that did not finish was left by an earlier version of the "
-         "program, whose marker " + marker.Path + " of " + UserName(marker.Maker) + " does not record which files "
-         "the client's are, so nothing of the client is written into it: nothing has been changed. Ask " +
-         owners.front() + " to open the client in the program, which puts it back, then try again.";
+// The same of what one look at the name path of a client's file found there (st, zeroed where
+// nothing was) once the client's own file was written: it was put there meanwhile.
+QString TakenNameText(const QString& path, const struct stat& st, const PutBackNames& put) {
+  const QString owner = st.st_mode ? UserName(st.st_uid) : QStringLiteral("another user");
+  const QString named = (S_ISDIR(st.st_mode) ? "The folder " : "The file ") + path + " of " + owner;
+  return NotTheClientsFileText(named, owner, QStringLiteral("it was put there while the client was written"), put,
+                               true);
+}
+
+// The same of the file at path as it was opened (st), named with the owner it had then.
+QString NotTheClientsFileText(const QString& path, const struct stat& st, const QString& why,
+                              const PutBackNames& put) {
+  const QString owner = UserName(st.st_uid);
+  return NotTheClientsFileText("The file " + path + " of " + owner, owner, why, put);
+}
+
+// Why the file at path, opened as st, another user's, is not written into by a put-back of an
+// earlier version's marker, which records no files, and what to do: its owner puts the client
+// back.
+QString NotOwnFileText(const QString& path, const struct stat& st, const MarkerWriters& marker) {
+  const QString owner = UserName(st.st_uid);
+  return "The file " + path + " of " + owner + " is not this user's, and the command that did not finish was left "
+         "by an earlier version of the program, whose marker " + marker.Path + " of " + UserName(marker.Maker) +
+         " does not record which files the client's are, so nothing of the client is written into it: nothing has "
+         "been changed. Ask " + owner + " to open the client in the program, which puts it back, then try again.";
 }
 
 // Whether the open file fd of status st lies in the file system of the folder of path: a
@@ -153,6 +173,17 @@ bool TakeSavedSource(const InPlaceCopy& c, OpenedCopy& opened, QString& error) {
   return false;
 }
 
+// Why the target of c could not be opened for writing (error, a lacking permission): told of
+// what one look at its name finds, a link not followed. Where that is another file than the
+// one recorded, it is named with its owner as such, and nobody is asked to let this user
+// write it.
+QString UnwritableClientFileText(const InPlaceCopy& c, const PutBackNames& put, int error) {
+  struct stat st {};
+  if (c.Was && ::lstat(QFile::encodeName(c.Target).constData(), &st) == 0 && st.st_ino != c.Was->Inode)
+    return NotTheClientsFileText(c.Target, st, QStringLiteral("it is another file"), put);
+  return FileRefusalText(c.Target, FileNeed::Write, error);
+}
+
 // Opens the target of c for writing, once and without following a link, holding it as a
 // writer that denies other writers (a running copy of the program at work on the client
 // keeps it out), and checks through the open file that it is the client's file
@@ -168,14 +199,14 @@ bool OpenClientFileInPlace(const InPlaceCopy& c, SharedFile& file, const PutBack
                   "has been changed. Copy the client's files back from a backup of it, then try again."
             : status.Result == FileResult::InUse || !IsPermissionError(status.Error)
                 ? status.Reason
-                : FileRefusalText(c.Target, FileNeed::Write, status.Error);
+                : UnwritableClientFileText(c, put, status.Error);
     return false;
   }
   const std::optional<FileIdentity> now = FileIdentityOf(file.Descriptor());
   if (!now || !InItsFolder(c.Target, st) || (c.Was && !c.Was->Matches(*now)))
-    error = NotTheClientsFileText(c.Target, QStringLiteral("it is another file"), put);
+    error = NotTheClientsFileText(c.Target, st, QStringLiteral("it is another file"), put);
   else if (!(c.Was && c.Was->Tells()) && st.st_uid != FileSystemUser())
-    error = NotOwnFileText(c.Target, put.Marker);
+    error = NotOwnFileText(c.Target, st, put.Marker);
   else
     return true;
   static_cast<void>(file.Close()); // nothing was written through it
@@ -274,14 +305,15 @@ InPlaceResult WriteFilesInPlace(const std::vector<InPlaceCopy>& copies, const Ma
   }
   // Another user who may rename files in the folder may have put a file of their own at a
   // name meanwhile: the client is then not where it was, and the next open names that file.
+  // The file written is still held open, so no other file can have its device and inode.
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    const std::optional<FileIdentity> written = FileIdentityOf(opened[i].Target.Descriptor());
-    const std::optional<FileIdentity> there = FileIdentityAt(copies[i].Target);
-    if (!written || !there || !written->Matches(*there)) {
-      error = NotTheClientsFileText(copies[i].Target, QStringLiteral("it was put there while the client was written"),
-                                    put, true);
-      return InPlaceResult::Failed;
-    }
+    struct stat written {}, there {};
+    if (::fstat(opened[i].Target.Descriptor(), &written) == 0 &&
+        ::lstat(QFile::encodeName(copies[i].Target).constData(), &there) == 0 && written.st_dev == there.st_dev &&
+        written.st_ino == there.st_ino)
+      continue;
+    error = TakenNameText(copies[i].Target, there, put);
+    return InPlaceResult::Taken;
   }
   for (OpenedCopy& o : opened)
     if (const FileStatus closed = o.Target.Close(); !closed) {

@@ -57,6 +57,8 @@ enum class InPlaceResult {
   Refused, // a file is not the one recorded, not whole, or the rule above forbids it: nothing written
   NotOwn,  // the targets are not the client the sources were taken of (InPlaceTargetsCheck): nothing written
   Failed,  // reading or writing failed part-way: a later call with the same copies ends it
+  Taken,   // as Failed, where a target's name led to another file once it was written (another
+           // user may have put a link or a file of their own there), which error names
 };
 
 // Whether the targets, opened (their descriptors, in the order of the copies), hold the client
