@@ -15,8 +15,12 @@
 namespace qx {
 namespace {
 
-// Where the link held as fd, at path, leads: read through that descriptor, resolved from the
-// link's folder. Empty where it cannot be read.
+// Whether a link of status st is the user's own choice: another user's link is no choice of
+// theirs, even where it stands at the name they gave.
+bool IsUsersLink(const struct stat& st) { return st.st_uid == FileSystemUser() || st.st_uid == 0; }
+
+} // namespace
+
 QString LinkTargetOf(int fd, const QString& path) {
   char target[PATH_MAX];
   const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
@@ -24,18 +28,13 @@ QString LinkTargetOf(int fd, const QString& path) {
   return QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(QFile::decodeName(QByteArray(target, length))));
 }
 
-// Whether a link of status st is the user's own choice: another user's link is no choice of
-// theirs, even where it stands at the name they gave.
-bool IsUsersLink(const struct stat& st) { return st.st_uid == FileSystemUser() || st.st_uid == 0; }
-
-} // namespace
-
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link) {
   const FileDescriptor at(::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (at.Fd < 0 || ::fstat(at.Fd, &st) != 0) return {path, std::nullopt};
   if (link == ChosenLink::Followed && S_ISLNK(st.st_mode) && IsUsersLink(st))
-    if (const QString target = LinkTargetOf(at.Fd, path); !target.isEmpty()) return {target, std::nullopt};
+    if (const QString target = LinkTargetOf(at.Fd, path); !target.isEmpty())
+      return JudgeChosenFile(target, ChosenLink::Refused); // the file it leads to, judged as the name is
   return {path, PinnedFile::Of(st)};
 }
 

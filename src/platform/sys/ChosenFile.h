@@ -31,12 +31,15 @@ enum class ChosenLink {
 
 struct ChosenFile {
   QString Path; // what to open: the name, or where the user's link at it leads
-  // What stood at the name, which the open must find there; none where a link was followed,
-  // or where nothing could be seen at the name (the open then tells why).
+  // What stood at the name, or at the name a link of the user's led to, which the open must
+  // find there; none where nothing could be seen (the open then tells why).
   std::optional<PinnedFile> Judged;
 };
 
 // What stands at path, judged by the one look above, a link there taken as link says.
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link);
+// Where the link held as fd (opened O_PATH|O_NOFOLLOW), at path, leads: read through that
+// descriptor, resolved from the link's folder. Empty where it cannot be read whole.
+QString LinkTargetOf(int fd, const QString& path);
 
 } // namespace qx

@@ -1,5 +1,6 @@
 #include "platform/sys/FileRefusal.h"
 
+#include "platform/sys/ChosenFile.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/FilePin.h"
 #include "platform/sys/Folders.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -191,11 +191,8 @@ bool LookAt(const QString& path, struct stat& st, QString& linkTarget) {
   if (fd < 0) return false;
   bool seen = ::fstat(fd, &st) == 0;
   if (seen && S_ISLNK(st.st_mode)) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
-    seen = length >= 0;
-    const QString read = QFile::decodeName(QByteArray(target, seen ? length : 0));
-    linkTarget = QDir::cleanPath(read.startsWith('/') ? read : FolderOf(path) + '/' + read);
+    linkTarget = LinkTargetOf(fd, path);
+    seen = !linkTarget.isEmpty();
   }
   const int error = errno;
   ::close(fd); // nothing was read or written through it
