@@ -117,7 +117,7 @@ private:
   void Push(int fd, const struct stat& st, const std::string& name, bool mustSee);
   bool List();
   bool Done();
-  bool PutInSince(int folder, const Frame& frame) const;
+  bool PutInSince(int folder, const Frame& frame, const std::vector<Listed>& entries) const;
   void Pop();
   int Reach();
   int ReachAgain(std::size_t& failed);
@@ -287,7 +287,9 @@ bool Walker::Done() {
     (*Read)[{frame.Device, frame.Inode}] = *frame.ListedAt;
   } else if (!SettledChangeTime(folder, now)) {
     Lost(Out, Path, Changed, true);
-  } else if (PutInSince(folder, frame)) {
+  } else if (const auto entries = EntriesIn(folder); !entries) {
+    Lost(Out, Path, errno, true);
+  } else if (PutInSince(folder, frame, *entries)) {
     Lost(Out, Path, PutIn, true);
   } else {
     (*Read)[{frame.Device, frame.Inode}] = now;
@@ -295,17 +297,15 @@ bool Walker::Done() {
   return true;
 }
 
-// Whether the open folder (frame's) lists an entry that its listing did not: one that stands
-// there still, and is no folder that only root may write in (as a step of root's makes one),
-// which no other user can move from another folder.
-bool Walker::PutInSince(int folder, const Frame& frame) const {
-  const auto entries = EntriesIn(folder);
-  if (!entries) return true;
+// Whether the entries of the open folder (frame's), as listed again, hold one that its first
+// listing did not: one that stands there still, and is no folder that only root may write in
+// (as a step of root's makes one), which no other user can move from another folder.
+bool Walker::PutInSince(int folder, const Frame& frame, const std::vector<Listed>& entries) const {
   std::vector<ino_t> listed;
   listed.reserve(frame.Entries.size());
   for (const Listed& entry : frame.Entries) listed.push_back(entry.Inode);
   std::sort(listed.begin(), listed.end());
-  for (const Listed& entry : *entries) {
+  for (const Listed& entry : entries) {
     if (std::binary_search(listed.begin(), listed.end(), entry.Inode)) continue;
     const auto st = EntryIn(folder, entry.Name);
     if (st && !(S_ISDIR(st->st_mode) && OnlyRootWritesIn(*st))) return true;

@@ -1017,8 +1017,9 @@ PERL
     # Alice moves a file x of bob's from one of her folders in the office to another and back,
     # every 2 ms, each folder holding 400 files of his, while bob leaves: every run of the
     # leave step either hands over all he has there (exits with 0, and he owns nothing in the
-    # office), or exits with 1 and names what it left (x at either of its names, or a folder it
-    # lies in). His disk in Backup is taken away first, so that a run may be done.
+    # office), or exits with 1 and names what it left (x at either of its names, or either
+    # folder, as x may have been moved on since, or a folder above). His disk in Backup is taken
+    # away first, so that a run may be done.
     command -v perl >/dev/null || skip "perl is missing"
     umount "$backup/stick"
     mounts=("$disk" "$disk/export/office")
@@ -1032,7 +1033,7 @@ PERL
       find "$office/one" "$office/two" -xdev ! -type d -exec chown -h "$bob:$group" {} +
     }
     # Names what bob owns in the office and the run (its output given) did not name: x by either
-    # of its names, anything else by its path or a folder above it.
+    # of its names or folders, anything else by its path or a folder above it.
     unnamed() {
       local file at
       while read -r file; do
@@ -1040,7 +1041,7 @@ PERL
         at=$file
         [[ ${at##*/} == x ]] && at=${at%/*}
         while [[ $at == "$office"* ]]; do
-          [[ ${file##*/} == x ]] && grep -qE "^left as it was: $office/(one|two)/x, " <<<"$1" && continue 2
+          [[ ${file##*/} == x ]] && grep -qE "^left as it was: $office/(one|two)(/x)?, " <<<"$1" && continue 2
           grep -qF "left as it was: $at, " <<<"$1" && continue 2
           at=${at%/*}
         done
