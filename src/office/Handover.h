@@ -28,7 +28,9 @@ public:
   // Hands over the folder open at folder (at path; it is the top folder or below it, in the
   // mount; never moved), where it is the user's, and every entry below it in the mount that is
   // the user's: links themselves, each only while it is still theirs; a disk mounted below,
-  // its top included, is left as it was, and so is a file with another name.
+  // its top included, is left as it was, and so is a file with another name. An entry of theirs
+  // gone from its name when looked at, and a folder that anything was put in after the walk
+  // read it (WalkEveryFolder), are named, so that the step is run again.
   void Below(int folder, const std::string& path, Outcome& out) { Walk(folder, path, false, out); }
   // The same for the office open at the top folder: whatever stands at a name set-up keeps for
   // a copies' folder and is no folder (a link, a file) is left as it was, whoever's it is, and
