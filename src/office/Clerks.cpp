@@ -30,12 +30,17 @@ int OpenShutOut(const std::string& path, uid_t user, const std::string& name, Ou
   return fd;
 }
 
-// Hands what user (name) owns in the folder open at folder (at path, as root names it) over
-// to root, for the office group group.
-void HandOverIn(int folder, const std::string& path, uid_t user, const std::string& name, gid_t group, Outcome& out) {
+// Hands what user (name) owns in the folder open at folder (at path, as root names it), the
+// office where office is set, over to root, for the office group group.
+void HandOverIn(int folder, const std::string& path, bool office, uid_t user, const std::string& name, gid_t group,
+                Outcome& out) {
   const auto mount = MountOf(folder);
   if (!mount) return out.Refused(path, std::string("its mount cannot be read: ") + std::strerror(errno));
-  Handover(folder, path, *mount, user, name, group).Below(folder, path, out);
+  Handover handover(folder, path, *mount, user, name, group);
+  if (office)
+    handover.Office(out);
+  else
+    handover.Below(folder, path, out);
 }
 
 } // namespace
@@ -84,8 +89,8 @@ void Leave(const Arguments& args, Outcome& out) {
   const FileDescriptor office(OpenShutOut(args[2], *user, name, out));
   const FileDescriptor program(OpenShutOut(args[3], *user, name, out));
   EndProcessesOf(*user, name, out);
-  if (office.Fd >= 0) HandOverIn(office.Fd, args[2], *user, name, *group, out);
-  if (program.Fd >= 0) HandOverIn(program.Fd, args[3], *user, name, *group, out);
+  if (office.Fd >= 0) HandOverIn(office.Fd, args[2], true, *user, name, *group, out);
+  if (program.Fd >= 0) HandOverIn(program.Fd, args[3], false, *user, name, *group, out);
   FolderIds own;
   for (const FileDescriptor* folder : {&office, &program})
     if (const auto st = folder->Fd >= 0 ? StatOf(folder->Fd) : std::nullopt) own.emplace_back(st->st_dev, st->st_ino);

@@ -23,14 +23,15 @@ void TakeBitOffBelow(int top, const std::string& path, uid_t user, gid_t group, 
   const auto mount = MountOf(top);
   if (!mount) return out.Refused(path, std::string("its mount cannot be read: ") + std::strerror(errno));
   WalkMount(top, path, *mount, out, [&](const Found& found) {
-    if (!GroupProgramOf(found.Seen, user, group)) return;
+    if (!GroupProgramOf(found.Seen, user, group)) return true;
     FileDescriptor file(OpenFileIn(found.Folder, found.Name));
     const auto st = file.Fd >= 0 ? StatOf(file.Fd) : std::nullopt;
-    if (!st || !GroupProgramOf(*st, user, group) || MountOf(file.Fd) != mount) return;
+    if (!st || !GroupProgramOf(*st, user, group) || MountOf(file.Fd) != mount) return true;
     if (::fchmod(file.Fd, st->st_mode & 07777 & ~S_ISGID) != 0)
       out.Refused(found.Path, std::string("its set-group-ID bit cannot be taken off: ") + std::strerror(errno));
     else
       out.Changed(found.Path + ": set-group-ID bit taken off");
+    return true;
   }, nullptr, &office, user);
 }
 

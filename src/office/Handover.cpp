@@ -27,13 +27,25 @@ Handover::Handover(int top, const std::string& topPath, std::uint64_t mount, uid
                    gid_t group)
     : Top(top), TopPath(topPath), Mount(mount), User(user), Name(name), Group(group) {}
 
-void Handover::Below(int folder, const std::string& path, Outcome& out) {
+void Handover::Walk(int folder, const std::string& path, bool office, Outcome& out) {
   // What the user owns below is handed over whatever became of the folder itself.
   HandOver(-1, {}, path, folder, out);
-  WalkMount(folder, path, Mount, out, [&](const Found& found) {
-    if (found.Seen.st_uid != User) return;
+  WalkEveryFolder(folder, path, Mount, out, [&](const Found& found) {
+    const bool copies = office && found.Folder == folder && IsCopiesFolder(found.Name);
+    if (found.Seen.st_uid != User && !copies) return true;
+    // What is handed over, or named, is what the walk found at the name: the user's file that a
+    // clerk moved away meanwhile is in another folder now, which the walk may have passed.
     FileDescriptor entry(OpenEntryIn(found.Folder, found.Name));
-    if (entry.Fd >= 0) HandOver(found.Folder, found.Name, found.Path, entry.Fd, out);
+    const auto st = entry.Fd >= 0 ? StatOf(entry.Fd) : std::nullopt;
+    if (!st || !SameFile(*st, found.Seen)) {
+      out.Refused(found.Path, "moved or removed meanwhile", "run the step again");
+      return false;
+    }
+    if (copies && !S_ISDIR(st->st_mode)) {
+      RefuseNoCopiesFolder(TopPath, found.Name, *st, out);
+      return false;
+    }
+    return found.Seen.st_uid != User || HandOver(found.Folder, found.Name, found.Path, entry.Fd, out);
   });
 }
 
@@ -126,13 +138,14 @@ void Handover::MoveOut(int parent, const std::string& name, const std::string& p
   const auto opened = folder.Fd >= 0 ? StatOf(folder.Fd) : std::nullopt;
   if (!opened || !SameFile(*opened, st)) return;
   WalkMount(folder.Fd, movedPath, Mount, out, [&](const Found& found) {
-    if (found.Seen.st_uid != User) return;
+    if (found.Seen.st_uid != User) return true;
     FileDescriptor entry(OpenEntryIn(found.Folder, found.Name));
     const auto seen = entry.Fd >= 0 ? StatOf(entry.Fd) : std::nullopt;
     if (seen && !S_ISDIR(seen->st_mode) && seen->st_nlink != 1)
       RefuseSecondName(found.Path, *seen, out);
     else if (seen && GiveToRoot(entry.Fd, found.Path, out))
       out.Changed(found.Path + " given to root (was " + Name + "'s)");
+    return true;
   });
 }
 

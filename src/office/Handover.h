@@ -28,13 +28,21 @@ public:
   // Hands over the folder open at folder (at path; it is the top folder or below it, in the
   // mount; never moved), where it is the user's, and every entry below it in the mount that is
   // the user's: links themselves, each only while it is still theirs; a disk mounted below,
-  // its top included, is left as it was, and so is a file with another name.
-  void Below(int folder, const std::string& path, Outcome& out);
+  // its top included, is left as it was, and so is a file with another name. An entry of theirs
+  // gone from its name when looked at, and a folder that anything was put in after the walk
+  // read it (WalkEveryFolder), are named, so that the step is run again.
+  void Below(int folder, const std::string& path, Outcome& out) { Walk(folder, path, false, out); }
+  // The same for the office open at the top folder: whatever stands at a name set-up keeps for
+  // a copies' folder and is no folder (a link, a file) is left as it was, whoever's it is, and
+  // named with set-up's step that moves it aside; the office's folder belongs at that name.
+  void Office(Outcome& out) { Walk(Top, TopPath, true, out); }
   // The same for the folder open at fd, at name in the folder open at folder (at path), which
   // the step may move out of that folder where the group may not read it.
   void Entry(int folder, const std::string& name, const std::string& path, int fd, Outcome& out);
 
 private:
+  // Below, or Office where office is set (and folder is the top folder).
+  void Walk(int folder, const std::string& path, bool office, Outcome& out);
   // Hands over the entry open at fd (at path; the link itself where it is one), at name in the
   // folder open at parent (-1 for a folder root named, which is never moved), where fd shows
   // it is still the user's and in the mount. True where it stays at its name.

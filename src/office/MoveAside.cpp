@@ -18,7 +18,7 @@ void MoveAside(const Arguments& args, Outcome& out) {
   const std::string at = path + "/" + name;
   // The names set-up keeps for the copies' folders are made again by set-up; any other is a
   // client's name, which the refusal that named it looks at again.
-  const bool copies = name == "Backup" || name == "Quarterly_Data";
+  const bool copies = IsCopiesFolder(name);
   const std::string again = copies ? "run set-up again" : "run the step that named it again";
   FileDescriptor office(OpenGivenFolder(path));
   if (office.Fd < 0) return out.Refused(path, std::string("no folder can be opened there: ") + std::strerror(errno));

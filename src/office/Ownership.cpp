@@ -61,7 +61,7 @@ void GiveToRoot(const Arguments& args, Outcome& out) {
   const std::string& name = args[1];
   const Pin pin = PinArgument(args[2]);
   const auto [officePath, copies] = SplitPath(path);
-  if (copies != "Backup" && copies != "Quarterly_Data")
+  if (!IsCopiesFolder(copies))
     throw UsageError("FOLDER is an office's Backup or Quarterly_Data");
   const auto user = UserId(name);
   if (!user) {

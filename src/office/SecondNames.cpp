@@ -130,10 +130,11 @@ void RemoveSecondNames(const Arguments& args, Outcome& out) {
   WalkMount(
       top.Fd, mount->Top, *mountId, out,
       [&](const Found& found) {
-        if (!S_ISREG(found.Seen.st_mode) || !SameFile(found.Seen, *st)) return;
+        if (!S_ISREG(found.Seen.st_mode) || !SameFile(found.Seen, *st)) return true;
         const auto here = StatOf(found.Folder);
-        if (here && SameFile(*here, *folderSt) && found.Name == name) return; // the client's own name
+        if (here && SameFile(*here, *folderSt) && found.Name == name) return true; // the client's own name
         if (!here || KeptName(found, *here, program, out) || !RemoveOtherName(found, client, out)) ++left;
+        return true;
       },
       [&](const Listed& entry) { return entry.Type == DT_REG && entry.Inode == st->st_ino; }, &office);
   // Only names the walk did not come upon are counted here: those it found are named above.

@@ -4,9 +4,11 @@
 #include "office/Steps.h"
 #include "platform/sys/FilePin.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,11 +85,8 @@ void SetUpCopiesFolder(int office, const std::string& path, const std::string& n
     case AtName::Other: break;
     }
   }
-  const std::string moveAside = "move it aside (" + Invocation("move-aside", {path, name, FilePin(seen)}) +
-                                ") and run set-up again, which makes a new folder";
-  if (folder.Fd < 0)
-    return out.Refused(at, KindOf(seen) + " of " + Whose(seen.st_uid) + ", not a folder", moveAside);
-  GiveFolder(folder.Fd, at, group, groupName, 02770, mount, moveAside, out);
+  if (folder.Fd < 0) return RefuseNoCopiesFolder(path, name, seen, out);
+  GiveFolder(folder.Fd, at, group, groupName, 02770, mount, MoveCopiesFolderAside(path, name, seen), out);
 }
 
 // Whether the table st describes is one that a clerk's first open made: the group's, which the
@@ -132,6 +131,21 @@ void SetUpTables(int program, const std::string& path, gid_t group, const std::s
 }
 
 } // namespace
+
+bool IsCopiesFolder(const std::string& name) {
+  return std::any_of(std::begin(CopiesFolders), std::end(CopiesFolders),
+                     [&](const char* copies) { return name == copies; });
+}
+
+std::string MoveCopiesFolderAside(const std::string& path, const std::string& name, const struct stat& seen) {
+  return "move it aside (" + Invocation("move-aside", {path, name, FilePin(seen)}) +
+         ") and run set-up again, which makes a new folder";
+}
+
+void RefuseNoCopiesFolder(const std::string& path, const std::string& name, const struct stat& seen, Outcome& out) {
+  out.Refused(path + "/" + name, KindOf(seen) + " of " + Whose(seen.st_uid) + ", not a folder",
+              MoveCopiesFolderAside(path, name, seen));
+}
 
 void SetUp(const Arguments& args, Outcome& out) {
   const std::string &path = args[0], &groupName = args[1], &programPath = args[2];

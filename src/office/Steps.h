@@ -39,6 +39,17 @@ void GiveToRoot(const Arguments& args, Outcome& out);
 // FILE MAJOR:MINOR:INODE: removes the other names of a client.
 void RemoveSecondNames(const Arguments& args, Outcome& out);
 
+// Whether name is one that set-up keeps in an office for the clients' copies (Backup,
+// Quarterly_Data).
+bool IsCopiesFolder(const std::string& name);
+// The way on, as a refusal gives it, for what stands at the copies' folder name in the office
+// at path, seen as seen, where it is not the office's folder: the step that moves it aside, and
+// set-up, which then makes the folder.
+std::string MoveCopiesFolderAside(const std::string& path, const std::string& name, const struct stat& seen);
+// Leaves what stands at the copies' folder name in the office at path, seen as seen, and is no
+// folder, as it was, with that way on.
+void RefuseNoCopiesFolder(const std::string& path, const std::string& name, const struct stat& seen, Outcome& out);
+
 // The command line that runs step with args, as a refusal gives it to root.
 std::string Invocation(const std::string& step, const Arguments& args);
 // Leaves the file at path, seen as st, which has another name, as it was, with the step that

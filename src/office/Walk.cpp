@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <dirent.h>
+#include <map>
 
 namespace qx::office {
 
@@ -19,20 +21,65 @@ namespace {
 // marks left on that way keep the next such way short, however deep the folders lie.
 constexpr std::size_t Window = 16, Marks = 32;
 
-// What stands at a name where it is not what the walk found there before.
-constexpr int AnotherFolder = -1, AnotherMount = -2, AnotherFile = -3;
+// What stands at a name where it is not what the walk found there before, and what became of
+// a folder after the walk read it.
+constexpr int AnotherFolder = -1, AnotherMount = -2, AnotherFile = -3, PutIn = -4, Changed = -5;
 
 std::string Why(int error) {
   if (error == AnotherFolder) return "another folder is at its name now";
   if (error == AnotherFile) return "another file is at its name now";
   if (error == AnotherMount) return "another disk is mounted there now";
+  if (error == PutIn) return "something was put in it";
+  if (error == Changed) return "its entries or rights were changed";
   return std::strerror(error);
+}
+
+// Names path, which changed while the walk went through it (error), as left as it was where
+// the step must see it, else as passed over.
+void Lost(Outcome& out, const std::string& path, int error, bool mustSee) {
+  const std::string why = "it changed while the step went through it (" + Why(error) + ")";
+  if (mustSee)
+    out.Refused(path, why, "run the step again");
+  else
+    out.PassedOver(path, why + ", and again when looked at once more; it lies outside the office's folders");
+}
+
+// The change time of the folders a walk read, by device and inode, each as it was once the walk
+// was done with the folder.
+using ChangeTimes = std::map<std::pair<dev_t, ino_t>, struct timespec>;
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) { return !Before(a, b) && !Before(b, a); }
+
+// The change time of the open folder fd once the clock that stamps changes has gone past it: a
+// change after the call then shows as another time, however coarse that clock (a change in the
+// same tick would not). The call waits for a tick where the folder has just changed; false
+// where it goes on changing, or cannot be read.
+bool SettledChangeTime(int fd, struct timespec& time) {
+  struct timespec tick {};
+  if (::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) return false;
+  for (int tries = 0; tries < 4; ++tries) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+    const auto st = StatOf(fd);
+    if (!st) return false;
+    if (Before(st->st_ctim, now)) {
+      time = st->st_ctim;
+      return true;
+    }
+    ::nanosleep(&tick, nullptr); // woken early, the folder is looked at again all the same
+  }
+  return false;
 }
 
 // A folder the walk is in: what it is, its name in the folder above, the length of its path
 // (the walk's path cut there), the entries its listing showed and which comes next, its
 // descriptor where held (none for the top, which the caller holds), whether the step must
-// see it, and whether it is one of the marks.
+// see it, whether it is one of the marks, and, where the walk looks at it again once done
+// with it, its change time when listed (none where it did not settle).
 struct Frame {
   Frame(const struct stat& st, const std::string& name, std::size_t pathLength, int fd, bool mustSee)
       : Device(st.st_dev), Inode(st.st_ino), Name(name), PathLength(pathLength), Folder(fd), MustSee(mustSee) {}
@@ -45,14 +92,17 @@ struct Frame {
   FileDescriptor Folder;
   bool MustSee;
   bool Mark = false;
+  bool LookAgain = false;
+  std::optional<struct timespec> ListedAt;
 };
 
 class Walker {
 public:
-  Walker(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-         const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
-         const FolderIds* office, std::optional<uid_t> user)
-      : Top(top), Path(path), Mount(mount), Out(out), Visit(visit), Wanted(wanted), Office(office), User(user) {}
+  Walker(int top, const std::string& path, std::uint64_t mount, Outcome& out, const Visit& visit,
+         const std::function<bool(const Listed&)>& wanted, const FolderIds* office, std::optional<uid_t> user,
+         ChangeTimes* read = nullptr)
+      : Top(top), Path(path), Mount(mount), Out(out), Visitor(visit), Wanted(wanted), Office(office), User(user),
+        Read(read) {}
 
   void Run();
 
@@ -61,24 +111,27 @@ private:
   bool Replaced(int folder, const Listed& entry, const struct stat& seen) const;
   int Held(std::size_t frame) const { return frame == 0 ? Top : Frames[frame].Folder.Fd; }
   void Step(int folder, const Listed& entry);
+  void Gone(const std::string& path, int error);
   void Enter(int folder, const std::string& name, const std::optional<struct stat>& seen);
   std::size_t Into(const std::string& name);
   void Push(int fd, const struct stat& st, const std::string& name, bool mustSee);
   bool List();
+  bool Done();
+  bool PutInSince(int folder, const Frame& frame, const std::vector<Listed>& entries) const;
   void Pop();
   int Reach();
   int ReachAgain(std::size_t& failed);
   std::size_t MarkSpacing(std::size_t distance) const;
-  void Lost(const std::string& path, int error, bool mustSee);
 
   int Top;
   std::string Path; // of the innermost folder
   std::uint64_t Mount;
   Outcome& Out;
-  const std::function<void(const Found&)>& Visit;
+  const Visit& Visitor;
   const std::function<bool(const Listed&)>& Wanted;
   const FolderIds* Office;
   std::optional<uid_t> User;
+  ChangeTimes* Read;
   std::deque<Frame> Frames;
   std::size_t MarksHeld = 0;
 };
@@ -114,7 +167,7 @@ void Walker::Run() {
   if (!List()) return;
   while (!Frames.empty()) {
     if (Frames.back().Next == Frames.back().Entries.size()) {
-      Pop();
+      if (Done()) Pop();
       continue;
     }
     const int folder = Reach();
@@ -129,19 +182,34 @@ void Walker::Step(int folder, const Listed& entry) {
   std::optional<struct stat> seen;
   if (entry.Type == DT_UNKNOWN || !Wanted || Wanted(entry)) {
     seen = EntryIn(folder, entry.Name);
-    if (!seen) return; // removed meanwhile
+    const int error = seen ? 0 : errno;
+    const bool mustSee = Frames.back().MustSee;
+    // Where the step need not see the folder, an entry gone from its name is passed by.
+    if (!seen && !mustSee) return;
     const std::size_t length = Into(entry.Name);
-    const bool replaced = Frames.back().MustSee && Replaced(folder, entry, *seen);
-    if (replaced)
-      Lost(Path, AnotherFile, true);
+    bool below = false;
+    if (!seen)
+      Gone(Path, error);
+    else if (mustSee && Replaced(folder, entry, *seen))
+      Lost(Out, Path, AnotherFile, true);
     else
-      Visit(Found{folder, entry.Name, Path, *seen});
+      below = Visitor(Found{folder, entry.Name, Path, *seen}) && S_ISDIR(seen->st_mode);
     Path.resize(length);
-    if (replaced || !S_ISDIR(seen->st_mode)) return;
+    if (!below) return;
   } else if (entry.Type != DT_DIR) {
     return;
   }
   Enter(folder, entry.Name, seen);
+}
+
+// Names the entry at path, which its folder's listing showed and which the step must see, and
+// which is gone from its name when looked at (error): a file moved from folder to folder would
+// else be missed without a word.
+void Walker::Gone(const std::string& path, int error) {
+  if (error == ENOENT)
+    Out.Refused(path, "moved or removed meanwhile", "run the step again");
+  else
+    Lost(Out, path, error, true);
 }
 
 void Walker::Enter(int folder, const std::string& name, const std::optional<struct stat>& seen) {
@@ -151,9 +219,10 @@ void Walker::Enter(int folder, const std::string& name, const std::optional<stru
   FileDescriptor child;
   int error = OpenAsSeen(folder, name, required ? seen : std::nullopt, child);
   if (error != 0 && error != ENOENT && !required) error = OpenAsSeen(folder, name, std::nullopt, child);
-  if (error == ENOENT) return; // removed meanwhile
+  if (error == ENOENT && !required) return; // removed meanwhile
   const std::size_t length = Into(name);
-  if (error != 0) Lost(Path, error, required);
+  if (error == ENOENT) Gone(Path, error);
+  else if (error != 0) Lost(Out, Path, error, required);
   const auto st = error == 0 ? StatOf(child.Fd) : std::nullopt;
   if (!st || MountOf(child.Fd) != Mount) return Path.resize(length);
   Push(child.Release(), *st, name, required || MustSee(*st));
@@ -180,7 +249,14 @@ void Walker::Push(int fd, const struct stat& st, const std::string& name, bool m
 // Reads the innermost folder's entries, once; false where they cannot be read, named in out.
 bool Walker::List() {
   Frame& frame = Frames.back();
-  auto entries = EntriesIn(Held(Frames.size() - 1));
+  const int fd = Held(Frames.size() - 1);
+  const auto st = Read && frame.MustSee ? StatOf(fd) : std::nullopt;
+  if (st && !OnlyRootWritesIn(*st)) {
+    frame.LookAgain = true;
+    struct timespec listed {};
+    if (SettledChangeTime(fd, listed)) frame.ListedAt = listed;
+  }
+  auto entries = EntriesIn(fd);
   if (entries) {
     frame.Entries = std::move(*entries);
     return true;
@@ -190,6 +266,50 @@ bool Walker::List() {
     Out.Refused(Path, why, "the step did not look below it: run it again once the folder can be read");
   else
     Out.PassedOver(Path, why);
+  return false;
+}
+
+// Done with the innermost folder: where the walk looks at it again, it is named where anything
+// was put in it since it was listed (a file put in a folder after its listing, and taken out of
+// one before its own, is listed in neither), and else its change time kept for the last look
+// (WalkEveryFolder); what was taken out is in some folder the walk lists later, or was put in
+// one that it looks at again. False where it cannot be reached again, once named and left.
+bool Walker::Done() {
+  Frame& frame = Frames.back();
+  if (!frame.LookAgain) return true;
+  const int folder = Reach();
+  if (folder < 0) return false;
+  const auto st = StatOf(folder);
+  struct timespec now {};
+  if (!frame.ListedAt || !st) {
+    Lost(Out, Path, !st ? errno : Changed, true);
+  } else if (SameTime(st->st_ctim, *frame.ListedAt)) {
+    (*Read)[{frame.Device, frame.Inode}] = *frame.ListedAt;
+  } else if (!SettledChangeTime(folder, now)) {
+    Lost(Out, Path, Changed, true);
+  } else if (const auto entries = EntriesIn(folder); !entries) {
+    Lost(Out, Path, errno, true);
+  } else if (PutInSince(folder, frame, *entries)) {
+    Lost(Out, Path, PutIn, true);
+  } else {
+    (*Read)[{frame.Device, frame.Inode}] = now;
+  }
+  return true;
+}
+
+// Whether the entries of the open folder (frame's), as listed again, hold one that its first
+// listing did not: one that stands there still, and is no folder that only root may write in
+// (as a step of root's makes one), which no other user can move from another folder.
+bool Walker::PutInSince(int folder, const Frame& frame, const std::vector<Listed>& entries) const {
+  std::vector<ino_t> listed;
+  listed.reserve(frame.Entries.size());
+  for (const Listed& entry : frame.Entries) listed.push_back(entry.Inode);
+  std::sort(listed.begin(), listed.end());
+  for (const Listed& entry : entries) {
+    if (std::binary_search(listed.begin(), listed.end(), entry.Inode)) continue;
+    const auto st = EntryIn(folder, entry.Name);
+    if (st && !(S_ISDIR(st->st_mode) && OnlyRootWritesIn(*st))) return true;
+  }
   return false;
 }
 
@@ -210,7 +330,7 @@ int Walker::Reach() {
   // A folder the step need not see is looked at once more, from where the first way stopped.
   if (error != 0 && !Frames.back().MustSee) error = ReachAgain(failed);
   if (error == 0) return Held(innermost);
-  Lost(Path.substr(0, Frames[failed].PathLength), error, Frames.back().MustSee);
+  Lost(Out, Path.substr(0, Frames[failed].PathLength), error, Frames.back().MustSee);
   while (Frames.size() > failed) Pop();
   return -1;
 }
@@ -262,20 +382,29 @@ std::size_t Walker::MarkSpacing(std::size_t distance) const {
   return (distance + use) / (use + 1);
 }
 
-void Walker::Lost(const std::string& path, int error, bool mustSee) {
-  const std::string why = "it changed while the step went through it (" + Why(error) + ")";
-  if (mustSee)
-    Out.Refused(path, why, "run the step again");
-  else
-    Out.PassedOver(path, why + ", and again when looked at once more; it lies outside the office's folders");
-}
-
 } // namespace
 
-void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out,
-               const std::function<void(const Found&)>& visit, const std::function<bool(const Listed&)>& wanted,
-               const FolderIds* office, std::optional<uid_t> user) {
+void WalkMount(int top, const std::string& path, std::uint64_t mount, Outcome& out, const Visit& visit,
+               const std::function<bool(const Listed&)>& wanted, const FolderIds* office, std::optional<uid_t> user) {
   Walker(top, path, mount, out, visit, wanted, office, user).Run();
+}
+
+void WalkEveryFolder(int top, const std::string& path, std::uint64_t mount, Outcome& out, const Visit& visit) {
+  ChangeTimes read;
+  Walker(top, path, mount, out, visit, nullptr, nullptr, std::nullopt, &read).Run();
+  // Each folder is looked at once more, from the top, by a walk through the folders alone: one
+  // changed since the walk was done with it may have taken a file that the walk did not list.
+  const auto changed = [&](const struct stat& st) {
+    const auto done = read.find({st.st_dev, st.st_ino});
+    return done != read.end() && !SameTime(done->second, st.st_ctim);
+  };
+  if (const auto st = StatOf(top); st && changed(*st)) Lost(out, path, Changed, true);
+  const Visit look = [&](const Found& found) {
+    if (S_ISDIR(found.Seen.st_mode) && changed(found.Seen)) Lost(out, found.Path, Changed, true);
+    return true;
+  };
+  const std::function<bool(const Listed&)> folders = [](const Listed& entry) { return entry.Type == DT_DIR; };
+  Walker(top, path, mount, out, look, folders, nullptr, std::nullopt).Run();
 }
 
 } // namespace qx::office

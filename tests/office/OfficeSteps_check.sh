@@ -53,13 +53,13 @@ accounts() { flock /tmp/qx-test-accounts.lock "$@"; }
 exec {users}>>/tmp/qx-test-accounts.users
 flock -s "$users"
 
-work="" mounts=() started=()
+work="" mounts=() started=() odd=""
 cleanup() {
   local pid user
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do umount -l "${mounts[i]}" || true; done
   getent group "$group" >/dev/null && accounts groupdel "$group" || true
-  for user in "$alice" "$bob"; do
+  for user in "$alice" "$bob" ${odd:+"$odd"}; do
     id "$user" >/dev/null 2>&1 && { accounts userdel "$user" >/dev/null 2>&1 || true; }
   done
   [[ -z $work ]] || rm -rf "$work"
@@ -762,14 +762,15 @@ case $step in
     same_as_before "$before" "$office" "$disk/export/office"
     ;;
   printed-for-any-name)
-    # Office folders, and a group, whose names hold what a shell reads: each line set-up and
-    # shut-out print for them, run by root as printed, gives its command exactly the path or
-    # name it was given and runs nothing else (a command in the name would make a file in the
-    # folder the line runs in). chown, groupadd and the office program are stand-ins there that
-    # record what they are given.
+    # Office folders, and a group, whose names hold what a shell reads: each line set-up,
+    # shut-out and add-clerk print for them, run by root as printed, gives its command exactly
+    # the path or name it was given and runs nothing else (a command in the name would make a
+    # file in the folder the line runs in); so does the line leave prints for a leaver whose
+    # name holds such words and whose own group is the office's. chown, groupadd, usermod and
+    # the office program are stand-ins there that record what they are given.
     record=$work/record shell=$work/shell
     mkdir "$record"
-    for command in chown groupadd qxoffice; do
+    for command in chown groupadd usermod qxoffice; do
       printf '#!/bin/sh\nprintf "%%s\\0" "${0##*/}" "$@" >%q\n' "$record/given" >"$record/$command"
       chmod 755 "$record/$command"
     done
@@ -816,11 +817,23 @@ case $step in
       office_step set-up "$at" "$name" "$bin" || true
       runs_as "$(printed "$(<"$log")"$'\n' "; make it (" $')\n')" groupadd "$name"
       : >"$log"
+      office_step add-clerk "$name" "$bob" || true
+      runs_as "$(printed "$(<"$log")"$'\n' "; make it (" $')\n')" groupadd "$name"
+      : >"$log"
       office_step shut-out "$bob" "$at" ACME || true
       runs_as "$(printed "$(<"$log")" ": remove its other names (" ") and run the step again")" \
         qxoffice remove-second-names "$at/ACME.Dep" "$(pin "$at/ACME.Dep")"
     done
-    echo "qxoffice's lines ran as printed for folders and groups of every name."
+    # A user account takes a name of 32 bytes at most, which holds what a shell reads; its own
+    # group, of the same name, stands for the office's.
+    odd="${run}'\$(touch x)\""
+    accounts useradd --badname -M -U -d /nonexistent -c "$mark" -s /bin/false "$odd" ||
+      skip "no user of a name a shell reads can be made"
+    : >"$log"
+    office_step leave "$odd" "$odd" "$at" "$bin" "$at" || true
+    accounts userdel "$odd" || fail "the user $odd cannot be removed"
+    runs_as "$(printed "$(<"$log")" "; give them another (" ") and run the step again")" usermod -g OTHER_GROUP "$odd"
+    echo "qxoffice's lines ran as printed for folders, groups and users of every name."
     exit 0
     ;;
   leave-deep | leave-deeper)
@@ -954,6 +967,124 @@ PERL
     [[ $(stat -c %U "$office/left-by-$bob/later") == root && $(ls -d "$office/left-by-$bob"* | wc -l) == 1 ]] ||
       fail "leave, run again, made another folder of root's alone: $(ls -d "$office/left-by-$bob"*)"
     echo "qxoffice leave held down bob's chains of $depth folders under a limit of $limit open files."
+    exit 0
+    ;;
+  leave-planted)
+    # Bob, before he leaves, moves the office's Backup aside and lays his link there to a
+    # folder of his, and a file of his at Quarterly_Data: the leave step leaves both as they
+    # were (the link his, leading where it led), names each with the very line set-up prints
+    # for it, and exits with 1; those lines, run as printed, and set-up then make the folders
+    # again, and the step, run again, is done. (His disk in Backup is taken away first, so that
+    # nothing else is left as it was.)
+    umount "$backup/stick"
+    mounts=("$disk" "$disk/export/office")
+    mkdir "$disk/other/his"
+    chown "$bob" "$disk/other/his"
+    as_bob "cd '$office' && mv Backup Backup.kept && ln -s '$disk/other/his' Backup &&
+      mv Quarterly_Data Quarterly_Data.kept && echo his >Quarterly_Data" || fail "bob cannot lay his link at Backup"
+    planted() { stat -c '%U %F %i' "$office/Backup" "$office/Quarterly_Data" && readlink "$office/Backup"; }
+    was=$(planted)
+    : >"$log"
+    status=0
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+    left=$(<"$log")
+    [[ $(planted) == "$was" ]] || fail "leave changed bob's link at Backup or his file at Quarterly_Data: $left"
+    ! grep -E "^changed: $office/(Backup|Quarterly_Data) " <<<"$left" || fail "leave gave root bob's entry at a copies' folder"
+    : >"$log"
+    office_step set-up "$office" "$group" "$bin" || true
+    set_up=$(<"$log")
+    for name in Backup Quarterly_Data; do
+      line=$(grep "^left as it was: $office/$name, " <<<"$left") ||
+        fail "leave did not name bob's entry at $name:"$'\n'"$left"
+      [[ $line == *", not a folder; move it aside ($qxoffice move-aside "*") and run set-up again, which makes a new folder" ]] ||
+        fail "leave named bob's entry at $name without set-up's step: $line"
+      grep -qxF "$line" <<<"$set_up" || fail "set-up named $name otherwise:"$'\n'"$set_up"$'\n'"than leave: $line"
+    done
+    ((status == 1)) || fail "leave, leaving bob's entries at the copies' folders as they were, exited with $status"
+    printf '%s\n' "$left" >"$log"
+    [[ $(run_printed office_step move-aside 0) == 2 ]] || fail "the lines leave printed did not run"
+    office_step set-up "$office" "$group" "$bin" || true
+    for name in Backup Quarterly_Data; do
+      [[ $(stat -c %U:%G:%a:%F "$office/$name") == "root:$group:2770:directory" ]] ||
+        fail "after the lines leave printed and set-up, $name is $(stat -c %U:%G:%a:%F "$office/$name")"
+    done
+    : >"$log"
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || fail "leave, run again, was not done: $(cat "$log")"
+    echo "qxoffice leave left bob's entries at the copies' folders as they were, with set-up's way on."
+    exit 0
+    ;;
+  leave-moved)
+    # Alice moves a file x of bob's from one of her folders in the office to another and back,
+    # every 2 ms, each folder holding 400 files of his, while bob leaves: every run of the
+    # leave step either hands over all he has there (exits with 0, and he owns nothing in the
+    # office), or exits with 1 and names what it left (x at either of its names, or either
+    # folder, as x may have been moved on since, or a folder above). His disk in Backup is taken
+    # away first, so that a run may be done.
+    command -v perl >/dev/null || skip "perl is missing"
+    umount "$backup/stick"
+    mounts=("$disk" "$disk/export/office")
+    as_alice "cd '$office' && mkdir one two" || fail "alice cannot make her folders"
+    for folder in one two; do
+      (cd "$office/$folder" && touch $(seq -f "f%g" 400))
+    done
+    echo his >"$office/one/x"
+    give_back_moved() {
+      [[ ! -e $office/two/x ]] || mv "$office/two/x" "$office/one/x"
+      find "$office/one" "$office/two" -xdev ! -type d -exec chown -h "$bob:$group" {} +
+    }
+    # Names what bob owns in the office and the run (its output given) did not name: x by either
+    # of its names or folders, anything else by its path or a folder above it.
+    unnamed() {
+      local file at
+      while read -r file; do
+        [[ -n $file ]] || continue
+        at=$file
+        [[ ${at##*/} == x ]] && at=${at%/*}
+        while [[ $at == "$office"* ]]; do
+          [[ ${file##*/} == x ]] && grep -qE "^left as it was: $office/(one|two)(/x)?, " <<<"$1" && continue 2
+          grep -qF "left as it was: $at, " <<<"$1" && continue 2
+          at=${at%/*}
+        done
+        echo "$file"
+      done < <(find "$office" -xdev -user "$bob")
+    }
+    give_back_moved
+    : >"$log"
+    office_step leave "$group" "$bob" "$office" "$bin" "$disk" || fail "leave, with nothing moving, was not done: $(cat "$log")"
+    [[ -z $(find "$office" -xdev -user "$bob") ]] || fail "leave, with nothing moving, left bob $(find "$office" -xdev -user "$bob")"
+    done_runs=0
+    for ((i = 0; i < 40; ++i)); do
+      give_back_moved
+      rm -f "$disk/other/moving"
+      setpriv --reuid="$alice" --regid="$alice" --init-groups -- perl -MTime::HiRes=usleep -e '
+        my ($one, $two, $moving) = @ARGV;
+        for (my $n = 0; ; ++$n) {
+          rename $one, $two or die "rename: $!";
+          if ($n == 0) { open(my $f, ">", $moving) or die "$moving: $!"; close $f }
+          usleep 2000;
+          rename $two, $one or die "rename: $!";
+          usleep 2000;
+        }' "$office/one/x" "$office/two/x" "$disk/other/moving" 2>"$work/mover" &
+      mover=$!
+      started+=("$mover")
+      for ((wait = 0; wait < 500; ++wait)); do [[ ! -e $disk/other/moving ]] || break; sleep 0.01; done
+      [[ -e $disk/other/moving ]] || fail "alice's moves did not start: $(cat "$work/mover")"
+      from=$(stat -c %s "$log")
+      status=0
+      quiet_step leave "$group" "$bob" "$office" "$bin" "$disk" || status=$?
+      kill "$mover"
+      wait "$mover" 2>/dev/null || true
+      out=$(tail -c +$((from + 1)) "$log")
+      if ((status == 0)); then
+        [[ -z $(find "$office" -xdev -user "$bob") ]] ||
+          fail "leave exited with 0 while bob still owns $(find "$office" -xdev -user "$bob"):"$'\n'"$out"
+        ((++done_runs))
+      else
+        left=$(unnamed "$out")
+        [[ -z $left ]] || fail "leave exited with $status and did not name $left, which bob still owns:"$'\n'"$out"
+      fi
+    done
+    echo "qxoffice leave was done in $done_runs of 40 runs while alice moved bob's file, and named what it left in the others."
     exit 0
     ;;
   leave-mounts)
