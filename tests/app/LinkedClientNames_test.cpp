@@ -439,7 +439,6 @@ TEST_P(NameExchangedForALink, ReachesNothingOutsideTheClient) {
   const auto [run, extension, target, runner] = GetParam();
   Swapper = std::make_unique<test::NameSwapper>(ClerkB, std::vector<gid_t>{ClerkB.Gid});
   ASSERT_TRUE(Swapper->Running) << "no process of clerk B's";
-  long exchanges = 0;
   for (const long steps : {0L, 2L, 6L, 20L}) {
     SCOPED_TRACE("exchanged after " + std::to_string(steps) + " steps");
     LayOffice();
@@ -460,11 +459,11 @@ TEST_P(NameExchangedForALink, ReachesNothingOutsideTheClient) {
       CloseClient();
       const test::NameSwapper::Raced raced = Swapper->Stop();
       ASSERT_GE(raced.Exchanges, 0) << "clerk B's process is gone";
-      exchanges += raced.Exchanges;
+      // The names are both there before the command: the first round has it meet the exchange.
+      EXPECT_TRUE(steps > 0 || raced.Exchanges == 1) << "clerk B exchanged no name";
     }
     EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
   }
-  EXPECT_GT(exchanges, 0) << "clerk B exchanged no name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, NameExchangedForALink,
