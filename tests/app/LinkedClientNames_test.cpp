@@ -8,7 +8,9 @@
 // own process exchanges the name with the link (RENAME_EXCHANGE) while each way in and each
 // writing command runs, after a few of its steps: nothing outside the client's files changes.
 // And B's process exchanges the name that A chooses with the link again and again, run after
-// run of the choice: PRIV is never opened.
+// run of the choice: PRIV is never opened. A file of B's exchanged for the one chosen, after the
+// choice, is never opened; nor is where B's link leads when it is exchanged for A's own link
+// that A chooses.
 
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
@@ -571,8 +573,9 @@ TEST_F(LinkedClient, AFileExchangedAfterTheChoiceIsNeverOpened) {
       struct stat bSt {};
       ASSERT_EQ(::stat(QFile::encodeName(ofB).constData(), &bSt), 0);
       TestDriver driver;
+      bool racing = false;
       driver.OnModal("TPasswordDlg", [&](TForm& form) {
-        EXPECT_TRUE(Swapper->Start(Client, ofB, 0));
+        racing = Swapper->Start(Client, ofB, 0);
         auto& dialog = static_cast<TPasswordDlg&>(form);
         dialog.Password->SetText("Tiger2021");
         dialog.BtnOk->Click();
@@ -587,8 +590,8 @@ TEST_F(LinkedClient, AFileExchangedAfterTheChoiceIsNeverOpened) {
                 st.st_dev == bSt.st_dev && st.st_ino == bSt.st_ino;
         CloseClient();
       }
-      const test::NameSwapper::Raced raced = Swapper->Stop();
-      EXPECT_EQ(raced.Exchanges, 1) << "clerk B exchanged no name";
+      ASSERT_TRUE(racing) << "no race while the password was asked for";
+      EXPECT_EQ(Swapper->Stop().Exchanges, 1) << "clerk B exchanged no name";
       EXPECT_FALSE(heldB) << "the open held clerk B's file";
       QStringList stops;
       for (const ShownBox& box : driver.Boxes)

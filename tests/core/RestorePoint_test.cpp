@@ -1135,11 +1135,12 @@ TEST_F(ForeignMarkerTest, ABackupFolderThatIsTheUsersOwnLinkVouchesForNoCopy) {
   Module->OpenClientFile(EmployeeFile);
   EXPECT_FALSE(FileIsOpen);
   ASSERT_EQ(Driver.Boxes.size(), 1u);
-  EXPECT_EQ(Driver.Boxes[0].Text,
+  EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
             TildeToLineBreak("The file " + marker + " was left by a command that did not finish, but it is damaged "
                              "or it is not this client's, so it cannot be used.~The client's files have been left as "
                              "that command left them.~~Move " + marker + " to another folder to use the client's "
-                             "files as they are; then File > Restore puts a backup of the client back."));
+                             "files as they are; then File > Restore puts a backup of the client back.")
+                .toStdString());
   EXPECT_TRUE(Tree() == before);
   // The same copies in the client's own Backup folder are named.
   ASSERT_TRUE(QFile::remove(backup) && QDir().rename(elsewhere, backup));
