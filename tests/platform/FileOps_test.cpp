@@ -629,15 +629,20 @@ TEST(FileOps, CopiesGoIntoTheFolderCheckedWhileAnotherClerkSwapsItForALink) {
   const bool swapping = exchanges > 0;
   int written = 0;
   {
+    // Forty rounds, and on until a copy has gone in between B's exchanges, which a busy
+    // machine may leave no room for in forty.
     test::AsUser a(test::ClerkA);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40 || (written == 0 && round < 2000); ++round) {
       QString error;
       OpenFolder held;
       // As posting: the folder checked, then the copies through it; as File > Backup: by name.
       written += UseClientFolder(backup, office.Client, held, error) &&
                  CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup, nullptr, &held);
       written += CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup);
-      ASSERT_EQ(Entries(stolen), QStringList()) << "round " << round;
+      if (!Entries(stolen).isEmpty()) {
+        ADD_FAILURE() << "round " << round << " left " << Entries(stolen).join(", ").toStdString();
+        break; // B's thread is stopped below
+      }
     }
   }
   stop = true;
