@@ -8,11 +8,14 @@
 // own process exchanges the name with the link (RENAME_EXCHANGE) while each way in and each
 // writing command runs, after a few of its steps: nothing outside the client's files changes.
 // And B's process exchanges the name that A chooses with the link again and again, run after
-// run of the choice: PRIV is never opened.
+// run of the choice: PRIV is never opened. A file of B's exchanged for the one chosen, after the
+// choice, is never opened; nor is where B's link leads when it is exchanged for A's own link
+// that A chooses.
 
 #include "app/PayMain.h"
 #include "app/ProgramEntry.h"
 #include "common/DollarEdit.h"
+#include "common/PWDlg.h"
 #include "common/ToolBox.h"
 #include "core/CommandRegistry.h"
 #include "core/FormFields.h"
@@ -23,6 +26,7 @@
 #include "core/PayMRU.h"
 #include "core/PayManual.h"
 #include "core/PayPost.h"
+#include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
 #include "fixtures/ClientFiles.h"
@@ -31,6 +35,7 @@
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
+#include "fixtures/SampleRecords.h"
 #include "fixtures/SwapLoop.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/TwoUsers.h"
@@ -439,7 +444,6 @@ TEST_P(NameExchangedForALink, ReachesNothingOutsideTheClient) {
   const auto [run, extension, target, runner] = GetParam();
   Swapper = std::make_unique<test::NameSwapper>(ClerkB, std::vector<gid_t>{ClerkB.Gid});
   ASSERT_TRUE(Swapper->Running) << "no process of clerk B's";
-  long exchanges = 0;
   for (const long steps : {0L, 2L, 6L, 20L}) {
     SCOPED_TRACE("exchanged after " + std::to_string(steps) + " steps");
     LayOffice();
@@ -460,11 +464,11 @@ TEST_P(NameExchangedForALink, ReachesNothingOutsideTheClient) {
       CloseClient();
       const test::NameSwapper::Raced raced = Swapper->Stop();
       ASSERT_GE(raced.Exchanges, 0) << "clerk B's process is gone";
-      exchanges += raced.Exchanges;
+      // The names are both there before the command: the first round has it meet the exchange.
+      EXPECT_TRUE(steps > 0 || raced.Exchanges == 1) << "clerk B exchanged no name";
     }
     EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
   }
-  EXPECT_GT(exchanges, 0) << "clerk B exchanged no name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, NameExchangedForALink,
@@ -481,8 +485,10 @@ class ChosenNameExchangedInALoop : public LinkedClient, public testing::WithPara
 
 // B's process exchanges the client's plain employee file with B's link to A's private client
 // PRIV, again and again, while A chooses the client by its name, run after run (or root, whose
-// own client it then is). Each run opens the client, or refuses what it found at the name, or
-// says that the name changed while it looked; none opens PRIV, which B's link leads to.
+// own client it then is), or the program opens it by the name it holds. Each run opens the
+// client for writing, or refuses what it found at the name, or says that the name changed while
+// it looked; none opens PRIV, which B's link leads to, and none that found the link opens the
+// name again browse-only.
 TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
   constexpr int Runs = 200;
   const auto [way, runner] = GetParam();
@@ -502,7 +508,7 @@ TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
   // The refusal of what the open found at the name: B's link, or A's file again by then.
   const QString changed = QStringLiteral(" changed while this command looked at it. Try again."),
                 notPlain = QStringLiteral(" is not a plain file");
-  int opened = 0, refused = 0, openedPriv = 0;
+  int opened = 0, refused = 0, openedPriv = 0, browseOnly = 0;
   {
     const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
     ASSERT_TRUE(as.Taken());
@@ -512,6 +518,7 @@ TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
       struct stat st {};
       if (FileIsOpen && ::fstat(FrmDataModule->RSEmployee->Descriptor(), &st) == 0)
         ++(st.st_dev == privSt.st_dev && st.st_ino == privSt.st_ino ? openedPriv : opened);
+      if (FileIsOpen && FrmDataModule->RSEmployee->BrowseOnly()) ++browseOnly;
       for (const ShownBox& box : driver.Boxes) {
         if ((box.Flags & MB_ICONSTOP) != MB_ICONSTOP) continue;
         ++refused;
@@ -523,6 +530,7 @@ TEST_P(ChosenNameExchangedInALoop, NeverOpensWhatALinkLaterAtTheNameLeadsTo) {
   }
   EXPECT_GT(clerk.Stop(), 0) << "clerk B exchanged no name";
   EXPECT_EQ(openedPriv, 0) << "of " << Runs << " runs, " << opened << " opened the client, " << refused << " refused";
+  EXPECT_EQ(browseOnly, 0) << "of " << opened << " opens";
   EXPECT_GT(opened, 0);
 }
 
@@ -534,8 +542,109 @@ std::string ChosenRowName(const testing::TestParamInfo<std::tuple<Step, Runner>>
 INSTANTIATE_TEST_SUITE_P(WaysIn, ChosenNameExchangedInALoop,
                          testing::Values(std::tuple{Step::OpenByMenu, Runner::Owner},
                                          std::tuple{Step::OpenAtStart, Runner::Owner},
+                                         std::tuple{Step::DataModuleOpen, Runner::Owner},
                                          std::tuple{Step::OpenByMenu, Runner::Root}),
                          ChosenRowName);
+
+// ---- The file chosen, and the link chosen, exchanged --------------------------------------
+
+// A's client has a password, which the open asks for after it has judged what stands at the
+// name and before it opens the employee file. While A types it, B's process exchanges the
+// employee file with a valid employee file of B's own beside it (a plain file, the office's
+// group's to write): the open, as A and as root, by every way that judges the name, refuses
+// the name as changed meanwhile and never holds B's file.
+TEST_F(LinkedClient, AFileExchangedAfterTheChoiceIsNeverOpened) {
+  Swapper = std::make_unique<test::NameSwapper>(ClerkB, std::vector<gid_t>{ClerkB.Gid});
+  ASSERT_TRUE(Swapper->Running) << "no process of clerk B's";
+  const QString ofB = DataFolder + "B-OWN.P21";
+  for (const Step way : {Step::OpenByMenu, Step::OpenAtStart, Step::OpenRecent})
+    for (const Runner runner : {Runner::Owner, Runner::Root}) {
+      SCOPED_TRACE(std::string(NameOf(way)) + (runner == Runner::Root ? " by root" : " by A"));
+      LayOffice();
+      ASSERT_FALSE(HasFatalFailure());
+      CompanyData company = test::ValidCompany(5);
+      company.FilePassword = ScramblePassword("Tiger2021");
+      test::WriteClient(Client, company, {test::ValidEmployee(1, "111-22-3333")});
+      test::WriteClient(ofB, test::ValidCompany(5), {test::ValidEmployee(7, "777-22-3333")});
+      for (const char* extension : {".P21", ".C21"}) {
+        ASSERT_TRUE(test::GiveTo(NameAt(extension), {ClerkA.Uid, Office.Gid}, 0660));
+        ASSERT_TRUE(test::GiveTo(SiblingFileName(ofB, extension), {ClerkB.Uid, Office.Gid}, 0660));
+      }
+      struct stat bSt {};
+      ASSERT_EQ(::stat(QFile::encodeName(ofB).constData(), &bSt), 0);
+      TestDriver driver;
+      bool racing = false;
+      driver.OnModal("TPasswordDlg", [&](TForm& form) {
+        racing = Swapper->Start(Client, ofB, 0);
+        auto& dialog = static_cast<TPasswordDlg&>(form);
+        dialog.Password->SetText("Tiger2021");
+        dialog.BtnOk->Click();
+      });
+      bool heldB = false;
+      {
+        const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+        ASSERT_TRUE(as.Taken());
+        RunIt(way);
+        struct stat st {};
+        heldB = FileIsOpen && ::fstat(FrmDataModule->RSEmployee->Descriptor(), &st) == 0 &&
+                st.st_dev == bSt.st_dev && st.st_ino == bSt.st_ino;
+        CloseClient();
+      }
+      ASSERT_TRUE(racing) << "no race while the password was asked for";
+      EXPECT_EQ(Swapper->Stop().Exchanges, 1) << "clerk B exchanged no name";
+      EXPECT_FALSE(heldB) << "the open held clerk B's file";
+      QStringList stops;
+      for (const ShownBox& box : driver.Boxes)
+        if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) stops << box.Text;
+      EXPECT_EQ(stops.size(), 1);
+      EXPECT_TRUE(stops.join(" | ").endsWith(Client + " changed while this command looked at it. Try again."))
+          << stops.join(" | ").toStdString();
+    }
+}
+
+// A's own link at the name A chooses, which leads to the client, and B's link beside it, to
+// A's private client PRIV: B's process exchanges the two again and again, run after run of
+// the choice. What the open follows is where the link it judged leads: each run opens the
+// client, or refuses the link it found at the name; none opens PRIV.
+TEST_F(LinkedClient, AChosenLinkExchangedWithAnotherLinkIsFollowedAsJudged) {
+  constexpr int Runs = 300;
+  LayOffice();
+  ASSERT_FALSE(HasFatalFailure());
+  const QString own = DataFolder + "A-LINK.P21", ofB = LinkBeside(".P21"), priv = DataFolder + "PRIV.P21";
+  {
+    const test::AsUserInGroups a(ClerkA);
+    ASSERT_TRUE(a.Taken() && QFile::link(Client, own));
+  }
+  LayLink(ofB, priv);
+  ASSERT_FALSE(HasFatalFailure());
+  test::SwapLoop clerk(ClerkB, {ClerkB.Gid}, {own, ofB}, test::TestHome() + "/stop-swapping");
+  ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
+  std::map<QString, int> opened;
+  {
+    const test::AsUserInGroups a(ClerkA);
+    ASSERT_TRUE(a.Taken());
+    for (int run = 0; run < Runs; ++run) {
+      TestDriver driver;
+      const QString client = std::exchange(Client, own);
+      RunIt(run % 2 == 0 ? Step::OpenByMenu : Step::OpenAtStart);
+      Client = client;
+      if (FileIsOpen) ++opened[ClientFileName];
+      for (const ShownBox& box : driver.Boxes)
+        if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) {
+          // What the open found at the name: a link not followed, or another file than judged.
+          EXPECT_TRUE((box.Text.contains("The file " + own) && box.Text.contains(" is not a plain file")) ||
+                      box.Text.endsWith(" changed while this command looked at it. Try again."))
+              << box.Text.toStdString();
+        }
+      CloseClient();
+    }
+  }
+  EXPECT_GT(clerk.Stop(), 0) << "clerk B exchanged no name";
+  const int toClient = opened.count(Client) ? opened.at(Client) : 0;
+  opened.erase(Client);
+  EXPECT_GT(toClient, 0);
+  for (const auto& [name, runs] : opened) ADD_FAILURE() << runs << " of " << Runs << " runs opened " << name.toStdString();
+}
 
 // ---- A name of a client that a posting cut short left, taken by B ------------------------
 

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <array>
@@ -52,11 +53,14 @@ QStringList EntriesOf(const QString& folder) {
 
 // Clerk B racing clerk A's commands: a thread of B's own that exchanges name with a link of B's
 // (link) to target, again and again, and after each exchange looks at what landed there
-// (look), until Stop, which puts each name back where it was.
+// (look), until Stop, which puts each name back where it was. It is made once the first
+// exchange is (Swapping), so that the commands that follow race it however late the thread
+// gets its turn.
 class SwappingClerkB {
 public:
   SwappingClerkB(const QString& name, const QString& link, const QString& target, std::function<void()> look)
       : Thread([=, this] {
+          const auto begun = qScopeGuard([this] { Begin(); }); // however the thread ends
           test::AsUser b(test::ClerkB);
           if (!b.Taken || !QFile::link(target, link)) return;
           const QByteArray first = QFile::encodeName(name), second = QFile::encodeName(link);
@@ -65,13 +69,18 @@ public:
           };
           while (!Stopping && exchange()) {
             ++Exchanges;
+            Begin();
             look();
           }
           if (Exchanges % 2 != 0 && exchange()) ++Exchanges; // each name where it was
-        }) {}
+        }) {
+    Begun.wait(false);
+  }
   ~SwappingClerkB() { Stop(); }
   SwappingClerkB(const SwappingClerkB&) = delete;
   SwappingClerkB& operator=(const SwappingClerkB&) = delete;
+  // Whether B has made an exchange: false where the thread could not begin.
+  bool Swapping() const { return Exchanges > 0; }
   // Ends the exchanges; answers how many there were.
   long Stop() {
     Stopping = true;
@@ -80,7 +89,12 @@ public:
   }
 
 private:
-  std::atomic<bool> Stopping = false;
+  void Begin() {
+    Begun = true;
+    Begun.notify_all();
+  }
+
+  std::atomic<bool> Stopping = false, Begun = false;
   std::atomic<long> Exchanges = 0;
   std::thread Thread;
 };
@@ -692,6 +706,7 @@ TEST_F(PostingTest, PostingsWhileAnotherClerkSwapsTheBackupFolderForALinkLeaveNo
     for (const QString& name : EntriesOf(stolen))
       if (QFileInfo(stolen + "/" + name).size() > 0) read = true;
   });
+  ASSERT_TRUE(clerkB.Swapping());
   // How many of the postings the swaps let through depends on how the two clerks' steps
   // interleave; a posting refused may leave the client closed, and A opens it again. A
   // refusal tells of what the posting opened at the name (A's own folder, or B's link), never
@@ -737,6 +752,7 @@ TEST_F(PostingTest, QuarterClosingsWhileAnotherClerkSwapsTheQuarterlyFolderForAL
   SwappingClerkB clerkB(quarterly, Dir.filePath("B"), theirs, [&] {
     if (!EntriesOf(theirs).isEmpty()) made = true;
   });
+  ASSERT_TRUE(clerkB.Swapping());
   const auto closeQuarter = [this] {
     Driver.Answer(MsgOk);
     CompanyRec.CurrentQuarter = 2;

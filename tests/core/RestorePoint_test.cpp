@@ -1121,6 +1121,35 @@ TEST_F(ForeignMarkerTest, AHugeMarkerIsRefusedUnread) {
   }
 }
 
+// A Backup folder that is the user's own link, to a folder holding copies that pass for the
+// client's, vouches for none of them: a copy by hand would go wherever the link leads then.
+// The way out of a marker that cannot be used names no copy in it, only the move of the marker.
+TEST_F(ForeignMarkerTest, ABackupFolderThatIsTheUsersOwnLinkVouchesForNoCopy) {
+  const QString backup = QDir::cleanPath(BackupFolder), elsewhere = Outside + "/Backup";
+  ASSERT_TRUE(QDir().rename(backup, elsewhere));
+  Link(elsewhere, backup);
+  const QString marker = HeadRestoreMarkerName(EmployeeFile);
+  Write(marker, HeadsMarker({}).chopped(1));
+  const auto before = Tree();
+  Driver.Boxes.clear();
+  Module->OpenClientFile(EmployeeFile);
+  EXPECT_FALSE(FileIsOpen);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
+            TildeToLineBreak("The file " + marker + " was left by a command that did not finish, but it is damaged "
+                             "or it is not this client's, so it cannot be used.~The client's files have been left as "
+                             "that command left them.~~Move " + marker + " to another folder to use the client's "
+                             "files as they are; then File > Restore puts a backup of the client back.")
+                .toStdString());
+  EXPECT_TRUE(Tree() == before);
+  // The same copies in the client's own Backup folder are named.
+  ASSERT_TRUE(QFile::remove(backup) && QDir().rename(elsewhere, backup));
+  Driver.Boxes.clear();
+  Module->OpenClientFile(EmployeeFile);
+  ASSERT_EQ(Driver.Boxes.size(), 1u);
+  EXPECT_EQ(Driver.Boxes[0].Text, UnusableMarkerBox(marker));
+}
+
 // A client folder copied with the journal of a copy that died in it is settled from its
 // own files: the folder it was copied from, and everything else, stay as they were.
 TEST_F(ForeignMarkerTest, ACopiedFolderIsSettledFromItsOwnFiles) {

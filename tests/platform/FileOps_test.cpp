@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -602,9 +603,14 @@ TEST(FileOps, CopiesGoIntoTheFolderCheckedWhileAnotherClerkSwapsItForALink) {
     QString error;
     ASSERT_TRUE(UseClientFolder(backup, office.Client, error)) << error.toStdString();
   }
-  std::atomic<bool> stop = false, read = false;
+  std::atomic<bool> stop = false, read = false, begun = false;
   std::atomic<long> exchanges = 0;
+  const auto begin = [&] {
+    begun = true;
+    begun.notify_all();
+  };
   std::thread clerkB([&] {
+    const auto ended = qScopeGuard(begin); // however the thread ends
     test::AsUser b(test::ClerkB);
     if (!b.Taken || ::symlink(QFile::encodeName(stolen).constData(), QFile::encodeName(link).constData()) != 0) return;
     const QByteArray first = QFile::encodeName(backup), second = QFile::encodeName(link);
@@ -613,28 +619,37 @@ TEST(FileOps, CopiesGoIntoTheFolderCheckedWhileAnotherClerkSwapsItForALink) {
     };
     while (!stop && exchange()) {
       ++exchanges;
+      begin();
       for (const QString& name : Entries(stolen))
         if (ReadFile(stolen + "/" + name).contains("A's")) read = true;
     }
     if (exchanges % 2 != 0 && exchange()) ++exchanges; // each name where it was
   });
+  // The copies race B from the first: they begin once B has made an exchange.
+  begun.wait(false);
+  const bool swapping = exchanges > 0;
   int written = 0;
   {
+    // Forty rounds, and on until a copy has gone in between B's exchanges, which a busy
+    // machine may leave no room for in forty.
     test::AsUser a(test::ClerkA);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40 || (written == 0 && round < 2000); ++round) {
       QString error;
       OpenFolder held;
       // As posting: the folder checked, then the copies through it; as File > Backup: by name.
       written += UseClientFolder(backup, office.Client, held, error) &&
                  CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup, nullptr, &held);
       written += CopyFilesAllOrNone(office.CopiesInto(backup), error, CopyKind::Backup);
-      ASSERT_EQ(Entries(stolen), QStringList()) << "round " << round;
+      if (!Entries(stolen).isEmpty()) {
+        ADD_FAILURE() << "round " << round << " left " << Entries(stolen).join(", ").toStdString();
+        break; // B's thread is stopped below
+      }
     }
   }
   stop = true;
   clerkB.join();
+  ASSERT_TRUE(swapping) << "clerk B exchanged no name";
   EXPECT_FALSE(read) << "the other clerk read the client on their disk";
-  EXPECT_GT(exchanges, 0);
   EXPECT_GT(written, 0);
   EXPECT_EQ(ReadFile(backup + "/ACME.P21"), "A's employees");
 }

@@ -13,11 +13,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qx {
@@ -136,12 +140,25 @@ TEST_F(ProgramFiles, DocumentsAndFontsAreTakenOnlyWhereTheyAreTheProgramsOwn) {
   EXPECT_EQ(driver.OpenedAddresses, std::vector<QString>{In("Help/1.html")});
 }
 
-// Whatever its writer's umask, a file the program makes in its folder is the writer's alone
-// from the start: made 0600, while it is still empty, before a byte is written into it.
+// Whatever its writer's umask, or the default access list of its folder (which the umask does
+// not narrow), a file the program makes in its folder is the writer's alone from the start:
+// made 0600, while it is still empty, before a byte is written into it.
 TEST_F(ProgramFiles, AFileMadeInTheFolderIsItsWritersAloneBeforeItsFirstByte) {
-  for (const mode_t umask : {mode_t(000), mode_t(022)}) {
-    SCOPED_TRACE(QStringLiteral("umask %1").arg(umask, 3, 8, QChar('0')).toStdString());
-    const mode_t before = ::umask(umask);
+  const QByteArray everyRight = "u::rwx,g::rwx,g:" + QByteArray::number(test::ClerkB.Gid) + ":rwx,m::rwx,o::rwx";
+  const struct {
+    const char* What;
+    mode_t Umask;
+    const char* Defaults; // the folder's default access list, where it has one
+  } settings[] = {
+      {"umask 000", 000, nullptr},
+      {"umask 022", 022, nullptr},
+      {"a default list giving the group and a named group every right", 022, everyRight.constData()},
+  };
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.What);
+    if (setting.Defaults && !test::GiveAccessList(Program, setting.Defaults, ACL_TYPE_DEFAULT))
+      GTEST_SKIP() << "this file system keeps no access lists";
+    const mode_t before = ::umask(setting.Umask);
     QString refusal;
     const int fd = MakeOwnFileInProgramFolder(Program, "update.ini", refusal);
     ::umask(before);
@@ -152,6 +169,51 @@ TEST_F(ProgramFiles, AFileMadeInTheFolderIsItsWritersAloneBeforeItsFirstByte) {
     EXPECT_EQ(st.st_size, 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
   }
+}
+
+// Clerk B, of the group that the folder's default access list gives every right, opens the
+// file's name again and again while A makes the file anew, time after time: B never holds it,
+// not even in the moment after it is made. B begins before A does.
+TEST_F(ProgramFiles, AnotherUserOfTheGroupNeverHoldsAFileMadeInTheFolder) {
+  constexpr int Runs = 3000;
+  ASSERT_TRUE(test::GiveTo(Dir.path(), Root, 0755) && test::GiveTo(Program, Root, 0777));
+  if (!test::GiveAccessList(Program, "u::rwx,g::rwx,m::rwx,o::rwx", ACL_TYPE_DEFAULT))
+    GTEST_SKIP() << "this file system keeps no access lists";
+  const QByteArray made = Name(In("update.ini"));
+  std::atomic<bool> stop = false, begun = false;
+  std::atomic<long> tries = 0, held = 0;
+  const auto begin = [&] {
+    begun = true;
+    begun.notify_all();
+  };
+  std::thread clerkB([&] {
+    const auto ended = qScopeGuard(begin); // however the thread ends
+    const test::AsUser b(test::ClerkB);
+    if (!b.Taken) return;
+    while (!stop) {
+      const int fd = ::open(made.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ++held;
+        ::close(fd);
+      }
+      if (++tries == 1) begin();
+    }
+  });
+  begun.wait(false);
+  int madeRuns = 0;
+  {
+    const test::AsUser a(test::ClerkA);
+    for (QString refusal; madeRuns < Runs; ++madeRuns) {
+      const int fd = MakeOwnFileInProgramFolder(Program, "update.ini", refusal);
+      if (fd < 0) break;
+      ::close(fd);
+    }
+  }
+  stop = true;
+  clerkB.join();
+  EXPECT_EQ(madeRuns, Runs);
+  EXPECT_GT(tries, 0) << "clerk B never looked";
+  EXPECT_EQ(held, 0) << "of " << tries << " opens by clerk B";
 }
 
 // What the program writes into its folder, as clerk A in a folder where every clerk may make
