@@ -546,9 +546,9 @@ TEST(FileOps, ADiskWithoutPermissionBitsTakesAPrivateCopyOnlyWhereTheUserNamedIt
   const QString above = QFileInfo(disk.Path()).absolutePath();
   ASSERT_TRUE(QDir().mkpath(stick));
   ASSERT_EQ(::symlink(QFile::encodeName(stick).constData(), QFile::encodeName(link).constData()), 0);
-  ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), test::ClerkB.Uid, test::ClerkB.Gid), 0);
+  ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), test::ClerkA.Uid, test::ClerkA.Gid), 0);
   ASSERT_EQ(::chown(QFile::encodeName(above).constData(), 0, test::ClerkA.Gid), 0);
-  const QString b = test::UserWithId(test::ClerkB);
+  const QString a = test::UserWithId(test::ClerkA);
   const struct {
     const char* Name;
     QString Named;    // the folder the user names
@@ -556,7 +556,8 @@ TEST(FileOps, ADiskWithoutPermissionBitsTakesAPrivateCopyOnlyWhereTheUserNamedIt
     QString Told;     // empty where the copy is written
   } cases[] = {
       {"named on the disk", stick, 0755, {}},
-      {"named through another clerk's link", link, 0755, "reached it through the link " + link + " of the " + b},
+      // Her own link in the office, which another clerk may rename aside for one of his.
+      {"named through her own link", link, 0755, "reached it through the link " + link + " of the " + a},
       {"named through a folder the clerks may rename in", stick, 02770,
        "reached it through the folder " + above + " of root, in which users who may not change the client may "
        "rename disk to lead elsewhere"},

@@ -75,6 +75,94 @@ TEST(OpenFolder, WithoutProcEveryWayIntoAFolderSaysItCannotBeReached) {
             QStringList());
 }
 
+// A folder the user names is reached one name at a time, and a link on the way is followed
+// only where it is the user's own or root's, or where nobody but its owner may write in the
+// folder that holds it: any other user's link is refused, named with its owner and where it
+// leads, even inside a link of the user's own. A link followed leads to the very folder its
+// text names, from its own folder or the root.
+TEST(OpenFolder, ALinkOnTheWayIsFollowedOnlyWhereNoOtherUserMayHaveLaidIt) {
+  if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can lay another user's links";
+  QTemporaryDir dir;
+  ASSERT_TRUE(test::GiveTo(dir.path(), {0, 0}, 0755));
+  const QString shared = dir.filePath("office"), privy = dir.filePath("privy"), rootOnly = dir.filePath("rootonly"),
+                homeA = dir.filePath("homeA"), homeB = dir.filePath("homeB"), stickyB = dir.filePath("stickyB");
+  const test::TestUser root{0, 0}, a = test::ClerkA, b = test::ClerkB;
+  for (const QString& made : {shared, privy, rootOnly, homeA, homeB, stickyB}) ASSERT_TRUE(QDir().mkpath(made));
+  ASSERT_TRUE(test::GiveTo(shared, {0, a.Gid}, 02770));
+  ASSERT_TRUE(test::GiveTo(privy, a, 0700));
+  ASSERT_TRUE(test::GiveTo(rootOnly, root, 0755));
+  ASSERT_TRUE(test::GiveTo(homeA, a, 0700));
+  ASSERT_TRUE(test::GiveTo(homeB, b, 0755));
+  ASSERT_TRUE(test::GiveTo(stickyB, b, 01777));
+  const auto lay = [](const QString& at, const QString& target, test::TestUser owner) {
+    const QByteArray name = QFile::encodeName(at);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), name.constData()), 0) << at.toStdString();
+    ASSERT_EQ(::lchown(name.constData(), owner.Uid, owner.Gid), 0);
+  };
+  const auto refusal = [](const QString& link, test::TestUser owner, const QString& target, const QString& place) {
+    const QString user = owner.Uid == 0 ? QStringLiteral("root") : "the " + test::UserWithId(owner);
+    return "The link " + link + " of " + user + ", on the way to " + place + ", leads to " + target +
+           ": it is another user's, in a folder where others may change it, so the program does not follow it, and "
+           "nothing has been read or written there. Name the place by a path without it, or ask " + user +
+           ", who owns it, or an administrator to remove it, then try again.";
+  };
+  lay(shared + "/bkB", rootOnly, b);        // B's link in the office, to root's folder
+  lay(shared + "/privB", privy, b);         // B's link in the office, to A's private folder
+  lay(shared + "/bkA", "../privy", a);      // A's own link in the office, relative
+  lay(shared + "/bkRoot", privy, root);     // root's link in the office
+  lay(homeB + "/usb", rootOnly, b);         // B's link in B's own folder
+  lay(stickyB + "/usb", rootOnly, b);       // B's link in B's sticky folder
+  lay(homeA + "/Data", shared + "/bkB", a); // A's own link, through B's
+  lay(homeA + "/loop", homeA + "/loop", a);
+  struct Case {
+    const char* Name;
+    test::TestUser Who;
+    QString Path;
+    QString Reached;      // the folder held, where the open goes through
+    QString Refused = {}; // the text of a refusal, where it does not
+  };
+  const Case cases[] = {
+      {"root through B's link in the office", root, shared + "/bkB", {},
+       refusal(shared + "/bkB", b, rootOnly, shared + "/bkB")},
+      {"A through B's link to her own folder", a, shared + "/privB/sub", {},
+       refusal(shared + "/privB", b, privy, shared + "/privB/sub")},
+      {"A through her own link", a, shared + "/bkA", privy},
+      {"root through A's link in the office", root, shared + "/bkA", {},
+       refusal(shared + "/bkA", a, privy, shared + "/bkA")},
+      {"A through root's link", a, shared + "/bkRoot", privy},
+      {"root through B's link in B's own folder", root, homeB + "/usb", rootOnly},
+      {"root through B's link in B's sticky folder", root, stickyB + "/usb", rootOnly},
+      {"A through B's link inside her own", a, homeA + "/Data", {},
+       refusal(shared + "/bkB", b, rootOnly, homeA + "/Data")},
+  };
+  ASSERT_TRUE(QDir().mkpath(privy + "/sub"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::AsUser as(c.Who);
+    ASSERT_TRUE(as.Taken);
+    OpenFolder opened;
+    const bool open = opened.Open(c.Path);
+    const int error = errno;
+    if (c.Refused.isEmpty()) {
+      ASSERT_TRUE(open) << opened.RefusalText(c.Path, FileNeed::Read, error).toStdString();
+      EXPECT_EQ(opened.Path(), QDir::cleanPath(c.Path));
+      struct stat held {}, reached {};
+      ASSERT_EQ(::fstat(opened.Descriptor(), &held), 0);
+      ASSERT_EQ(::stat(QFile::encodeName(c.Reached).constData(), &reached), 0);
+      EXPECT_TRUE(held.st_dev == reached.st_dev && held.st_ino == reached.st_ino);
+    } else {
+      EXPECT_FALSE(open);
+      EXPECT_EQ(error, ELOOP);
+      EXPECT_EQ(opened.RefusalText(c.Path + "/ACME.P21", FileNeed::Make, error).toStdString(),
+                c.Refused.toStdString());
+    }
+  }
+  const test::AsUser asA(a);
+  OpenFolder looped;
+  EXPECT_FALSE(looped.Open(homeA + "/loop"));
+  EXPECT_EQ(errno, ELOOP);
+}
+
 // A program folder of the test's own, whose office program is a stand-in that writes the
 // arguments it is given, each ended by a NUL, to the file "given" beside it.
 class RecordingOfficeProgram {

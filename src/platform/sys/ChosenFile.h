@@ -1,11 +1,12 @@
 #pragma once
 // A file the user names at that moment (File > Open, the command line) or a path the program
 // recorded (the recent clients), judged by one look at what stands at the name, through one
-// descriptor of it that follows no link. A link there that the user named just now is their
-// choice where it is their own or root's, and is followed once, to where it leads as read
-// through that very link. Anything else is opened at the name without following a link, and
-// the open must find there the very file judged: a name another user exchanges between the
-// look and the open is refused, never followed.
+// descriptor of it that follows no link, in its folder as reached by OpenFolder. A link there
+// that the user named just now is their choice where the rule for links on a user's way lets
+// it (FollowsLink), and is followed once, to where it leads as read through that very link.
+// Anything else is opened at the name without following a link, and the open must find there
+// the very file judged: a name another user exchanges between the look and the open is
+// refused, never followed.
 
 #include <QString>
 
@@ -35,6 +36,15 @@ struct ChosenFile {
   // find there; none where nothing could be seen (the open then tells why).
   std::optional<PinnedFile> Judged;
 };
+
+// Whether a link of status link, in the folder held as folder, is the user's way to follow: it
+// is their own or root's, or nobody but its owner may write in that folder (its owner's, with
+// no other writer, or with the sticky bit, so that only they may replace the link there): then
+// it is that user's own arrangement, which another user cannot change under them. Another
+// user's link anywhere else may lead wherever its owner likes by now.
+bool FollowsLink(int folder, const struct stat& link);
+// Why the link at path, of owner, which leads to target, is not followed on the way to place.
+QString OthersLinkText(const QString& path, uid_t owner, const QString& target, const QString& place);
 
 // What stands at path, judged by the one look above, a link there taken as link says.
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link);

@@ -1,5 +1,7 @@
 #include "platform/sys/OpenFolder.h"
 
+#include "platform/sys/ChosenFile.h"
+#include "platform/sys/FileDescriptor.h"
 #include "platform/sys/FilePermissions.h"
 #include "platform/sys/FolderRenamers.h"
 
@@ -10,9 +12,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -42,6 +48,29 @@ QString UnreachedThrough(int fd, const QString& path) {
   return "The program cannot reach the folder " + path + ", which it holds open, through the system's entry for it "
          "in /proc/self/fd (" + why + "): nothing has been read or written there. Ask an administrator to mount the "
          "system's process folder at /proc, as the system mounts it, then try again.";
+}
+
+// How many links a path may lead through, as the system allows.
+constexpr int MaxLinksFollowed = 40;
+
+// Whether the folder held as fd is the system's process folder, whose entries for descriptors
+// are links that lead to what each holds, not to the path they read as.
+bool IsKernelsOwnEntry(int fd) {
+  struct statfs st {};
+  return ::fstatfs(fd, &st) == 0 && st.f_type == PROC_SUPER_MAGIC;
+}
+
+// What the link held as fd (O_PATH|O_NOFOLLOW) reads; empty, with errno set, where it cannot
+// be read whole.
+QString ReadLink(int fd) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
+  if (length < 0) return {};
+  if (length == 0 || std::size_t(length) >= sizeof target) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  return QFile::decodeName(QByteArray(target, length));
 }
 
 // Closes fd, keeping errno as the step that failed set it.
@@ -81,47 +110,76 @@ void OpenFolder::Close() {
 bool OpenFolder::Open(const QString& path) {
   Close();
   Unreached.clear();
+  Refused.clear();
   const QString clean = QDir::cleanPath(QDir(path).absolutePath());
   int at = ::open("/", FolderFlags);
   if (at < 0) return false;
   QString atPath = QStringLiteral("/");
-  for (const QString& name : clean.split('/', Qt::SkipEmptyParts)) {
+  // The names still to go down, a link's own names put before the rest where it is followed.
+  std::deque<QString> names;
+  for (const QString& name : clean.split('/', Qt::SkipEmptyParts)) names.push_back(name);
+  const auto fail = [&](int error) {
+    CloseKeepingError(at);
+    Close();
+    errno = error;
+    return false;
+  };
+  int linksFollowed = 0;
+  while (!names.empty()) {
+    const QString name = names.front();
+    names.pop_front();
+    if (name == QLatin1String(".")) continue;
     const QByteArray bytes = QFile::encodeName(name);
     Step step{at, atPath, name};
     int next = ::openat(at, bytes.constData(), FolderFlags | O_NOFOLLOW);
-    // A link opened without being followed is no folder (ENOTDIR), or refused (ELOOP).
+    // A link opened without being followed is no folder (ENOTDIR), or refused (ELOOP). It is
+    // looked at once, through a descriptor of the link itself: its owner and where it leads.
     if (next < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+      const FileDescriptor link(::openat(at, bytes.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat st {};
-      if (::fstatat(at, bytes.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        step.Link = true;
-        step.LinkOwner = st.st_uid;
+      if (link.Fd < 0 || ::fstat(link.Fd, &st) != 0 || !S_ISLNK(st.st_mode))
+        return fail(link.Fd < 0 ? errno : ENOTDIR);
+      step.Link = true;
+      step.LinkOwner = st.st_uid;
+      const QString linkPath = Joined(atPath, name);
+      if (IsKernelsOwnEntry(at)) {
+        // The system's entry for a descriptor leads to the very folder it holds, not by a path.
         next = ::openat(at, bytes.constData(), FolderFlags);
+      } else if (!FollowsLink(at, st)) {
+        Refused = OthersLinkText(linkPath, st.st_uid, LinkTargetOf(link.Fd, linkPath), clean);
+        return fail(ELOOP);
+      } else if (++linksFollowed > MaxLinksFollowed) {
+        return fail(ELOOP);
       } else {
-        errno = ENOTDIR;
+        // Followed one name at a time, by the same rule, from the link's folder or the root.
+        const QString target = ReadLink(link.Fd);
+        if (target.isEmpty()) return fail(errno);
+        const QStringList targetNames = target.split('/', Qt::SkipEmptyParts);
+        for (auto it = targetNames.rbegin(); it != targetNames.rend(); ++it) names.push_front(*it);
+        Steps.push_back(step);
+        if (target.startsWith('/')) {
+          at = ::open("/", FolderFlags);
+          atPath = QStringLiteral("/");
+        } else {
+          at = ::fcntl(at, F_DUPFD_CLOEXEC, 0); // the link's folder, held again as the next step's
+        }
+        if (at < 0) return fail(errno);
+        continue;
       }
     }
+    if (next < 0) return fail(errno);
     Steps.push_back(step);
-    if (next < 0) {
-      const int error = errno;
-      Close();
-      errno = error;
-      return false;
-    }
     at = next;
-    atPath = Joined(atPath, name);
+    atPath = name == QLatin1String("..") ? QFileInfo(atPath).path() : Joined(atPath, name);
   }
-  if (Unreached = UnreachedThrough(at, clean); !Unreached.isEmpty()) {
-    Close();
-    CloseKeepingError(at);
-    errno = ENXIO;
-    return false;
-  }
+  if (Unreached = UnreachedThrough(at, clean); !Unreached.isEmpty()) return fail(ENXIO);
   Fd = at;
   Named = clean;
   return true;
 }
 
 QString OpenFolder::RefusalText(const QString& path, FileNeed need, int error) const {
+  if (!Refused.isEmpty()) return Refused;
   return Unreached.isEmpty() ? FileRefusalText(path, need, error) : Unreached;
 }
 

@@ -96,6 +96,7 @@ private:
   int Fd = -1;
   QString Named;
   QString Unreached; // why the last Open could not reach the folder through its descriptor
+  QString Refused;   // why the last Open followed no further: another user's link on the way
   std::vector<Step> Steps;
 };
 
