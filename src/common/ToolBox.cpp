@@ -560,7 +560,7 @@ OpenFolder ReachFolderOrRaise(const QString& folder) {
   CopyOrRaise([&](QString& reason) {
     if (opened.Open(folder)) return true;
     const int error = errno;
-    if (!opened.Refused(error)) return true;
+    if (!opened.WayRefused()) return true;
     reason = opened.RefusalText(folder, FileNeed::Read, error);
     return false;
   });

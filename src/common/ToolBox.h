@@ -150,7 +150,7 @@ FileHold HoldOrRaise(const OpenFolder& folder, const QString& name);
 OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client);
 // The folder the user named for a command (a backup's, a new client's), reached as
 // OpenFolder::Open reaches it and held for the command's steps in it; raises as a failed copy
-// does, naming the link, where a link on the way is not followed (OpenFolder::Refused). Not
+// does, naming the link, where a link on the way is not followed (OpenFolder::WayRefused). Not
 // held where it cannot be reached otherwise (a missing folder): the command's own steps then
 // say why, as they name the files they would make.
 OpenFolder ReachFolderOrRaise(const QString& folder);

@@ -186,7 +186,7 @@ void TFrmTransfer::BtnOkClick() {
   const QString folder = Path->Text().trimmed();
   // A link of another user's on the way is refused, naming it; a folder that cannot be
   // reached otherwise holds no files to list.
-  if (!Prior.Open(folder) && Prior.Refused(errno))
+  if (!Prior.Open(folder) && Prior.WayRefused())
     throw ETransferException(Prior.RefusalText(folder, FileNeed::Read, errno));
   if (!Prior.IsOpen() || CountMatchingFiles(PriorFile(PriorClientMask)) == 0)
     throw ETransferException("2020 data files not found in specified location");

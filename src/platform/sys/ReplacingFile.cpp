@@ -97,7 +97,7 @@ FileStatus WorkingFile::Make(const QString& target, const std::optional<ClientAc
     const int error = errno;
     // A link refused on the way, or a folder the program cannot reach through its descriptor,
     // is named; otherwise the system's reason, as the making of the file would have met it.
-    return Folder.Refused(error)
+    return Folder.WayRefused()
                ? FileStatus{FileResult::Failed, Folder.RefusalText(target, FileNeed::Make, error), error}
                : Failure(error);
   }
