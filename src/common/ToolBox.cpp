@@ -650,9 +650,9 @@ bool FinishInterruptedCopiesShown(const std::vector<std::pair<QStringList, Journ
     }
     if (found != InterruptedCopy::None) texts << InterruptedCopyText(files, found);
   }
+  const QString told = texts.join("~~");
   if (!texts.isEmpty())
-    ShowAppMessage(held ? held->Shown(texts.join("~~")) : texts.join("~~"), Application ? Application->Title : QString(),
-                   MB_ICONWARNING);
+    ShowAppMessage(held ? held->Shown(told) : told, Application ? Application->Title : QString(), MB_ICONWARNING);
   return true;
 }
 

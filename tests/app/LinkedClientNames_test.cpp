@@ -785,7 +785,8 @@ protected:
         test::LayFileOf(folder + "/OLD.C20", test::PriorCompany(mark), owner, mode_t(mode));
         test::LayFileOf(folder + "/OLD.P20", test::PriorEmployeeRecord({7, mark}), owner, mode_t(mode));
       } else if (folder != InOffice(command)) {
-        for (const QString& file : FilesOf(command)) test::LayFileOf(folder + "/" + file, "its owner's own", owner, mode_t(mode));
+        for (const QString& file : FilesOf(command))
+          test::LayFileOf(folder + "/" + file, "its owner's own", owner, mode_t(mode));
       }
     }
   }
@@ -865,7 +866,8 @@ protected:
   // Whether command left its files in folder.
   static bool Wrote(Named command, const QString& folder) {
     const QStringList written = command == Named::Transfer ? QStringList{"OLD.C21", "OLD.P21"} : FilesOf(command);
-    return std::all_of(written.begin(), written.end(), [&](const QString& f) { return QFileInfo::exists(folder + "/" + f); });
+    return std::all_of(written.begin(), written.end(),
+                       [&](const QString& file) { return QFileInfo::exists(folder + "/" + file); });
   }
 };
 
@@ -918,7 +920,8 @@ TEST_P(NamedFolderLinkedByB, IsRefusedOrWritesOnlyIntoTheRealFolder) {
   EXPECT_EQ(Changed(outside, OutsideTheOffice()), "") << "something outside the office changed";
   QFile transferred(DataFolder + "OLD.C21");
   const QByteArray made = transferred.open(QIODevice::ReadOnly) ? transferred.readAll() : QByteArray();
-  EXPECT_FALSE(made.contains(PrivateMark) || made.contains(RootsMark)) << "a client was made from what the link leads to";
+  EXPECT_FALSE(made.contains(PrivateMark) || made.contains(RootsMark))
+      << "a client was made from what the link leads to";
 }
 
 std::string NamedRowName(const testing::TestParamInfo<std::tuple<Named, Runner, LinkLaid>>& info) {
@@ -943,7 +946,8 @@ TEST_F(NamedFolder, TheUsersOwnLinkAndAClerksLinkInTheirOwnHomeAreFollowed) {
       SCOPED_TRACE(std::string(NameOf(command)) + (runner == Runner::Root ? " by root" : " by A"));
       LayNamed(command);
       ASSERT_FALSE(HasFatalFailure());
-      const QString home = test::TestHome() + "/home-a", link = runner == Runner::Root ? home + "/linked" : DataFolder + "a-link";
+      const QString home = test::TestHome() + "/home-a";
+      const QString link = runner == Runner::Root ? home + "/linked" : DataFolder + "a-link";
       ASSERT_TRUE(QDir(home).removeRecursively());
       test::MakeFolderOf(home, ClerkA, 0700);
       {

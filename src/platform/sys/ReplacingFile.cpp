@@ -127,7 +127,8 @@ FileStatus WorkingFile::PutInPlace(Existing existing) {
   FileStatus status = File.Sync();
   if (status) FileStepTaken(); // whole on the disk, under its working name
   if (const FileStatus closed = File.Close(); status && !closed) status = closed;
-  if (status) status = MoveIntoPlace(NewPath, Folder.Through(QFileInfo(TargetPath).fileName()), existing == Existing::Keep);
+  if (status)
+    status = MoveIntoPlace(NewPath, Folder.Through(QFileInfo(TargetPath).fileName()), existing == Existing::Keep);
   if (!status) {
     status = Shown(status);
     Discard();
