@@ -149,7 +149,13 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
   const auto restore = qScopeGuard([this] { RestoreWorkingFolder(); });
   SaveFileDialog->FileName.clear();
   if (!SaveFileDialog->Execute()) return;
+  // What stands at the open client's names is copied only where it is the client's own, as
+  // every command that copies it checks first.
+  RefuseFilesPutAtClientNamesOrRaise();
   const QString target = SaveAsTarget(SaveFileDialog->FileName);
+  // The folder the user named, reached once and held: the copy is made in it, whatever
+  // another user renames meanwhile.
+  const OpenFolder into = ReachFolderOrRaise(QFileInfo(target).absolutePath());
   if (const QString unsettled = UnsettledClientText(target); !unsettled.isEmpty()) {
     ShowAppMessage(unsettled, AppTitle, MB_ICONSTOP);
     return;
@@ -158,9 +164,11 @@ void TFrmMain::MnuSaveAsClick(TComponent*) {
       ShowAppMessage("This file already exists. Do you want to replace it?", AppTitle, 289) != IDOK)
     return;
   // Both clients are held until the copy has been opened in place of the client.
-  const FileHold source = HoldOrRaise(ClientFileName), copy = HoldOrRaise(target);
+  const FileHold source = HoldOrRaise(ClientFileName),
+                 copy = into.IsOpen() ? HoldOrRaise(into, QFileInfo(target).fileName()) : HoldOrRaise(target);
   const bool copied = CopyClosedClient("Saving " + ClientFileName + " as " + target, [&] {
-    CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}}, CopyKind::NewClient);
+    CopyFilesOrRaise({{ClientFileName, target}, {CompanyFileName, WithExtension(target, ".C21")}}, CopyKind::NewClient,
+                     nullptr, into.IsOpen() ? &into : nullptr);
   });
   if (copied) {
     ShowAppMessage("File save completed successfully", AppTitle, MB_OK);
@@ -177,15 +185,16 @@ void TFrmMain::MnuBackupClick(TComponent*) {
   RefuseFilesPutAtClientNamesOrRaise();
   // The client's own Backup folder, however the user spelt it, is reached as posting reaches it,
   // below the client's folder without following a link at its name, which another clerk of that
-  // folder may swap; a folder the user named elsewhere is resolved as named.
+  // folder may swap; a folder the user named elsewhere is reached as OpenFolder reaches a folder
+  // the user names. Either is held for the copies.
   const bool ownBackup = IsBackupFolderOf(folder, ClientFileName);
   const QString into = ownBackup ? BackupFolderOf(ClientFileName) : AddTrailingPathDelimiter(folder);
-  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(into, ClientFileName) : OpenFolder();
+  const OpenFolder held = ownBackup ? UseClientFolderOrRaise(into, ClientFileName) : ReachFolderOrRaise(into);
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   const bool copied = CopyClosedClient("Copying files to " + folder, [&] {
     CopyFilesOrRaise({{ClientFileName, into + QFileInfo(ClientFileName).fileName()},
                       {CompanyFileName, into + QFileInfo(CompanyFileName).fileName()}},
-                     CopyKind::Backup, nullptr, ownBackup ? &held : nullptr);
+                     CopyKind::Backup, nullptr, held.IsOpen() ? &held : nullptr);
   });
   ReopenAfterCopy();
   ShowAppMessage("Backup completed successfully", AppTitle, MB_OK);
@@ -197,6 +206,9 @@ void TFrmMain::MnuRestoreClick(TComponent*) {
   if (!ShowRestoreDialog(folder)) return;
   RefuseFilesPutAtClientNamesOrRaise();
   const QString from = AddTrailingPathDelimiter(folder);
+  // A link of another user's on the way to the folder named is refused before anything is
+  // closed; the copy then reads the backups through the folder it holds.
+  static_cast<void>(ReachFolderOrRaise(from));
   const FileHold client = HoldOrRaise(ClientFileName); // until it is open again
   CopyClosedClient("Copying files from " + folder, [&] {
     ZeroClientRecords();

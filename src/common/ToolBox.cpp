@@ -555,6 +555,18 @@ OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client) 
   return opened;
 }
 
+OpenFolder ReachFolderOrRaise(const QString& folder) {
+  OpenFolder opened;
+  CopyOrRaise([&](QString& reason) {
+    if (opened.Open(folder)) return true;
+    const int error = errno;
+    if (!opened.WayRefused()) return true;
+    reason = opened.RefusalText(folder, FileNeed::Read, error);
+    return false;
+  });
+  return opened;
+}
+
 void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   QStringList sources, targets;
   for (const FileCopy& c : copies) {
@@ -573,21 +585,34 @@ void RefuseUntrustedLeftoversOrRaise(const std::vector<FileCopy>& copies) {
   });
 }
 
+namespace {
+
+// FinishInterruptedCopies of files that may be spelled through the folder held, where given (a
+// command's targets in the folder it holds): what it tells the user names them as the user
+// gave them.
+bool FinishInterruptedCopiesShown(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets,
+                                  QString& reason, const OpenFolder* held);
+
+} // namespace
+
 void CopyFilesOrRaise(const std::vector<FileCopy>& copies, CopyKind kind, std::vector<FileIdentity>* made,
                       const OpenFolder* into) {
   QStringList sources, targets;
   std::vector<FileHold> holds;
   for (const FileCopy& c : copies) {
     sources << c.Source;
-    targets << c.Target;
+    // In the targets' folder as the command holds it, whatever stands at its name by now.
+    targets << (into ? into->Reached(c.Target) : c.Target);
     holds.push_back(HoldOrRaise(c.Source));
     holds.push_back(into ? HoldOrRaise(*into, QFileInfo(c.Target).fileName()) : HoldOrRaise(c.Target));
   }
   // As CopyFilesAllOrNone finishes them: beside a client's own files, only this user's.
   const JournalMakers atTargets = kind == CopyKind::NewClient ? JournalMakers::ThisUser : JournalMakers::Trusted;
   CopyOrRaise([&](QString& reason) {
-    return FinishInterruptedCopies({{sources, JournalMakers::ThisUser}, {targets, atTargets}}, reason) &&
-           CopyFilesAllOrNone(copies, reason, kind, made, into);
+    const bool finished =
+        FinishInterruptedCopiesShown({{sources, JournalMakers::ThisUser}, {targets, atTargets}}, reason, into);
+    if (!finished && into) reason = into->Shown(reason);
+    return finished && CopyFilesAllOrNone(copies, reason, kind, made, into);
   });
 }
 
@@ -609,7 +634,10 @@ QString UnusableMarkerText(const QString& marker, const QString& wayOut) {
                            : wayOut);
 }
 
-bool FinishInterruptedCopies(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets, QString& reason) {
+namespace {
+
+bool FinishInterruptedCopiesShown(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets,
+                                  QString& reason, const OpenFolder* held) {
   QStringList texts, all;
   for (const auto& [files, makers] : fileSets) all << files;
   for (const auto& [files, makers] : fileSets) {
@@ -622,9 +650,16 @@ bool FinishInterruptedCopies(const std::vector<std::pair<QStringList, JournalMak
     }
     if (found != InterruptedCopy::None) texts << InterruptedCopyText(files, found);
   }
+  const QString told = texts.join("~~");
   if (!texts.isEmpty())
-    ShowAppMessage(texts.join("~~"), Application ? Application->Title : QString(), MB_ICONWARNING);
+    ShowAppMessage(held ? held->Shown(told) : told, Application ? Application->Title : QString(), MB_ICONWARNING);
   return true;
+}
+
+} // namespace
+
+bool FinishInterruptedCopies(const std::vector<std::pair<QStringList, JournalMakers>>& fileSets, QString& reason) {
+  return FinishInterruptedCopiesShown(fileSets, reason, nullptr);
 }
 
 bool PickFolder(const QString& caption, QString& folder) { return BrowseForFolder(caption, folder); }

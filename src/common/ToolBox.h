@@ -148,6 +148,12 @@ FileHold HoldOrRaise(const OpenFolder& folder, const QString& name);
 // missing, and checks that it may be written into (UseClientFolder); raises as a failed copy
 // does when not. Answers the folder as checked, held open for the copies written there.
 OpenFolder UseClientFolderOrRaise(const QString& folder, const QString& client);
+// The folder the user named for a command (a backup's, a new client's), reached as
+// OpenFolder::Open reaches it and held for the command's steps in it; raises as a failed copy
+// does, naming the link, where a link on the way is not followed (OpenFolder::WayRefused). Not
+// held where it cannot be reached otherwise (a missing folder): the command's own steps then
+// say why, as they name the files they would make.
+OpenFolder ReachFolderOrRaise(const QString& folder);
 // Finishes an interrupted copy onto each set of files (FinishInterruptedCopy), each of the
 // copies its makers say, and tells the user in one message what each set was left as; what
 // lies beside a missing file of one set is trusted as made for the files of every set. False

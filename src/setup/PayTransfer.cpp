@@ -184,7 +184,11 @@ void TFrmTransfer::BtnOkClick() {
   if (IsBlankText(Path->Text())) throw ETransferException("Path to 2020 data files is missing");
   Path->SetText(AddTrailingPathDelimiter(Path->Text()));
   const QString folder = Path->Text().trimmed();
-  if (CountMatchingFiles(folder + PriorClientMask) == 0)
+  // A link of another user's on the way is refused, naming it; a folder that cannot be
+  // reached otherwise holds no files to list.
+  if (!Prior.Open(folder) && Prior.WayRefused())
+    throw ETransferException(Prior.RefusalText(folder, FileNeed::Read, errno));
+  if (!Prior.IsOpen() || CountMatchingFiles(PriorFile(PriorClientMask)) == 0)
     throw ETransferException("2020 data files not found in specified location");
   for (TWinControl* c : std::initializer_list<TWinControl*>{Path, BtnBrowse, BtnOk}) c->SetEnabled(false);
   FileListBox->SetEnabled(true);
@@ -192,7 +196,7 @@ void TFrmTransfer::BtnOkClick() {
   BtnSelectAll->SetEnabled(true);
   Label3->SetVisible(true);
   const auto filters = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-  for (const QString& name : QDir(folder).entryList({PriorClientMask}, filters, QDir::Unsorted)) {
+  for (const QString& name : QDir(PriorFile({})).entryList({PriorClientMask}, filters, QDir::Unsorted)) {
     if (name == ExcludedClient) continue;
     const bool transferred = FileExists(DataFolder + QFileInfo(name).completeBaseName() + ".C21");
     FileListBox->AddItem(transferred ? "*" + name : name);
@@ -255,7 +259,7 @@ void TFrmTransfer::BtnTransferClick() {
 }
 
 int TFrmTransfer::ConvertClient(const QString& name, QFileDevice& companyOut, QFileDevice& employeesOut) {
-  const QString priorCompany = Path->Text() + name;
+  const QString priorCompany = PriorFile(name);
   QFile companyIn(priorCompany);
   if (!companyIn.open(QIODevice::ReadOnly)) Fail(companyIn);
   const CompanyData company =
@@ -301,7 +305,7 @@ void TFrmTransfer::TransferData(const QString& name) {
   const QString companyTempName = work.filePath(QFileInfo(companyFile).fileName());
   const QString employeeTempName = work.filePath(QFileInfo(employeeFile).fileName());
   QFile companyTemp, employeeTemp;
-  const QString priorCompany = Path->Text() + name;
+  const QString priorCompany = PriorFile(name);
   try {
     if (!work.isValid()) throw EInOutError(work.errorString());
     // Each takes the access of last year's file it comes from, as a copy of it would,

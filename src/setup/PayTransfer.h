@@ -7,6 +7,7 @@
 // pair is written under temporary names beside the targets first, so a failure leaves
 // the files that were there as they were.
 
+#include "platform/sys/OpenFolder.h"
 #include "platform/ui/Form.h"
 
 #include <QFileDevice>
@@ -64,6 +65,12 @@ private:
   // Reads the client's files and writes the new pair into the open files beside the
   // targets; returns the number of employees kept.
   int ConvertClient(const QString& name, QFileDevice& companyOut, QFileDevice& employeesOut);
+  // Last year's file name in the folder of last year's files, through the folder held.
+  QString PriorFile(const QString& name) const { return Prior.Through(name); }
+
+  // The folder of last year's files, reached once Ok is clicked and held until the form goes,
+  // so that every file read is read there, whatever another user renames meanwhile.
+  OpenFolder Prior;
 
   QStringList TransferDepartments;
   QStringList TransferPositions;

@@ -29,12 +29,16 @@
 #include "core/PayUtil.h"
 #include "core/RecordSet.h"
 #include "core/RestorePoint.h"
+#include "SnapshotFixture.h"
+#include "common/TabListBox.h"
 #include "fixtures/ClientFiles.h"
+#include "fixtures/DiskListing.h"
 #include "fixtures/FileStates.h"
 #include "fixtures/NameSwapper.h"
 #include "fixtures/OtherProcessHold.h"
 #include "fixtures/OwnDiskWindowCase.h"
 #include "fixtures/OwnedFiles.h"
+#include "fixtures/PriorYearClient.h"
 #include "fixtures/SampleRecords.h"
 #include "fixtures/SwapLoop.h"
 #include "fixtures/TestHome.h"
@@ -45,10 +49,13 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/export/PreviewExport.h"
 #include "setup/PayBackup.h"
 #include "setup/PayEmployee.h"
 #include "setup/PayPostDlg.h"
+#include "setup/PayTransfer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -823,6 +830,282 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
   EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
   EXPECT_EQ(Contents(company), companyBytes);
   EXPECT_EQ(Contents(Client), employeeBytes);
+}
+
+// ---- A folder the user names for a command, reached through B's link -------------------------
+
+// The commands that write where the user names a folder or a file: File > Backup into the
+// office's folder bk2, File > Save As saved/COPY.P21, a PDF and an HTML export from a
+// report's preview into exported/, and Transfer from last year's folder prior/, which it
+// reads and copies into the data folder.
+enum class Named { Backup, SaveAs, PdfExport, HtmlExport, Transfer };
+constexpr Named EveryNamed[] = {Named::Backup, Named::SaveAs, Named::PdfExport, Named::HtmlExport, Named::Transfer};
+const char* NameOf(Named command) {
+  constexpr const char* names[] = {"Backup", "SaveAs", "PdfExport", "HtmlExport", "Transfer"};
+  return names[int(command)];
+}
+// How B's link stands at the folder named: laid beforehand, in place of the folder B renamed
+// aside, leading to A's private folder or to a folder only root may write; or exchanged with
+// the folder (RENAME_EXCHANGE) again and again while the command runs, leading to A's.
+enum class LinkLaid { ToPrivate, ToRootOnly, Exchanged };
+
+class NamedFolder : public LinkedClient {
+protected:
+  // The folder of the office that the command names, and the file in it that it names.
+  static const char* FolderOf(Named command) {
+    constexpr const char* folders[] = {"bk2", "saved", "exported", "exported", "prior"};
+    return folders[int(command)];
+  }
+  static QStringList FilesOf(Named command) {
+    switch (command) {
+    case Named::Backup:
+      return {"ACME.P21", "ACME.C21"};
+    case Named::SaveAs:
+      return {"COPY.P21", "COPY.C21"};
+    case Named::PdfExport:
+      return {"Report.pdf"};
+    case Named::HtmlExport:
+      return {"Report1.html"};
+    case Named::Transfer:
+      break;
+    }
+    return {"OLD.C20", "OLD.P20"};
+  }
+  static inline const QByteArray PrivateMark = "A-PRIVATE", RootsMark = "ROOTS-OWN";
+  QString InOffice(Named command) const { return DataFolder + FolderOf(command); }
+  QString Private() const { return test::TestHome() + "/a-private"; }
+  QString RootOnlyFolder() const { return QDir::cleanPath(RootOnly); }
+
+  // The office's folders and client (LayOffice), the folder the command names in the office
+  // (2770, as the office's folders), and the same names in A's private folder (0700) and in
+  // root's own (0700), each of their owner's alone: last year's client for Transfer to read,
+  // files at the names the other commands write.
+  void LayNamed(Named command) {
+    LayOffice();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QDir(Private()).removeRecursively());
+    test::MakeFolderOf(InOffice(command), Office, 02770);
+    test::MakeFolderOf(Private(), ClerkA, 0700);
+    // Last year's company in each folder is named for it (PrivateMark, RootsMark).
+    for (const auto& [folder, owner, mode, mark] :
+         {std::tuple{InOffice(command), test::TestUser{ClerkA.Uid, Office.Gid}, 0660, QByteArray("OFFICE")},
+          std::tuple{Private(), ClerkA, 0600, PrivateMark}, std::tuple{RootOnlyFolder(), Root, 0600, RootsMark}}) {
+      if (command == Named::Transfer) {
+        test::LayFileOf(folder + "/OLD.C20", test::PriorCompany(mark), owner, mode_t(mode));
+        test::LayFileOf(folder + "/OLD.P20", test::PriorEmployeeRecord({7, mark}), owner, mode_t(mode));
+      } else if (folder != InOffice(command)) {
+        for (const QString& file : FilesOf(command))
+          test::LayFileOf(folder + "/" + file, "its owner's own", owner, mode_t(mode));
+      }
+    }
+  }
+
+  // Everything outside the office: all but the data folder, the program's own settings and
+  // the program's folder, where the first open of a client makes its tax tables.
+  std::map<QString, test::ListedEntry> OutsideTheOffice() const {
+    auto listing = test::DiskListing(test::TestHome());
+    std::erase_if(listing, [&](const auto& entry) {
+      return entry.first.startsWith(DataFolder) || entry.first.startsWith(test::TestHome() + "/.") ||
+             entry.first.startsWith(QDir::cleanPath(ProgramFolder));
+    });
+    return listing;
+  }
+
+  // The entries of two listings that differ, one text.
+  static std::string Changed(const std::map<QString, test::ListedEntry>& before,
+                             const std::map<QString, test::ListedEntry>& after) {
+    QStringList changed;
+    for (const auto& [path, entry] : before)
+      if (const auto now = after.find(path); now == after.end() || now->second != entry) changed << path;
+    for (const auto& [path, entry] : after)
+      if (!before.contains(path)) changed << path;
+    return changed.join(", ").toStdString();
+  }
+
+  // Runs command as the event loop runs it, with the client ACME open where it copies it,
+  // the folder it names spelt folder; answers what the stop boxes said.
+  QString RunNamed(Named command, const QString& folder) {
+    TestDriver driver;
+    switch (command) {
+    case Named::Backup:
+      RunIt(Step::DataModuleOpen);
+      Driver().OnModal("TFrmBackup", [&](TForm& form) {
+        auto& dialog = static_cast<TFrmBackupFolder&>(form);
+        dialog.Path->SetText(folder);
+        dialog.BtnOk->Click();
+      });
+      RunHandler([this] { Main->MnuBackupClick(); });
+      break;
+    case Named::SaveAs:
+      RunIt(Step::DataModuleOpen);
+      Driver().ChooseFile(folder + "/COPY.P21");
+      Driver().Answer(IDOK); // to replace the copy an earlier round made
+      RunHandler([this] { Main->MnuSaveAsClick(); });
+      break;
+    case Named::PdfExport:
+    case Named::HtmlExport: {
+      RegisterPreviewExports();
+      QByteArray snapshot = test::ComposeSnapshot([](TRvNDRWriter& w) { w.PrintXY(1, 1, QStringLiteral("A page")); });
+      QBuffer stream(&snapshot);
+      stream.open(QIODevice::ReadOnly);
+      TRvSystem run(nullptr);
+      const auto preview = test::ShowPreview(run, stream);
+      Driver().ChooseFile(folder + (command == Named::PdfExport ? "/Report.pdf" : "/Report.html"));
+      RunHandler([&] {
+        TestDriver::Click(command == Named::PdfExport ? *preview->BtnExportPDF : *preview->BtnExportHTML);
+      });
+      break;
+    }
+    case Named::Transfer:
+      RunHandler([&] {
+        TFrmTransfer transfer(Application);
+        transfer.Show();
+        transfer.Path->SetText(folder);
+        transfer.BtnOk->Click();
+        if (transfer.FileListBox->Enabled()) transfer.TransferData("OLD.C20");
+      });
+      break;
+    }
+    CloseClient();
+    QStringList stops;
+    for (const ShownBox& box : driver.Boxes)
+      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) stops << box.Text;
+    return stops.join(" | ");
+  }
+  // Whether command left its files in folder.
+  static bool Wrote(Named command, const QString& folder) {
+    const QStringList written = command == Named::Transfer ? QStringList{"OLD.C21", "OLD.P21"} : FilesOf(command);
+    return std::all_of(written.begin(), written.end(),
+                       [&](const QString& file) { return QFileInfo::exists(folder + "/" + file); });
+  }
+};
+
+class NamedFolderLinkedByB : public NamedFolder,
+                             public testing::WithParamInterface<std::tuple<Named, Runner, LinkLaid>> {};
+
+// B renames the folder the command names aside and lays his link there, to A's private folder
+// or to root's own: the command, as A and as root, refuses, naming the link, B and where it
+// leads, before it writes a byte; or B exchanges the folder with his link again and again
+// while the command runs, round after round: whatever each round says, it writes only into
+// the office's folder. Nothing outside the office changes, and no client is made from what
+// the link leads to.
+TEST_P(NamedFolderLinkedByB, IsRefusedOrWritesOnlyIntoTheRealFolder) {
+  const auto [command, runner, laid] = GetParam();
+  LayNamed(command);
+  ASSERT_FALSE(HasFatalFailure());
+  const QString named = InOffice(command), leadsTo = laid == LinkLaid::ToRootOnly ? RootOnlyFolder() : Private();
+  const test::TestUser user = runner == Runner::Root ? Root : ClerkA;
+  const auto outside = OutsideTheOffice();
+  if (laid != LinkLaid::Exchanged) {
+    {
+      const test::AsUserInGroups b(ClerkB);
+      ASSERT_TRUE(b.Taken());
+      ASSERT_TRUE(QFile::rename(named, named + ".aside"));
+    }
+    LayLink(named, leadsTo);
+    ASSERT_FALSE(HasFatalFailure());
+    QString told;
+    {
+      const test::AsUserInGroups as(user);
+      ASSERT_TRUE(as.Taken());
+      told = RunNamed(command, named);
+    }
+    EXPECT_TRUE(told.contains(named) && told.contains(UserName(ClerkB.Uid)) && told.contains(leadsTo))
+        << told.toStdString();
+  } else {
+    constexpr int Rounds = 8;
+    const QString link = DataFolder + ".qxb-link";
+    LayLink(link, leadsTo);
+    ASSERT_FALSE(HasFatalFailure());
+    test::SwapLoop clerk(ClerkB, {ClerkB.Gid}, {named, link}, test::TestHome() + "/.stop-swapping");
+    ASSERT_TRUE(clerk.Running) << clerk.Errors().toStdString();
+    for (int round = 0; round < Rounds; ++round) {
+      const test::AsUserInGroups as(user);
+      ASSERT_TRUE(as.Taken());
+      static_cast<void>(RunNamed(command, named));
+    }
+    EXPECT_GT(clerk.Stop(), 0) << "clerk B exchanged no name";
+  }
+  EXPECT_EQ(Changed(outside, OutsideTheOffice()), "") << "something outside the office changed";
+  QFile transferred(DataFolder + "OLD.C21");
+  const QByteArray made = transferred.open(QIODevice::ReadOnly) ? transferred.readAll() : QByteArray();
+  EXPECT_FALSE(made.contains(PrivateMark) || made.contains(RootsMark))
+      << "a client was made from what the link leads to";
+}
+
+std::string NamedRowName(const testing::TestParamInfo<std::tuple<Named, Runner, LinkLaid>>& info) {
+  constexpr const char* laid[] = {"LinkToPrivate", "LinkToRootOnly", "Exchanged"};
+  const auto& [command, runner, how] = info.param;
+  return std::string(NameOf(command)) + laid[int(how)] + (runner == Runner::Root ? "ByRoot" : "ByOwner");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NamedFolderLinkedByB,
+                         testing::Combine(testing::ValuesIn(EveryNamed), testing::Values(Runner::Owner, Runner::Root),
+                                          testing::Values(LinkLaid::ToPrivate, LinkLaid::ToRootOnly,
+                                                          LinkLaid::Exchanged)),
+                         NamedRowName);
+
+// The links the rule lets through, for every command: A's own link in the office's folder to
+// her private folder, which A names; and A's link inside her own home (0700), which only she
+// may change, to a folder of hers there, which root names. Each command writes (or, for
+// Transfer, reads) where the link leads, as before.
+TEST_F(NamedFolder, TheUsersOwnLinkAndAClerksLinkInTheirOwnHomeAreFollowed) {
+  for (const Named command : EveryNamed)
+    for (const Runner runner : {Runner::Owner, Runner::Root}) {
+      SCOPED_TRACE(std::string(NameOf(command)) + (runner == Runner::Root ? " by root" : " by A"));
+      LayNamed(command);
+      ASSERT_FALSE(HasFatalFailure());
+      const QString home = test::TestHome() + "/home-a";
+      const QString link = runner == Runner::Root ? home + "/linked" : DataFolder + "a-link";
+      ASSERT_TRUE(QDir(home).removeRecursively());
+      test::MakeFolderOf(home, ClerkA, 0700);
+      {
+        const test::AsUserInGroups a(ClerkA);
+        ASSERT_TRUE(a.Taken() && QFile::link(Private(), link));
+      }
+      if (command != Named::Transfer) {
+        for (const QString& file : FilesOf(command)) ASSERT_TRUE(QFile::remove(Private() + "/" + file));
+      }
+      QString told;
+      {
+        const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+        ASSERT_TRUE(as.Taken());
+        told = RunNamed(command, link);
+      }
+      EXPECT_EQ(told.toStdString(), "");
+      EXPECT_TRUE(Wrote(command, command == Named::Transfer ? DataFolder : Private()));
+    }
+}
+
+// B moves the open client's employee file aside and puts his own changed copy at its name:
+// File > Save As, as A and as root, refuses before it copies, naming B's file and B, as File >
+// Backup does, and makes no copy.
+TEST_F(NamedFolder, SaveAsRefusesAnotherUsersFileAtTheOpenClientsName) {
+  for (const Runner runner : {Runner::Owner, Runner::Root}) {
+    SCOPED_TRACE(runner == Runner::Root ? "by root" : "by A");
+    LayNamed(Named::SaveAs);
+    ASSERT_FALSE(HasFatalFailure());
+    TestDriver driver;
+    const test::AsUserInGroups as(runner == Runner::Root ? Root : ClerkA);
+    ASSERT_TRUE(as.Taken());
+    RunIt(Step::DataModuleOpen);
+    ASSERT_TRUE(FileIsOpen);
+    {
+      const test::AsUserInGroups b(ClerkB);
+      ASSERT_TRUE(b.Taken() && QFile::rename(Client, Client + ".aside"));
+    }
+    test::LayFileOf(Client, "B's changed copy", ClerkB, 0644);
+    Driver().ChooseFile(InOffice(Named::SaveAs) + "/COPY.P21");
+    RunHandler([this] { Main->MnuSaveAsClick(); });
+    CloseClient();
+    QStringList stops;
+    for (const ShownBox& box : driver.Boxes)
+      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) stops << box.Text;
+    EXPECT_TRUE(stops.join(" | ").contains("The file " + Client + " of " + UserName(ClerkB.Uid)))
+        << stops.join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(InOffice(Named::SaveAs) + "/COPY.P21"));
+    EXPECT_FALSE(QFileInfo::exists(InOffice(Named::SaveAs) + "/COPY.C21"));
+  }
 }
 
 } // namespace

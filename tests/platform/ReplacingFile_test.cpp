@@ -232,6 +232,27 @@ TEST_F(ReplacingFileTest, ANewFileTakenBeforeItIsHeldIsNotTheMakersAndTheWriteMa
   }
 }
 
+// The target's folder is held from the file's making to its putting in place, or its
+// discarding: where the folder is moved away meanwhile and a link laid at its name to another
+// folder (as another user of the folder above may), the file is put in place, and a discarded
+// one removed, in the folder held, where it now is; the other folder stays as it was.
+TEST_F(ReplacingFileTest, EveryStepGoesThroughTheFolderHeldWhateverIsLaidAtItsName) {
+  const QString folder = Dir.filePath("out"), moved = Dir.filePath("moved"), other = Dir.filePath("other");
+  ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(other));
+  ReplacingFile kept, discarded;
+  ASSERT_TRUE(kept.Open(folder + "/Report.pdf"));
+  ASSERT_TRUE(discarded.Open(folder + "/Draft.pdf"));
+  ASSERT_EQ(kept.write("the report"), 10);
+  ASSERT_TRUE(QFile::rename(folder, moved) && QFile::link(other, folder));
+  ASSERT_TRUE(kept.Commit());
+  discarded.Discard();
+  EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+  EXPECT_EQ(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Report.pdf"});
+  QFile written(moved + "/Report.pdf");
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), "the report");
+}
+
 // Makes a working file of QX_NEW_FILE_CHILD_TARGET, stopped before each new file is held:
 // "create" makes one alone and expects it taken from it, "replace" writes the target anew.
 TEST_F(ReplacingFileTest, DISABLED_ChildMakesAWorkingFile) {

@@ -103,7 +103,8 @@ bool UseClientFolder(const QString& folder, const QString& client, QString& erro
 
 bool UseClientFolder(const QString& folder, const QString& client, OpenFolder& opened, QString& error) {
   const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-  if (!MakeClientFolderIfMissing(path, client)) {
+  // A link on the way that is not followed is named as the folder above is reached below.
+  if (!MakeClientFolderIfMissing(path, client) && errno != ELOOP) {
     error = FileRefusalText(path, FileNeed::Make, errno);
     return false;
   }

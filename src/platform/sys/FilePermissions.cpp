@@ -1,5 +1,7 @@
 #include "platform/sys/FilePermissions.h"
 
+#include "platform/sys/OpenFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,19 +52,15 @@ bool KeepsPermissionBits(int fd) {
 }
 
 int MakeFolder(const QString& path) {
-  // Made and opened through the parent's descriptor, never through a link somebody put at its
-  // name meanwhile.
-  const int at = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (at < 0) return -1;
+  // The parent is reached as a folder the user names is (OpenFolder::Open); the folder is made
+  // and opened through its descriptor, never through a link somebody put at its name meanwhile.
+  OpenFolder parent;
+  if (!parent.Open(QFileInfo(path).absolutePath())) return -1;
   const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-  const int fd = ::mkdirat(at, name.constData(), 0700) == 0
-                     ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                     : -1;
-  const int error = errno; // of the step that failed
-  ::close(at);
-  errno = error;
-  return fd;
+  // errno stays as the step that failed left it: the parent lets go keeping it.
+  return ::mkdirat(parent.Descriptor(), name.constData(), 0700) == 0
+             ? ::openat(parent.Descriptor(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+             : -1;
 }
 
 bool CreateClientFolderIfMissing(const QString& dir) {

@@ -1,5 +1,7 @@
 #include "platform/sys/Folders.h"
 
+#include "platform/sys/OpenFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,8 @@ QString DocumentsFolderPath() {
   const QString documents = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   // Every Windows user has a Documents folder; a fresh Linux account may not, and the
   // program's folders below it are created one level at a time.
-  QDir().mkpath(documents);
+  QString level;
+  for (const QString& name : documents.split('/', Qt::SkipEmptyParts)) CreateFolderIfMissing(level += "/" + name);
   return documents;
 }
 
@@ -124,8 +127,15 @@ void RemoveRunFolder() { QDir().rmdir(RunFolderPath()); }
 bool SetWorkingFolder(const QString& dir) { return QDir::setCurrent(dir); }
 
 bool CreateFolderIfMissing(const QString& dir) {
-  QDir d(dir);
-  return d.exists() || d.mkdir(d.absolutePath()) || d.exists(); // or made meanwhile by another start
+  // Reached, and made, as a folder the user names is (OpenFolder::Open): through the folder
+  // above, held, so that no link another user laid on the way is followed.
+  const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+  OpenFolder folder, above;
+  if (folder.Open(path)) return true;
+  if (errno != ENOENT || !above.Open(QFileInfo(path).absolutePath())) return false;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  // Made with the umask's bits, as any folder; or made meanwhile by another start.
+  return (::mkdirat(above.Descriptor(), name.constData(), 0777) == 0 || errno == EEXIST) && folder.Open(path);
 }
 
 int FolderWriteError(const QString& folder) {

@@ -29,7 +29,8 @@ void RemoveRunFolder();
 // Makes dir the process's working folder; false when it cannot.
 bool SetWorkingFolder(const QString& dir);
 
-// Creates one folder level when missing; true when it exists afterwards.
+// Creates one folder level when missing, through the folder above as OpenFolder::Open reaches
+// it; true when it exists afterwards, reached so.
 bool CreateFolderIfMissing(const QString& dir);
 
 // 0 when this user (as files see it) may make files in folder; otherwise the system's error

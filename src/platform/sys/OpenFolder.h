@@ -65,6 +65,10 @@ public:
   QString RefusalText(const QString& path, FileNeed need, int error) const;
   // Whether the last Open failed for the system's entry for the descriptor (RefusalText).
   bool Unreachable() const { return !Unreached.isEmpty(); }
+  // Whether the last Open failed for another user's link on the way that it does not follow,
+  // or for the system's entry for the descriptor: RefusalText names why, and the folder is to
+  // be reached by no other way.
+  bool WayRefused() const { return !Refused.isEmpty() || Unreachable(); }
 
   // Why a copy of client may not be written in this folder when the disk it lies on keeps no
   // permission bits, so that every user of that disk may read the copy: the program reached

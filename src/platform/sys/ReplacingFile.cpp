@@ -93,17 +93,32 @@ FileStatus WorkingFile::Make(const QString& target, const QString& permissionsOf
 
 FileStatus WorkingFile::Make(const QString& target, const std::optional<ClientAccess>& client) {
   Discard();
-  const WrittenAccess access = ReplacementAccess(target, client);
+  if (!Folder.Open(QFileInfo(target).absolutePath())) {
+    const int error = errno;
+    // A link refused on the way, or a folder the program cannot reach through its descriptor,
+    // is named; otherwise the system's reason, as the making of the file would have met it.
+    return Folder.WayRefused()
+               ? FileStatus{FileResult::Failed, Folder.RefusalText(target, FileNeed::Make, error), error}
+               : Failure(error);
+  }
+  const QString through = Folder.Through(QFileInfo(target).fileName());
+  const WrittenAccess access = ReplacementAccess(through, client);
   // A name taken, or a new file that another start's removal of working files left behind
   // took before it was held: a fresh name is tried.
   FileStatus status = Failure(EEXIST);
   for (int attempt = 0; attempt < NameAttempts && (status.Error == EEXIST || status.Result == FileResult::InUse);
        ++attempt) {
-    const QString name = FreshWorkingName(target);
+    const QString name = FreshWorkingName(through);
     status = File.Create(name, FileSharing::DenyWrite, access);
     if (status) NewPath = name;
   }
   if (status) TargetPath = target;
+  else Folder = OpenFolder();
+  return status;
+}
+
+FileStatus WorkingFile::Shown(FileStatus status) const {
+  status.Reason = Folder.Shown(status.Reason);
   return status;
 }
 
@@ -112,14 +127,18 @@ FileStatus WorkingFile::PutInPlace(Existing existing) {
   FileStatus status = File.Sync();
   if (status) FileStepTaken(); // whole on the disk, under its working name
   if (const FileStatus closed = File.Close(); status && !closed) status = closed;
-  if (status) status = MoveIntoPlace(NewPath, TargetPath, existing == Existing::Keep);
+  if (status)
+    status = MoveIntoPlace(NewPath, Folder.Through(QFileInfo(TargetPath).fileName()), existing == Existing::Keep);
   if (!status) {
+    status = Shown(status);
     Discard();
     return status;
   }
   NewPath.clear();
   QString error;
-  if (!SyncFolder(QFileInfo(TargetPath).absolutePath(), error)) return {FileResult::Failed, error};
+  const bool synced = SyncFolder(Folder.Through(), error);
+  Folder = OpenFolder();
+  if (!synced) return {FileResult::Failed, error};
   return {};
 }
 
@@ -129,6 +148,7 @@ void WorkingFile::Discard() {
   static_cast<void>(File.Close());
   QFile::remove(NewPath);
   NewPath.clear();
+  Folder = OpenFolder();
 }
 
 void WorkingFile::RemoveLeftBehind(const QString& target) {

@@ -10,6 +10,7 @@
 // later write, a read or Commit. After a failed write, Commit fails too, with the same
 // reason.
 
+#include "platform/sys/OpenFolder.h"
 #include "platform/sys/SharedFile.h"
 
 #include <QByteArray>
@@ -24,10 +25,15 @@ namespace qx {
 // ("<target>.<8 hex digits>.part"), written through a SharedFile and put in place only once
 // it is complete and on the disk, so that nobody ever finds a file half written at the
 // target. A working file not put in place, or whose putting in place fails, is removed, and
-// the target stays as it was.
+// the target stays as it was. The target's folder is reached once, as OpenFolder::Open
+// reaches a folder the user names (a link of another user's on the way is refused, naming
+// it), and held from Make until the file is put in place or discarded: every step (the
+// making, the rename, the removal) goes through the folder held, whatever another user
+// renames meanwhile, and what a step says names the folder as the user gave it.
 class WorkingFile {
 public:
-  // The working file is opened, read and written through file.
+  // The working file is opened, read and written through file, by a path through the folder
+  // held (OpenFolder::Through).
   explicit WorkingFile(SharedFile& file) : File(file) {}
   // Discards the working file unless it was put in place.
   ~WorkingFile() { Discard(); }
@@ -36,7 +42,8 @@ public:
 
   // Makes the working file in the target's folder and opens file on it for reading and
   // writing. The target itself is not touched. Its access before its first byte is as
-  // ReplacingFile::Open gives it.
+  // ReplacingFile::Open gives it. Where the folder cannot be reached for a link on the way
+  // (OpenFolder::Open), the reason says so, naming the link.
   FileStatus Make(const QString& target, const QString& permissionsOf = QString());
   // The same with the access of the client it is written from, as read through the client's
   // open file, so that no name is looked up for it; none for a file of this user's own.
@@ -63,9 +70,13 @@ public:
   const QString& Target() const { return TargetPath; }
 
 private:
+  // status with the paths through the folder held named as the user gave them.
+  FileStatus Shown(FileStatus status) const;
+
   SharedFile& File;
+  OpenFolder Folder; // the target's, held from Make until the file is put in place or discarded
   QString TargetPath;
-  QString NewPath; // the working file while it is there to remove
+  QString NewPath; // the working file, through Folder, while it is there to remove
 };
 
 class ReplacingFile : public QIODevice {
