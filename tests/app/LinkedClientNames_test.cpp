@@ -541,9 +541,18 @@ INSTANTIATE_TEST_SUITE_P(WaysIn, ChosenNameExchangedInALoop,
 
 // What B lays at a name of the client: a link to A's private PRIV or to root's own file at the
 // company file, a link to root's own file at the command's marker (moved aside where there is
-// one), a file of B's own at the company file, a link to PRIV at the employee file, or a link
-// to root's own file at the working name of the command's copy of the employee file.
-enum class Laid { LinkToPrivate, LinkToRootOnly, LinkAtMarker, FileOfB, LinkAtEmployeeFile, LinkAtCopysWorkingName };
+// one), a file of B's own at the company file, a link to PRIV at the employee file, a link to
+// root's own file at the working name of the command's copy of the employee file, or a link to
+// a folder of B's own at the folder of the command's copies.
+enum class Laid {
+  LinkToPrivate,
+  LinkToRootOnly,
+  LinkAtMarker,
+  FileOfB,
+  LinkAtEmployeeFile,
+  LinkAtCopysWorkingName,
+  LinkAtCopiesFolder
+};
 // What A's command left, and how the client meets it.
 enum class Meets {
   OpenAfterKilledPosting,        // opened after a posting killed once it took its restore point
@@ -622,6 +631,8 @@ protected:
       return Client;
     case Laid::LinkAtCopysWorkingName:
       return CopyOf(meets, ".P21") + ".qxnew";
+    case Laid::LinkAtCopiesFolder:
+      return QFileInfo(CopyOf(meets, ".P21")).absolutePath();
     default:
       break;
     }
@@ -630,6 +641,7 @@ protected:
   // Where B's link laid leads.
   QString LeadsTo(Laid laid) const {
     if (laid == Laid::LinkToPrivate) return DataFolder + "PRIV.C21";
+    if (laid == Laid::LinkAtCopiesFolder) return Around + "b-folder";
     return laid == Laid::LinkAtEmployeeFile ? DataFolder + "PRIV.P21" : RootOnly + "secret";
   }
   // B lays what laid is at its name, which B moves aside first where something is there.
@@ -641,6 +653,7 @@ protected:
       ASSERT_TRUE(QFile::rename(name, name + ".aside"));
     }
     if (laid == Laid::FileOfB) return test::LayFileOf(name, "B's own", ClerkB, 0644);
+    if (laid == Laid::LinkAtCopiesFolder) test::MakeFolderOf(LeadsTo(laid), ClerkB, 0777);
     LayLink(name, LeadsTo(laid));
   }
   static QByteArray Contents(const QString& path) {
@@ -709,10 +722,10 @@ TEST_P(NameTakenBesideAPosting, IsRefusedNamingItWithNoStepOntoIt) {
   const QString clerkB = UserName(ClerkB.Uid), name = NameTaken(laid, meets);
   const QString wayOut = runner == Runner::Root ? QStringLiteral("Move it to another folder, then try again.")
                                                 : "Ask " + clerkB + ", who owns it, or an administrator to remove it";
-  const QString named = laid == Laid::FileOfB
-                            ? "The file " + name + " of " + clerkB + " stands where "
-                            : "The file " + name + " of " + clerkB + " is not a plain file: it is a link to " +
-                                  LeadsTo(laid) + ". " + wayOut;
+  const QString named = laid == Laid::FileOfB ? "The file " + name + " of " + clerkB + " stands where "
+                        : "The file " + name + " of " + clerkB + " is not a " +
+                              (laid == Laid::LinkAtCopiesFolder ? "folder" : "plain file") + ": it is a link to " +
+                              LeadsTo(laid) + ". " + wayOut;
   EXPECT_TRUE(stops.contains(named)) << told.toStdString();
   for (const QString& untrue : {QStringLiteral("damaged"), QStringLiteral("Copy /"), QStringLiteral("copy /"),
                                 QStringLiteral("may have been swapped"), QStringLiteral("Restore the client"),
@@ -727,8 +740,8 @@ TEST_P(NameTakenBesideAPosting, IsRefusedNamingItWithNoStepOntoIt) {
 }
 
 std::string NameTakenRowName(const testing::TestParamInfo<std::tuple<Laid, Meets, Runner>>& info) {
-  constexpr const char* laid[] = {"LinkToPrivate", "LinkToRootOnly",     "LinkAtMarker",
-                                  "FileOfB",       "LinkAtEmployeeFile", "LinkAtCopysWorkingName"};
+  constexpr const char* laid[] = {"LinkToPrivate",      "LinkToRootOnly",         "LinkAtMarker",      "FileOfB",
+                                  "LinkAtEmployeeFile", "LinkAtCopysWorkingName", "LinkAtCopiesFolder"};
   constexpr const char* meets[] = {"OpenAfterKilledPosting",     "Posting",
                                    "OpenAfterHalfPosting",       "PostingAfterKilledBackup",
                                    "OpenAfterHalfClosedQuarter", "CloseQuarterAfterKilledCopies"};
@@ -739,7 +752,8 @@ std::string NameTakenRowName(const testing::TestParamInfo<std::tuple<Laid, Meets
 INSTANTIATE_TEST_SUITE_P(Rows, NameTakenBesideAPosting,
                          testing::Combine(testing::Values(Laid::LinkToPrivate, Laid::LinkToRootOnly,
                                                           Laid::LinkAtMarker, Laid::FileOfB,
-                                                          Laid::LinkAtEmployeeFile, Laid::LinkAtCopysWorkingName),
+                                                          Laid::LinkAtEmployeeFile, Laid::LinkAtCopysWorkingName,
+                                                          Laid::LinkAtCopiesFolder),
                                           testing::Values(Meets::OpenAfterKilledPosting, Meets::Posting,
                                                           Meets::OpenAfterHalfPosting, Meets::PostingAfterKilledBackup,
                                                           Meets::OpenAfterHalfClosedQuarter,
