@@ -10,8 +10,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace qx {
+namespace {
+
+// The names above for the client of clientFile that hold files, and those that hold folders.
+struct CommandNameList {
+  QStringList Files;
+  QStringList Folders;
+};
 
 CommandNameList CommandNamesOf(const QString& clientFile) {
   const QStringList clientFiles{clientFile, SiblingFileName(clientFile, ".C21")};
@@ -22,18 +30,21 @@ CommandNameList CommandNamesOf(const QString& clientFile) {
   for (const QString& marker : {RestoreMarkerName(clientFile), HeadRestoreMarkerName(clientFile)})
     names.Files << marker << UnfinishedMarkerName(marker);
   for (const QString& file : clientFiles) withLeftovers(BesideCopyName(file));
-  // Each folder is looked at before what is in it, so that a link at its name is named and
-  // never looked through.
   const QString backup = BackupFolderOf(clientFile), quarterly = QuarterlyFolderOf(clientFile);
   names.Folders << QDir::cleanPath(backup) << QDir::cleanPath(quarterly);
-  for (const QString& file : clientFiles) withLeftovers(backup + QFileInfo(file).fileName());
-  for (int quarter = 1; quarter <= 4; ++quarter)
-    for (const QString& file : clientFiles) withLeftovers(quarterly + QuarterMarkedName(QFileInfo(file).fileName(), quarter));
+  for (const QString& file : clientFiles) {
+    const QString name = QFileInfo(file).fileName();
+    withLeftovers(backup + name);
+    for (int quarter = 1; quarter <= 4; ++quarter) withLeftovers(quarterly + QuarterMarkedName(name, quarter));
+  }
   return names;
 }
 
+} // namespace
+
 QString OthersEntryAtCommandNames(const QString& clientFile) {
   const CommandNameList names = CommandNamesOf(clientFile);
+  // The folders first, so that a link at a folder's name is named and never looked through.
   for (const QString& folder : names.Folders)
     if (QString text = OthersEntryText(folder, true); !text.isEmpty()) return text;
   for (const QString& file : names.Files)

@@ -6,16 +6,8 @@
 // out is offered that reads, writes or moves what lies behind it.
 
 #include <QString>
-#include <QStringList>
 
 namespace qx {
-
-// The names above for the client of clientFile, each a file's unless it is among folders.
-struct CommandNameList {
-  QStringList Files;
-  QStringList Folders;
-};
-CommandNameList CommandNamesOf(const QString& clientFile);
 
 // Why a command on the client of clientFile, or the put-back of one that did not finish, does
 // not go on: the first of its names that holds another user's link or other entry that is not

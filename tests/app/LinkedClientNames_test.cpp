@@ -594,8 +594,9 @@ protected:
       test::LayFileOf(CopyOf(meets, extension), Contents(NameAt(extension)), owner, 0660);
       marker += QFileInfo(CopyOf(meets, extension)).fileName().toUtf8() + "\n";
     }
-    for (const auto& [word, file] : {std::pair{"client", NameAt(".C21")}, std::pair{"client", Client},
-                                     std::pair{"copy", CopyOf(meets, ".C21")}, std::pair{"copy", CopyOf(meets, ".P21")}})
+    for (const auto& [word, file] :
+         {std::pair{"client", NameAt(".C21")}, std::pair{"client", Client}, std::pair{"copy", CopyOf(meets, ".C21")},
+          std::pair{"copy", CopyOf(meets, ".P21")}})
       marker += test::IdentityLine(word, file) + "\n";
     test::LayFileOf(Marker(), marker, owner, 0660);
     if (meets == Meets::OpenAfterKilledPosting) return;

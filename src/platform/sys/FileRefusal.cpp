@@ -245,8 +245,8 @@ QString NotPlainFileText(const QString& path) { return LookedAtText(path, nullpt
 QString OthersEntryText(const QString& path, bool folder) {
   struct stat st {};
   QString target;
-  if (!LookAt(path, st, target) || st.st_uid == FileSystemUser() || (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
-    return {};
+  const auto isWhatTheNameIsFor = [&] { return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode); };
+  if (!LookAt(path, st, target) || st.st_uid == FileSystemUser() || isWhatTheNameIsFor()) return {};
   const QString fault = folder ? QStringLiteral("is not a folder") : QStringLiteral("is not a plain file");
   return UnusableFoundText(path, st, S_ISLNK(st.st_mode) ? fault + ": it is a link to " + target : fault);
 }
