@@ -1,5 +1,6 @@
 #include "core/PayClose.h"
 
+#include "core/CommandNames.h"
 #include "core/CommandRegistry.h"
 #include "core/PayAutomatic.h"
 #include "core/PayCompute.h"
@@ -96,6 +97,7 @@ void MnuCloseQuarterClick(TComponent*) {
   // They stay held until the quarter is closed.
   const std::vector<FileCopy> pair{{CompanyFileName, companyCopy}, {ClientFileName, employeeCopy}};
   RefuseFilesPutAtClientNamesOrRaise();
+  RefuseOthersEntriesAtCommandNamesOrRaise();
   RefuseForeignWorkingFilesOrRaise();
   RefuseUntrustedLeftoversOrRaise(pair);
   const OpenFolder quarterly = UseClientFolderOrRaise(folder, ClientFileName);

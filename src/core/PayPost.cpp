@@ -1,5 +1,6 @@
 #include "core/PayPost.h"
 
+#include "core/CommandNames.h"
 #include "core/CommandRegistry.h"
 #include "core/MsgWin.h"
 #include "core/PayAutomatic.h"
@@ -264,6 +265,7 @@ void MnuPostingClick(TComponent*) {
   if (!TaxTablesOpenOrSay("Unable to post the payroll.")) return;
   if (RunWindow(QStringLiteral("TFrmPostPayrollDlg")) != mrOk) return;
   RefuseFilesPutAtClientNamesOrRaise();
+  RefuseOthersEntriesAtCommandNamesOrRaise();
   RefuseForeignWorkingFilesOrRaise();
   // The restore point's copies stay held until posting ends: a posting of another client of
   // the same name would replace them.

@@ -1,6 +1,7 @@
 #include "core/RestorePoint.h"
 
 #include "common/ToolBox.h"
+#include "core/CommandNames.h"
 #include "core/PayClose.h"
 #include "core/PayCompute.h"
 #include "core/PayDataModule.h"
@@ -1063,6 +1064,10 @@ void RunWithHeadRestorePoint(const QString& command, const std::function<void()>
 }
 
 bool RestoreInterruptedClient(const QString& clientFile) {
+  // What a command left is taken only where no other user's link or other entry stands at a
+  // name that the put-back or the command uses: that is named first, and nothing is changed.
+  if (!LeftBesideClient(clientFile).isEmpty())
+    if (const QString taken = OthersEntryAtCommandNames(clientFile); !taken.isEmpty()) return RefuseWith(taken);
   return RestoreHeads(clientFile) && RestoreBothFiles(clientFile) && FinishClientCopy(clientFile);
 }
 

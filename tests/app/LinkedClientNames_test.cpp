@@ -653,139 +653,269 @@ TEST_F(LinkedClient, AChosenLinkExchangedWithAnotherLinkIsFollowedAsJudged) {
   for (const auto& [name, runs] : opened) ADD_FAILURE() << runs << " of " << Runs << " runs opened " << name.toStdString();
 }
 
-// ---- A name of a client that a posting cut short left, taken by B ------------------------
+// ---- A name of a client that a posting or Close Quarter cut short left, taken by B -------
 
 // What B lays at a name of the client: a link to A's private PRIV or to root's own file at the
-// company file, a link to root's own file at the posting's marker, or a file of B's own at the
-// company file.
-enum class Laid { LinkToPrivate, LinkToRootOnly, LinkAtMarker, FileOfB };
-// How the client meets it: opened after A's posting was cut short, or posted while open.
-enum class Meets { OpenAfterKilledPosting, Posting };
+// company file, a link to root's own file at the command's marker (moved aside where there is
+// one), a file of B's own at the company file, a link to PRIV at the employee file, a link to
+// root's own file at the working name of the command's copy of the employee file, or a link to
+// a folder of B's own at the folder of the command's copies.
+enum class Laid {
+  LinkToPrivate,
+  LinkToRootOnly,
+  LinkAtMarker,
+  FileOfB,
+  LinkAtEmployeeFile,
+  LinkAtCopysWorkingName,
+  LinkAtCopiesFolder
+};
+// What A's command left, and how the client meets it.
+enum class Meets {
+  OpenAfterKilledPosting,        // opened after a posting killed once it took its restore point
+  Posting,                       // posted while open
+  OpenAfterHalfPosting,          // opened after a posting killed once it had written the employee file
+  PostingAfterKilledBackup,      // posted after a posting killed while it wrote its copies in Backup
+  OpenAfterHalfClosedQuarter,    // opened after a Close Quarter killed once it had written the employee file
+  CloseQuarterAfterKilledCopies, // closed after a Close Quarter killed while it wrote its copies
+};
 
 class NameTakenBesideAPosting : public LinkedClient,
                                 public testing::WithParamInterface<std::tuple<Laid, Meets, Runner>> {
 protected:
-  QString Marker() const { return RestoreMarkerName(Client); }
+  // The client's quarter, which Close Quarter marks its copies with.
+  static constexpr int Quarter = 2;
 
-  // The client as A's posting leaves it when it is killed once its restore point is taken:
-  // its copies in Backup, A's as the client is, and its marker naming them and the client's
-  // files, as the posting writes it.
-  void LeaveKilledPosting() {
+  QString Marker() const { return RestoreMarkerName(Client); }
+  static bool ClosesTheQuarter(Meets meets) {
+    return meets == Meets::OpenAfterHalfClosedQuarter || meets == Meets::CloseQuarterAfterKilledCopies;
+  }
+  static bool Opens(Meets meets) {
+    return meets == Meets::OpenAfterKilledPosting || meets == Meets::OpenAfterHalfPosting ||
+           meets == Meets::OpenAfterHalfClosedQuarter;
+  }
+  // Where the command of meets keeps its copy of the client's file ending in extension.
+  static QString CopyOf(Meets meets, const char* extension) {
+    const QString name = QString("ACME") + extension;
+    return ClosesTheQuarter(meets) ? QuarterlyFolder + QuarterMarkedName(name, Quarter) : BackupFolder + name;
+  }
+
+  // The client as A's command (of meets) leaves it when it is killed once its restore point is
+  // taken: its copies, A's, as the client is, and its marker naming them and the client's
+  // files, as the command writes it; where the command went on, its employee file written in
+  // place after that.
+  void LeaveKilledCommand(Meets meets = Meets::OpenAfterKilledPosting) {
     const test::TestUser owner{ClerkA.Uid, Office.Gid};
-    QByteArray marker = "Posting\nACME.C21\nACME.P21\n";
-    for (const char* extension : {".C21", ".P21"})
-      test::LayFileOf(BackupFolder + "ACME" + extension, Contents(NameAt(extension)), owner, 0660);
-    for (const auto& [word, file] : {std::pair{"client", NameAt(".C21")}, std::pair{"client", Client},
-                                     std::pair{"copy", BackupFolder + "ACME.C21"},
-                                     std::pair{"copy", BackupFolder + "ACME.P21"}})
+    QByteArray marker = ClosesTheQuarter(meets) ? "Close Quarter\n" : "Posting\n";
+    for (const char* extension : {".C21", ".P21"}) {
+      test::LayFileOf(CopyOf(meets, extension), Contents(NameAt(extension)), owner, 0660);
+      marker += QFileInfo(CopyOf(meets, extension)).fileName().toUtf8() + "\n";
+    }
+    for (const auto& [word, file] :
+         {std::pair{"client", NameAt(".C21")}, std::pair{"client", Client}, std::pair{"copy", CopyOf(meets, ".C21")},
+          std::pair{"copy", CopyOf(meets, ".P21")}})
       marker += test::IdentityLine(word, file) + "\n";
     test::LayFileOf(Marker(), marker, owner, 0660);
+    if (meets == Meets::OpenAfterKilledPosting) return;
+    QFile employees(Client);
+    ASSERT_TRUE(employees.open(QIODevice::ReadWrite) && employees.size() > 0);
+    const qint64 last = employees.size() - 1;
+    ASSERT_TRUE(employees.seek(last));
+    const char byte = char(employees.read(1).at(0) ^ 1);
+    ASSERT_TRUE(employees.seek(last) && employees.write(&byte, 1) == 1);
   }
-  // B lays what laid is: at the company file, which B moves aside first, or at the marker.
-  void LayBs(Laid laid) {
-    const QString company = NameAt(".C21");
-    if (laid == Laid::LinkAtMarker) return LayLink(Marker(), RootOnly + "secret");
-    {
+  // What A's command (of meets) leaves when it is killed while it writes its copies, before its
+  // restore point: the journal of the copy, and the new copy of the company file beside it.
+  static void LeaveKilledCopies(Meets meets) {
+    const test::TestUser owner{ClerkA.Uid, Office.Gid};
+    const QString company = CopyOf(meets, ".C21");
+    test::LayFileOf(company + ".qxreplace",
+                    "direction ?\n0 " + QFileInfo(company).fileName().toUtf8() + "\n0 " +
+                        QFileInfo(CopyOf(meets, ".P21")).fileName().toUtf8() + "\nend\n",
+                    owner, 0660);
+    test::LayFileOf(company + ".qxnew", Contents(SiblingFileName(DataFolder + "ACME.P21", ".C21")), owner, 0660);
+  }
+  // What A's command of meets left before the client meets it.
+  void LeaveCommandOf(Meets meets) {
+    if (Opens(meets)) LeaveKilledCommand(meets);
+    else if (meets != Meets::Posting) LeaveKilledCopies(meets);
+  }
+  // The name at which B lays what laid is.
+  QString NameTaken(Laid laid, Meets meets) const {
+    switch (laid) {
+    case Laid::LinkAtMarker:
+      return Marker();
+    case Laid::LinkAtEmployeeFile:
+      return Client;
+    case Laid::LinkAtCopysWorkingName:
+      return CopyOf(meets, ".P21") + ".qxnew";
+    case Laid::LinkAtCopiesFolder:
+      return QFileInfo(CopyOf(meets, ".P21")).absolutePath();
+    default:
+      break;
+    }
+    return NameAt(".C21");
+  }
+  // Where B's link laid leads.
+  QString LeadsTo(Laid laid) const {
+    if (laid == Laid::LinkToPrivate) return DataFolder + "PRIV.C21";
+    if (laid == Laid::LinkAtCopiesFolder) return Around + "b-folder";
+    return laid == Laid::LinkAtEmployeeFile ? DataFolder + "PRIV.P21" : RootOnly + "secret";
+  }
+  // B lays what laid is at its name, which B moves aside first where something is there.
+  void LayBs(Laid laid, Meets meets) {
+    const QString name = NameTaken(laid, meets);
+    if (QFileInfo::exists(name)) {
       const test::AsUserInGroups b(ClerkB);
       ASSERT_TRUE(b.Taken());
-      ASSERT_TRUE(QFile::rename(company, company + ".aside"));
+      ASSERT_TRUE(QFile::rename(name, name + ".aside"));
     }
-    if (laid == Laid::FileOfB) return test::LayFileOf(company, "B's own", ClerkB, 0644);
-    LayLink(company, laid == Laid::LinkToPrivate ? DataFolder + "PRIV.C21" : RootOnly + "secret");
+    if (laid == Laid::FileOfB) return test::LayFileOf(name, "B's own", ClerkB, 0644);
+    if (laid == Laid::LinkAtCopiesFolder) test::MakeFolderOf(LeadsTo(laid), ClerkB, 0777);
+    LayLink(name, LeadsTo(laid));
   }
   static QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
-  // The stop boxes the driver showed, one text.
+  // The stop boxes the driver showed, one text (a warning's icon bits hold a stop's).
   static QString Stops(const TestDriver& driver) {
     QStringList texts;
     for (const ShownBox& box : driver.Boxes)
-      if ((box.Flags & MB_ICONSTOP) == MB_ICONSTOP) texts << box.Text;
+      if ((box.Flags & MB_ICONWARNING) == MB_ICONSTOP) texts << box.Text;
     return texts.join(" | ");
+  }
+  // Every box the driver showed, one text.
+  static QString Told(const TestDriver& driver) {
+    QStringList texts;
+    for (const ShownBox& box : driver.Boxes) texts << box.Text;
+    return texts.join(" | ");
+  }
+  // Everything in the client's Backup and Quarterly_Data folders.
+  static std::map<QString, test::FileState> Copies() {
+    std::map<QString, test::FileState> states = test::StatesBelow(BackupFolder);
+    states.merge(test::StatesBelow(QuarterlyFolder));
+    return states;
   }
 };
 
-// Each open after a posting cut short, and each posting, by A and by root, refuses what B laid
-// as every other way in does: the link named with B and where it leads, B's file with B. No
-// marker is called damaged, no command cut short where none was, and no step copies anything
-// onto the name B took: nothing outside the client changes, and the client is as before.
+// Each open after a posting or Close Quarter cut short (once it took its restore point, or
+// once it had written the employee file), and each posting or Close Quarter (after one cut
+// short while it wrote its copies), by A and by root, refuses what B laid as every other way
+// in does: the link named with B and where it leads, B's file with B. No marker is called
+// damaged, no command cut short where none was, no put-back told of, and no step restores the
+// client, moves the marker or copies anything onto the name B took: nothing outside the client
+// changes, and the client and its copies are as before.
 TEST_P(NameTakenBesideAPosting, IsRefusedNamingItWithNoStepOntoIt) {
   const auto [laid, meets, runner] = GetParam();
   LayOffice();
   ASSERT_FALSE(HasFatalFailure());
   const test::TestUser user = runner == Runner::Root ? Root : ClerkA;
-  const bool killed = meets == Meets::OpenAfterKilledPosting && laid != Laid::LinkAtMarker;
-  if (killed) LeaveKilledPosting();
-  if (meets == Meets::Posting) {
+  // A link at the marker after a posting killed once it took its restore point is laid where
+  // there is none, as before any posting.
+  const bool killed = !(meets == Meets::OpenAfterKilledPosting && laid == Laid::LinkAtMarker);
+  if (killed) LeaveCommandOf(meets);
+  ASSERT_FALSE(HasFatalFailure());
+  if (!Opens(meets)) {
     const test::AsUserInGroups as(user);
     RunIt(Step::DataModuleOpen);
     ASSERT_TRUE(FileIsOpen);
+    ASSERT_EQ(CompanyRec.CurrentQuarter, Quarter);
   }
-  LayBs(laid);
+  LayBs(laid, meets);
   ASSERT_FALSE(HasFatalFailure());
-  const auto outside = Outside(), client = TheClient();
-  QString told;
+  const auto outside = Outside(), client = TheClient(), copies = Copies();
+  QString stops, told;
   {
     TestDriver driver;
     const test::AsUserInGroups as(user);
     ASSERT_TRUE(as.Taken());
-    RunIt(meets == Meets::Posting ? Step::PostingWithDirectDeposit : Step::OpenByMenu);
+    RunIt(Opens(meets)                     ? Step::OpenByMenu
+          : ClosesTheQuarter(meets)        ? Step::CloseQuarter
+                                           : Step::PostingWithDirectDeposit);
     CloseClient();
-    told = Stops(driver);
+    stops = Stops(driver);
+    told = Told(driver);
   }
-  const QString clerkB = UserName(ClerkB.Uid);
-  const QString name = laid == Laid::LinkAtMarker ? Marker() : NameAt(".C21");
+  const QString clerkB = UserName(ClerkB.Uid), name = NameTaken(laid, meets);
   const QString wayOut = runner == Runner::Root ? QStringLiteral("Move it to another folder, then try again.")
                                                 : "Ask " + clerkB + ", who owns it, or an administrator to remove it";
-  const QString leadsTo = laid == Laid::LinkToPrivate ? DataFolder + "PRIV.C21" : RootOnly + "secret";
-  const QString named = laid == Laid::FileOfB
-                            ? "The file " + name + " of " + clerkB + " stands where "
-                            : "The file " + name + " of " + clerkB + " is not a plain file: it is a link to " +
-                                  leadsTo + ". " + wayOut;
-  EXPECT_TRUE(told.contains(named)) << told.toStdString();
-  for (const char* untrue : {"damaged", "Copy /", "copy /"})
-    EXPECT_FALSE(told.contains(untrue)) << told.toStdString();
-  if (!killed) {
+  const QString named = laid == Laid::FileOfB ? "The file " + name + " of " + clerkB + " stands where "
+                        : "The file " + name + " of " + clerkB + " is not a " +
+                              (laid == Laid::LinkAtCopiesFolder ? "folder" : "plain file") + ": it is a link to " +
+                              LeadsTo(laid) + ". " + wayOut;
+  EXPECT_TRUE(stops.contains(named)) << told.toStdString();
+  for (const QString& untrue : {QStringLiteral("damaged"), QStringLiteral("Copy /"), QStringLiteral("copy /"),
+                                QStringLiteral("may have been swapped"), QStringLiteral("Restore the client"),
+                                QStringLiteral("File > Restore"), "ove " + Marker()})
+    EXPECT_FALSE(told.contains(untrue)) << "told \"" << untrue.toStdString() << "\": " << told.toStdString();
+  if (laid != Laid::FileOfB || !Opens(meets)) {
     EXPECT_FALSE(told.contains("did not finish")) << told.toStdString();
   }
   EXPECT_TRUE(Outside() == outside) << "a file outside the client changed";
   EXPECT_TRUE(TheClient() == client) << "the client changed";
+  EXPECT_TRUE(Copies() == copies) << "the client's copies changed";
 }
 
 std::string NameTakenRowName(const testing::TestParamInfo<std::tuple<Laid, Meets, Runner>>& info) {
-  constexpr const char* laid[] = {"LinkToPrivate", "LinkToRootOnly", "LinkAtMarker", "FileOfB"};
-  const auto& [what, meets, runner] = info.param;
-  return std::string(laid[int(what)]) + (meets == Meets::Posting ? "Posting" : "OpenAfterKilledPosting") +
-         (runner == Runner::Root ? "ByRoot" : "ByOwner");
+  constexpr const char* laid[] = {"LinkToPrivate",      "LinkToRootOnly",         "LinkAtMarker",      "FileOfB",
+                                  "LinkAtEmployeeFile", "LinkAtCopysWorkingName", "LinkAtCopiesFolder"};
+  constexpr const char* meets[] = {"OpenAfterKilledPosting",     "Posting",
+                                   "OpenAfterHalfPosting",       "PostingAfterKilledBackup",
+                                   "OpenAfterHalfClosedQuarter", "CloseQuarterAfterKilledCopies"};
+  const auto& [what, how, runner] = info.param;
+  return std::string(laid[int(what)]) + meets[int(how)] + (runner == Runner::Root ? "ByRoot" : "ByOwner");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NameTakenBesideAPosting,
                          testing::Combine(testing::Values(Laid::LinkToPrivate, Laid::LinkToRootOnly,
-                                                          Laid::LinkAtMarker, Laid::FileOfB),
-                                          testing::Values(Meets::OpenAfterKilledPosting, Meets::Posting),
+                                                          Laid::LinkAtMarker, Laid::FileOfB,
+                                                          Laid::LinkAtEmployeeFile, Laid::LinkAtCopysWorkingName,
+                                                          Laid::LinkAtCopiesFolder),
+                                          testing::Values(Meets::OpenAfterKilledPosting, Meets::Posting,
+                                                          Meets::OpenAfterHalfPosting, Meets::PostingAfterKilledBackup,
+                                                          Meets::OpenAfterHalfClosedQuarter,
+                                                          Meets::CloseQuarterAfterKilledCopies),
                                           testing::Values(Runner::Owner, Runner::Root)),
                          NameTakenRowName);
 
-// The posting cut short, laid as above, is put back by the open as any other: nothing B did
-// is needed for the refusals above.
+// Each command cut short, laid as above, is settled by the next open or run of it as any
+// other: nothing B did is needed for the refusals above. The open puts the client back as it
+// was before the command and says so; the command ends the copy cut short and runs.
 TEST_F(NameTakenBesideAPosting, WithoutBIsPutBack) {
-  for (const test::TestUser& user : {ClerkA, Root}) {
-    SCOPED_TRACE(user.Uid == 0 ? "opened by root" : "opened by A");
-    LayOffice();
-    ASSERT_FALSE(HasFatalFailure());
-    LeaveKilledPosting();
-    ASSERT_FALSE(HasFatalFailure());
-    TestDriver driver;
-    const test::AsUserInGroups as(user);
-    RunIt(Step::OpenByMenu);
-    EXPECT_TRUE(FileIsOpen) << Stops(driver).toStdString();
-    CloseClient();
-    ASSERT_FALSE(driver.Boxes.empty());
-    EXPECT_EQ(driver.Boxes[0].Text, TildeToLineBreak("Posting of this client did not finish.~Both client files "
-                                                     "have been put back as they were before it began."));
-    EXPECT_FALSE(QFileInfo::exists(Marker()));
-  }
+  for (const Meets meets : {Meets::OpenAfterKilledPosting, Meets::OpenAfterHalfPosting, Meets::PostingAfterKilledBackup,
+                            Meets::OpenAfterHalfClosedQuarter, Meets::CloseQuarterAfterKilledCopies})
+    for (const test::TestUser& user : {ClerkA, Root}) {
+      SCOPED_TRACE(std::to_string(int(meets)) + (user.Uid == 0 ? " by root" : " by A"));
+      LayOffice();
+      ASSERT_FALSE(HasFatalFailure());
+      const QByteArray before = Contents(Client);
+      LeaveCommandOf(meets);
+      ASSERT_FALSE(HasFatalFailure());
+      TestDriver driver;
+      const test::AsUserInGroups as(user);
+      if (Opens(meets)) {
+        RunIt(Step::OpenByMenu);
+        EXPECT_TRUE(FileIsOpen) << Told(driver).toStdString();
+        CloseClient();
+        ASSERT_FALSE(driver.Boxes.empty());
+        EXPECT_EQ(driver.Boxes[0].Text,
+                  TildeToLineBreak(QString(ClosesTheQuarter(meets) ? "Close Quarter" : "Posting") +
+                                   " of this client did not finish.~Both client files have been put back as they "
+                                   "were before it began."));
+        EXPECT_TRUE(Contents(Client) == before);
+        EXPECT_FALSE(QFileInfo::exists(Marker()));
+        continue;
+      }
+      RunIt(Step::DataModuleOpen);
+      ASSERT_TRUE(FileIsOpen);
+      driver.Boxes.clear();
+      RunIt(ClosesTheQuarter(meets) ? Step::CloseQuarter : Step::PostingWithDirectDeposit);
+      CloseClient();
+      EXPECT_EQ(Stops(driver).toStdString(), "");
+      EXPECT_TRUE(Told(driver).contains(" did not finish.")) << Told(driver).toStdString();
+      EXPECT_FALSE(QFileInfo::exists(CopyOf(meets, ".C21") + ".qxreplace"));
+      EXPECT_TRUE(Contents(CopyOf(meets, ".P21")) == before);
+    }
 }
 
 // B's process exchanges the company file with B's link to A's private PRIV again and again
@@ -809,7 +939,7 @@ TEST_F(NameTakenBesideAPosting, ExchangedAgainAndAgainIsToldOfWithItsOwner) {
   for (const test::TestUser& user : {ClerkA, Root})
     for (int round = 0; round < Rounds; ++round) {
       ASSERT_TRUE(clerk.Pause()) << clerk.Errors().toStdString();
-      LeaveKilledPosting();
+      LeaveKilledCommand();
       ASSERT_FALSE(HasFatalFailure());
       ASSERT_TRUE(clerk.Resume()) << clerk.Errors().toStdString();
       TestDriver driver;

@@ -623,8 +623,8 @@ TEST_F(PostingTest, AJournalAnotherUserLaysBesideTheOpenClientRefusesPostingOnce
 // The folder where posting or quarter closing keeps its copies of the client was made first
 // by another user, as a folder of theirs or as a link to one elsewhere: the command is
 // refused before anything is written, naming that user (and, where the client is their
-// group's, that the system cannot tell whether they are in it), and the client stays as it
-// was.
+// group's, that the system cannot tell whether they are in it; for a link, where it leads),
+// and the client stays as it was.
 TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can act as two users here";
   const QString theirs = Dir.filePath("theirs");
@@ -666,9 +666,8 @@ TEST_F(PostingTest, AFolderForTheCopiesThatAnotherUserMadeIsNotUsed) {
     const QString b = test::UserWithId(test::ClerkB);
     EXPECT_EQ(error->toStdString(),
               ("The following error occured during the copy file process:\r" +
-               (c.Link ? "The link " + folder + " of the " + b + " stands where this command keeps its copies of the "
-                         "client, in place of a folder: nothing has been written there. Ask the " + b +
-                         " or an administrator to remove it, then try again."
+               (c.Link ? "The file " + folder + " of the " + b + " is not a folder: it is a link to " + theirs +
+                             ". Move it to another folder, then try again."
                        : "The folder " + folder + " of the " + b + ", where this command keeps its copies of the "
                          "client, was made by " +
                          (c.GroupsClient ? "a user the system cannot look up to tell whether they may change the client"

@@ -1852,9 +1852,8 @@ protected:
     EXPECT_EQ(Driver.Boxes[0].Text.toStdString(),
               ("The file " + dir + "/ACME.C21 of qxtestclerkb stands where the client's file was when the command "
                "began, but it is another file, so nothing of the client is written into it: nothing has been "
-               "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, or "
-               "move " + marker + " to another folder, then open the client and restore it from a backup of it "
-               "with File > Restore.")
+               "changed. Ask qxtestclerkb or an administrator to put the client's own file back in its place, then "
+               "try again.")
                   .toStdString());
     EXPECT_EQ(Driver.Boxes[0].Flags, 16u);
     EXPECT_TRUE(FilesIn(dir) == theirs);

@@ -242,6 +242,15 @@ QString NotPlainFileText(const QString& path, const struct stat& opened) {
 
 QString NotPlainFileText(const QString& path) { return LookedAtText(path, nullptr); }
 
+QString OthersEntryText(const QString& path, bool folder) {
+  struct stat st {};
+  QString target;
+  const auto isWhatTheNameIsFor = [&] { return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode); };
+  if (!LookAt(path, st, target) || st.st_uid == FileSystemUser() || isWhatTheNameIsFor()) return {};
+  const QString fault = folder ? QStringLiteral("is not a folder") : QStringLiteral("is not a plain file");
+  return UnusableFoundText(path, st, S_ISLNK(st.st_mode) ? fault + ": it is a link to " + target : fault);
+}
+
 QString NotTheOpenFileText(const QString& path, int fd) {
   struct stat opened {}, st {};
   if (::fstat(fd, &opened) != 0 || ::lstat(QFile::encodeName(path).constData(), &st) != 0 ||

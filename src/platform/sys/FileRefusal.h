@@ -42,6 +42,12 @@ QString NotPlainFileText(const QString& path);
 // and inode the administrator's command names, whatever lies at path by now. A link is told
 // of only while that very link is there, else said to have changed meanwhile.
 QString NotPlainFileText(const QString& path, const struct stat& opened);
+// Why what one look at path finds there (a link not followed), where it is another user's and
+// not what the name is for (with folder, a folder; else a plain file), keeps a command from
+// going on: named as NotPlainFileText names it, with its owner, a link with where it leads as
+// read from that very link. Empty where nothing, this user's own or what the name is for
+// stands there, or where nothing can be looked at.
+QString OthersEntryText(const QString& path, bool folder);
 // That what stands at path is not what this command judged there a moment before: another
 // user exchanged the name meanwhile, and the command did nothing with it.
 QString ChangedMeanwhileText(const QString& path);

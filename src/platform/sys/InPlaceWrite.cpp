@@ -75,7 +75,9 @@ QString UnwritableTargetText(const QString& target, const PutBackNames& put, con
 
 // Why what stands at a client file's name (named, with its owner, owner) is not written into:
 // it is not the file that was there when the command began (why), and what to do. Where it is
-// another user's, or was put there while the client was written (moved, which the text says),
+// another user's, the client's own file is put back in its place and the marker then finishes
+// the command: no step moves the marker or restores a backup, which would drop what the marker
+// puts back. Where it was put there while the client was written (moved, which the text says),
 // the way out copies nothing by hand onto that name, which would write into whatever stands
 // there by then.
 QString NotTheClientsFileText(const QString& named, const QString& owner, const QString& why,
@@ -85,9 +87,9 @@ QString NotTheClientsFileText(const QString& named, const QString& owner, const 
          ", so nothing of the client is written into it" +
          (moved ? QStringLiteral(": the client's own file, written, is no longer at its name. ")
                 : QStringLiteral(": nothing has been changed. ")) +
-         (own ? QStringLiteral("Put the client's own file back in its place")
-              : "Ask " + owner + " or an administrator to put the client's own file back in its place") +
-         ", or " + (own && !moved ? WayOut(put) : RestoreWayOut(put)) + ".";
+         (own ? "Put the client's own file back in its place, or " + (moved ? RestoreWayOut(put) : WayOut(put)) + "."
+              : "Ask " + owner + " or an administrator to put the client's own file back in its place, then try "
+                "again.");
 }
 
 // The same of what one look at the name path of a client's file found there (st, zeroed where
