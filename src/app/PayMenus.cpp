@@ -293,8 +293,8 @@ constexpr LinkRow LinkRows[] = {
 // The publisher's support page, opened by Help > Technical Support.
 const QString TechnicalSupportAddress = QStringLiteral("https://www.quillex.com/support/");
 
-const QString UnpostedPayroll = QStringLiteral("There is currently an un-posted payroll period.~This  will  cause "
-                                               "the report to reflect incorrect~");
+const QString UnpostedPayroll = TildeToLineBreak(QStringLiteral("There is currently an un-posted payroll period.~This  "
+                                                                "will  cause the report to reflect incorrect~"));
 
 TMenuItem* NewMenuItem(TComponent* owner, const QString& name, const QString& caption) {
   auto* item = new TMenuItem(owner);
@@ -561,7 +561,8 @@ void TFrmMain::MnuCancelClick(TComponent*) {
 }
 
 void TFrmMain::OpenWebAddress(const QString& address) {
-  if (!OpenDocument(address)) ShowAppMessage("Unable to open the web address~" + address, AppTitle, MB_ICONSTOP);
+  if (!OpenDocument(address))
+    ShowAppMessage(TildeToLineBreak("Unable to open the web address~") + address, AppTitle, MB_ICONSTOP);
 }
 
 void TFrmMain::MnuURLFederalClick(TComponent*) { OpenWebAddress(FederalPaymentAddress); }

@@ -183,7 +183,9 @@ void TDateEdit::DoExit() {
   if (Text() == EmptyDateText || IsValidDateText(Text())) return;
   ReportInvalid();
   if (CanFocus()) SetFocus();
-  else ShowAppMessage("A non fatal error has occured in the program.~Click on OK to continue.", AppTitle(), MB_ICONSTOP);
+  else
+    ShowAppMessage(TildeToLineBreak("A non fatal error has occured in the program.~Click on OK to continue."),
+                   AppTitle(), MB_ICONSTOP);
 }
 
 void TDateEdit::Change() {

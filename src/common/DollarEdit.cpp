@@ -117,7 +117,9 @@ void TDollarEdit::DoExit() {
   if (RequiredField && Stored == 0) {
     ShowAppMessage("This field is required!", AppTitle(), MB_ICONWARNING);
     if (CanFocus()) SetFocus();
-    else ShowAppMessage("A non fatal error has occured in the program.~Click on OK to continue.", AppTitle(), MB_ICONSTOP);
+    else
+      ShowAppMessage(TildeToLineBreak("A non fatal error has occured in the program.~Click on OK to continue."),
+                     AppTitle(), MB_ICONSTOP);
   } else {
     Display();
   }
@@ -203,7 +205,8 @@ void TDollarEdit::OpenCalculator() {
   if (calculator.PutKey) {
     const QString display = calculator.DisplayText();
     if (display.size() > Dollars + Cents + 1) {
-      ShowAppMessage("The calculator display will not~fit into the data entry field!", AppTitle(), MB_ICONSTOP);
+      ShowAppMessage(TildeToLineBreak("The calculator display will not~fit into the data entry field!"), AppTitle(),
+                     MB_ICONSTOP);
     } else {
       SetText(display.trimmed());
       if (!MinusKey && Text().contains(u'-')) {
@@ -448,7 +451,8 @@ void TCalculator::Operator(QChar op) {
     SetDisplay(ShortestText(Oper1));
     NumOper = 1;
     if (DisplayText().size() > iMaxChars) {
-      ShowAppMessage("The calculated result will not fit~into the calculator display!", AppTitle(), MB_ICONSTOP);
+      ShowAppMessage(TildeToLineBreak("The calculated result will not fit~into the calculator display!"), AppTitle(),
+                     MB_ICONSTOP);
       const QString shown = DisplayText();
       Reset();
       Stored = 0;

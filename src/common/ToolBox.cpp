@@ -462,7 +462,7 @@ int StateCodeIndex(const QString& code) {
 // ---- Message box, amount in words, file copy, folder picker --------------------------
 
 int ShowAppMessage(const QString& text, const QString& caption, unsigned flags) {
-  return MessageBox(TildeToLineBreak(text), caption, flags);
+  return MessageBox(text, caption, flags);
 }
 
 QString HundredsInWords(int n, const QString& scale) {
@@ -621,14 +621,16 @@ QString InterruptedCopyText(const QStringList& files, InterruptedCopy found) {
   for (const QString& file : files) names << QFileInfo(file).fileName();
   const QString last = names.takeLast();
   const QString named = names.isEmpty() ? last : names.join(", ") + " and " + last;
-  return "Copying " + named + " into " + QFileInfo(files.front()).absolutePath() + " did not finish.~" +
+  return "Copying " + named + " into " + QFileInfo(files.front()).absolutePath() +
+         TildeToLineBreak(" did not finish.~") +
          (found == InterruptedCopy::Completed ? "It has now been completed: the files are the new copies."
                                               : "The files have been put back as they were before the copy began.");
 }
 
 QString UnusableMarkerText(const QString& marker, const QString& wayOut) {
-  return "The file " + marker + " was left by a command that did not finish, but it is damaged or it is not this "
-         "client's, so it cannot be used.~The client's files have been left as that command left them.~~" +
+  return "The file " + marker +
+         TildeToLineBreak(" was left by a command that did not finish, but it is damaged or it is not this client's, "
+                          "so it cannot be used.~The client's files have been left as that command left them.~~") +
          (wayOut.isEmpty() ? "Restore the client from a backup, or move " + marker +
                                  " to another folder to use the client's files as they are."
                            : wayOut);
@@ -645,12 +647,12 @@ bool FinishInterruptedCopiesShown(const std::vector<std::pair<QStringList, Journ
     if (!FinishInterruptedCopy(files, found, reason, all, makers)) {
       if (found == InterruptedCopy::InUse || found == InterruptedCopy::Denied)
         reason = UnfinishedCopyReason(found, reason);
-      if (found == InterruptedCopy::Refused) reason = TildeToLineBreak(UnusableMarkerText(reason));
+      if (found == InterruptedCopy::Refused) reason = UnusableMarkerText(reason);
       return false;
     }
     if (found != InterruptedCopy::None) texts << InterruptedCopyText(files, found);
   }
-  const QString told = texts.join("~~");
+  const QString told = texts.join(TildeToLineBreak("~~"));
   if (!texts.isEmpty())
     ShowAppMessage(held ? held->Shown(told) : told, Application ? Application->Title : QString(), MB_ICONWARNING);
   return true;

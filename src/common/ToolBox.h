@@ -108,10 +108,10 @@ int StateCodeIndex(const QString& code);
 
 // ---- Message box, amount in words, file copy, folder picker --------------------------
 
-// TildeToLineBreak is the platform's (platform/ui/Dialogs.h): the application's exception
-// handler turns "~" into line breaks with it too.
+// TildeToLineBreak is the platform's (platform/ui/Dialogs.h): a message's own text has its
+// "~" turned into line breaks before anything is put into it.
 
-// Shows text ("~" for line breaks) in a message box; flags are the message-box values
+// Shows text, as it is, in a message box; flags are the message-box values
 // (0, 1, 16, 33, 36, 48, 64, 68, 289, 292, 305, 308); returns 1 OK, 2 Cancel, 6 Yes, 7 No.
 int ShowAppMessage(const QString& text, const QString& caption, unsigned flags);
 QString HundredsInWords(int n, const QString& scale);

@@ -23,9 +23,9 @@ namespace {
 
 constexpr int MsgOk = 1;
 
-const QString AutomaticPrompt = QStringLiteral(
+const QString AutomaticPrompt = TildeToLineBreak(QStringLiteral(
     "This  procedure  will  automatically process  the~payroll based on the number of standard regular~and over "
-    "time hours or days,  employees' marital~status, and frequency of pay.");
+    "time hours or days,  employees' marital~status, and frequency of pay."));
 
 // Hours not entered (exactly 0) are the standard weekly hours scaled to the pay period;
 // hours entered earlier stay.
@@ -60,8 +60,9 @@ std::unique_ptr<EmployeeData> FirstDamagedEmployee() {
 }
 
 QString DamagedAmountsText(const EmployeeData& e) {
-  return "Unable to process the payroll.~The amounts of employee " + QString::number(e.EmployeeNum) + " " +
-         e.EmpFullName.Get().trimmed() + " are damaged:~one is not a number or lies beyond 999,999,999,999.99.";
+  return TildeToLineBreak("Unable to process the payroll.~The amounts of employee ") + QString::number(e.EmployeeNum) +
+         " " + e.EmpFullName.Get().trimmed() +
+         TildeToLineBreak(" are damaged:~one is not a number or lies beyond 999,999,999,999.99.");
 }
 
 // The company's rates and wage bases the run uses (those of its own state), each with the
@@ -86,8 +87,8 @@ QString DamagedCompanyText(const CompanyData& c) {
   const auto state = std::size_t(c.CurrentState - 1);
   for (const CompanyAmount& amount : CompanyAmounts)
     if (!(std::fabs((c.*amount.Amounts)[state]) <= amount.Limit))
-      return QStringLiteral("Unable to process the payroll.~The %1 of %2 in the company file %3 is damaged:~it is "
-                            "not a number or lies beyond %4.")
+      return TildeToLineBreak(QStringLiteral("Unable to process the payroll.~The %1 of %2 in the company file %3 is "
+                                             "damaged:~it is not a number or lies beyond %4."))
           .arg(QLatin1String(amount.Caption), QLatin1String(StateCodes[state]),
                QFileInfo(CompanyFileName).absoluteFilePath(), QLatin1String(amount.LimitText));
   return {};

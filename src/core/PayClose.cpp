@@ -23,19 +23,20 @@ namespace {
 
 constexpr int MsgOk = 1;
 
-const QString CloseMonthQuestion = QStringLiteral(
+const QString CloseMonthQuestion = TildeToLineBreak(QStringLiteral(
     "Confirm request.~~You are about to close all MONTH-TO-DATE totals.~Be  sure  you  have backed-up your data in "
-    "case of~any incomplete termination of the payroll process.");
-const QString MonthClosed =
-    QStringLiteral("Month-to-date totals have been closed.~Quillex is now ready begin a new payroll month.");
-const QString CloseQuarterQuestion = QStringLiteral(
+    "case of~any incomplete termination of the payroll process."));
+const QString MonthClosed = TildeToLineBreak(
+    QStringLiteral("Month-to-date totals have been closed.~Quillex is now ready begin a new payroll month."));
+const QString CloseQuarterQuestion = TildeToLineBreak(QStringLiteral(
     "Confirm request.~~You are about to close all  QUARTER-TO-DATE totals~as well as all MONTH-TO-DATE totals, and "
     "FORM 941~data.~~Be sure you have backed-up your data in case of~any incomplete termination of the payroll "
-    "process.");
-const QString QuarterClosed = QStringLiteral(
+    "process."));
+const QString QuarterClosed = TildeToLineBreak(QStringLiteral(
     "Quarter-to-date totals have been closed.~Quillex is now ready begin a new payroll quarter.~~NOTE: A copy of "
-    "this file was saved to the Quarterly~Data folder prior to closing the quarter.");
-const QString NobodyProcessed = QStringLiteral("No employees have been processed.~Express Processing terminated.");
+    "this file was saved to the Quarterly~Data folder prior to closing the quarter."));
+const QString NobodyProcessed =
+    TildeToLineBreak(QStringLiteral("No employees have been processed.~Express Processing terminated."));
 
 constexpr int LastClearedF941Amount = 35;
 

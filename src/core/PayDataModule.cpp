@@ -114,7 +114,7 @@ bool BothClientFilesOrNone(const QString& clientFile) {
   const bool hasEmployees = !IsAbsent(clientFile), hasCompany = !IsAbsent(companyFile);
   if (hasEmployees != hasCompany && IsPlainFile(hasEmployees ? clientFile : companyFile)) {
     ShowAppMessage((hasCompany ? "The employee file " + clientFile : "The company file " + companyFile) +
-                       " of this client is missing.~The client cannot be opened without it.~~" +
+                       TildeToLineBreak(" of this client is missing.~The client cannot be opened without it.~~") +
                        CopyClientBackText(clientFile) + " to open it.",
                    AppTitle, MB_ICONSTOP);
     return false;
@@ -136,7 +136,7 @@ QString ClosedFolderText(const QString& path) {
   const QString owner = UserName(permissions.Owner);
   return "The client " + path + " lies in the folder " + named + " of " + owner + " and " +
          GroupName(permissions.Group) + ", which this user may not open (" + SystemErrorText(error) +
-         "): nothing of the client has been read.~~Ask " +
+         TildeToLineBreak("): nothing of the client has been read.~~Ask ") +
          (permissions.Owner == 0 ? QStringLiteral("an administrator") : owner + " or an administrator") +
          " for permission to open that folder, then try again.";
 }
@@ -149,8 +149,8 @@ std::optional<QString> BrowseOnlyNoticeOf(const QString& path, const HoldStatus&
     return TRecordSet::BrowseOnlyNotice(path, true);
   case HoldResult::NoLock:
     return QFileInfo(path).absoluteFilePath() +
-           " cannot be kept from other copies of the program!~~The file has been opened in browse only mode. You "
-           "will not be able to record any changes.~~" +
+           TildeToLineBreak(" cannot be kept from other copies of the program!~~The file has been opened in browse "
+                            "only mode. You will not be able to record any changes.~~") +
            held.Reason;
   case HoldResult::Held:
   case HoldResult::Refused:
@@ -191,7 +191,8 @@ void ShowClientFilesGone(const QString& clientFile) {
   ShowAppMessage("The files " + clientFile + " and " + SiblingFileName(clientFile, ".C21") +
                      " of this client are missing, and what a command that did not finish left beside them lies "
                      "there still: " + LeftBesideClient(clientFile).join(", ") +
-                     ".~The client is not made anew in their place.~~" + CopyClientBackText(clientFile) +
+                     TildeToLineBreak(".~The client is not made anew in their place.~~") +
+                     CopyClientBackText(clientFile) +
                      " to open it, or move the files left beside them to another folder to make a new client of "
                      "this name.",
                  AppTitle, MB_ICONSTOP);
@@ -364,11 +365,11 @@ void TFrmDataModule::RefuseWhereTablesCannotBeMade() const {
   const int error = FolderWriteError(folder);
   if (error == 0) return;
   const bool both = names.size() > 1;
-  throw ERecordSetException(TildeToLineBreak(
+  throw ERecordSetException(
       "The " + kinds.join(" and ") + (both ? " tax tables " : " tax table ") + names.join(" and ") +
-      ", which every clerk shares, cannot be made in the program's folder " + folder + " (" +
-      SystemErrorText(error) + ").~~Ask whoever installed the program to give the clerks permission to write in "
-      "that folder, then try again."));
+      ", which every clerk shares, cannot be made in the program's folder " + folder + " (" + SystemErrorText(error) +
+      TildeToLineBreak(").~~Ask whoever installed the program to give the clerks permission to write in that folder, "
+                       "then try again."));
 }
 
 void TFrmDataModule::RSEmployeeBeforeOpen() {

@@ -38,9 +38,9 @@ const QColor Cream(255, 251, 240);
 const QString CheckPrefix = QStringLiteral("Check #: ");
 const QString CheckHint = QStringLiteral("Double click to change");
 
-const QString ReprocessQuestion = QStringLiteral(
+const QString ReprocessQuestion = TildeToLineBreak(QStringLiteral(
     "You  have  modified  a field which requires that the~payroll be re-processed. Do you wish to re-process~this "
-    "employee's payroll now?");
+    "employee's payroll now?"));
 
 // The commands and windows the buttons run, by their registered names.
 const QString EmployeesCommand = QStringLiteral("EditCurrentEmployee");
@@ -393,7 +393,7 @@ void TFrmManual::BtnProcessClick() {
 void TFrmManual::BtnCalculateClick() { Recompute(&TFrmManual::RefreshEntryTotals); }
 
 void TFrmManual::RemoveFromPayroll() {
-  if (ShowAppMessage("Confirm request.~Delete current employee from payroll process?", AppTitle,
+  if (ShowAppMessage(TildeToLineBreak("Confirm request.~Delete current employee from payroll process?"), AppTitle,
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
   ClearEmployeeColumn(EmployeeRec, colCurrent + 1);
@@ -566,8 +566,8 @@ void MnuManualEntryClick() {
     if (IsPayable()) ++payable;
   });
   if (payable == 0) {
-    ShowAppMessage("Unable to display manual entry form~There are no valid employees for processing", AppTitle,
-                   MB_ICONSTOP);
+    ShowAppMessage(TildeToLineBreak("Unable to display manual entry form~There are no valid employees for processing"),
+                   AppTitle, MB_ICONSTOP);
     return;
   }
   TFrmManual form(Application);

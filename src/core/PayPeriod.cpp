@@ -22,12 +22,12 @@
 namespace qx {
 namespace {
 
-const QString NewMonthQuestion = QStringLiteral(
+const QString NewMonthQuestion = TildeToLineBreak(QStringLiteral(
     "The  pay date  you have entered  starts a new month and~and there are employees with accumulated "
-    "month-to-date~totals from a previous month.~~Do you want to process this payroll anyway?~~");
-const QString NewQuarterQuestion = QStringLiteral(
+    "month-to-date~totals from a previous month.~~Do you want to process this payroll anyway?~~"));
+const QString NewQuarterQuestion = TildeToLineBreak(QStringLiteral(
     "The  pay date  you have entered  starts a new quarter and~and there are employees with accumulated "
-    "quarter-to-date~totals from a previous quarter.~~Do you want to process this payroll anyway?~~");
+    "quarter-to-date~totals from a previous quarter.~~Do you want to process this payroll anyway?~~"));
 constexpr unsigned YesNoWarningNoDefault = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2; // 308
 
 TDateEdit* AddDate(TComponent* owner, TWinControl* parent, const QString& name, TPlace at) {

@@ -27,15 +27,15 @@ namespace {
 
 constexpr int MsgOk = 1;
 
-const QString HistoryFullQuestion = QStringLiteral(
+const QString HistoryFullQuestion = TildeToLineBreak(QStringLiteral(
     "You have reached the maximum number of Prior Payroll Periods~that can be stored by the program.~~You will not "
-    "be able to view the current payroll once it has been~posted.");
-const QString MonthReminder = QStringLiteral(
+    "be able to view the current payroll once it has been~posted."));
+const QString MonthReminder = TildeToLineBreak(QStringLiteral(
     "The payroll which has just been posted may have~been  the  final  pay  period  of  the month. Check~your  "
-    "records  and  if this is the case,  don't forget~to execute the \"Close Month\" command.");
-const QString QuarterReminder = QStringLiteral(
+    "records  and  if this is the case,  don't forget~to execute the \"Close Month\" command."));
+const QString QuarterReminder = TildeToLineBreak(QStringLiteral(
     "The payroll which has just been posted may have~been  the  final  pay  period of the quarter.  Check~your "
-    "records  and  if  this  is the case,  don't forget~to execute the \"Close Quarter\" command.");
+    "records  and  if  this  is the case,  don't forget~to execute the \"Close Quarter\" command."));
 
 using Item = AmountItem EmployeeData::*;
 

@@ -227,14 +227,14 @@ QString TaxTablesNotOpenText() {
   const bool both = paths.size() > 1;
   return "The " + kinds.join(" and ") + (both ? " tax tables " : " tax table ") + paths.join(" and ") +
          " could not be opened with the client, and no " + kinds.join(" or ") + " tax is computed without " +
-         (both ? "them" : "it") + ".~Open the client again once " + (both ? "they" : "it") +
+         (both ? "them" : "it") + TildeToLineBreak(".~Open the client again once ") + (both ? "they" : "it") +
          " can be opened: the message shown as the client opened says why " + (both ? "they" : "it") +
          " could not.";
 }
 
 bool TaxTablesOpenOrSay(const QString& unable) {
   const QString missing = TaxTablesNotOpenText();
-  if (!missing.isEmpty()) ShowAppMessage(unable + "~" + missing, AppTitle, MB_ICONSTOP);
+  if (!missing.isEmpty()) ShowAppMessage(TildeToLineBreak(unable + "~") + missing, AppTitle, MB_ICONSTOP);
   return missing.isEmpty();
 }
 

@@ -181,8 +181,8 @@ QString RefusalReason(const EmployeeData& e, SelectableResult result) {
   case srResigned: return "This employee has been terminated or resigned on " + e.DateResigned.Get();
   case srDeceased: return QStringLiteral("This employee is deceased.");
   case srWrongFrequency:
-    return QStringLiteral("This employee's payroll frequency is not consistent with~the current payroll frequency "
-                          "that is being processed.");
+    return TildeToLineBreak(QStringLiteral("This employee's payroll frequency is not consistent with~the current "
+                                           "payroll frequency that is being processed."));
   case srSelectable: break;
   }
   return {};
@@ -205,8 +205,8 @@ SelectableResult CheckEmployeeSelectable(bool showMessage) {
   const EmployeeData& e = EmployeeRec;
   const SelectableResult result = EmployeeSelectable(e);
   if (showMessage && result != srSelectable)
-    ShowAppMessage(e.EmpFullName.Get().trimmed() + " cannot be selected.~" + RefusalReason(e, result), AppTitle,
-                   MB_ICONSTOP);
+    ShowAppMessage(e.EmpFullName.Get().trimmed() + TildeToLineBreak(" cannot be selected.~") + RefusalReason(e, result),
+                   AppTitle, MB_ICONSTOP);
   return result;
 }
 
@@ -427,7 +427,7 @@ TDirectDepositFile::TDirectDepositFile() : FileName(DirectDepositFileName()) {
   int month = 0, year = 0;
   SplitDateText(CompanyRec.PayDate, month, PayDay, year);
   if (QString reason; !RemoveLeftover(FileName, reason))
-    throw EInOutError(TildeToLineBreak("Unable to delete the file " + FileName + "~") + reason);
+    throw EInOutError("Unable to delete the file " + FileName + TildeToLineBreak("~") + reason);
 }
 
 void TDirectDepositFile::Add(const EmployeeData& employee) {
@@ -438,7 +438,7 @@ void TDirectDepositFile::Write() const {
   if (Lines.isEmpty()) return;
   // The file lies beside the client, and whoever may read the client may read it.
   if (const FileStatus status = ReplaceFileWith(FileName, Lines, OpenClientAccess()); !status)
-    throw EInOutError(TildeToLineBreak("Unable to write the file " + FileName + "~") + status.Reason);
+    throw EInOutError("Unable to write the file " + FileName + TildeToLineBreak("~") + status.Reason);
 }
 
 void ExportDirectDeposit() {

@@ -70,8 +70,8 @@ bool MnuWebUpdateClick() {
     ShowAppMessage("Your current version is up-to-date.", AppTitle, MB_ICONINFORMATION);
     return true;
   }
-  if (ShowAppMessage("There is an update available.~Would you like to download and install it?", AppTitle,
-                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+  if (ShowAppMessage(TildeToLineBreak("There is an update available.~Would you like to download and install it?"),
+                     AppTitle, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return false;
   WhileWaiting("Downloading Update... Please Wait", [&update] { return DownloadUpdate(update); });
   ShowAppMessage("The program must shut down in order to install the update.", AppTitle, MB_OK);

@@ -66,8 +66,8 @@ void ShowRecordList() {
   NumEmployees = open ? EmployeeCount() : 0;
   NumEmployeeRecords = open ? EmployeeFileRecordCount() : 0;
   if (NumEmployees < 2) {
-    ShowAppMessage("The list window is not available when~there is only 1 record in the database", AppTitle,
-                   MB_ICONINFORMATION);
+    ShowAppMessage(TildeToLineBreak("The list window is not available when~there is only 1 record in the database"),
+                   AppTitle, MB_ICONINFORMATION);
     return;
   }
   BuildRecordIndex();

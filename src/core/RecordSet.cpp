@@ -133,8 +133,9 @@ QString TRecordSet::BrowseOnlyNotice(const QString& fileName, bool inUse, int er
                                                 "again here to record changes.")
                                : FileWayOut(path, FileNeed::Write, error);
   return path + (inUse ? " is already in use!" : " is read-only!") +
-         "~~The file has been opened in browse only mode. You will not be able to record any changes." +
-         (wayOut.isEmpty() ? QString() : "~~" + wayOut);
+         TildeToLineBreak("~~The file has been opened in browse only mode. You will not be able to record any "
+                          "changes.") +
+         (wayOut.isEmpty() ? QString() : TildeToLineBreak("~~") + wayOut);
 }
 
 QString TRecordSet::TableLengthText(const QString& fileName, std::int64_t size, int recSize, int minRec) {
@@ -210,8 +211,9 @@ QString TRecordSet::LengthFault() const {
     return TableLengthText(FileName, size, FRecSize, MinRec);
   if (FLastRec < FirstRecord()) return QStringLiteral("The file is shorter than one record: it is damaged.");
   if (FLastRec > MaxRec)
-    return QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is damaged or was "
-                          "written by another program, and was left as it is.~Restore it from a backup to open it.")
+    return TildeToLineBreak(QStringLiteral("The file holds %1 records, more than the %2 this program makes: it is "
+                                           "damaged or was written by another program, and was left as it is.~Restore "
+                                           "it from a backup to open it."))
         .arg(FLastRec)
         .arg(MaxRec);
   return {};
@@ -449,7 +451,7 @@ void TRecordSet::NewRec() {
   if (!FActive) return;
   RefuseInBrowseMode();
   if (FLastRec >= MaxRec) {
-    ShowAppMessage(NewErrText, CaptionOrTitle(NewErrCaption), MB_ICONSTOP);
+    ShowAppMessage(TildeToLineBreak(NewErrText), CaptionOrTitle(NewErrCaption), MB_ICONSTOP);
     return;
   }
   if (!Allowed(OnBeforeNewRec)) return;
@@ -465,10 +467,11 @@ void TRecordSet::DeleteRec() {
   RefuseInBrowseMode();
   if (!HasCurrentRecord()) return;
   if (RecordCount() <= 1) {
-    ShowAppMessage(DelErrText, CaptionOrTitle(DelErrCaption), MB_ICONSTOP);
+    ShowAppMessage(TildeToLineBreak(DelErrText), CaptionOrTitle(DelErrCaption), MB_ICONSTOP);
     return;
   }
-  if (ShowAppMessage(DelMsgText, CaptionOrTitle(DelMsgCaption), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
+  if (ShowAppMessage(TildeToLineBreak(DelMsgText), CaptionOrTitle(DelMsgCaption),
+                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
     return;
   if (!Allowed(OnBeforeDelete)) return;
   {
@@ -543,9 +546,8 @@ void TRecordSet::WriteRecord(int n, const std::uint8_t* data, std::size_t size) 
 
 void TRecordSet::Check(const FileStatus& status, const char* action, const QString& path) const {
   if (status) return;
-  throw ERecordSetException(TildeToLineBreak(QStringLiteral("Unable to %1 the file %2~%3")
-                                                 .arg(QLatin1String(action), QFileInfo(path).absoluteFilePath(),
-                                                      status.Reason)));
+  throw ERecordSetException(TildeToLineBreak(QStringLiteral("Unable to %1 the file %2~%3"))
+                                .arg(QLatin1String(action), QFileInfo(path).absoluteFilePath(), status.Reason));
 }
 
 } // namespace qx

@@ -135,6 +135,7 @@ public:
   // Shown when the file cannot be opened, with the file's name and the reason after it.
   QString OpenErrText = QStringLiteral("Unable to open database file");
   QString OpenErrCaption;
+  // NewRec's and DeleteRec's refusals and question, "~" for each line break.
   QString NewErrText = QStringLiteral("Unable to create new record.~You have reached the maximum number of "
                                       "records that~can be created with this version of the program.");
   QString NewErrCaption;

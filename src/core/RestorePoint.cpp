@@ -38,8 +38,8 @@ namespace {
 // held), and answers false: the client must not open now.
 bool RefuseClientInUse(const QString& clientFile) {
   ShowAppMessage(QFileInfo(clientFile).absoluteFilePath() +
-                     " is already in use!~~Another copy of the program is changing this client. Open it again when "
-                     "that copy has finished.",
+                     TildeToLineBreak(" is already in use!~~Another copy of the program is changing this client. "
+                                      "Open it again when that copy has finished."),
                  AppTitle, MB_ICONSTOP);
   return false;
 }
@@ -78,8 +78,9 @@ bool RefuseDeniedFile(const QString& file) {
 // (taken), one that copies nothing by hand onto that name.
 bool RefuseInterruptedClient(const QString& command, const QString& what, const QString& marker,
                              const QString& clientFile, const QString& reason, bool taken = false) {
-  ShowAppMessage(command + " of this client did not finish, and its " + what + " could not be put back:~" + reason +
-                     "~~The client cannot be opened until they are. " +
+  ShowAppMessage(command + " of this client did not finish, and its " + what +
+                     TildeToLineBreak(" could not be put back:~") + reason +
+                     TildeToLineBreak("~~The client cannot be opened until they are. ") +
                      (taken ? MoveMarkerWayOut(marker) : ClosedClientWayOut(marker, clientFile)),
                  AppTitle, MB_ICONSTOP);
   return false;
@@ -95,7 +96,7 @@ void CreateMarker(HeldMarker& marker, const QString& path, const QByteArray& dat
   const std::optional<ClientAccess> client = OpenClientAccess();
   if (!client) reason = FileRefusalText(ClientFileName, FileNeed::Read, errno);
   else if (marker.Create(path, data, {*client}, ClientFiles(ClientFileName), reason)) return;
-  throw EInOutError(TildeToLineBreak("Unable to write the file " + path + "~") + reason);
+  throw EInOutError("Unable to write the file " + path + TildeToLineBreak("~") + reason);
 }
 
 // The markers and copy journals that commands on the client's files leave beside them.
@@ -622,7 +623,7 @@ std::int64_t LongestHeadMarker(const QString& clientFile) {
 FileIdentity IdentityOfClientFile(const TRecordSet& set, const QString& path, const QString& marker) {
   const int fd = set.Active() ? set.Descriptor() : -1;
   if (std::optional<FileIdentity> identity = fd >= 0 ? FileIdentityOf(fd) : FileIdentityAt(path)) return *identity;
-  throw EInOutError(TildeToLineBreak("Unable to write the file " + marker + "~") +
+  throw EInOutError("Unable to write the file " + marker + TildeToLineBreak("~") +
                     FileRefusalText(path, FileNeed::Read, errno));
 }
 
@@ -721,15 +722,15 @@ void RunUnderMarker(const QString& command, const QString& markerPath, const QBy
   } catch (const std::exception& error) {
     CloseClientFiles();
     if (!putBack(marker, reason) || !marker.Remove(reason))
-      throw ECustomException(TildeToLineBreak(MessageOf(error) + "~~" + command +
-                                              " could not be undone, and the client stays closed: " + reason +
-                                              "~The client will be put back as it was before " + command +
-                                              " when it is opened again."));
+      throw ECustomException(MessageOf(error) + TildeToLineBreak("~~") + command +
+                             " could not be undone, and the client stays closed: " + reason +
+                             TildeToLineBreak("~The client will be put back as it was before ") + command +
+                             " when it is opened again.");
     FrmDataModule->ReopenClientQuietly();
     throw;
   }
   if (!marker.Remove(reason))
-    throw EInOutError(TildeToLineBreak("Unable to delete the file " + marker.Path() + "~") + reason);
+    throw EInOutError("Unable to delete the file " + marker.Path() + TildeToLineBreak("~") + reason);
 }
 
 // Settles the marker path that a command which died left beside clientFile (one of
@@ -774,7 +775,8 @@ bool RestoreFromMarker(
     return RefuseWith(reason);
   }
   // Told before the marker goes: a put-back killed in between is done and told again.
-  ShowAppMessage(command + " of this client did not finish.~" + done(command), AppTitle, MB_ICONWARNING);
+  ShowAppMessage(command + TildeToLineBreak(" of this client did not finish.~") + done(command), AppTitle,
+                 MB_ICONWARNING);
   if (!held.Remove(reason)) return RefuseInterruptedClient(command, what, path, clientFile, reason);
   return true;
 }
@@ -785,8 +787,8 @@ bool RestoreHeads(const QString& clientFile) {
                            "The last automatic payroll processing",
                            "employees",
                            [](const QString&) {
-                             return QStringLiteral(
-                                 "The employees have been put back as they were before it began.~Run it again.");
+                             return TildeToLineBreak(QStringLiteral(
+                                 "The employees have been put back as they were before it began.~Run it again."));
                            },
                            [&](const QByteArray& bytes, const HeldMarker& held, const MarkerWriters&,
                                QString& command, QString& reason) {
@@ -858,7 +860,7 @@ void RecordFiles(MarkerContents& contents, const std::vector<FileIdentity>& made
   for (auto [file, was] : {std::pair{contents.CompanyCopy, &contents.CompanyCopyWas},
                            std::pair{contents.EmployeeCopy, &contents.EmployeeCopyWas}})
     if (!*was && !(*was = FileIdentityAt(file)))
-      throw EInOutError(TildeToLineBreak("Unable to write the file " + RestoreMarkerName(ClientFileName) + "~") +
+      throw EInOutError("Unable to write the file " + RestoreMarkerName(ClientFileName) + TildeToLineBreak("~") +
                         FileRefusalText(file, FileNeed::Read, errno));
 }
 
@@ -935,8 +937,9 @@ bool FinishClientCopy(const QString& clientFile) {
   const auto journal = std::find_if(pair.begin(), pair.end(), [](const QString& file) {
     return MarkerLeft(CopyJournalName(file));
   });
-  ShowAppMessage("Copying onto the files of this client did not finish, and it could not be finished now:~" + reason +
-                     "~~The client cannot be opened until it is. " +
+  ShowAppMessage(TildeToLineBreak("Copying onto the files of this client did not finish, and it could not be finished "
+                                  "now:~") +
+                     reason + TildeToLineBreak("~~The client cannot be opened until it is. ") +
                      ClosedClientWayOut(CopyJournalName(journal == pair.end() ? clientFile : *journal), clientFile),
                  AppTitle, MB_ICONSTOP);
   return false;

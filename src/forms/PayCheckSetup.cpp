@@ -130,8 +130,8 @@ bool TFrmCheckSetup::IsValidData() const {
 
 void TFrmCheckSetup::BtnProcessClick() {
   if (!IsValidData()) {
-    ShowAppMessage("Unable to process. One or more of the~required data entry fields is incomplete.", AppTitle,
-                   MB_ICONSTOP);
+    ShowAppMessage(TildeToLineBreak("Unable to process. One or more of the~required data entry fields is incomplete."),
+                   AppTitle, MB_ICONSTOP);
     BtnTest->SetEnabled(false);
     BtnCancel->SetCaption("&Cancel");
     return;
@@ -149,8 +149,9 @@ void TFrmCheckSetup::BtnTestClick() {
 }
 
 void TFrmCheckSetup::BtnGridClick() {
-  ShowAppMessage("This procedure will print a grid on your blank check complete with~vertical and horizontal print "
-                 "positions.  This will make it easier to~complete the Check Printing setup form.",
+  ShowAppMessage(TildeToLineBreak("This procedure will print a grid on your blank check complete with~vertical and "
+                                  "horizontal print positions.  This will make it easier to~complete the Check "
+                                  "Printing setup form."),
                  AppTitle, MB_ICONINFORMATION);
   TaxFormProject().SetEngine(RptPrinterGrid);
   RptPrinterGrid->Execute();

@@ -405,8 +405,9 @@ bool TFrmSSAForms::ConfirmPrint(TReportPrinter& report, const QString& reminder)
 void TFrmSSAForms::BtnFormW2Click() {
   const int n = EmployeeFileRecordCount();
   const int sheets = n / 2 + n % 2;
-  const QString reminder = sheets < 2 ? QStringLiteral("Make sure your printer is loaded with~1 sheet of Form W-2 SSA copy.")
-                                      : QStringLiteral("Make sure your printer is loaded with~%1 sheets of Form W-2 SSA copy.").arg(sheets);
+  const QString reminder = TildeToLineBreak(
+      sheets < 2 ? QStringLiteral("Make sure your printer is loaded with~1 sheet of Form W-2 SSA copy.")
+                 : QStringLiteral("Make sure your printer is loaded with~%1 sheets of Form W-2 SSA copy.").arg(sheets));
   if (ConfirmPrint(*RptSSAW2, reminder)) RptSSAW2->Execute();
 }
 
@@ -424,7 +425,7 @@ void TFrmSSAForms::ValidateFields() {
 
 void TFrmSSAForms::BtnFormW3Click() {
   ValidateFields();
-  if (!ConfirmPrint(*RptSSAW3, QStringLiteral("Make sure your printer is loaded with~1 sheet of Form W-3 SSA copy")))
+  if (!ConfirmPrint(*RptSSAW3, TildeToLineBreak("Make sure your printer is loaded with~1 sheet of Form W-3 SSA copy")))
     return;
   TFrmW3::CalcFields();
   RptSSAW3->Execute();

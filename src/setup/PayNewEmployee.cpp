@@ -165,8 +165,9 @@ void TFrmNewEmployee::BtnOkClick() {
 }
 
 void TFrmNewEmployee::BtnCancelClick() {
-  if (ShowAppMessage("This will discard all entries and a new employee~will not be created, are you sure?", AppTitle,
-                     MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK)
+  if (ShowAppMessage(TildeToLineBreak("This will discard all entries and a new employee~will not be created, are you "
+                                      "sure?"),
+                     AppTitle, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) == IDOK)
     Close();
 }
 

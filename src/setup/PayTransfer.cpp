@@ -44,9 +44,9 @@ const char* const InfoLines[] = {
     "NOTE: Your 2020 data files will be unaffected by this process.",
 };
 
-const QString OverwriteWarning =
+const QString OverwriteWarning = TildeToLineBreak(
     "                          WARNING!~~Unchecking this box will cause the transfer process~to overwrite any client "
-    "file with the same name as~the file being transferred.~~This may result in LOSS OF DATA, are you sure?";
+    "file with the same name as~the file being transferred.~~This may result in LOSS OF DATA, are you sure?");
 
 const QString ExcludedClient = QStringLiteral("KEM Payroll.C20");
 const QString PriorClientMask = QStringLiteral("*.C20");
@@ -87,7 +87,8 @@ void SortTexts(QStringList& list) {
 // The system's reason ends with a full stop here; one that has its own (a sentence that
 // names the way out) gets no second.
 void ShowTransferError(const QString& name, const QString& reason) {
-  ShowAppMessage("The following error occured during the transfer of file~" + name + ":~" + reason +
+  ShowAppMessage(TildeToLineBreak("The following error occured during the transfer of file~") + name +
+                     TildeToLineBreak(":~") + reason +
                      (reason.endsWith('.') ? "" : "."),
                  AppTitle, MB_ICONSTOP);
 }

@@ -457,7 +457,9 @@ TEST(ToolBoxMessages, TildesBecomeCarriageReturns) {
   EXPECT_EQ(TildeToLineBreak("a\r\nb"), "a\r\nb");
 }
 
-TEST(ToolBoxMessages, ShowAppMessageReturnsTheButtonPressed) {
+// The text is shown as it is: the program's own lines are broken before a path is put into it,
+// and a "~" in the path (a short name of a FAT disk) stays.
+TEST(ToolBoxMessages, ShowAppMessageShowsTheTextAsItIsAndReturnsTheButtonPressed) {
   struct Case {
     unsigned flags;
     int answer; // 0: only an OK button, nothing to answer
@@ -470,9 +472,11 @@ TEST(ToolBoxMessages, ShowAppMessageReturnsTheButtonPressed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     if (c.answer) driver.Answer(c.answer);
-    EXPECT_EQ(ShowAppMessage("Confirm request.~Delete?", "Quillex", c.flags), c.expected);
+    EXPECT_EQ(ShowAppMessage(TildeToLineBreak("Confirm request.~Delete ") + "/media/usb/PAYROL~1/ACME.P21?", "Quillex",
+                             c.flags),
+              c.expected);
     ASSERT_FALSE(driver.Boxes.empty());
-    EXPECT_EQ(driver.Boxes.back().Text, "Confirm request.\rDelete?");
+    EXPECT_EQ(driver.Boxes.back().Text, "Confirm request.\rDelete /media/usb/PAYROL~1/ACME.P21?");
     EXPECT_EQ(driver.Boxes.back().Caption, "Quillex");
     EXPECT_EQ(driver.Boxes.back().Flags, c.flags);
   }

@@ -15,7 +15,9 @@
 #include "fixtures/ClientFiles.h"
 #include "fixtures/FileSizeLimit.h"
 #include "fixtures/OtherProcessHold.h"
+#include "fixtures/PinOf.h"
 #include "fixtures/ProgramState.h"
+#include "fixtures/RecordingOfficeProgram.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/TestHome.h"
 #include "fixtures/WriteFile.h"
@@ -38,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -387,6 +390,36 @@ TEST_F(DataModuleTest, AClientWithOneOfItsFilesMissingDoesNotOpenAndNamesIt) {
                                                    "ACME.P21 from a backup of it into %3 to open it.")
                                         .arg(c.Kind, Client(c.Missing), QFileInfo(Client(c.Missing)).absolutePath()));
     EXPECT_FALSE(QFileInfo::exists(Client(c.Missing)));
+  }
+}
+
+// A client whose company file has a second name does not open: the box names it with the step an
+// administrator runs, on one line, which run as printed gives the office program exactly the
+// file's path, a "~" in its folder's name (a folder so named, or a short name of a FAT disk)
+// included.
+TEST_F(DataModuleTest, TheStepPrintedForAClientFileWithASecondNameGivesItsPathWhateverItsFolderHolds) {
+  const test::RecordingOfficeProgram office;
+  ASSERT_TRUE(office.Made);
+  for (const QString folder : {"pay~roll", "PAYROL~1"}) {
+    SCOPED_TRACE(folder.toStdString());
+    ASSERT_TRUE(QDir().mkpath(Client(folder)));
+    const QString client = Client(folder + "/ACME.P21"), company = Client(folder + "/ACME.C21");
+    test::WriteClient(client, CompanyData{}, {EmployeeData{}});
+    ASSERT_EQ(::link(QFile::encodeName(company).constData(), QFile::encodeName(Client(folder + ".second")).constData()),
+              0);
+    Driver.Boxes.clear();
+    Module->OpenClientFile(client);
+    EXPECT_FALSE(FileIsOpen);
+    ASSERT_EQ(Driver.Boxes.size(), 1u);
+    const QString shown = Driver.Boxes[0].Text, step = test::PrintedStep(shown);
+    EXPECT_TRUE(shown.startsWith(OpenError(folder + "/ACME.C21", "The file " + company + " has a second name")))
+        << shown.toStdString();
+    ASSERT_FALSE(step.isEmpty()) << shown.toStdString();
+    EXPECT_FALSE(step.contains('\r') || step.contains('\n')) << step.toStdString();
+    QString error;
+    EXPECT_TRUE(office.RunAsPrinted(step, Data.path(), error)) << error.toStdString();
+    EXPECT_EQ(office.Given(), (QStringList{"remove-second-names", company, test::PinOf(company)}))
+        << step.toStdString();
   }
 }
 

@@ -49,7 +49,9 @@ public:
     BtnOk->ModalResult = mrOk;
     BtnFail = new TButton(this);
     BtnFail->SetParent(this);
-    BtnFail->OnClick = [](TComponent*) { throw Exception("Field is missing.~Enter it."); };
+    BtnFail->OnClick = [](TComponent*) {
+      throw Exception(TildeToLineBreak("Field is missing.~Enter it in ") + "PAYROL~1.");
+    };
   }
   TButton* BtnOk;
   TButton* BtnFail;
@@ -115,7 +117,8 @@ TEST(Form, ExceptionInAHandlerShowsAStopBoxWithItsLineBreaksAndKeepsTheFormOpen)
   TFrmSample form(Application);
   EXPECT_EQ(form.ShowModal(), mrOk);
   ASSERT_EQ(driver.Boxes.size(), 1u);
-  EXPECT_EQ(driver.Boxes[0].Text, "Field is missing.\rEnter it."); // "~" is a line break, as everywhere
+  // The program's own text broke its line as it was raised; the name put into it is shown as it is.
+  EXPECT_EQ(driver.Boxes[0].Text, "Field is missing.\rEnter it in PAYROL~1.");
   EXPECT_EQ(driver.Boxes[0].Caption, "Quillex 2021");
   EXPECT_EQ(driver.Boxes[0].Flags, MB_ICONSTOP);
 }

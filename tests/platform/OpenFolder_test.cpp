@@ -3,12 +3,16 @@
 #include "fixtures/ChildTest.h"
 #include "fixtures/PinOf.h"
 #include "fixtures/PrivateMount.h"
+#include "fixtures/RecordingOfficeProgram.h"
 #include "fixtures/TwoUsers.h"
 #include "fixtures/WriteFile.h"
 #include "platform/sys/ClientFolder.h"
+#include "platform/sys/Exception.h"
 #include "platform/sys/FileHold.h"
 #include "platform/sys/FileOps.h"
 #include "platform/sys/Folders.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/TestDriver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -163,52 +167,24 @@ TEST(OpenFolder, ALinkOnTheWayIsFollowedOnlyWhereNoOtherUserMayHaveLaidIt) {
   EXPECT_EQ(errno, ELOOP);
 }
 
-// A program folder of the test's own, whose office program is a stand-in that writes the
-// arguments it is given, each ended by a NUL, to the file "given" beside it.
-class RecordingOfficeProgram {
-public:
-  RecordingOfficeProgram() : Before(qgetenv("QUILLEX_PROGRAM_DIR")) {
-    test::WriteFile(Folder.filePath("qxoffice"),
-                    "#!/bin/sh\nfor argument; do printf '%s\\0' \"$argument\"; done > '" +
-                        QFile::encodeName(Folder.filePath("given")) + "'\n");
-    Made = ::chmod(QFile::encodeName(Folder.filePath("qxoffice")).constData(), 0755) == 0 &&
-           qputenv("QUILLEX_PROGRAM_DIR", QFile::encodeName(Folder.path()));
-  }
-  ~RecordingOfficeProgram() { qputenv("QUILLEX_PROGRAM_DIR", Before); }
-
-  bool Made = false;
-  // The arguments the last run was given; empty where none ran.
-  QStringList Given() const {
-    QFile given(Folder.filePath("given"));
-    if (!given.open(QIODevice::ReadOnly)) return {};
-    QStringList arguments = QFile::decodeName(given.readAll()).split(QChar(0));
-    arguments.removeLast(); // after the last NUL
-    given.remove();
-    return arguments;
-  }
-
-private:
-  QTemporaryDir Folder;
-  QByteArray Before;
-};
-
-// The administrator's step a refusal prints: what stands between the parenthesis before the
-// office program's path and the last ", then try again.".
-QString PrintedStep(const QString& refusal) {
-  const qsizetype at = refusal.indexOf("('" + ProgramFolderPath() + "/qxoffice' ");
-  const qsizetype end = at < 0 ? -1 : refusal.lastIndexOf("), then try again.");
-  return end < at ? QString() : refusal.mid(at + 1, end - at - 1);
+// The refusal as the program shows it: raised, in the application's exception box; the box's
+// text as shown.
+QString ShownAsRaised(const QString& refusal) {
+  TestDriver driver;
+  RunHandler([&] { throw EInOutError(refusal); });
+  return driver.Boxes.empty() ? QString() : driver.Boxes.back().Text;
 }
 
 // The step a refusal prints for a file or folder in a folder the program holds open names it by
 // the path the user gave, quoted whole, whatever the folder's name holds: run through a shell
 // as printed, the office program is given exactly the path and the pin, and nothing else runs
-// (no file is made by a command in the name). So it is of a second name of a copy's source or
-// target, of a file at a backup's name that a user who may not change the client made, and of
-// a backup folder such a user made.
+// (no file is made by a command in the name), a "~" in it (a folder so named, or a short name
+// of a FAT disk) included, which the box shows as it is. So it is of a second name of a copy's
+// source or target, of a file at a backup's name that a user who may not change the client
+// made, and of a backup folder such a user made.
 TEST(OpenFolder, AStepPrintedForAHeldFolderGivesTheOfficeProgramItsPathWhateverItsName) {
   if (!test::CanBecomeOtherUsers()) GTEST_SKIP() << "only root can lay another user's files";
-  const RecordingOfficeProgram office;
+  const test::RecordingOfficeProgram office;
   ASSERT_TRUE(office.Made);
   const QString wide = QString(127, QChar(0xe9)) + "'"; // 255 bytes in UTF-8
   QString quoted;
@@ -216,7 +192,7 @@ TEST(OpenFolder, AStepPrintedForAHeldFolderGivesTheOfficeProgramItsPathWhateverI
   quoted = quoted.left(240) + QString(15, 'x'); // 255 bytes
   const QStringList names{"office", "Bob's USB", "o'x/$(touch PWNED)'/usb", "say \"$(touch PWNED)\"",
                           "`touch PWNED`", "back\\1slash\\", "-leading dash", " blank at both ends ",
-                          "new\nline", wide, quoted};
+                          "new\nline", "pay~roll", "PAYROL~1", wide, quoted};
   // A way to the refusal: what it lays in the folder (a second name goes in other), what the
   // program does there, refused, and the arguments its step is to give the office program.
   struct Way {
@@ -278,13 +254,11 @@ TEST(OpenFolder, AStepPrintedForAHeldFolderGivesTheOfficeProgramItsPathWhateverI
       ASSERT_FALSE(testing::Test::HasFatalFailure());
       QString error;
       EXPECT_FALSE(way.Run(folder, error));
-      const QString step = PrintedStep(error);
-      ASSERT_FALSE(step.isEmpty()) << error.toStdString();
-      QProcess run;
-      run.setWorkingDirectory(shell);
-      run.start("/bin/sh", {"-c", step});
-      ASSERT_TRUE(run.waitForFinished(10000));
-      EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+      const QString shown = ShownAsRaised(error);
+      const QString step = test::PrintedStep(shown);
+      ASSERT_FALSE(step.isEmpty()) << shown.toStdString();
+      QString shellError;
+      EXPECT_TRUE(office.RunAsPrinted(step, shell, shellError)) << shellError.toStdString();
       // Each argument ended by a NUL, which no argument holds.
       EXPECT_EQ(office.Given().join(QChar(0)).toStdString(), way.Arguments(folder).join(QChar(0)).toStdString())
           << step.toStdString();

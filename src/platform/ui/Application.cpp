@@ -111,7 +111,7 @@ bool OpenProgramDocument(const QString& folder, const QString& name, QString& re
 void TApplication::HandleException(const std::exception& e) {
   const auto* ours = dynamic_cast<const Exception*>(&e);
   const QString text = ours ? ours->message() : QString::fromUtf8(e.what());
-  MessageBox(TildeToLineBreak(text), Title, MB_ICONSTOP);
+  MessageBox(text, Title, MB_ICONSTOP);
 }
 
 

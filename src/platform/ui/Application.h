@@ -59,8 +59,8 @@ public:
   // Handles the events waiting now, then returns.
   void ProcessMessages();
 
-  // Shows the exception's message as a stop box with the application title as caption, each
-  // "~" in it a line break.
+  // Shows the exception's message, as it is, as a stop box with the application title as
+  // caption.
   void HandleException(const std::exception& e);
 
   // Command-line parameters after the program name.

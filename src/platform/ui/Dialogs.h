@@ -23,11 +23,13 @@ constexpr int IDRETRY = 4;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The program writes its messages on one line with "~" for each line break ("~~" an empty
-// line); this gives the text as a box shows it, each "~" a carriage return.
+// The program writes its own texts on one line with "~" for each line break ("~~" an empty
+// line); this gives such a text as a box shows it, each "~" a carriage return. It is applied
+// to the program's text before a path, a name or any other text is put into it, so that a
+// "~" there is shown as it is.
 QString TildeToLineBreak(const QString& text);
 
-// Shows a modal message box and returns the button pressed.
+// Shows a modal message box, the text as it is, and returns the button pressed.
 int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
 // A plain message with an OK button, centred on the screen; the caption is the
