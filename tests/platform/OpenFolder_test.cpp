@@ -105,7 +105,8 @@ TEST(OpenFolder, ALinkOnTheWayIsFollowedOnlyWhereNoOtherUserMayHaveLaidIt) {
   };
   const auto refusal = [](const QString& link, test::TestUser owner, const QString& target, const QString& place) {
     const QString user = owner.Uid == 0 ? QStringLiteral("root") : "the " + test::UserWithId(owner);
-    return "The link " + link + " of " + user + ", on the way to " + place + ", leads to " + target +
+    const QString way = link == place ? QString() : ", on the way to " + place;
+    return "The link " + link + " of " + user + way + ", leads to " + target +
            ": it is another user's, in a folder where others may change it, so the program does not follow it, and "
            "nothing has been read or written there. Name the place by a path without it, or ask " + user +
            ", who owns it, or an administrator to remove it, then try again.";

@@ -27,7 +27,9 @@ bool FollowsLink(int folder, const struct stat& link) {
 
 QString OthersLinkText(const QString& path, uid_t owner, const QString& target, const QString& place) {
   const QString user = UserName(owner);
-  return "The link " + path + " of " + user + ", on the way to " + place + ", leads to " +
+  // A link that is the place named itself needs no "on the way to".
+  const QString way = path == place ? QString() : ", on the way to " + place;
+  return "The link " + path + " of " + user + way + ", leads to " +
          (target.isEmpty() ? QStringLiteral("a place it does not tell") : target) +
          ": it is another user's, in a folder where others may change it, so the program does not follow it, and "
          "nothing has been read or written there. Name the place by a path without it, or ask " + user +
