@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <fcntl.h>
@@ -36,11 +37,20 @@ QString OthersLinkText(const QString& path, uid_t owner, const QString& target, 
          ", who owns it, or an administrator to remove it, then try again.";
 }
 
-QString LinkTargetOf(int fd, const QString& path) {
+QString LinkTextOf(int fd) {
   char target[PATH_MAX];
   const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
-  if (length <= 0 || std::size_t(length) >= sizeof target) return {};
-  return QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(QFile::decodeName(QByteArray(target, length))));
+  if (length < 0) return {};
+  if (length == 0 || std::size_t(length) >= sizeof target) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  return QFile::decodeName(QByteArray(target, length));
+}
+
+QString LinkTargetOf(int fd, const QString& path) {
+  const QString text = LinkTextOf(fd);
+  return text.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteDir().filePath(text));
 }
 
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link) {

@@ -48,6 +48,9 @@ QString OthersLinkText(const QString& path, uid_t owner, const QString& target, 
 
 // What stands at path, judged by the one look above, a link there taken as link says.
 ChosenFile JudgeChosenFile(const QString& path, ChosenLink link);
+// What the link held as fd (opened O_PATH|O_NOFOLLOW) reads, as it stands; empty, with errno
+// set, where it cannot be read whole.
+QString LinkTextOf(int fd);
 // Where the link held as fd (opened O_PATH|O_NOFOLLOW), at path, leads: read through that
 // descriptor, resolved from the link's folder. Empty where it cannot be read whole.
 QString LinkTargetOf(int fd, const QString& path);

@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -58,19 +57,6 @@ constexpr int MaxLinksFollowed = 40;
 bool IsKernelsOwnEntry(int fd) {
   struct statfs st {};
   return ::fstatfs(fd, &st) == 0 && st.f_type == PROC_SUPER_MAGIC;
-}
-
-// What the link held as fd (O_PATH|O_NOFOLLOW) reads; empty, with errno set, where it cannot
-// be read whole.
-QString ReadLink(int fd) {
-  char target[PATH_MAX];
-  const ssize_t length = ::readlinkat(fd, "", target, sizeof target);
-  if (length < 0) return {};
-  if (length == 0 || std::size_t(length) >= sizeof target) {
-    errno = ENAMETOOLONG;
-    return {};
-  }
-  return QFile::decodeName(QByteArray(target, length));
 }
 
 // Closes fd, keeping errno as the step that failed set it.
@@ -152,7 +138,7 @@ bool OpenFolder::Open(const QString& path) {
         return fail(ELOOP);
       } else {
         // Followed one name at a time, by the same rule, from the link's folder or the root.
-        const QString target = ReadLink(link.Fd);
+        const QString target = LinkTextOf(link.Fd);
         if (target.isEmpty()) return fail(errno);
         const QStringList targetNames = target.split('/', Qt::SkipEmptyParts);
         for (auto it = targetNames.rbegin(); it != targetNames.rend(); ++it) names.push_front(*it);
